@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Sets up, builds both targets and runs every test: native Linux (with sanitizers) and Windows under Wine.
+set -euo pipefail
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$top"
+bash scripts/setup.sh
+jobs=$(nproc)
+
+cmake --preset linux >/dev/null
+cmake --build --preset linux -j "$jobs"
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
+
+status=0
+ctest --preset linux || status=1
+
+source scripts/wine-env.sh
+wine_prefix_ready
+# One persistent wineserver for the whole Windows run: each test then starts in well under a second.
+"$SURVEY_WINESERVER" -p >/dev/null 2>&1 </dev/null
+trap '"$SURVEY_WINESERVER" -k 2>/dev/null || true' EXIT
+ctest --preset windows || status=1
+exit $status

@@ -1,0 +1,22 @@
+#pragma once
+// Internal helpers shared by the parts of simhost.
+#include <string>
+#include "simhost/testapi.h"
+
+namespace simhost::detail {
+
+// Counter adjustments.
+Counters& liveCounters();
+
+// Kind of value an item carries, by result type or DXF group code.
+enum class ValueKind { None, Real, Point, Short, Long, String, Name, Unknown };
+ValueKind valueKind(int code);
+
+// A counted item with every field zeroed.
+resbuf* newItem(int code);
+// Deep copy of a chain (strings duplicated); null for null.
+resbuf* copyChain(const resbuf* rb);
+// Host-owned copy of a string (counted).
+ACHAR* newString(const std::wstring& text);
+
+} // namespace simhost::detail

@@ -1,0 +1,145 @@
+// Result-buffer items and host-owned strings, with live counts.
+#include <cstdarg>
+#include <cstring>
+#include <cwchar>
+#include "internal.h"
+
+namespace simhost::detail {
+
+ValueKind valueKind(int code) {
+  switch (code) {
+  case RTREAL: case RTANG: return ValueKind::Real;
+  case RTPOINT: case RT3DPOINT: return ValueKind::Point;
+  case RTSHORT: return ValueKind::Short;
+  case RTLONG: return ValueKind::Long;
+  case RTSTR: case RTDXF0: return ValueKind::String;
+  case RTENAME: case RTPICKS: return ValueKind::Name;
+  case RTNONE: case RTVOID: case RTLB: case RTLE: case RTDOTE: case RTNIL: case RTT: return ValueKind::None;
+  default: break;
+  }
+  if (code == -4) return ValueKind::String;
+  if (code == -3) return ValueKind::None;
+  if (code == -2 || code == -1) return ValueKind::Name;
+  if ((code >= 0 && code <= 9) || code == 100 || code == 102 || (code >= 300 && code <= 309) ||
+      (code >= 1000 && code <= 1009))
+    return ValueKind::String;
+  if ((code >= 10 && code <= 18) || (code >= 210 && code <= 219) || (code >= 1010 && code <= 1019))
+    return ValueKind::Point;
+  if ((code >= 38 && code <= 59) || (code >= 1040 && code <= 1042)) return ValueKind::Real;
+  if ((code >= 60 && code <= 79) || (code >= 270 && code <= 289) || (code >= 1060 && code <= 1070))
+    return ValueKind::Short;
+  if ((code >= 90 && code <= 99) || code == 1071) return ValueKind::Long;
+  return ValueKind::Unknown;
+}
+
+resbuf* newItem(int code) {
+  resbuf* rb = new resbuf;
+  std::memset(rb, 0, sizeof *rb);
+  rb->restype = static_cast<short>(code);
+  ++liveCounters().resbufs;
+  return rb;
+}
+
+ACHAR* newString(const std::wstring& text) {
+  ACHAR* s = new ACHAR[text.size() + 1];
+  std::wmemcpy(s, text.c_str(), text.size() + 1);
+  ++liveCounters().strings;
+  return s;
+}
+
+resbuf* copyChain(const resbuf* rb) {
+  resbuf* head = nullptr;
+  resbuf** tail = &head;
+  for (; rb; rb = rb->rbnext) {
+    resbuf* item = newItem(rb->restype);
+    item->resval = rb->resval;
+    if (valueKind(rb->restype) == ValueKind::String)
+      item->resval.rstring = rb->resval.rstring ? newString(rb->resval.rstring) : nullptr;
+    *tail = item;
+    tail = &item->rbnext;
+  }
+  return head;
+}
+
+} // namespace simhost::detail
+
+using namespace simhost;
+using namespace simhost::detail;
+
+resbuf* acutNewRb(int v) { return newItem(v); }
+
+int acutRelRb(resbuf* rb) {
+  while (rb) {
+    resbuf* next = rb->rbnext;
+    if (valueKind(rb->restype) == ValueKind::String && rb->resval.rstring) {
+      delete[] rb->resval.rstring;
+      --liveCounters().strings;
+    }
+    delete rb;
+    --liveCounters().resbufs;
+    rb = next;
+  }
+  return RTNORM;
+}
+
+ACHAR* acutNewString(const ACHAR* text) {
+  return text ? newString(text) : nullptr;
+}
+
+void acutDelString(ACHAR*& text) {
+  if (!text) return;
+  delete[] text;
+  --liveCounters().strings;
+  text = nullptr;
+}
+
+resbuf* acutBuildList(int rtype, ...) {
+  va_list ap;
+  va_start(ap, rtype);
+  resbuf* head = nullptr;
+  resbuf** tail = &head;
+  for (int code = rtype; code != 0; code = va_arg(ap, int)) {
+    const int stored = code == RTDXF0 ? 0 : code;
+    const ValueKind kind = valueKind(code);
+    if (kind == ValueKind::Unknown) {
+      logEvent(EventKind::Fail, L"acutBuildList: unknown type code " + std::to_wstring(code));
+      acutRelRb(head);
+      va_end(ap);
+      return nullptr;
+    }
+    resbuf* item = newItem(stored);
+    switch (kind) {
+    case ValueKind::Real: item->resval.rreal = va_arg(ap, double); break;
+    case ValueKind::Point: {
+      const double* p = va_arg(ap, const double*);
+      if (p) {
+        item->resval.rpoint[0] = p[0];
+        item->resval.rpoint[1] = p[1];
+        item->resval.rpoint[2] = code == RTPOINT ? 0.0 : p[2];
+      }
+      break;
+    }
+    case ValueKind::Short: item->resval.rint = static_cast<short>(va_arg(ap, int)); break;
+    case ValueKind::Long: item->resval.rlong = static_cast<int32_t>(va_arg(ap, int)); break;
+    case ValueKind::String: {
+      const ACHAR* s = va_arg(ap, const ACHAR*);
+      item->resval.rstring = s ? newString(s) : nullptr;
+      break;
+    }
+    case ValueKind::Name: {
+      const int64_t* n = va_arg(ap, const int64_t*);
+      if (n) {
+        item->resval.rlname[0] = n[0];
+        item->resval.rlname[1] = n[1];
+      }
+      break;
+    }
+    case ValueKind::None:
+    case ValueKind::Unknown: break;
+    }
+    *tail = item;
+    tail = &item->rbnext;
+  }
+  va_end(ap);
+  return head;
+}
