@@ -24,3 +24,17 @@ wine_prefix_ready() {
     fi
   ) 9>"$WINEPREFIX.lock"
 }
+
+# Makes sure a persistent wineserver runs for the prefix. When this call starts it, one
+# program is run first with its output sent nowhere: the first Wine program of a server
+# starts Wine's background services, which inherit its output handles, and a test runner
+# reading a test's output would otherwise wait for those services to end.
+wine_session_ready() {
+  wine_prefix_ready
+  (
+    flock 9
+    if "$SURVEY_WINESERVER" -p >/dev/null 2>&1 </dev/null; then
+      "$SURVEY_WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
+    fi
+  ) 9>"$WINEPREFIX.session.lock"
+}
