@@ -190,3 +190,13 @@ TEST_P(BrxModule, ALongPathIsCutAndTerminated) {
   resetSession(true);
   fs::remove_all(top, ec);
 }
+
+TEST_P(Entry, LoadedWithNoDrawingOpenItRegistersInTheFirstOneOpened) {
+  resetSession(false);
+  const size_t mark = eventCount();
+  app = loadApplication(pluginPath(GetParam()), GetParam());
+  ASSERT_NE(app, 0);
+  for (const auto& t : eventTexts(EventKind::Other, mark)) EXPECT_EQ(t.rfind(L"acedDefun", 0), std::wstring::npos);
+  newDrawing();
+  EXPECT_EQ(eval(L"(mpt_3d '(0 0 10) '(2 4))"), L"(1.0 2.0 5.0)");
+}
