@@ -41,19 +41,6 @@ void GeocentricToGeodetic(const Ellipsoid& ell, const Geocentric& g, double* lat
     }
 }
 
-void HelmertTransform(double tx, double ty, double tz, double scale, double rx, double ry, double rz,
-                      const Geocentric& in, Geocentric* out) {
-    const double c1 = cos(rx), s1 = sin(rx);
-    const double c2 = cos(ry), s2 = sin(ry);
-    const double c3 = cos(rz), s3 = sin(rz);
-    const double r11 = c2 * c3 * scale, r12 = (c1 * s3 + s1 * s2 * c3) * scale, r13 = (s1 * s3 - c1 * s2 * c3) * scale;
-    const double r21 = -c2 * s3 * scale, r22 = (c1 * c3 - s1 * s2 * s3) * scale, r23 = (s1 * c3 + c1 * s2 * s3) * scale;
-    const double r31 = s2 * scale, r32 = -s1 * c2 * scale, r33 = c1 * c2 * scale;
-    out->X = r11 * in.X + r12 * in.Y + r13 * in.Z + tx;
-    out->Y = r21 * in.X + r22 * in.Y + r23 * in.Z + ty;
-    out->Z = r31 * in.X + r32 * in.Y + r33 * in.Z + tz;
-}
-
 void EtrsToLambert72Uncorrected(double lat, double lon, double h, double* x, double* y) {
     const HelmertParams& hp = kEtrsToBd72;
     const double rx = PackedDmsToRadians(hp.rx);
