@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int kPoints = 1000000;
+constexpr int kRounds = 5;
 
 const char* kForward =
     "+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad "
@@ -56,37 +57,40 @@ int main(int argc, char** argv) {
     std::vector<Xyz> l72(kPoints), out(kPoints);
     for (int i = 0; i < kPoints; ++i) GeoETRS89ToLambert72(geo[i].a, geo[i].b, geo[i].c, &l72[i].a, &l72[i].b, &l72[i].c);
 
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < kPoints; ++i) GeoETRS89ToLambert72(geo[i].a, geo[i].b, geo[i].c, &out[i].a, &out[i].b, &out[i].c);
-    const double corvel_fwd = Seconds(t0);
-    double check = 0;
-    for (const Xyz& p : out) check += p.a;
+    // Alternating rounds; each figure is the best round, so that other load on the machine
+    // weighs on both sides alike.
+    double corvel_fwd = 1e9, corvel_inv = 1e9, proj_fwd = 1e9, proj_inv = 1e9, check = 0, maxdiff = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kPoints; ++i) GeoETRS89ToLambert72(geo[i].a, geo[i].b, geo[i].c, &out[i].a, &out[i].b, &out[i].c);
+        corvel_fwd = std::fmin(corvel_fwd, Seconds(t0));
+        for (const Xyz& p : out) check += p.a;
 
-    t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < kPoints; ++i) Lambert72ToGeoETRS89(l72[i].a, l72[i].b, l72[i].c, &out[i].a, &out[i].b, &out[i].c);
-    const double corvel_inv = Seconds(t0);
-    for (const Xyz& p : out) check += p.a;
+        // PROJ, one proj_trans per point as a caller converting single points would do.
+        t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kPoints; ++i) {
+            const PJ_COORD r = proj_trans(pj, PJ_FWD, proj_coord(geo[i].b, geo[i].a, geo[i].c, 0));
+            out[i] = {r.xyz.x, r.xyz.y, r.xyz.z};
+        }
+        proj_fwd = std::fmin(proj_fwd, Seconds(t0));
+        for (int i = 0; i < kPoints; ++i) maxdiff = std::fmax(maxdiff, std::hypot(out[i].a - l72[i].a, out[i].b - l72[i].b));
 
-    // PROJ, one proj_trans per point as a caller converting single points would do.
-    t0 = std::chrono::steady_clock::now();
-    double maxdiff = 0;
-    for (int i = 0; i < kPoints; ++i) {
-        const PJ_COORD r = proj_trans(pj, PJ_FWD, proj_coord(geo[i].b, geo[i].a, geo[i].c, 0));
-        out[i] = {r.xyz.x, r.xyz.y, r.xyz.z};
+        t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kPoints; ++i) Lambert72ToGeoETRS89(l72[i].a, l72[i].b, l72[i].c, &out[i].a, &out[i].b, &out[i].c);
+        corvel_inv = std::fmin(corvel_inv, Seconds(t0));
+        for (const Xyz& p : out) check += p.a;
+
+        t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kPoints; ++i) {
+            const PJ_COORD r = proj_trans(pj, PJ_INV, proj_coord(l72[i].a, l72[i].b, l72[i].c, 0));
+            out[i] = {r.xyz.x, r.xyz.y, r.xyz.z};
+        }
+        proj_inv = std::fmin(proj_inv, Seconds(t0));
+        for (const Xyz& p : out) check += p.a;
     }
-    const double proj_fwd = Seconds(t0);
-    for (int i = 0; i < kPoints; ++i) maxdiff = std::fmax(maxdiff, std::hypot(out[i].a - l72[i].a, out[i].b - l72[i].b));
-
-    t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < kPoints; ++i) {
-        const PJ_COORD r = proj_trans(pj, PJ_INV, proj_coord(l72[i].a, l72[i].b, l72[i].c, 0));
-        out[i] = {r.xyz.x, r.xyz.y, r.xyz.z};
-    }
-    const double proj_inv = Seconds(t0);
-    for (const Xyz& p : out) check += p.a;
 
     auto rate = [](double s) { return kPoints / s; };
-    std::printf("%d points over Belgium, one call per point\n", kPoints);
+    std::printf("%d points over Belgium, one call per point, best of %d rounds\n", kPoints, kRounds);
     std::printf("%-22s %14s %14s %8s\n", "conversion", "Corvel /s", "PROJ /s", "ratio");
     std::printf("%-22s %14.0f %14.0f %8.2f\n", "ETRS89 -> Lambert 72", rate(corvel_fwd), rate(proj_fwd),
                 proj_fwd / corvel_fwd);
