@@ -127,7 +127,8 @@ TEST(CorvelGrid, GeoidLookupOnAccumulatedAxes) {
     volatile double vstep = (52.5 - 48.5) / 240;
     double top = 48.5;
     for (int i = 1; i < kGeoidNv; ++i) top += vstep;
-    EXPECT_EQ(InterpolateGrid(4.0, 52.5, 'N'), top >= 52.5 ? InterpolateGrid(4.0, 52.5, 'N') : 0.0);
+    ASSERT_LT(top, 52.5);
+    EXPECT_EQ(InterpolateGrid(4.0, 52.5, 'N'), 0.0);
     EXPECT_NEAR(InterpolateGrid(4.0, top, 'N'), NodeN(181, kGeoidNv), 1e-9);
 }
 
