@@ -154,7 +154,7 @@ protected:
   void SetUp() override {
     bin = fs::path(executableDirectory());
 #if defined(_WIN32)
-    program = L"simhost.exe", hostLib = L"libsimhost.dll", corvel = L"Corvel.dll";
+    program = L"simhost.exe", hostLib = L"simhost.dll", corvel = L"Corvel.dll";
 #else
     program = L"simhost", hostLib = L"libsimhost.so", corvel = L"libCorvel.so";
 #endif
