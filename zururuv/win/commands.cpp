@@ -23,8 +23,8 @@ int g_rangeCount = 0;
 CommandResult EditNotification(int code) {
   switch (code) {
     case EN_UPDATE:
-      if (!SetDocModified) return ResultNotHandled;
-      SetDocModified(1);
+      if (!g_parts.SetDocModified) return ResultNotHandled;
+      g_parts.SetDocModified(1);
       return ResultSuccess;
     case EN_ERRSPACE:
       return L"Edit window out of space!";

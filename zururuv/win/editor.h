@@ -158,33 +158,38 @@ int RunMessageLoop(HWND window, HACCEL accelerators);
 void ApplyStartPosition(HWND edit);  // step 8 of window creation
 
 // ---------------------------------------------------------------------------------------------
-// Routines of other parts of the editor that the shell calls. They are declared weak so that the
-// program links and runs while a part is not there yet; the shell skips a call whose routine is
-// missing. A part defines them normally, in a file of zururuv/win/ (the objects there are all
-// linked; a definition inside a static library would not be pulled in by a weak reference).
-#define ZURURUV_PART __attribute__((weak))
+// Routines of other parts of the editor that the shell calls. A part that implements one hands it
+// to the shell with one line at namespace scope in its own file, for example
+//   ZURURUV_PROVIDE(ResetSettings);
+// (the routine must be declared with the type below before that line). The shell skips a call
+// whose routine no part provides.
+struct EditorParts {
+  // settings
+  void (*ResetSettings)() = nullptr;
+  int (*LoadSettingsFromRegistry)() = nullptr;
+  int (*SaveSettingsToRegistry)(int force) = nullptr;
+  // documents and files
+  void (*InitFileDialogs)(HWND owner) = nullptr;
+  const wchar_t* (*OpenDocument)(HWND edit, const wchar_t* name, wchar_t* pathOut, wchar_t* titleOut) = nullptr;
+  int (*PromptSaveChanges)(HWND owner, const wchar_t* title) = nullptr;  // IDYES, IDNO or IDCANCEL
+  void (*SetDocUnicode)(int flag) = nullptr;
+  void (*SetDocUnix)(int flag) = nullptr;
+  void (*SetDocModified)(int flag) = nullptr;
+  void (*BuildRecentFilesMenu)(HMENU filePopup) = nullptr;
+  // edit view settings
+  void (*InitStockFonts)() = nullptr;
+  void (*ApplyViewSettings)(int recreate) = nullptr;
+  void (*DeleteEditFont)() = nullptr;
+  // find and replace
+  void (*InitFindReplace)(HWND owner) = nullptr;
+  LRESULT (*OnFindReplaceMessage)(FINDREPLACEW* record) = nullptr;
+  // extended clipboards
+  void (*ClearExtClipboards)() = nullptr;
+  int (*IsExtClipboardUsed)(int slot) = nullptr;
+  // text filters
+  void (*BuildFiltersMenu)(HMENU toolsPopup) = nullptr;
+};
+extern EditorParts g_parts;
 
-// settings
-ZURURUV_PART void ResetSettings();
-ZURURUV_PART int LoadSettingsFromRegistry();
-ZURURUV_PART int SaveSettingsToRegistry(int force);
-// documents and files
-ZURURUV_PART void InitFileDialogs(HWND owner);
-ZURURUV_PART const wchar_t* OpenDocument(HWND edit, const wchar_t* name, wchar_t* pathOut, wchar_t* titleOut);
-ZURURUV_PART int PromptSaveChanges(HWND owner, const wchar_t* title);
-ZURURUV_PART void SetDocUnicode(int flag);
-ZURURUV_PART void SetDocUnix(int flag);
-ZURURUV_PART void SetDocModified(int flag);
-ZURURUV_PART void BuildRecentFilesMenu(HMENU filePopup);
-// edit view settings
-ZURURUV_PART void InitStockFonts();
-ZURURUV_PART void ApplyViewSettings(int recreate);
-ZURURUV_PART void DeleteEditFont();
-// find and replace
-ZURURUV_PART void InitFindReplace(HWND owner);
-ZURURUV_PART LRESULT OnFindReplaceMessage(FINDREPLACEW* record);
-// extended clipboards
-ZURURUV_PART void ClearExtClipboards();
-ZURURUV_PART int IsExtClipboardUsed(int slot);
-// text filters
-ZURURUV_PART void BuildFiltersMenu(HMENU toolsPopup);
+#define ZURURUV_PROVIDE(routine) \
+  [[maybe_unused]] static const bool ZURURUV_CONCAT(provided_, routine) = (g_parts.routine = &::routine, true)

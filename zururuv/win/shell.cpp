@@ -10,6 +10,7 @@
 ShellState g_shell;
 EditorSettings g_settings;
 DocumentState g_document;
+EditorParts g_parts;
 
 namespace {
 
@@ -32,18 +33,18 @@ HWND CreateEditControl(HWND parent, HINSTANCE instance) {
 // Step 7 of window creation: the start file.
 void OpenStartFile(HWND window) {
   const wchar_t* failure = nullptr;
-  if (OpenDocument) failure = OpenDocument(g_shell.editControl, g_shell.startFile, g_document.path, g_document.title);
+  if (g_parts.OpenDocument) failure = g_parts.OpenDocument(g_shell.editControl, g_shell.startFile, g_document.path, g_document.title);
   if (failure) {
     ShowDocMessage(failure, g_document.title);
     if (!SameText(failure, kCouldNotRead) && !SameText(failure, kBinaryWarning))
       ShowDocMessage(kCouldNotRead, g_document.title);
     g_document.path[0] = 0;
     g_document.title[0] = 0;
-    if (SetDocModified) SetDocModified(1);
+    if (g_parts.SetDocModified) g_parts.SetDocModified(1);
     UpdateCaption(g_document.title);
     return;
   }
-  if (SetDocModified) SetDocModified(0);
+  if (g_parts.SetDocModified) g_parts.SetDocModified(0);
   UpdateCaption(g_document.title);
   if (g_settings.textlimit < GetWindowTextLengthW(g_shell.editControl))
     MessageBoxW(window, kTextLimitWarning, kAppTitle, MB_ICONSTOP | MB_OK);
@@ -61,16 +62,16 @@ LRESULT OnCreate(HWND window, const CREATESTRUCTW* create) {
     return 0;
   }
 
-  if (InitFileDialogs) InitFileDialogs(window);
-  if (InitFindReplace) InitFindReplace(window);
-  if (InitStockFonts) InitStockFonts();
+  if (g_parts.InitFileDialogs) g_parts.InitFileDialogs(window);
+  if (g_parts.InitFindReplace) g_parts.InitFindReplace(window);
+  if (g_parts.InitStockFonts) g_parts.InitStockFonts();
 
   g_shell.findMessage = RegisterWindowMessageW(FINDMSGSTRINGW);
   g_shell.trayMessage = RegisterWindowMessageW(L"pelvorn_TrayIconMessage");
 
-  if (ApplyViewSettings) ApplyViewSettings(0);
-  if (SetDocUnicode) SetDocUnicode(g_settings.unicode);
-  if (SetDocUnix) SetDocUnix(g_settings.unix);
+  if (g_parts.ApplyViewSettings) g_parts.ApplyViewSettings(0);
+  if (g_parts.SetDocUnicode) g_parts.SetDocUnicode(g_settings.unicode);
+  if (g_parts.SetDocUnix) g_parts.SetDocUnix(g_settings.unix);
 
   OpenStartFile(window);
   ApplyStartPosition(g_shell.editControl);
@@ -79,18 +80,18 @@ LRESULT OnCreate(HWND window, const CREATESTRUCTW* create) {
 
 // WM_CLOSE and WM_QUERYENDSESSION: false when the user cancelled the save prompt.
 bool MayClose(HWND window) {
-  if (g_shell.quitWithoutPrompt || !g_document.modified || !PromptSaveChanges) return true;
-  return PromptSaveChanges(window, g_document.title) != IDCANCEL;
+  if (g_shell.quitWithoutPrompt || !g_document.modified || !g_parts.PromptSaveChanges) return true;
+  return g_parts.PromptSaveChanges(window, g_document.title) != IDCANCEL;
 }
 
 void OnDestroy() {
-  if (!g_shell.quitWithoutPrompt && SaveSettingsToRegistry) SaveSettingsToRegistry(0);
-  if (DeleteEditFont) DeleteEditFont();
+  if (!g_shell.quitWithoutPrompt && g_parts.SaveSettingsToRegistry) g_parts.SaveSettingsToRegistry(0);
+  if (g_parts.DeleteEditFont) g_parts.DeleteEditFont();
   if (g_shell.recentPopup) {
     DestroyMenu(g_shell.recentPopup);
     g_shell.recentPopup = nullptr;
   }
-  if (ClearExtClipboards) ClearExtClipboards();
+  if (g_parts.ClearExtClipboards) g_parts.ClearExtClipboards();
   PostQuitMessage(0);
 }
 
@@ -153,7 +154,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       break;
   }
   if (message != 0 && message == g_shell.findMessage)
-    return OnFindReplaceMessage ? OnFindReplaceMessage(reinterpret_cast<FINDREPLACEW*>(lParam)) : 0;
+    return g_parts.OnFindReplaceMessage ? g_parts.OnFindReplaceMessage(reinterpret_cast<FINDREPLACEW*>(lParam)) : 0;
   if (message != 0 && message == g_shell.trayMessage) return OnTrayNotify(lParam);
   return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -207,8 +208,8 @@ int RunMessageLoop(HWND window, HACCEL accelerators) {
 }
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int showState) {
-  if (ResetSettings) ResetSettings();
-  if (LoadSettingsFromRegistry) LoadSettingsFromRegistry();
+  if (g_parts.ResetSettings) g_parts.ResetSettings();
+  if (g_parts.LoadSettingsFromRegistry) g_parts.LoadSettingsFromRegistry();
   ReadStartSwitches(commandLine);
 
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES};

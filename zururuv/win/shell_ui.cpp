@@ -58,7 +58,7 @@ LRESULT UpdateMenuState(HMENU menu, LPARAM lParam) {
     case 0:
       SetItemCheck(menu, IDM_SAVEUNICODE, g_document.unicode != 0);
       SetItemCheck(menu, IDM_SAVEUNIX, g_document.unix != 0);
-      if (BuildRecentFilesMenu) BuildRecentFilesMenu(menu);
+      if (g_parts.BuildRecentFilesMenu) g_parts.BuildRecentFilesMenu(menu);
       break;
     case 1: {
       DWORD start = 0, end = 0;
@@ -78,11 +78,11 @@ LRESULT UpdateMenuState(HMENU menu, LPARAM lParam) {
     case 2:
       SetItemState(menu, IDM_COMMITWRAP, !g_settings.wordwrap);
       SetItemState(menu, IDM_LASTTOOL, g_shell.lastTool == 0);
-      if (BuildFiltersMenu) BuildFiltersMenu(menu);
+      if (g_parts.BuildFiltersMenu) g_parts.BuildFiltersMenu(menu);
       break;
     case 3:
       for (int n = 1; n <= 9; ++n)
-        SetItemState(menu, IDM_PASTECLIP_FIRST + n - 1, !(IsExtClipboardUsed && IsExtClipboardUsed(n - 1)));
+        SetItemState(menu, IDM_PASTECLIP_FIRST + n - 1, !(g_parts.IsExtClipboardUsed && g_parts.IsExtClipboardUsed(n - 1)));
       break;
     case 4:
       SetItemCheck(menu, IDM_STATUSBAR, g_settings.status != 0);

@@ -58,10 +58,10 @@ void OnStatusBarNotify(const NMHDR* notification) {
       SendMessageW(g_shell.mainWindow, WM_COMMAND, IDM_GOTO, 0);
       break;
     case 1:
-      if (SetDocUnicode) SetDocUnicode(!g_document.unicode);
+      if (g_parts.SetDocUnicode) g_parts.SetDocUnicode(!g_document.unicode);
       break;
     case 2:
-      if (SetDocUnix) SetDocUnix(!g_document.unix);
+      if (g_parts.SetDocUnix) g_parts.SetDocUnix(!g_document.unix);
       break;
     default:
       break;
