@@ -53,7 +53,8 @@ class TextTools : public ::testing::Test {
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
     registered_ = RegisterMainClass(GetModuleHandleW(nullptr)) != 0;
-    WNDCLASSEXW info = {sizeof info};
+    WNDCLASSEXW info = {};
+    info.cbSize = sizeof info;
     ASSERT_TRUE(GetClassInfoExW(GetModuleHandleW(nullptr), kWindowClass, &info));
   }
   // Other suites register the class themselves.
