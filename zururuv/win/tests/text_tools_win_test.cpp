@@ -382,5 +382,43 @@ TEST_F(TextTools, AcceleratorsReachTheTools) {
   SendMessageW(edit_, EM_SETSEL, 8, 8);
   EXPECT_TRUE(press(VK_BACK, true, false, false));  // Ctrl+Backspace: BkSpace Word
   EXPECT_EQ(Text(), L"> > CD> > AB");
+
+  // Every key of the tools reaches its command.
+  // Commit Word Wrap is grayed without word wrap; the Tools menu takes the setting in when it
+  // opens.
+  g_settings.wordwrap = 1;
+  SendMessageW(g_shell.mainWindow, WM_INITMENUPOPUP,
+               reinterpret_cast<WPARAM>(GetSubMenu(GetMenu(g_shell.mainWindow), 2)), 2);
+  struct Key {
+    WORD key;
+    bool ctrl, shift, alt;
+    int id;
+  } keys[] = {
+      {'I', true, true, false, IDM_CASEINVERT},    {'U', true, true, false, IDM_UPPERCASE},
+      {'L', true, true, false, IDM_LOWERCASE},     {'T', true, true, false, IDM_TITLECASE},
+      {'S', true, true, false, IDM_SENTENCECASE},  {'H', true, false, true, IDM_FROMUNIX},
+      {'U', true, false, true, IDM_TOUNIX},        {'E', true, false, true, IDM_ENCLOSE},
+      {'E', true, false, false, IDM_ENCLOSE},      {'X', true, false, true, IDM_UNIQUELINES},
+      {VK_TAB, true, true, false, IDM_UNINDENT},   {'Q', true, true, false, IDM_UNQUOTE},
+      {'J', true, true, false, IDM_REVERSETEXT},   {'K', true, true, false, IDM_REVERSELINES},
+      {'W', true, false, true, IDM_COMMITWRAP},    {'W', true, true, false, IDM_UNWRAP},
+      {VK_F5, false, false, false, IDM_TIMEDATE},  {VK_F5, false, true, false, IDM_TIMEDATELONG},
+      {VK_F5, true, false, false, IDM_DATE},       {VK_F5, true, true, false, IDM_DATELONG},
+      {VK_TAB, true, false, false, IDM_INDENT},    {'Q', true, false, false, IDM_QUOTEMAIL},
+  };
+  for (const Key& k : keys) {
+    g_shell.lastTool = 0;
+    Type(L"ab", 0, 2);
+    EXPECT_TRUE(press(k.key, k.ctrl, k.shift, k.alt)) << k.id;
+    EXPECT_EQ(g_shell.lastTool, k.id);
+  }
+  // The word editing keys.
+  Type(L"ab cd", 1, 1);
+  press(VK_SPACE, true, false, false);
+  EXPECT_EQ(Selection(), (Sel{0, 2}));
+  press(VK_RETURN, true, false, false);
+  EXPECT_EQ(Text(), L"\r\n cd");
+  press(VK_DELETE, true, false, false);
+  EXPECT_EQ(Text(), L"\r\ncd");
   DestroyAcceleratorTable(table);
 }
