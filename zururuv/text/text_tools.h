@@ -77,9 +77,13 @@ void LowerCase(std::u16string& text);
 void TitleCase(std::u16string& text, bool includeUnderscore);
 void SentenceCase(std::u16string& text, bool includeUnderscore);
 void RemoveCarriageReturns(std::u16string& text);
+// Drops a CR that directly follows a kept CR: each soft break CR CR LF becomes CR LF.
 void CollapseSoftBreaks(std::u16string& text);
+// Remove one white-space character (not CR or LF), or one quote character (the text's first
+// character other than CR and LF), at the start of every line.
 void UnindentLines(std::u16string& text);
 void UnquoteLines(std::u16string& text);
+// Reverses the characters; a CR LF pair and a surrogate pair keep their order.
 void ReverseText(std::u16string& text);
 // Maps each character of find to the one at the same place in replace (a missing one
 // deletes it; a later duplicate in find wins).
