@@ -1,5 +1,8 @@
 #include "text_tools_win.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <new>
 #include <string>
 
