@@ -24,3 +24,17 @@ wine_prefix_ready() {
     fi
   ) 9>"$WINEPREFIX.lock"
 }
+
+# Starts the session's background services (services.exe and what it runs) with none of our
+# standard handles. Started by a test program instead, they would inherit its output pipe and
+# keep ctest waiting for that pipe long after the test ended.
+wine_session_ready() {
+  (
+    flock 9
+    local p
+    for p in $(pgrep -f 'services\.exe' 2>/dev/null); do
+      if tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then exit 0; fi
+    done
+    "$SURVEY_WINE" cmd /c exit </dev/null >/dev/null 2>&1 9>&- || true
+  ) 9>"$WINEPREFIX.session.lock"
+}

@@ -77,12 +77,16 @@ const Expected kExpected[] = {
     {u"wwgoto", T::Dword, 4, G::Settings, 0, nullptr},
 };
 
-std::string Narrow(std::u16string_view s) { return std::string(s.begin(), s.end()); }
+template <typename C>
+std::string Narrow(const C* s) {
+  std::basic_string_view<C> v(s);
+  return std::string(v.begin(), v.end());
+}
 
 TEST(Settings, EveryValueHasItsNameTypeSizeGroupAndDefault) {
   ASSERT_EQ(kSettingsValueCount, std::size(kExpected));
   EditorSettings s;
-  std::memset(&s, 0x5a, sizeof s);  // defaults must overwrite everything
+  std::memset(static_cast<void*>(&s), 0x5a, sizeof s);  // defaults must overwrite everything
   SetDefaultSettings(s);
   for (size_t i = 0; i < kSettingsValueCount; ++i) {
     const SettingsValue& v = kSettingsValues[i];
@@ -99,7 +103,7 @@ TEST(Settings, EveryValueHasItsNameTypeSizeGroupAndDefault) {
       std::memcpy(&value, field, 4);
       EXPECT_EQ(value, e.dword);
     } else if (e.type == T::Text) {
-      EXPECT_EQ(std::u16string_view(static_cast<const char16_t*>(field)), std::u16string_view(e.text));
+      EXPECT_EQ(Narrow(static_cast<const SettingsChar*>(field)), Narrow(e.text));
     } else {
       SettingsLogFont zero{};
       EXPECT_EQ(std::memcmp(field, &zero, sizeof zero), 0);
@@ -120,9 +124,9 @@ TEST(Settings, FieldsOfTheTableDoNotOverlapAndFitTheRecord) {
   // Writing a value through the table reaches the named field.
   EditorSettings s;
   SetDefaultSettings(s);
-  std::memcpy(SettingsField(s, *FindSettingsValue(u"sortignexc1")), u"xyz", 8);
+  std::memcpy(SettingsField(s, *FindSettingsValue(u"sortignexc1")), SETTINGS_TEXT("xyz"), 8);
   std::memcpy(SettingsField(s, *FindSettingsValue(u"wwgoto")), "\x07\0\0\0", 4);
-  EXPECT_EQ(std::u16string_view(s.sortignexc[1]), u"xyz");
+  EXPECT_EQ(Narrow(s.sortignexc[1]), "xyz");
   EXPECT_EQ(s.sortignexc[0][0], 0);
   EXPECT_EQ(s.wwgoto, 7);
 }
@@ -154,14 +158,14 @@ TEST(Settings, RegistryTextIsAlwaysTerminated) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    char16_t buffer[4] = {u'o', u'l', u'd', 0};
-    char16_t incoming[4];
+    SettingsChar buffer[4] = {'o', 'l', 'd', 0};
+    SettingsChar incoming[4];
     std::memcpy(incoming, buffer, sizeof incoming);
     std::memcpy(incoming, c.data.data(), c.data.size() * 2);
     bool ok = TerminateRegistryText(incoming, 4, c.data.size() * 2 + c.extraByte);
     EXPECT_EQ(ok, c.accepted);
     if (ok) std::memcpy(buffer, incoming, sizeof buffer);
-    EXPECT_EQ(std::u16string_view(buffer), c.text);
+    EXPECT_EQ(Narrow(buffer), Narrow(c.text.c_str()));
   }
 }
 

@@ -1,23 +1,15 @@
 #include "text/settings.h"
 
-#include <cstring>
 
-EditorSettings AppSettings;
+EditorSettings g_settings;
 
 const char16_t kSettingsKeyPath[] = u"Software\\Brenlow\\NIB Zururuv";
 const char16_t kSettingsVersion[] = u"Version 4.0.2";
 const char16_t kFilterKeyName[] = u"Filter";
 const char16_t kFilterShellKeyName[] = u"Shell";
-const char16_t kAppTitle[] = u"NIB Zururuv";
+const char16_t kFilterMutexName[] = u"NIB Zururuv";
 
 namespace {
-
-template <size_t N>
-void CopyText(char16_t (&field)[N], std::u16string_view text) {
-  size_t n = text.size() < N - 1 ? text.size() : N - 1;
-  std::memcpy(field, text.data(), n * sizeof(char16_t));
-  field[n] = 0;
-}
 
 using T = SettingsValueType;
 using G = SettingsSaveGroup;
@@ -99,47 +91,9 @@ const size_t kSettingsValueCount = sizeof(kSettingsValues) / sizeof(kSettingsVal
 #undef WIDE_NAME
 #undef WIDE_NAME2
 
-void SetDefaultSettings(EditorSettings& s) {
-  std::memset(&s, 0, sizeof s);
-  s.save = 1;
-  s.savewndpos = 0;
-  s.savewndsize = 0;
-  s.saveoptions = 1;
-  s.savesettings = 1;
-  s.savefilters = 1;
-  s.savedialogs = 1;
-  s.saveclips = 1;
-  s.top = s.left = s.width = s.height = kSettingsUseDefault;
-  s.wordwrap = 0;
-  s.status = 1;
-  s.ontop = 0;
-  s.leftmargin = 10;
-  s.tabsize = 8;
-  s.textlimit = 4194304;
-  s.unicode = 0;
-  s.unix = 0;
-  s.addextension = 1;
-  CopyText(s.extension, u"txt");
-  CopyText(s.filter, u"Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
-  s.perselintools = 1;
-  s.selinfr = 1;
-  s.font = 1;
-  s.fixedfont = 0;
-  s.proportfont = 0;
-  CopyText(s.quotetext, u"> ");
-  s.closelnsnnmpt = 0;
-  s.exrmatch = 0;
-  for (int level = 0; level < kSortLevels; ++level) CopyText(s.sortdelim[level], u"\t");
-  s.recent = 1;
-  s.autounix = 0;
-  s.incundrsc = 1;
-  s.esc = 1;
-  s.wwgoto = 0;
-  s.fixedfontlogRead = 0;
-  s.proportfontlogRead = 0;
-}
+void SetDefaultSettings(EditorSettings& s) { s = EditorSettings{}; }
 
-void SetDefaultSettings() { SetDefaultSettings(AppSettings); }
+void SetDefaultSettings() { SetDefaultSettings(g_settings); }
 
 void* SettingsField(EditorSettings& s, const SettingsValue& v) {
   return reinterpret_cast<unsigned char*>(&s) + v.offset;
@@ -171,7 +125,7 @@ std::u16string FilterValueName(int slot, char16_t suffix) {
   return name;
 }
 
-bool TerminateRegistryText(char16_t* buffer, size_t capacity, size_t bytes) {
+bool TerminateRegistryText(SettingsChar* buffer, size_t capacity, size_t bytes) {
   if (capacity == 0) return false;
   size_t chars = bytes / sizeof(char16_t);
   if (chars < capacity) {

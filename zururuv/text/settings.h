@@ -6,9 +6,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
-// Same layout as the wide-character LOGFONT of Windows (92 bytes); the Win32
-// side checks the layout and copies it byte for byte.
+// Text of the record: the platform's wide character on Windows (UTF-16),
+// char16_t elsewhere. The two fonts are the wide-character LOGFONT of Windows
+// (92 bytes); natively a record of the same layout stands in for it.
+#ifdef _WIN32
+#include <windows.h>
+using SettingsChar = wchar_t;
+using SettingsLogFont = LOGFONTW;
+#define SETTINGS_TEXT(s) L##s
+#else
+using SettingsChar = char16_t;
 struct SettingsLogFont {
   int32_t lfHeight;
   int32_t lfWidth;
@@ -25,7 +34,12 @@ struct SettingsLogFont {
   uint8_t lfPitchAndFamily;
   char16_t lfFaceName[32];
 };
+#define SETTINGS_TEXT(s) u##s
+#endif
+static_assert(sizeof(SettingsChar) == 2, "settings texts are UTF-16");
 static_assert(sizeof(SettingsLogFont) == 92);
+using SettingsString = std::basic_string<SettingsChar>;
+using SettingsStringView = std::basic_string_view<SettingsChar>;
 
 // Window position and size value meaning "let the system choose" (CW_USEDEFAULT).
 constexpr int32_t kSettingsUseDefault = INT32_MIN;
@@ -51,60 +65,61 @@ constexpr int kFilterCommandChars = 1024;       // at most 1023
 constexpr int kFilterDescriptionChars = 4096;   // at most 4095
 constexpr int kFilterValueNameChars = 1024;     // name capacity when enumerating "Filter"
 
+// Each field is named by its registry value; the initial values are the defaults.
 struct EditorSettings {
-  int32_t save;
-  int32_t savewndpos;
-  int32_t savewndsize;
-  int32_t saveoptions;
-  int32_t savesettings;
-  int32_t savefilters;
-  int32_t savedialogs;
-  int32_t saveclips;
-  int32_t top;
-  int32_t left;
-  int32_t width;
-  int32_t height;
-  int32_t wordwrap;
-  int32_t status;
-  int32_t ontop;
-  int32_t leftmargin;
-  int32_t tabsize;
-  int32_t textlimit;
-  int32_t unicode;
-  int32_t unix;
-  int32_t addextension;
-  char16_t extension[kExtensionChars];
-  char16_t filter[kFilterChars];
-  int32_t perselintools;
-  int32_t selinfr;
-  int32_t font;
-  int32_t fixedfont;
-  int32_t proportfont;
-  SettingsLogFont fixedfontlog;
-  SettingsLogFont proportfontlog;
-  char16_t quotetext[kQuoteTextChars];
-  char16_t closelnstext[kCloseLinesTextChars];
-  int32_t closelnsnnmpt;
-  char16_t trfind[kTranslateChars];
-  char16_t trreplace[kTranslateChars];
-  char16_t exrfind[kExtReplaceChars];
-  char16_t exrreplace[kExtReplaceChars];
-  int32_t exrmatch;
-  char16_t sortdelim[kSortLevels][kSortTextChars];
-  char16_t sortignore[kSortLevels][kSortTextChars];
-  char16_t sortignexc[kSortLevels][kSortTextChars];
-  int32_t recent;
-  int32_t autounix;
-  int32_t incundrsc;
-  int32_t esc;
-  int32_t wwgoto;
+  int32_t save = 1;
+  int32_t savewndpos = 0;
+  int32_t savewndsize = 0;
+  int32_t saveoptions = 1;
+  int32_t savesettings = 1;
+  int32_t savefilters = 1;
+  int32_t savedialogs = 1;
+  int32_t saveclips = 1;
+  int32_t top = kSettingsUseDefault;
+  int32_t left = kSettingsUseDefault;
+  int32_t width = kSettingsUseDefault;
+  int32_t height = kSettingsUseDefault;
+  int32_t wordwrap = 0;
+  int32_t status = 1;  // status bar: its height in pixels when shown, 0 when hidden
+  int32_t ontop = 0;
+  int32_t leftmargin = 10;
+  int32_t tabsize = 8;
+  int32_t textlimit = 4194304;
+  int32_t unicode = 0;
+  int32_t unix = 0;
+  int32_t addextension = 1;
+  SettingsChar extension[kExtensionChars] = SETTINGS_TEXT("txt");
+  SettingsChar filter[kFilterChars] = SETTINGS_TEXT("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
+  int32_t perselintools = 1;
+  int32_t selinfr = 1;
+  int32_t font = 1;
+  int32_t fixedfont = 0;
+  int32_t proportfont = 0;
+  SettingsLogFont fixedfontlog = {};
+  SettingsLogFont proportfontlog = {};
+  SettingsChar quotetext[kQuoteTextChars] = SETTINGS_TEXT("> ");
+  SettingsChar closelnstext[kCloseLinesTextChars] = {};
+  int32_t closelnsnnmpt = 0;
+  SettingsChar trfind[kTranslateChars] = {};
+  SettingsChar trreplace[kTranslateChars] = {};
+  SettingsChar exrfind[kExtReplaceChars] = {};
+  SettingsChar exrreplace[kExtReplaceChars] = {};
+  int32_t exrmatch = 0;
+  SettingsChar sortdelim[kSortLevels][kSortTextChars] = {SETTINGS_TEXT("\t"), SETTINGS_TEXT("\t"), SETTINGS_TEXT("\t")};
+  SettingsChar sortignore[kSortLevels][kSortTextChars] = {};
+  SettingsChar sortignexc[kSortLevels][kSortTextChars] = {};
+  int32_t recent = 1;
+  int32_t autounix = 0;
+  int32_t incundrsc = 1;
+  int32_t esc = 1;
+  int32_t wwgoto = 0;
   // Not stored: whether fixedfontlog and proportfontlog came from the registry.
-  int32_t fixedfontlogRead;
-  int32_t proportfontlogRead;
+  int32_t fixedfontlogRead = 0;
+  int32_t proportfontlogRead = 0;
 };
 
 // The one settings record of the program.
-extern EditorSettings AppSettings;
+extern EditorSettings g_settings;
 
 // Every field of the record to its default; both LOGFONTs zeroed and not read.
 void SetDefaultSettings(EditorSettings& s);
@@ -137,7 +152,7 @@ extern const char16_t kSettingsKeyPath[];
 extern const char16_t kSettingsVersion[];
 extern const char16_t kFilterKeyName[];
 extern const char16_t kFilterShellKeyName[];
-extern const char16_t kAppTitle[];  // also the name of the mutex guarding the filter keys
+extern const char16_t kFilterMutexName[];  // the application title
 
 // "clip3", "recent9": a base name followed by a decimal index.
 std::u16string IndexedValueName(std::u16string_view base, int index);
@@ -149,7 +164,7 @@ std::u16string FilterValueName(int slot, char16_t suffix = 0);
 // data when there is room; data that fill the whole buffer must hold a zero
 // character themselves, else the text is longer than the buffer and the
 // function returns false (the caller keeps its old text).
-bool TerminateRegistryText(char16_t* buffer, size_t capacity, size_t bytes);
+bool TerminateRegistryText(SettingsChar* buffer, size_t capacity, size_t bytes);
 
 // What is written for an extended clipboard: at most 1023 characters;
 // truncated is set when the text was longer.
