@@ -1,0 +1,50 @@
+// A robot that starts the real zururuv.exe and drives it through its windows, as a user would:
+// posted commands, keystrokes, texts of the caption, the status bar and the dialogs.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace robot {
+
+// One running zururuv.exe.
+class Editor {
+ public:
+  // Starts the program beside the robot with the given command line (after the program name) in
+  // the given folder and waits for its main window. Fails the current test when it does not come.
+  bool Start(const std::wstring& arguments, const std::wstring& folder = L"");
+  ~Editor();
+
+  HWND window() const { return window_; }
+  HWND edit() const { return GetDlgItem(window_, 1001); }
+  HWND statusBar() const { return GetDlgItem(window_, 1003); }
+
+  std::wstring Caption() const;
+  std::wstring StatusPart(int part) const;  // read through the program's own memory
+  std::wstring EditText() const;
+  void PostCommand(int id) const;
+  // Presses keys with the main window in front; each key is a virtual-key code, with the modifiers
+  // held down around the whole sequence.
+  void Press(WORD key, bool ctrl = false, bool shift = false, bool alt = false) const;
+  void Type(const std::wstring& text) const;  // characters into the edit control
+  // Waits until the program has handled everything sent so far.
+  void Settle() const;
+
+  // Waits for a dialog (class #32770) of the program with the given caption; nullptr on time-out.
+  HWND WaitForDialog(const std::wstring& caption, DWORD milliseconds = 10000) const;
+  // Waits for the program to end; returns its exit code or -1 on time-out.
+  long WaitForExit(DWORD milliseconds = 15000);
+  bool Running() const;
+
+ private:
+  PROCESS_INFORMATION process_ = {};
+  HWND window_ = nullptr;
+};
+
+std::wstring DialogItemText(HWND dialog, int id);
+std::wstring WindowText(HWND window);
+// Folder of the robot program (ends with a backslash).
+std::wstring ProgramFolder();
+
+}  // namespace robot

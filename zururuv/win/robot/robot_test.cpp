@@ -1,0 +1,178 @@
+// Whole-program checks of zururuv.exe: caption, status bar, keys, closing rules, dialogs.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "robot.h"
+
+namespace {
+
+using robot::DialogItemText;
+using robot::Editor;
+
+constexpr int kExit = 41301;
+constexpr int kAbout = 46031;
+constexpr int kMessageText = 0xFFFF;  // the static that holds a message box's text
+
+// Polls a condition for up to five seconds: the program may be waiting on another process (the
+// tray icon lives in Wine's explorer) while it handles a message.
+template <typename Condition>
+bool Eventually(Condition condition) {
+  for (int i = 0; i < 100; ++i) {
+    if (condition()) return true;
+    Sleep(50);
+  }
+  return condition();
+}
+
+class Robot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Every run starts from the defaults: no settings of an earlier run in the registry.
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Brenlow\\NIB Zururuv");
+  }
+  // Closes a dialog with the given button and waits until it is gone.
+  static void Answer(HWND dialog, int button) {
+    PostMessageW(dialog, WM_COMMAND, static_cast<WPARAM>(button), 0);
+    for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(50);
+    EXPECT_FALSE(IsWindow(dialog));
+  }
+};
+
+TEST_F(Robot, BlankCommandLineShowsUntitledCaptionAndPosition) {
+  Editor e;
+  ASSERT_TRUE(e.Start(L"   "));
+  EXPECT_EQ(e.Caption(), L"Untitled - NIB Zururuv");
+  EXPECT_TRUE(IsWindowVisible(e.statusBar()));
+  EXPECT_EQ(e.StatusPart(0), L"Ln: 1, Col: 1, Pos: 1");
+  EXPECT_EQ(e.StatusPart(4), L"") << "part 4 is never written";
+  EXPECT_NE(GetMenu(e.window()), nullptr);
+}
+
+TEST_F(Robot, TypingMovesThePositionInStatusPartZero) {
+  Editor e;
+  ASSERT_TRUE(e.Start(L""));
+  e.Type(L"abc\rde");
+  EXPECT_EQ(e.EditText(), L"abc\r\nde");
+  EXPECT_EQ(e.StatusPart(0), L"Ln: 2, Col: 3, Pos: 8");
+  SendMessageW(e.edit(), EM_SETSEL, 1, 2);
+  e.Settle();
+  EXPECT_EQ(e.StatusPart(0), L"Ln: 1, Col: 3, Pos: 3") << "the end of the selection counts";
+}
+
+TEST_F(Robot, ShiftEscClosesAtOnce) {
+  Editor e;
+  ASSERT_TRUE(e.Start(L""));
+  e.Type(L"unsaved words");
+  e.Press(VK_ESCAPE, false, true);
+  EXPECT_EQ(e.WaitForExit(), 0);
+}
+
+TEST_F(Robot, EscClosesWithTheDefaultSettings) {
+  Editor e;
+  ASSERT_TRUE(e.Start(L""));
+  e.Press(VK_ESCAPE);
+  EXPECT_EQ(e.WaitForExit(), 0);
+}
+
+TEST_F(Robot, ExitClosesAnUnmodifiedDocument) {
+  Editor e;
+  ASSERT_TRUE(e.Start(L""));
+  e.PostCommand(kExit);
+  EXPECT_EQ(e.WaitForExit(), 0);
+}
+
+TEST_F(Robot, FailedCommandIsShownInAMessageBox) {
+  // The text limit makes the edit control report EN_MAXTEXT; its message goes through the result
+  // protocol into a message box captioned with the application title.
+  Editor e;
+  ASSERT_TRUE(e.Start(L""));
+  SendMessageW(e.edit(), EM_SETLIMITTEXT, 3, 0);
+  e.Type(L"abcd");
+  HWND box = e.WaitForDialog(L"NIB Zururuv");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(DialogItemText(box, kMessageText),
+            L"Text Limit reached!\nTo modify the Text Limit value, click on Settings -> Options ...");
+  Answer(box, IDOK);
+  EXPECT_EQ(e.EditText(), L"abc");
+}
+
+TEST_F(Robot, AboutBoxShowsTheTitleAndCloses) {
+  Editor e;
+  ASSERT_TRUE(e.Start(L""));
+  e.PostCommand(kAbout);
+  HWND about = e.WaitForDialog(L"About NIB Zururuv ...");
+  ASSERT_NE(about, nullptr);
+  EXPECT_EQ(DialogItemText(about, 1011), L"NIB Zururuv");
+  EXPECT_FALSE(DialogItemText(about, 1012).empty());
+  Answer(about, IDOK);
+  EXPECT_TRUE(e.Running());
+}
+
+TEST_F(Robot, MinimizeToTrayHidesTheWindowUntilTheIconIsClicked) {
+  Editor e;
+  ASSERT_TRUE(e.Start(L""));
+  e.Press('M', true);
+  ASSERT_TRUE(Eventually([&] { return !IsWindowVisible(e.window()); })) << "Ctrl+M puts the window into the tray";
+  const UINT trayMessage = RegisterWindowMessageW(L"pelvorn_TrayIconMessage");
+  PostMessageW(e.window(), trayMessage, 1, WM_MOUSEMOVE);
+  e.Settle();
+  EXPECT_FALSE(IsWindowVisible(e.window())) << "only a released button brings it back";
+  PostMessageW(e.window(), trayMessage, 1, WM_LBUTTONUP);
+  EXPECT_TRUE(Eventually([&] { return IsWindowVisible(e.window()) != FALSE; }));
+}
+
+// The following need the program to open and save documents; enable them when it does.
+
+std::wstring WriteSample(const std::wstring& name, const char* text) {
+  wchar_t folder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, folder);
+  const std::wstring path = std::wstring(folder) + name;
+  std::ofstream(path.c_str(), std::ios::binary) << text;
+  return folder;
+}
+
+TEST_F(Robot, DISABLED_StartFileAndSwitchesSetCaptionAndPosition) {
+  const std::wstring folder = WriteSample(L"robot-sample.txt", "one\r\ntwo\r\nthree\r\n");
+  struct Case {
+    const wchar_t* switches;
+    const wchar_t* status;
+  } cases[] = {
+      {L"/l3", L"Ln: 3, Col: 1, Pos: 11"},
+      {L"/l3 /c2", L"Ln: 1, Col: 2, Pos: 2"},       // /c wins over /l
+      {L"/l3 /c2 /s6,8", L"Ln: 2, Col: 3, Pos: 8"},  // /s wins over both
+  };
+  for (const Case& c : cases) {
+    Editor e;
+    ASSERT_TRUE(e.Start(std::wstring(c.switches) + L" robot-sample.txt", folder));
+    EXPECT_EQ(e.Caption(), L"robot-sample.txt - NIB Zururuv");
+    EXPECT_EQ(e.StatusPart(0), c.status) << c.switches;
+    EXPECT_EQ(e.StatusPart(3), L"");
+    e.PostCommand(kExit);
+    EXPECT_EQ(e.WaitForExit(), 0);
+  }
+}
+
+TEST_F(Robot, DISABLED_ModifiedDocumentAsksBeforeClosing) {
+  const std::wstring folder = WriteSample(L"robot-modified.txt", "text\r\n");
+  Editor e;
+  ASSERT_TRUE(e.Start(L"robot-modified.txt", folder));
+  e.Type(L"x");
+  EXPECT_EQ(e.StatusPart(3), L"Mod");
+  e.PostCommand(kExit);
+  HWND prompt = e.WaitForDialog(L"NIB Zururuv");
+  ASSERT_NE(prompt, nullptr);
+  Answer(prompt, IDCANCEL);
+  e.Settle();
+  EXPECT_TRUE(e.Running()) << "Cancel keeps the window";
+  e.PostCommand(kExit);
+  prompt = e.WaitForDialog(L"NIB Zururuv");
+  ASSERT_NE(prompt, nullptr);
+  Answer(prompt, IDNO);
+  EXPECT_EQ(e.WaitForExit(), 0);
+}
+
+}  // namespace

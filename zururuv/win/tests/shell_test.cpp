@@ -1,0 +1,405 @@
+// The shell in process: main window, edit control, status bar, dispatcher and menu state, run
+// under Wine's null display driver.
+#include "editor.h"
+
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Message boxes of the thread are caught as they open, recorded and closed with OK.
+struct MessageBoxRecord {
+  std::wstring caption, text;
+};
+std::vector<MessageBoxRecord> g_boxes;
+HHOOK g_hook = nullptr;
+
+LRESULT CALLBACK CatchMessageBoxes(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE) {
+    HWND box = reinterpret_cast<HWND>(wParam);
+    wchar_t cls[32] = {}, caption[256] = {}, text[1024] = {};
+    GetClassNameW(box, cls, 32);
+    if (std::wstring(cls) == L"#32770") {
+      GetWindowTextW(box, caption, 256);
+      GetDlgItemTextW(box, 0xFFFF, text, 1024);
+      g_boxes.push_back({caption, text});
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+  }
+  return CallNextHookEx(g_hook, code, wParam, lParam);
+}
+
+int g_testCommandCalls = 0;
+CommandResult TestCommand(int id, int, HWND) {
+  ++g_testCommandCalls;
+  return id == 49990 ? ResultCancelled : L"a message from the test command";
+}
+// Ids that no menu item uses: a handler registered the way every part of the editor registers.
+ZURURUV_COMMANDS(49990, 49991, TestCommand);
+
+void Pump() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+std::wstring StatusPart(int part) {
+  wchar_t text[256] = {};
+  SendMessageW(g_shell.statusBar, SB_GETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+std::pair<DWORD, DWORD> Selection(HWND edit) {
+  DWORD start = 0, end = 0;
+  SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  return {start, end};
+}
+
+class Shell : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    ASSERT_NE(RegisterMainClass(GetModuleHandleW(nullptr)), 0);
+  }
+  void SetUp() override {
+    g_shell = ShellState{};
+    g_settings = EditorSettings{};
+    g_settings.left = g_settings.top = 10;
+    g_settings.width = 640;
+    g_settings.height = 480;
+    g_document = DocumentState{};
+    g_boxes.clear();
+    g_hook = SetWindowsHookExW(WH_CBT, CatchMessageBoxes, nullptr, GetCurrentThreadId());
+  }
+  void TearDown() override {
+    if (g_shell.mainWindow && IsWindow(g_shell.mainWindow)) {
+      g_shell.quitWithoutPrompt = 1;  // never write the test's settings anywhere
+      DestroyWindow(g_shell.mainWindow);
+    }
+    Pump();
+    UnhookWindowsHookEx(g_hook);
+  }
+  HWND Start(const wchar_t* commandLine) {
+    ReadStartSwitches(commandLine);
+    HWND window = CreateMainWindow(GetModuleHandleW(nullptr), commandLine, SW_SHOWNORMAL);
+    Pump();
+    return window;
+  }
+  LRESULT Command(int id) { return SendMessageW(g_shell.mainWindow, WM_COMMAND, static_cast<WPARAM>(id), 0); }
+  HMENU Popup(int index) {
+    HMENU popup = GetSubMenu(GetMenu(g_shell.mainWindow), index);
+    SendMessageW(g_shell.mainWindow, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), index);
+    return popup;
+  }
+  static bool Grayed(HMENU menu, UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0; }
+  static bool Checked(HMENU menu, UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) != 0; }
+};
+
+TEST_F(Shell, WindowHasCaptionEditControlAndStatusBar) {
+  HWND window = Start(L"   ");
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(g_shell.mainWindow, window);
+  wchar_t text[128] = {};
+  GetWindowTextW(window, text, 128);
+  EXPECT_STREQ(text, L"Untitled - NIB Zururuv");
+  GetClassNameW(window, text, 128);
+  EXPECT_STREQ(text, L"Nib");
+
+  HWND edit = GetDlgItem(window, IDC_EDIT);
+  ASSERT_EQ(edit, g_shell.editControl);
+  const LONG_PTR style = GetWindowLongPtrW(edit, GWL_STYLE);
+  EXPECT_TRUE(style & ES_MULTILINE);
+  EXPECT_TRUE(style & ES_NOHIDESEL);
+  EXPECT_TRUE(style & WS_HSCROLL) << "no word wrap: horizontal scrolling";
+  EXPECT_TRUE(GetWindowLongPtrW(edit, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+
+  ASSERT_EQ(GetDlgItem(window, IDC_STATUSBAR), g_shell.statusBar);
+  int edges[8] = {};
+  ASSERT_EQ(SendMessageW(g_shell.statusBar, SB_GETPARTS, 8, reinterpret_cast<LPARAM>(edges)), 5);
+  EXPECT_EQ(edges[0], 230);
+  EXPECT_EQ(edges[1], 290);
+  EXPECT_EQ(edges[2], 340);
+  EXPECT_EQ(edges[3], 380);
+  EXPECT_EQ(edges[4], -1);
+  EXPECT_GT(g_shell.statusHeight, 0);
+  EXPECT_EQ(g_settings.status, g_shell.statusHeight) << "shown: the setting holds the bar's height";
+
+  // The edit control fills the client area above the status bar.
+  RECT client = {}, editRect = {};
+  GetClientRect(window, &client);
+  GetWindowRect(edit, &editRect);
+  EXPECT_EQ(editRect.right - editRect.left, client.right);
+  EXPECT_EQ(editRect.bottom - editRect.top, client.bottom - g_shell.statusHeight);
+  EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(Shell, WordWrapSettingDropsHorizontalScrolling) {
+  g_settings.wordwrap = 1;
+  Start(L"");
+  const LONG_PTR style = GetWindowLongPtrW(g_shell.editControl, GWL_STYLE);
+  EXPECT_FALSE(style & WS_HSCROLL);
+  EXPECT_FALSE(style & ES_AUTOHSCROLL);
+}
+
+TEST_F(Shell, PositionStatusFollowsTheSelectionEndAndTheShownState) {
+  Start(L"");
+  UpdatePositionStatus();
+  EXPECT_EQ(StatusPart(0), L"Ln: 1, Col: 1, Pos: 1");
+  SetWindowTextW(g_shell.editControl, L"ab\r\ncdef\r\nx");
+  SendMessageW(g_shell.editControl, EM_SETSEL, 1, 6);
+  UpdatePositionStatus();
+  EXPECT_EQ(StatusPart(0), L"Ln: 2, Col: 3, Pos: 7");
+
+  // Hidden: part 0 stays; shown again: the next update writes the current position.
+  Command(IDM_STATUSBAR);
+  EXPECT_EQ(g_settings.status, 0);
+  EXPECT_FALSE(IsWindowVisible(g_shell.statusBar));
+  SendMessageW(g_shell.editControl, EM_SETSEL, 10, 10);
+  UpdatePositionStatus();
+  EXPECT_EQ(StatusPart(0), L"Ln: 2, Col: 3, Pos: 7");
+  RECT client = {}, editRect = {};
+  GetClientRect(g_shell.mainWindow, &client);
+  GetWindowRect(g_shell.editControl, &editRect);
+  EXPECT_EQ(editRect.bottom - editRect.top, client.bottom) << "hidden bar: the edit control takes its room";
+
+  Command(IDM_STATUSBAR);
+  EXPECT_EQ(g_settings.status, g_shell.statusHeight);
+  UpdatePositionStatus();
+  EXPECT_EQ(StatusPart(0), L"Ln: 3, Col: 1, Pos: 11");
+}
+
+TEST_F(Shell, StartPositionAppliesLineThenCharacterThenSelection) {
+  struct Case {
+    int line, chr, selStart, selEnd;
+    DWORD wantStart, wantEnd;
+  };
+  // "one\r\ntwo\r\nthree": line 3 starts at 10; the text has 15 characters.
+  const Case cases[] = {
+      {0, 0, 0, 0, 0, 0},    {1, 0, 0, 0, 0, 0},     {3, 0, 0, 0, 10, 10},  {2, 0, 0, 0, 5, 5},
+      {0, 1, 0, 0, 0, 0},    {0, 5, 0, 0, 4, 4},     {0, 0, 5, 10, 4, 9},
+      {0, 0, 5, 0, 4, 15},   // /s5 alone: from 4 to -1, the end of the text
+      {3, 5, 0, 0, 4, 4},    // /c wins over /l
+      {3, 5, 2, 3, 1, 2},    // /s wins over both
+      {0, 0, 0, 3, 0, 0},    // an end alone counts as a selection: (-1, 2) only drops it
+  };
+  Start(L"");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.line << " " << c.chr << " " << c.selStart << "," << c.selEnd);
+    SetWindowTextW(g_shell.editControl, L"one\r\ntwo\r\nthree");
+    SendMessageW(g_shell.editControl, EM_SETSEL, 0, 0);
+    g_shell.startLine = c.line;
+    g_shell.startChar = c.chr;
+    g_shell.selectionStart = c.selStart;
+    g_shell.selectionEnd = c.selEnd;
+    ApplyStartPosition(g_shell.editControl);
+    const auto sel = Selection(g_shell.editControl);
+    EXPECT_EQ(sel.first, c.wantStart);
+    EXPECT_EQ(sel.second, c.wantEnd);
+    EXPECT_EQ(g_shell.startLine, c.line - 1) << "stored decremented";
+    EXPECT_EQ(g_shell.selectionEnd, c.selEnd - 1);
+  }
+}
+
+TEST_F(Shell, CommandLineSwitchesReachTheShellState) {
+  ReadStartSwitches(L"/l12 /c7 /s3, 9 \"C:\\a b.txt\"");
+  EXPECT_EQ(g_shell.startLine, 12);
+  EXPECT_EQ(g_shell.startChar, 7);
+  EXPECT_EQ(g_shell.selectionStart, 3);
+  EXPECT_EQ(g_shell.selectionEnd, 9);
+  EXPECT_STREQ(g_shell.startFile, L"\"C:\\a b.txt\"");
+  const std::wstring longName(400, L'x');
+  ReadStartSwitches(longName.c_str());
+  EXPECT_EQ(wcslen(g_shell.startFile), 260u);
+}
+
+TEST_F(Shell, ResultProtocol) {
+  Start(L"");
+  EXPECT_EQ(AnswerCommandResult(ResultSuccess), 0);
+  EXPECT_EQ(AnswerCommandResult(ResultCancelled), 1);
+  EXPECT_EQ(AnswerCommandResult(ResultNotHandled), 2);
+  EXPECT_EQ(AnswerCommandResult(L""), 2);
+  EXPECT_EQ(AnswerCommandResult(ResultReported), 3);
+  EXPECT_TRUE(g_boxes.empty()) << "reserved results are never shown";
+
+  // A copy of a reserved text is a message like any other: results are told apart by identity.
+  static const wchar_t copy[] = L"(cancelled)";
+  EXPECT_EQ(AnswerCommandResult(copy), 3);
+  static const wchar_t withFormat[] = L"100% sure: %s %d %n";
+  EXPECT_EQ(AnswerCommandResult(withFormat), 3);
+  ASSERT_EQ(g_boxes.size(), 2u);
+  EXPECT_EQ(g_boxes[0].text, L"(cancelled)");
+  EXPECT_EQ(g_boxes[1].text, withFormat) << "a message is never a format";
+  EXPECT_EQ(g_boxes[1].caption, L"NIB Zururuv");
+}
+
+TEST_F(Shell, DispatcherRoutesRegisteredCommandsAndEditNotifications) {
+  Start(L"");
+  g_testCommandCalls = 0;
+  EXPECT_EQ(Command(49990), 1);  // the handler's ResultCancelled
+  EXPECT_EQ(Command(49991), 3);  // its message, shown
+  EXPECT_EQ(g_testCommandCalls, 2);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0].text, L"a message from the test command");
+
+  EXPECT_EQ(Command(49992), 2) << "an unknown id";
+  EXPECT_FALSE(RegisterCommands(49991, 49995, TestCommand)) << "overlapping range";
+  EXPECT_FALSE(RegisterCommands(49999, 49998, TestCommand)) << "empty range";
+
+  auto notify = [](int code) {
+    return HandleCommand(MAKEWPARAM(IDC_EDIT, code), reinterpret_cast<LPARAM>(g_shell.editControl));
+  };
+  EXPECT_STREQ(notify(EN_ERRSPACE), L"Edit window out of space!");
+  EXPECT_STREQ(notify(EN_MAXTEXT), L"Text Limit reached!\nTo modify the Text Limit value, click on Settings -> Options ...");
+  EXPECT_EQ(notify(EN_SETFOCUS), ResultNotHandled);
+  if (g_parts.SetDocModified) {
+    EXPECT_EQ(notify(EN_UPDATE), ResultSuccess);
+    EXPECT_EQ(g_document.modified, 1);
+  } else {
+    EXPECT_EQ(notify(EN_UPDATE), ResultNotHandled);
+  }
+}
+
+TEST_F(Shell, LastUsedToolResendsTheStoredCommandAndAnswersSuccess) {
+  Start(L"");
+  g_testCommandCalls = 0;
+  EXPECT_EQ(Command(IDM_LASTTOOL), 0);
+  EXPECT_EQ(g_testCommandCalls, 0) << "no tool yet: nothing happens";
+  g_shell.lastTool = 49990;
+  EXPECT_EQ(Command(IDM_LASTTOOL), 0) << "success whatever the tool gave";
+  EXPECT_EQ(g_testCommandCalls, 1);
+}
+
+TEST_F(Shell, EditCommandsWorkOnTheEditControl) {
+  Start(L"");
+  HWND edit = g_shell.editControl;
+  SetWindowTextW(edit, L"hello world");
+  EXPECT_EQ(Command(IDM_SELECTALL), 0);
+  EXPECT_EQ(Selection(edit), (std::pair<DWORD, DWORD>(0, 11)));
+  SendMessageW(edit, EM_SETSEL, 0, 6);
+  EXPECT_EQ(Command(IDM_CLEAR), 0);
+  wchar_t text[64] = {};
+  GetWindowTextW(edit, text, 64);
+  EXPECT_STREQ(text, L"world");
+  EXPECT_EQ(Command(IDM_UNDO), 0);
+  GetWindowTextW(edit, text, 64);
+  EXPECT_STREQ(text, L"hello world");
+}
+
+TEST_F(Shell, MenuStateFollowsEditorState) {
+  Start(L"");
+  HWND edit = g_shell.editControl;
+  SetWindowTextW(edit, L"some text");
+  SendMessageW(edit, EM_EMPTYUNDOBUFFER, 0, 0);
+  SendMessageW(edit, EM_SETSEL, 2, 2);
+
+  HMENU editMenu = Popup(1);
+  EXPECT_TRUE(Grayed(editMenu, IDM_UNDO));
+  for (UINT id : {IDM_CUT, IDM_COPY, IDM_CLEAR}) EXPECT_TRUE(Grayed(editMenu, id)) << id;
+  for (UINT id : {IDM_FIND, IDM_FINDNEXT, IDM_REPLACE}) EXPECT_FALSE(Grayed(editMenu, id)) << id;
+
+  SendMessageW(edit, EM_SETSEL, 0, 4);
+  SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"more"));
+  SendMessageW(edit, EM_SETSEL, 0, 4);
+  g_shell.findDialog = edit;  // any window stands for an open Find dialog here
+  editMenu = Popup(1);
+  EXPECT_FALSE(Grayed(editMenu, IDM_UNDO));
+  for (UINT id : {IDM_CUT, IDM_COPY, IDM_CLEAR}) EXPECT_FALSE(Grayed(editMenu, id)) << id;
+  for (UINT id : {IDM_FIND, IDM_FINDNEXT, IDM_REPLACE}) EXPECT_TRUE(Grayed(editMenu, id)) << id;
+  g_shell.findDialog = nullptr;
+
+  // Paste follows the clipboard.
+  ASSERT_TRUE(OpenClipboard(g_shell.mainWindow));
+  EmptyClipboard();
+  CloseClipboard();
+  EXPECT_TRUE(Grayed(Popup(1), IDM_PASTE));
+  SendMessageW(edit, WM_COPY, 0, 0);
+  EXPECT_FALSE(Grayed(Popup(1), IDM_PASTE));
+
+  HMENU tools = Popup(2);
+  EXPECT_TRUE(Grayed(tools, IDM_LASTTOOL));
+  EXPECT_TRUE(Grayed(tools, IDM_COMMITWRAP));
+  g_shell.lastTool = IDM_UPPERCASE;
+  g_settings.wordwrap = 1;
+  tools = Popup(2);
+  EXPECT_FALSE(Grayed(tools, IDM_LASTTOOL));
+  EXPECT_FALSE(Grayed(tools, IDM_COMMITWRAP));
+  g_settings.wordwrap = 0;
+
+  HMENU clips = Popup(3);
+  for (UINT id = IDM_PASTECLIP_FIRST; id <= IDM_PASTECLIP_LAST; ++id)
+    EXPECT_EQ(Grayed(clips, id), !(g_parts.IsExtClipboardUsed && g_parts.IsExtClipboardUsed(static_cast<int>(id - IDM_PASTECLIP_FIRST))));
+
+  g_settings.ontop = 1;
+  g_settings.font = 0;
+  HMENU options = Popup(4);
+  EXPECT_TRUE(Checked(options, IDM_STATUSBAR));
+  EXPECT_TRUE(Checked(options, IDM_ONTOP));
+  EXPECT_FALSE(Checked(options, IDM_WORDWRAP));
+  EXPECT_FALSE(Checked(options, IDM_FIXEDFONT));
+  g_settings.ontop = 0;
+
+  g_document.unicode = 1;
+  HMENU file = Popup(0);
+  EXPECT_TRUE(Checked(file, IDM_SAVEUNICODE));
+  EXPECT_FALSE(Checked(file, IDM_SAVEUNIX));
+
+  // A popup that is not one of the first five of the menu bar is left alone.
+  HMENU help = GetSubMenu(GetMenu(g_shell.mainWindow), 5);
+  EnableMenuItem(help, IDM_ABOUT, MF_BYCOMMAND | MF_GRAYED);
+  SendMessageW(g_shell.mainWindow, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(help), 5);
+  EXPECT_TRUE(Grayed(help, IDM_ABOUT));
+  // The system-menu flag: even the Edit popup's handle is not touched then.
+  SendMessageW(edit, EM_SETSEL, 2, 2);
+  EnableMenuItem(editMenu, IDM_CUT, MF_BYCOMMAND | MF_ENABLED);
+  SendMessageW(g_shell.mainWindow, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(editMenu), MAKELPARAM(1, TRUE));
+  EXPECT_FALSE(Grayed(editMenu, IDM_CUT));
+}
+
+TEST_F(Shell, ClosingRules) {
+  // Esc with the esc setting off keeps the window; Exit still closes.
+  g_settings.esc = 0;
+  HWND window = Start(L"");
+  EXPECT_EQ(Command(IDM_ESCAPE), 0);
+  EXPECT_TRUE(IsWindow(window));
+  EXPECT_EQ(Command(IDM_EXIT), 0);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(g_shell.quitWithoutPrompt, 0);
+
+  g_settings = EditorSettings{};
+  window = Start(L"");
+  EXPECT_EQ(Command(IDM_ESCAPE), 0);
+  EXPECT_FALSE(IsWindow(window)) << "Esc closes with the esc setting on";
+
+  window = Start(L"");
+  g_document.modified = 1;
+  EXPECT_EQ(Command(IDM_QUITNOW), 0);
+  EXPECT_FALSE(IsWindow(window)) << "Shift+Esc closes at once, modified or not";
+  EXPECT_EQ(g_shell.quitWithoutPrompt, 1);
+  EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(Shell, AboutBoxFillsItsFields) {
+  Start(L"");
+  HWND dialog = CreateDialogParamW(GetModuleHandleW(nullptr), L"AboutBox", g_shell.mainWindow, AboutDlgProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  wchar_t text[256] = {};
+  GetWindowTextW(dialog, text, 256);
+  EXPECT_STREQ(text, L"About NIB Zururuv ...");
+  GetDlgItemTextW(dialog, IDC_ABOUT_TITLE, text, 256);
+  EXPECT_STREQ(text, L"NIB Zururuv");
+  for (int id = IDC_ABOUT_PRODUCT; id <= IDC_ABOUT_NOTE; ++id) {
+    GetDlgItemTextW(dialog, id, text, 256);
+    EXPECT_GT(wcslen(text), 0u) << id;
+  }
+  DestroyWindow(dialog);
+}
+
+}  // namespace
