@@ -25,16 +25,17 @@ wine_prefix_ready() {
   ) 9>"$WINEPREFIX.lock"
 }
 
-# Starts the session's background services (services.exe and what it runs) with none of our
-# standard handles. Started by a test program instead, they would inherit its output pipe and
-# keep ctest waiting for that pipe long after the test ended.
+# Makes sure a persistent wineserver runs for the prefix. When this call starts it, one
+# program is run first with its output sent nowhere: the first Wine program of a server
+# starts Wine's background services, which inherit its output handles, and a test runner
+# reading a test's output would otherwise wait for those services to end.
 wine_session_ready() {
+  wine_prefix_ready
   (
     flock 9
-    local p
-    for p in $(pgrep -f 'services\.exe' 2>/dev/null); do
-      if tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then exit 0; fi
-    done
-    "$SURVEY_WINE" cmd /c exit </dev/null >/dev/null 2>&1 9>&- || true
+    if "$SURVEY_WINESERVER" -p >/dev/null 2>&1 </dev/null; then
+      # 9>&-: the services must not hold the lock, or the next call would wait for them forever.
+      "$SURVEY_WINE" cmd /c exit >/dev/null 2>&1 </dev/null 9>&- || true
+    fi
   ) 9>"$WINEPREFIX.session.lock"
 }
