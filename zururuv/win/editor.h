@@ -6,6 +6,7 @@
 #include <commdlg.h>
 
 #include "resource.h"
+#include "text/settings.h"
 
 static_assert(sizeof(wchar_t) == 2, "the Win32 shell works on UTF-16 wchar_t");
 
@@ -36,59 +37,7 @@ struct ShellState {
 extern ShellState g_shell;
 
 // ---------------------------------------------------------------------------------------------
-// Settings: every persistent option, each field named by its registry value. The initial values
-// are the defaults; loading and saving belong to the settings code.
-struct EditorSettings {
-  int save = 1;
-  int savewndpos = 0;
-  int savewndsize = 0;
-  int saveoptions = 1;
-  int savesettings = 1;
-  int savefilters = 1;
-  int savedialogs = 1;
-  int saveclips = 1;
-  int top = CW_USEDEFAULT;
-  int left = CW_USEDEFAULT;
-  int width = CW_USEDEFAULT;
-  int height = CW_USEDEFAULT;
-  int wordwrap = 0;
-  int status = 1;  // status bar: its height in pixels when shown, 0 when hidden
-  int ontop = 0;
-  int leftmargin = 10;
-  int tabsize = 8;
-  int textlimit = 4194304;
-  int unicode = 0;
-  int unix = 0;
-  int addextension = 1;
-  wchar_t extension[10] = L"txt";
-  wchar_t filter[1023] = L"Text Files (*.txt)|*.txt|All Files (*.*)|*.*";
-  int perselintools = 1;
-  int selinfr = 1;
-  int font = 1;
-  int fixedfont = 0;
-  int proportfont = 0;
-  LOGFONTW fixedfontlog = {};
-  LOGFONTW proportfontlog = {};
-  wchar_t quotetext[512] = L"> ";
-  wchar_t closelnstext[512] = L"";
-  int closelnsnnmpt = 0;
-  wchar_t trfind[256] = L"";
-  wchar_t trreplace[256] = L"";
-  wchar_t exrfind[5120] = L"";
-  wchar_t exrreplace[5120] = L"";
-  int exrmatch = 0;
-  wchar_t sortdelim[3][256] = {L"\t", L"\t", L"\t"};
-  wchar_t sortignore[3][256] = {};
-  wchar_t sortignexc[3][256] = {};
-  int recent = 1;
-  int autounix = 0;
-  int incundrsc = 1;
-  int esc = 1;
-  int wwgoto = 0;
-  // run-time only: whether the two LOGFONTs were read from the registry
-  int fixedfontlogRead = 0;
-  int proportfontlogRead = 0;
-};
+// Settings: every persistent option (text/settings.h); loading and saving belong to the settings code.
 extern EditorSettings g_settings;
 
 // ---------------------------------------------------------------------------------------------

@@ -8,7 +8,6 @@
 #include "text/shell_text.h"
 
 ShellState g_shell;
-EditorSettings g_settings;
 DocumentState g_document;
 EditorParts g_parts;
 

@@ -1,0 +1,258 @@
+// The view settings on the real edit control of the main window, under Wine's null display driver.
+#include "view_settings.h"
+
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+void PumpMessages() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+std::wstring EditText(HWND edit) {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+std::pair<DWORD, DWORD> Selection(HWND edit) {
+  DWORD start = 0, end = 0;
+  SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  return {start, end};
+}
+
+bool SameFont(const LOGFONTW& a, const LOGFONTW& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The LOGFONT of the font the edit control uses now.
+LOGFONTW ControlFont(HWND edit) {
+  LOGFONTW font = {};
+  HFONT handle = reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0));
+  if (handle) GetObjectW(handle, sizeof font, &font);
+  return font;
+}
+
+class ViewSettings : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    WNDCLASSEXW existing = {};
+    existing.cbSize = sizeof existing;
+    ASSERT_TRUE(RegisterMainClass(GetModuleHandleW(nullptr)) ||
+                GetClassInfoExW(GetModuleHandleW(nullptr), kWindowClass, &existing));
+  }
+  // Other suites register the class themselves.
+  static void TearDownTestSuite() { UnregisterClassW(kWindowClass, GetModuleHandleW(nullptr)); }
+
+  void SetUp() override {
+    g_shell = ShellState{};
+    g_document = DocumentState{};
+    SetDefaultSettings();
+    g_settings.left = g_settings.top = 10;
+    g_settings.width = 640;
+    g_settings.height = 480;
+  }
+  void TearDown() override {
+    if (g_shell.mainWindow && IsWindow(g_shell.mainWindow)) {
+      g_shell.quitWithoutPrompt = 1;  // the test's settings are never saved
+      DestroyWindow(g_shell.mainWindow);
+    }
+    PumpMessages();
+  }
+  HWND Start() {
+    ReadStartSwitches(L"");
+    HWND window = CreateMainWindow(GetModuleHandleW(nullptr), L"", SW_SHOWNORMAL);
+    PumpMessages();
+    return window;
+  }
+  LRESULT Command(int id) { return SendMessageW(g_shell.mainWindow, WM_COMMAND, static_cast<WPARAM>(id), 0); }
+  bool MenuChecked(int popup, UINT id) {
+    HMENU menu = GetSubMenu(GetMenu(g_shell.mainWindow), popup);
+    SendMessageW(g_shell.mainWindow, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), popup);
+    return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) != 0;
+  }
+  // The x position of the character after a leading tab.
+  int XAfterTab() {
+    SetWindowTextW(g_shell.editControl, L"\tX");
+    LRESULT pos = SendMessageW(g_shell.editControl, EM_POSFROMCHAR, 1, 0);
+    return static_cast<short>(LOWORD(pos));
+  }
+};
+
+TEST_F(ViewSettings, WordWrapRecreatesTheControlKeepingTextSelectionAndModifiedState) {
+  for (int modified : {0, 1}) {
+    SCOPED_TRACE(modified);
+    SetUp();
+    ASSERT_TRUE(Start());
+    g_settings.textlimit = 5000;
+    g_settings.leftmargin = 7;
+    ApplyViewSettings(0);
+    HWND old = g_shell.editControl;
+    const std::wstring text = L"first line of text\r\nsecond line\r\nthird";
+    SetWindowTextW(old, text.c_str() + 1);
+    SendMessageW(old, EM_SETSEL, 0, 0);
+    SendMessageW(old, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"f"));  // something to undo
+    ASSERT_NE(SendMessageW(old, EM_CANUNDO, 0, 0), 0);
+    SendMessageW(old, EM_SETSEL, 6, 25);
+    g_document.modified = modified;
+
+    ASSERT_EQ(Command(IDM_WORDWRAP), 0);
+    HWND edit = g_shell.editControl;
+    EXPECT_NE(edit, old);
+    EXPECT_FALSE(IsWindow(old));
+    EXPECT_EQ(GetDlgItem(g_shell.mainWindow, IDC_EDIT), edit);
+    EXPECT_EQ(g_settings.wordwrap, 1);
+    const LONG_PTR style = GetWindowLongPtrW(edit, GWL_STYLE);
+    EXPECT_FALSE(style & (WS_HSCROLL | ES_AUTOHSCROLL));
+    EXPECT_TRUE(style & ES_MULTILINE);
+    EXPECT_TRUE(GetWindowLongPtrW(edit, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+    EXPECT_EQ(EditText(edit), text);
+    EXPECT_EQ(Selection(edit), (std::pair<DWORD, DWORD>{6, 25}));
+    EXPECT_EQ(g_document.modified, modified);
+    EXPECT_EQ(SendMessageW(edit, EM_CANUNDO, 0, 0), 0) << "the new control starts without undo history";
+    // The view settings were applied to the new control.
+    EXPECT_EQ(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0), 5000);
+    EXPECT_EQ(LOWORD(SendMessageW(edit, EM_GETMARGINS, 0, 0)), 7);
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0)), EditFont());
+    RECT client, box;
+    GetClientRect(g_shell.mainWindow, &client);
+    GetWindowRect(edit, &box);
+    EXPECT_EQ(box.right - box.left, client.right) << "laid out by the size message";
+    EXPECT_TRUE(MenuChecked(4, IDM_WORDWRAP));
+
+    // Switching back gives the horizontal scroll bar again.
+    ASSERT_EQ(Command(IDM_WORDWRAP), 0);
+    EXPECT_TRUE(GetWindowLongPtrW(g_shell.editControl, GWL_STYLE) & WS_HSCROLL);
+    EXPECT_EQ(EditText(g_shell.editControl), text);
+    EXPECT_EQ(g_settings.wordwrap, 0);
+    EXPECT_FALSE(MenuChecked(4, IDM_WORDWRAP));
+    TearDown();
+  }
+}
+
+TEST_F(ViewSettings, UnforcedWordWrapToTheSameValueKeepsTheControl) {
+  ASSERT_TRUE(Start());
+  HWND edit = g_shell.editControl;
+  EXPECT_EQ(ApplyWordWrap(0, 0), 1);
+  EXPECT_EQ(g_shell.editControl, edit);
+  EXPECT_EQ(ApplyWordWrap(0, 1), 1);
+  EXPECT_NE(g_shell.editControl, edit) << "forced: re-created";
+}
+
+TEST_F(ViewSettings, TextLimitMarginAndTabs) {
+  ASSERT_TRUE(Start());
+  HWND edit = g_shell.editControl;
+  EXPECT_EQ(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0), 4194304) << "applied at creation";
+  EXPECT_EQ(LOWORD(SendMessageW(edit, EM_GETMARGINS, 0, 0)), 10);
+
+  ApplyTextLimit(100);
+  EXPECT_EQ(g_settings.textlimit, 100);
+  EXPECT_EQ(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0), 100);
+  ApplyTextLimit(0);
+  EXPECT_EQ(g_settings.textlimit, 100) << "0 changes nothing";
+  EXPECT_EQ(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0), 100);
+
+  ApplyLeftMargin(0x10025);
+  EXPECT_EQ(g_settings.leftmargin, 0x10025);
+  EXPECT_EQ(LOWORD(SendMessageW(edit, EM_GETMARGINS, 0, 0)), 0x25) << "the low 16 bits";
+
+  ApplyLeftMargin(0);
+  ApplyTabSize(4);
+  const int x4 = XAfterTab();
+  ApplyTabSize(8);
+  const int x8 = XAfterTab();
+  EXPECT_GT(x4, 0);
+  EXPECT_NEAR(x8, 2 * x4, 2) << "a tab stop every 4 x n dialog units";
+  ApplyTabSize(0);
+  EXPECT_EQ(g_settings.tabsize, 0);
+  EXPECT_EQ(XAfterTab(), x8) << "0 leaves the tab stops alone";
+}
+
+// What the main window was asked to do with its place in the z-order.
+std::vector<WINDOWPOS> g_positions;
+WNDPROC g_mainProc = nullptr;
+LRESULT CALLBACK RecordPositions(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_WINDOWPOSCHANGING) g_positions.push_back(*reinterpret_cast<WINDOWPOS*>(lParam));
+  return CallWindowProcW(g_mainProc, window, message, wParam, lParam);
+}
+
+// Wine keeps the topmost style of this window unchanged under the null driver, so the test looks
+// at the request the window gets: into or out of the topmost band, neither moved nor sized.
+TEST_F(ViewSettings, StayOnTopTogglesTheTopmostBandWithoutMoving) {
+  ASSERT_TRUE(Start());
+  g_mainProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(g_shell.mainWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordPositions)));
+  RECT before, after;
+  GetWindowRect(g_shell.mainWindow, &before);
+  for (int on : {1, 0}) {
+    SCOPED_TRACE(on);
+    g_positions.clear();
+    ASSERT_EQ(Command(IDM_ONTOP), 0);
+    EXPECT_EQ(g_settings.ontop, on);
+    EXPECT_EQ(MenuChecked(4, IDM_ONTOP), on == 1);
+    ASSERT_EQ(g_positions.size(), 1u);
+    EXPECT_EQ(g_positions[0].hwndInsertAfter, on ? HWND_TOPMOST : HWND_NOTOPMOST);
+    EXPECT_EQ(g_positions[0].flags & (SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER), static_cast<UINT>(SWP_NOMOVE | SWP_NOSIZE));
+  }
+  GetWindowRect(g_shell.mainWindow, &after);
+  EXPECT_TRUE(EqualRect(&before, &after));
+}
+
+TEST_F(ViewSettings, FixedWidthFontSwitchesBetweenStockAndCustomFonts) {
+  ASSERT_TRUE(Start());
+  HWND edit = g_shell.editControl;
+  ASSERT_FALSE(SameFont(StockFixedFont(), StockSystemFont()));
+  EXPECT_TRUE(SameFont(CurrentEditFont(), StockFixedFont()));
+  EXPECT_EQ(ControlFont(edit).lfHeight, StockFixedFont().lfHeight);
+  EXPECT_TRUE(MenuChecked(4, IDM_FIXEDFONT));
+
+  ASSERT_EQ(Command(IDM_FIXEDFONT), 0);
+  EXPECT_EQ(g_settings.font, 0);
+  EXPECT_TRUE(SameFont(CurrentEditFont(), StockSystemFont()));
+  EXPECT_EQ(std::wstring(ControlFont(edit).lfFaceName), std::wstring(StockSystemFont().lfFaceName));
+  EXPECT_FALSE(MenuChecked(4, IDM_FIXEDFONT));
+
+  // The custom proportional font, once chosen, is the one in use.
+  g_settings.proportfont = 1;
+  g_settings.proportfontlog.lfHeight = -23;
+  ApplyEditFont(0);
+  EXPECT_EQ(ControlFont(edit).lfHeight, -23);
+  ASSERT_EQ(Command(IDM_FIXEDFONT), 0);
+  EXPECT_TRUE(SameFont(CurrentEditFont(), StockFixedFont()));
+}
+
+TEST_F(ViewSettings, CustomFontsNotReadFromTheRegistryStartAsTheStockFonts) {
+  g_settings.fixedfont = 1;
+  g_settings.proportfontlogRead = 1;  // as if read: kept
+  g_settings.proportfontlog.lfHeight = -31;
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(SameFont(g_settings.fixedfontlog, StockFixedFont()));
+  EXPECT_EQ(g_settings.fixedfontlogRead, 1);
+  EXPECT_TRUE(SameFont(CurrentEditFont(), StockFixedFont()));
+  EXPECT_EQ(g_settings.proportfontlog.lfHeight, -31);
+}
+
+TEST_F(ViewSettings, ResetSettingsClearsTheRunTimeState) {
+  g_settings.tabsize = 3;
+  g_settings.unix = 1;
+  g_shell.startLine = 4;
+  ASSERT_NE(g_parts.ResetSettings, nullptr);
+  g_parts.ResetSettings();
+  EXPECT_EQ(g_settings.tabsize, 8);
+  EXPECT_EQ(g_document.unix, 0);
+  EXPECT_EQ(g_shell.startLine, 0);
+  EXPECT_EQ(EditFont(), nullptr);
+}
+
+}  // namespace
