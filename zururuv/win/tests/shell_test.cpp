@@ -635,6 +635,8 @@ TEST_F(ShellWithParts, UnixFileCommandConvertsThenPutsTheCaretAtTheStart) {
   SetWindowTextW(g_shell.editControl, L"abc");
   SendMessageW(g_shell.editControl, EM_SETSEL, 2, 3);
   EXPECT_EQ(Command(IDM_LOADUNIX), 0);
+  // The conversion's own edit-control notifications (id 1001) are no commands of interest here.
+  std::erase(g_commands, IDC_EDIT);
   EXPECT_EQ(g_commands, (std::vector<int>{IDM_LOADUNIX, IDM_FROMUNIX}));
   EXPECT_EQ(Selection(g_shell.editControl), (std::pair<DWORD, DWORD>(0, 0)));
 }

@@ -1,0 +1,39 @@
+// The one open document: its flags with their status-bar parts, loading and saving text files,
+// the open and save dialogs, the save prompt and the recent files list.
+#pragma once
+
+#include "editor.h"
+
+// The document's flags; each setter writes its status-bar part. SetDocModified does nothing when
+// the flag already has the value.
+void SetDocUnicode(int flag);
+void SetDocUnix(int flag);
+void SetDocModified(int flag);
+
+// Load the file into the edit window (replacing its text) and set the document's Unicode and
+// UNIX flags; 0 on success, else a message ("%s" for the title). A file with LF line ends and
+// the `autounix` setting on is converted by a posted command.
+const wchar_t* LoadTextFile(HWND edit, const wchar_t* fileName);
+// LoadTextFile for Include from File: a UNIX file (with `autounix` on) is not converted but
+// reported in unixText, so that only the included text is converted.
+const wchar_t* LoadIncludedFile(HWND edit, const wchar_t* fileName, bool& unixText);
+// Writes the window's text in the form the document's flags select. The old file is replaced
+// only when the whole text was written. 0 on success, else a message.
+const wchar_t* SaveTextFile(HWND edit, const wchar_t* fileName);
+// Makes the name (maybe in double quotes) a full long path and its title, then loads the file;
+// an empty name opens nothing and returns 0.
+const wchar_t* OpenDocument(HWND edit, const wchar_t* name, wchar_t* pathOut, wchar_t* titleOut);
+// Asks whether to save the changes; IDYES, IDNO or IDCANCEL (also when Yes could not save).
+int PromptSaveChanges(HWND owner, const wchar_t* title);
+
+void InitFileDialogs(HWND owner);
+// Both return 1 when the user chose a file; path and title (capacity kMaxPath + 1) receive it.
+int ShowOpenDialog(HWND owner, wchar_t* path, wchar_t* title);
+int ShowSaveDialog(HWND owner, wchar_t* path, wchar_t* title);
+
+const wchar_t* GetRecentFile(int index);  // the entry, empty when unused
+int IsRecentFileUsed(int index);
+int HasRecentFiles();
+void ClearRecentFiles();
+int AddRecentFile(const wchar_t* name);  // 1 when stored, 0 for a missing or empty name
+void BuildRecentFilesMenu(HMENU filePopup);
