@@ -1,0 +1,374 @@
+// Documents and files in process: loading into and saving from the real edit control, the
+// status parts, the file commands, the save prompt and the recent files menu, under Wine's
+// null display driver. The dialogs themselves are driven by the robot.
+#include "documents.h"
+
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+// Message boxes of the thread are recorded as they open and answered from a queue (OK when empty).
+std::vector<std::wstring> g_boxes;
+std::vector<int> g_answers;
+HHOOK g_hook = nullptr;
+
+LRESULT CALLBACK AnswerMessageBoxes(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE) {
+    HWND box = reinterpret_cast<HWND>(wParam);
+    wchar_t cls[32] = {}, caption[256] = {}, text[1024] = {};
+    GetClassNameW(box, cls, 32);
+    if (std::wstring(cls) == L"#32770") {
+      GetWindowTextW(box, caption, 256);
+      GetDlgItemTextW(box, 0xFFFF, text, 1024);
+      g_boxes.push_back(std::wstring(caption) + L": " + text);
+      int answer = IDOK;
+      if (!g_answers.empty()) {
+        answer = g_answers.front();
+        g_answers.erase(g_answers.begin());
+      }
+      PostMessageW(box, WM_COMMAND, static_cast<WPARAM>(answer), 0);
+    }
+  }
+  return CallNextHookEx(g_hook, code, wParam, lParam);
+}
+
+void Pump() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+std::wstring TempFolder() {
+  wchar_t folder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, folder);
+  std::wstring path = std::wstring(folder) + L"zururuv-documents\\";
+  CreateDirectoryW(path.c_str(), nullptr);
+  return path;
+}
+
+void WriteBytes(const std::wstring& path, const std::string& bytes) {
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  std::ofstream(path.c_str(), std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string ReadBytes(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::wstring EditText() {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(g_shell.editControl)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(g_shell.editControl, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+std::wstring StatusPart(int part) {
+  wchar_t text[256] = {};
+  SendMessageW(g_shell.statusBar, SB_GETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+std::wstring Status() { return StatusPart(1) + L"|" + StatusPart(2) + L"|" + StatusPart(3); }
+
+std::wstring Caption() {
+  wchar_t text[512] = {};
+  GetWindowTextW(g_shell.mainWindow, text, 512);
+  return text;
+}
+
+class Documents : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    // The class may have been registered by another suite of this program already.
+    WNDCLASSEXW known = {};
+    known.cbSize = sizeof known;
+    if (!GetClassInfoExW(GetModuleHandleW(nullptr), kWindowClass, &known))
+      ASSERT_NE(RegisterMainClass(GetModuleHandleW(nullptr)), 0);
+  }
+  void SetUp() override {
+    g_shell = ShellState{};
+    g_settings = EditorSettings{};
+    g_document = DocumentState{};
+    ClearRecentFiles();
+    g_boxes.clear();
+    g_answers.clear();
+    g_hook = SetWindowsHookExW(WH_CBT, AnswerMessageBoxes, nullptr, GetCurrentThreadId());
+    folder_ = TempFolder();
+    ReadStartSwitches(L"");
+    ASSERT_NE(CreateMainWindow(GetModuleHandleW(nullptr), L"", SW_SHOWNORMAL), nullptr);
+    Pump();
+  }
+  void TearDown() override {
+    if (g_shell.mainWindow && IsWindow(g_shell.mainWindow)) {
+      g_shell.quitWithoutPrompt = 1;
+      DestroyWindow(g_shell.mainWindow);
+    }
+    Pump();
+    UnhookWindowsHookEx(g_hook);
+  }
+  std::wstring File(const std::wstring& name, const std::string& bytes) {
+    const std::wstring path = folder_ + name;
+    WriteBytes(path, bytes);
+    return path;
+  }
+  static LRESULT Command(int id) { return SendMessageW(g_shell.mainWindow, WM_COMMAND, static_cast<WPARAM>(id), 0); }
+  std::wstring folder_;
+};
+
+TEST_F(Documents, LoadSetsTextFlagsAndStatusParts) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int autounix;
+    const wchar_t* message;  // nullptr: loaded without message
+    std::wstring text;       // after the posted conversion, if any
+    const wchar_t* status;   // parts 1, 2 and 3
+    bool recent;
+  } cases[] = {
+      {"empty file", ""s, 0, nullptr, L"", L"ANSI||", true},
+      {"mark alone", "\xFF\xFE"s, 0, nullptr, L"", L"Unicode||", true},
+      {"big-endian", "\xFE\xFF\0A\0\n"s, 0, nullptr, L"A\n", L"Unicode||", true},
+      {"UNIX file converted", "a\nb\n"s, 1, nullptr, L"a\r\nb\r\n", L"ANSI|UNIX|Mod", true},
+      {"one CR LF: no UNIX", "a\nb\r\n"s, 1, nullptr, L"a\nb\r\n", L"ANSI||", true},
+      {"UNIX without autounix", "a\nb"s, 0, nullptr, L"a\nb", L"ANSI||", true},
+      {"zero byte first", "\0ab\n"s, 1, L"Warning: %s is a binary file. Some characters have been modified.", L" ab\n",
+       L"ANSI||", false},
+      {"odd length", "\xFF\xFE" "A\0B"s, 0,
+       L"Length of the file differs from length of the loaded text.\nThe file contains some unprintable characters or "
+       L"was not loaded completely.",
+       L"AB", L"Unicode||", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearRecentFiles();
+    SetDocModified(0);
+    SetDocUnix(0);
+    g_settings.autounix = c.autounix;
+    const std::wstring path = File(L"load.txt", c.bytes);
+    const wchar_t* message = LoadTextFile(g_shell.editControl, path.c_str());
+    EXPECT_STREQ(message, c.message);
+    Pump();  // the conversion of a UNIX file is posted
+    EXPECT_EQ(EditText(), c.text);
+    EXPECT_EQ(Status(), c.status);
+    EXPECT_EQ(HasRecentFiles(), c.recent ? 1 : 0);
+  }
+}
+
+TEST_F(Documents, FailedReadsLeaveTheEditControlAlone) {
+  SetWindowTextW(g_shell.editControl, L"kept");
+  EXPECT_STREQ(LoadTextFile(g_shell.editControl, (folder_ + L"missing.txt").c_str()), L"Could not read file %s!");
+  // A file beyond what the edit control can hold, as a sparse file: 4 GiB + 5 bytes would be
+  // 5 bytes to a 32-bit size.
+  const std::wstring huge = folder_ + L"huge.txt";
+  HANDLE file = CreateFileW(huge.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER size = {};
+  size.QuadPart = (1LL << 32) + 5;
+  ASSERT_TRUE(SetFilePointerEx(file, size, nullptr, FILE_BEGIN));
+  ASSERT_TRUE(SetEndOfFile(file));
+  CloseHandle(file);
+  EXPECT_STREQ(LoadTextFile(g_shell.editControl, huge.c_str()), L"Out of Memory!");
+  DeleteFileW(huge.c_str());
+  EXPECT_EQ(EditText(), L"kept");
+  EXPECT_EQ(HasRecentFiles(), 0);
+}
+
+TEST_F(Documents, SaveWritesTheSelectedFormAndRoundTripsKeepTheBytes) {
+  const std::string fixtures[] = {
+      "plain\r\ntext\r\n"s, "\xFF\xFE" "a\0\r\0\n\0\x00\x4E"s, "\x80\xE9\xFF \xA0"s, "lf\nonly\n"s,
+      "\xFF\xFE" "u\0\n\0"s,  "mixed\r\nand\nlone\r"s,
+  };
+  g_settings.autounix = 1;
+  for (const std::string& bytes : fixtures) {
+    const std::wstring path = File(L"round.txt", bytes);
+    ASSERT_EQ(LoadTextFile(g_shell.editControl, path.c_str()), nullptr);
+    Pump();
+    ASSERT_EQ(SaveTextFile(g_shell.editControl, (folder_ + L"round-saved.txt").c_str()), nullptr);
+    EXPECT_EQ(ReadBytes(folder_ + L"round-saved.txt"), bytes);
+  }
+  SetWindowTextW(g_shell.editControl, L"a\r\nb");
+  SetDocUnicode(1);
+  SetDocUnix(1);
+  ASSERT_EQ(SaveTextFile(g_shell.editControl, (folder_ + L"form.txt").c_str()), nullptr);
+  EXPECT_EQ(ReadBytes(folder_ + L"form.txt"), "\xFF\xFE" "a\0\n\0b\0"s);
+  SetDocUnicode(0);
+  SetDocUnix(0);
+  ASSERT_EQ(SaveTextFile(g_shell.editControl, (folder_ + L"form.txt").c_str()), nullptr);
+  EXPECT_EQ(ReadBytes(folder_ + L"form.txt"), "a\r\nb"s);
+}
+
+// Names of the temporary files a save left behind in the folder.
+std::vector<std::wstring> TempFilesIn(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found = {};
+  HANDLE search = FindFirstFileW((folder + L"~zur*.tmp").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do names.push_back(found.cFileName);
+  while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
+
+TEST_F(Documents, FailedSaveKeepsTheOldFile) {
+  SetWindowTextW(g_shell.editControl, L"new text");
+  // A read-only file is not replaced.
+  const std::wstring locked = File(L"locked.txt", "old text");
+  SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_READONLY);
+  EXPECT_STREQ(SaveTextFile(g_shell.editControl, locked.c_str()), L"Could not write file %s!");
+  EXPECT_EQ(ReadBytes(locked), "old text");
+  SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
+  // A folder name in the place of the file.
+  const std::wstring folderTarget = folder_ + L"a folder";
+  CreateDirectoryW(folderTarget.c_str(), nullptr);
+  EXPECT_STREQ(SaveTextFile(g_shell.editControl, folderTarget.c_str()), L"Could not write file %s!");
+  EXPECT_EQ(GetFileAttributesW(folderTarget.c_str()) & FILE_ATTRIBUTE_DIRECTORY, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+  EXPECT_TRUE(TempFilesIn(folder_).empty());
+  EXPECT_EQ(SaveTextFile(g_shell.editControl, (folder_ + L"missing folder\\x.txt").c_str()), std::wstring(L"Could not write file %s!"));
+}
+
+// A folder that the test's runner made read-only (ZURURUV_READONLY_FOLDER, a Unix path) and
+// that holds old.txt with the text "old text".
+TEST_F(Documents, SaveIntoAReadOnlyFolderKeepsTheOldFile) {
+  const char* unixFolder = std::getenv("ZURURUV_READONLY_FOLDER");
+  if (!unixFolder) GTEST_SKIP() << "run through readonly-folder.sh";
+  std::wstring folder = L"Z:";
+  for (const char* p = unixFolder; *p; ++p) folder += *p == '/' ? L'\\' : static_cast<wchar_t>(*p);
+  const std::wstring old = folder + L"\\old.txt";
+  ASSERT_EQ(ReadBytes(old), "old text");
+  wcscpy(g_document.path, old.c_str());
+  wcscpy(g_document.title, L"old.txt");
+  SetWindowTextW(g_shell.editControl, L"new text");
+  SetDocModified(1);
+  EXPECT_EQ(Command(IDM_SAVE), 3) << "reported";
+  EXPECT_EQ(g_boxes, std::vector<std::wstring>{L"NIB Zururuv: Could not write file old.txt!"});
+  EXPECT_EQ(ReadBytes(old), "old text");
+  EXPECT_EQ(StatusPart(3), L"Mod");
+}
+
+TEST_F(Documents, OpenDocumentTakesTheQuotedNameAsFullPathAndTitle) {
+  const std::wstring path = File(L"quoted name.txt", "quoted");
+  SetCurrentDirectoryW(folder_.c_str());
+  wchar_t fullPath[kMaxPath + 1] = L"unchanged", title[kMaxPath + 1] = L"unchanged";
+  EXPECT_EQ(OpenDocument(g_shell.editControl, L"", fullPath, title), nullptr);
+  EXPECT_STREQ(fullPath, L"unchanged");
+  EXPECT_EQ(OpenDocument(g_shell.editControl, L"\"quoted name.txt\" /ignored words", fullPath, title), nullptr);
+  EXPECT_EQ(std::wstring(fullPath), path);
+  EXPECT_STREQ(title, L"quoted name.txt");
+  EXPECT_EQ(EditText(), L"quoted");
+  EXPECT_STREQ(GetRecentFile(9), path.c_str());
+}
+
+TEST_F(Documents, NewAsksForAModifiedDocumentAndTakesTheSettings) {
+  SetWindowTextW(g_shell.editControl, L"draft");
+  wcscpy(g_document.title, L"draft.txt");
+  wcscpy(g_document.path, L"C:\\draft.txt");
+  SetDocModified(1);
+  g_settings.unicode = 1;
+  g_settings.unix = 1;
+  g_answers = {IDCANCEL};
+  EXPECT_EQ(Command(IDM_NEW), 1) << "cancelled";
+  EXPECT_EQ(EditText(), L"draft");
+  g_answers = {IDNO};
+  EXPECT_EQ(Command(IDM_NEW), 0);
+  EXPECT_EQ(g_boxes, (std::vector<std::wstring>(2, L"NIB Zururuv: Save current changes to draft.txt?")));
+  EXPECT_EQ(EditText(), L"");
+  EXPECT_STREQ(g_document.path, L"");
+  EXPECT_EQ(Caption(), L"Untitled - NIB Zururuv");
+  EXPECT_EQ(Status(), L"Unicode|UNIX|");
+}
+
+TEST_F(Documents, SaveClearsTheModifiedFlagAndTogglesKeepIt) {
+  const std::wstring path = File(L"save.txt", "old");
+  wcscpy(g_document.path, path.c_str());
+  wcscpy(g_document.title, L"save.txt");
+  SendMessageW(g_shell.editControl, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"typed"));
+  EXPECT_EQ(StatusPart(3), L"Mod") << "every update marks the document";
+  EXPECT_EQ(Command(IDM_SAVEUNICODE), 0);
+  EXPECT_EQ(Command(IDM_SAVEUNIX), 0);
+  EXPECT_EQ(Status(), L"Unicode|UNIX|Mod");
+  EXPECT_EQ(Command(IDM_SAVE), 0);
+  EXPECT_EQ(ReadBytes(path), "\xFF\xFE" "t\0y\0p\0e\0d\0"s);
+  EXPECT_EQ(Status(), L"Unicode|UNIX|");
+  EXPECT_TRUE(g_boxes.empty());
+  EXPECT_EQ(HasRecentFiles(), 0) << "saving does not add to the list";
+}
+
+TEST_F(Documents, PromptYesSavesAndAFailedSaveCancels) {
+  const std::wstring path = File(L"prompt.txt", "old");
+  wcscpy(g_document.path, path.c_str());
+  wcscpy(g_document.title, L"prompt.txt");
+  SetWindowTextW(g_shell.editControl, L"changed");
+  SetDocModified(1);
+  g_answers = {IDYES};
+  EXPECT_EQ(PromptSaveChanges(g_shell.mainWindow, g_document.title), IDYES);
+  EXPECT_EQ(ReadBytes(path), "changed");
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
+  g_boxes.clear();
+  g_answers = {IDYES};
+  EXPECT_EQ(PromptSaveChanges(g_shell.mainWindow, g_document.title), IDCANCEL);
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(g_boxes, (std::vector<std::wstring>{L"NIB Zururuv: Save current changes to prompt.txt?",
+                                                L"NIB Zururuv: Could not write file prompt.txt!"}));
+}
+
+TEST_F(Documents, FailedOpenOfARecentEntryLeavesAnUntitledModifiedDocument) {
+  const std::wstring good = File(L"recent-good.txt", "good");
+  AddRecentFile(good.c_str());
+  AddRecentFile((folder_ + L"recent-gone.txt").c_str());
+  EXPECT_EQ(Command(IDM_RECENT_FIRST + 8), 0);
+  EXPECT_EQ(EditText(), L"good");
+  EXPECT_EQ(Caption(), L"recent-good.txt - NIB Zururuv");
+  EXPECT_STREQ(GetRecentFile(9), good.c_str()) << "the opened file is the newest";
+  EXPECT_EQ(Command(IDM_RECENT_FIRST + 8), 3);
+  EXPECT_EQ(g_boxes, std::vector<std::wstring>{L"NIB Zururuv: Could not read file recent-gone.txt!"});
+  EXPECT_EQ(EditText(), L"good");
+  EXPECT_EQ(Caption(), L"Untitled - NIB Zururuv");
+  EXPECT_EQ(StatusPart(3), L"Mod");
+  EXPECT_EQ(Command(IDM_RECENT_FIRST), 2) << "an empty entry is no command";
+}
+
+TEST_F(Documents, RecentFilesMenuListsTheNewestFirst) {
+  HMENU file = GetSubMenu(GetMenu(g_shell.mainWindow), 0);
+  auto open = [&] { SendMessageW(g_shell.mainWindow, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), 0); };
+  auto items = [&] {
+    std::vector<std::wstring> texts;
+    for (int i = 0; i < GetMenuItemCount(g_shell.recentPopup); ++i) {
+      wchar_t text[300] = {};
+      GetMenuStringW(g_shell.recentPopup, static_cast<UINT>(i), text, 300, MF_BYPOSITION);
+      const UINT state = GetMenuState(g_shell.recentPopup, static_cast<UINT>(i), MF_BYPOSITION);
+      texts.push_back(std::to_wstring(GetMenuItemID(g_shell.recentPopup, i)) + L" " + text +
+                      ((state & MF_GRAYED) ? L" (gray)" : L""));
+    }
+    return texts;
+  };
+  const auto grayed = [&] { return (GetMenuState(file, IDM_RECENT, MF_BYCOMMAND) & MF_GRAYED) != 0; };
+  open();
+  ASSERT_NE(g_shell.recentPopup, nullptr);
+  EXPECT_EQ(items(), std::vector<std::wstring>{L"0 (none) (gray)"});
+  EXPECT_FALSE(grayed());
+  AddRecentFile(L"C:\\one.txt");
+  AddRecentFile(L"C:\\two.txt");
+  AddRecentFile(L"c:\\ONE.txt");
+  open();
+  EXPECT_EQ(items(), (std::vector<std::wstring>{L"41109 &0. c:\\ONE.txt", L"41108 &1. C:\\two.txt"}));
+  g_settings.recent = 0;
+  open();
+  EXPECT_TRUE(grayed());
+}
+
+}  // namespace
