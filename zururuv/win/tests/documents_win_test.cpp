@@ -97,8 +97,9 @@ class Documents : public ::testing::Test {
     // The class may have been registered by another suite of this program already.
     WNDCLASSEXW known = {};
     known.cbSize = sizeof known;
-    if (!GetClassInfoExW(GetModuleHandleW(nullptr), kWindowClass, &known))
+    if (!GetClassInfoExW(GetModuleHandleW(nullptr), kWindowClass, &known)) {
       ASSERT_NE(RegisterMainClass(GetModuleHandleW(nullptr)), 0);
+    }
   }
   void SetUp() override {
     g_shell = ShellState{};
