@@ -1,0 +1,197 @@
+// Documents and files in the real zururuv.exe: the open and save dialogs, Save As, reopening,
+// the recent files across a restart, Include from File, Exclude to File and the save prompt.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "robot.h"
+
+namespace {
+
+using namespace std::string_literals;
+using robot::DialogItemText;
+using robot::Editor;
+
+constexpr int kOpen = 41012;
+constexpr int kSaveAs = 41014;
+constexpr int kRecentNewest = 41109;
+constexpr int kInclude = 43301;
+constexpr int kExclude = 43302;
+constexpr int kExit = 41301;
+constexpr int kFileNameBox = 0x47C;  // the file name combo box of the file dialogs
+constexpr int kMessageText = 0xFFFF;
+
+// Waits up to 20 seconds for a condition; the program may be slow under load.
+template <typename Condition>
+bool WaitFor(Condition condition) {
+  const ULONGLONG until = GetTickCount64() + 20000;
+  while (!condition()) {
+    if (GetTickCount64() > until) return false;
+    Sleep(20);
+  }
+  return true;
+}
+
+std::wstring Folder() {
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"zururuv-robot-docs\\";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  return folder;
+}
+
+void WriteBytes(const std::wstring& path, const std::string& bytes) {
+  std::ofstream(path.c_str(), std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string ReadBytes(const std::wstring& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::wstring RecentValue(int index) {
+  wchar_t value[600] = {};
+  DWORD size = sizeof value;
+  const std::wstring name = L"recent" + std::to_wstring(index);
+  if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Brenlow\\NIB Zururuv", name.c_str(), RRF_RT_REG_SZ, nullptr, value,
+                   &size) != ERROR_SUCCESS)
+    return L"(none)";
+  return value;
+}
+
+class DocumentsRobot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Brenlow\\NIB Zururuv");
+    folder_ = Folder();
+  }
+  // Chooses a file in the open or save dialog with the given caption.
+  static bool ChooseFile(const Editor& e, const wchar_t* caption, const std::wstring& path) {
+    HWND dialog = e.WaitForDialog(caption, 20000);
+    if (!dialog) return false;
+    SendDlgItemMessageW(dialog, kFileNameBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    return WaitFor([&] { return !IsWindow(dialog); });
+  }
+  // Answers the message box that comes next and returns its text.
+  static std::wstring Answer(const Editor& e, int button) {
+    HWND box = e.WaitForDialog(L"NIB Zururuv", 20000);
+    if (!box) return L"(no message box)";
+    const std::wstring text = DialogItemText(box, kMessageText);
+    PostMessageW(box, WM_COMMAND, static_cast<WPARAM>(button), 0);
+    WaitFor([&] { return !IsWindow(box); });
+    return text;
+  }
+  std::wstring folder_;
+};
+
+TEST_F(DocumentsRobot, OpenModifySaveAsReopenAndTheRecentList) {
+  const std::wstring first = folder_ + L"first.txt", second = folder_ + L"second copy.txt";
+  WriteBytes(first, "\xFF\xFE" "o\0n\0e\0\r\0\n\0"s);
+  DeleteFileW(second.c_str());
+  {
+    Editor e;
+    ASSERT_TRUE(e.Start(L""));
+    e.PostCommand(kOpen);
+    ASSERT_TRUE(ChooseFile(e, L"Open", first));
+    ASSERT_TRUE(WaitFor([&] { return e.Caption() == L"first.txt - NIB Zururuv"; })) << e.Caption();
+    EXPECT_EQ(e.EditText(), L"one\r\n");
+    EXPECT_EQ(e.StatusPart(1), L"Unicode");
+    SendMessageW(e.edit(), EM_SETSEL, 5, 5);
+    e.Type(L"two");
+    ASSERT_TRUE(WaitFor([&] { return e.StatusPart(3) == L"Mod"; }));
+    e.PostCommand(kSaveAs);
+    ASSERT_TRUE(ChooseFile(e, L"Save As", second));
+    ASSERT_TRUE(WaitFor([&] { return e.Caption() == L"second copy.txt - NIB Zururuv"; })) << e.Caption();
+    EXPECT_EQ(e.StatusPart(3), L"");
+    EXPECT_EQ(ReadBytes(second), "\xFF\xFE" "o\0n\0e\0\r\0\n\0t\0w\0o\0"s);
+    EXPECT_EQ(ReadBytes(first), "\xFF\xFE" "o\0n\0e\0\r\0\n\0"s) << "Save As leaves the first file alone";
+    e.PostCommand(kExit);
+    EXPECT_EQ(e.WaitForExit(), 0);
+  }
+  // Opened files are remembered, the newest last; saving adds nothing.
+  EXPECT_EQ(RecentValue(9), first);
+  EXPECT_EQ(RecentValue(8), L"");
+  {
+    Editor e;
+    ASSERT_TRUE(e.Start(L"\"" + second + L"\""));
+    EXPECT_EQ(e.Caption(), L"second copy.txt - NIB Zururuv");
+    EXPECT_EQ(e.EditText(), L"one\r\ntwo");
+    e.PostCommand(kExit);
+    EXPECT_EQ(e.WaitForExit(), 0);
+  }
+  EXPECT_EQ(RecentValue(9), second);
+  EXPECT_EQ(RecentValue(8), first);
+  {
+    Editor e;
+    ASSERT_TRUE(e.Start(L""));
+    e.PostCommand(kRecentNewest);
+    ASSERT_TRUE(WaitFor([&] { return e.Caption() == L"second copy.txt - NIB Zururuv"; })) << e.Caption();
+    EXPECT_EQ(e.EditText(), L"one\r\ntwo");
+    e.PostCommand(kExit);
+    EXPECT_EQ(e.WaitForExit(), 0);
+  }
+}
+
+TEST_F(DocumentsRobot, IncludeAndExcludeMoveTextThroughFiles) {
+  const std::wstring part = folder_ + L"part.txt", cut = folder_ + L"cut.txt";
+  WriteBytes(part, "x\ny\n");  // UNIX line ends: with autounix only this text is converted
+  DeleteFileW(cut.c_str());
+  DWORD on = 1;
+  RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Brenlow\\NIB Zururuv", nullptr, REG_SZ, L"Version 4.0.2", 28);
+  RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Brenlow\\NIB Zururuv", L"autounix", REG_DWORD, &on, sizeof on);
+  Editor e;
+  ASSERT_TRUE(e.Start(L""));
+  e.Type(L"a\rb");
+  SendMessageW(e.edit(), EM_SETSEL, 1, 1);
+  e.PostCommand(kInclude);
+  ASSERT_TRUE(ChooseFile(e, L"Open", part));
+  ASSERT_TRUE(WaitFor([&] { return e.EditText() == L"ax\r\ny\r\n\r\nb"; })) << e.EditText();
+  EXPECT_EQ(e.StatusPart(2), L"UNIX") << "the document takes the form of the included file";
+  EXPECT_EQ(e.Caption(), L"Untitled - NIB Zururuv");
+
+  SendMessageW(e.edit(), EM_SETSEL, 1, 7);  // x CR LF y CR LF
+  e.PostCommand(kExclude);
+  ASSERT_TRUE(ChooseFile(e, L"Save As", cut));
+  ASSERT_TRUE(WaitFor([&] { return e.EditText() == L"a\r\nb"; })) << e.EditText();
+  EXPECT_EQ(ReadBytes(cut), "x\ny\n") << "written with the document's UNIX form";
+  e.Press(VK_ESCAPE, false, true);
+  EXPECT_EQ(e.WaitForExit(), 0);
+}
+
+TEST_F(DocumentsRobot, SavePromptOnCloseCancelNoAndYes) {
+  const std::wstring path = folder_ + L"prompted.txt";
+  WriteBytes(path, "text");
+  {
+    Editor e;
+    ASSERT_TRUE(e.Start(L"\"" + path + L"\""));
+    SendMessageW(e.edit(), EM_SETSEL, 4, 4);
+    e.Type(L"!");
+    ASSERT_TRUE(WaitFor([&] { return e.StatusPart(3) == L"Mod"; }));
+    e.PostCommand(kExit);
+    EXPECT_EQ(Answer(e, IDCANCEL), L"Save current changes to prompted.txt?");
+    e.Settle();
+    EXPECT_TRUE(e.Running()) << "Cancel keeps the window";
+    e.PostCommand(kExit);
+    EXPECT_EQ(Answer(e, IDNO), L"Save current changes to prompted.txt?");
+    EXPECT_EQ(e.WaitForExit(20000), 0);
+    EXPECT_EQ(ReadBytes(path), "text") << "No drops the changes";
+  }
+  {
+    Editor e;
+    ASSERT_TRUE(e.Start(L"\"" + path + L"\""));
+    SendMessageW(e.edit(), EM_SETSEL, 4, 4);
+    e.Type(L"!");
+    ASSERT_TRUE(WaitFor([&] { return e.StatusPart(3) == L"Mod"; }));
+    e.PostCommand(kExit);
+    EXPECT_EQ(Answer(e, IDYES), L"Save current changes to prompted.txt?");
+    EXPECT_EQ(e.WaitForExit(20000), 0);
+    EXPECT_EQ(ReadBytes(path), "text!") << "Yes saves before closing";
+  }
+}
+
+}  // namespace
