@@ -125,7 +125,7 @@ TEST_F(Robot, MinimizeToTrayHidesTheWindowUntilTheIconIsClicked) {
   EXPECT_TRUE(Eventually([&] { return IsWindowVisible(e.window()) != FALSE; }));
 }
 
-// The following need the program to open and save documents; enable them when it does.
+// Start files and the save prompt on close.
 
 std::wstring WriteSample(const std::wstring& name, const char* text) {
   wchar_t folder[MAX_PATH] = {};
@@ -135,7 +135,7 @@ std::wstring WriteSample(const std::wstring& name, const char* text) {
   return folder;
 }
 
-TEST_F(Robot, DISABLED_StartFileAndSwitchesSetCaptionAndPosition) {
+TEST_F(Robot, StartFileAndSwitchesSetCaptionAndPosition) {
   const std::wstring folder = WriteSample(L"robot-sample.txt", "one\r\ntwo\r\nthree\r\n");
   struct Case {
     const wchar_t* switches;
@@ -156,7 +156,7 @@ TEST_F(Robot, DISABLED_StartFileAndSwitchesSetCaptionAndPosition) {
   }
 }
 
-TEST_F(Robot, DISABLED_ModifiedDocumentAsksBeforeClosing) {
+TEST_F(Robot, ModifiedDocumentAsksBeforeClosing) {
   const std::wstring folder = WriteSample(L"robot-modified.txt", "text\r\n");
   Editor e;
   ASSERT_TRUE(e.Start(L"robot-modified.txt", folder));
