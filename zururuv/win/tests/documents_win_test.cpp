@@ -20,6 +20,7 @@ using namespace std::string_literals;
 // Message boxes of the thread are recorded as they open and answered from a queue (OK when empty).
 std::vector<std::wstring> g_boxes;
 std::vector<int> g_answers;
+std::wstring g_dialogFile;  // what the file dialogs are given; empty: they are cancelled
 HHOOK g_hook = nullptr;
 
 LRESULT CALLBACK AnswerMessageBoxes(int code, WPARAM wParam, LPARAM lParam) {
@@ -29,6 +30,16 @@ LRESULT CALLBACK AnswerMessageBoxes(int code, WPARAM wParam, LPARAM lParam) {
     GetClassNameW(box, cls, 32);
     if (std::wstring(cls) == L"#32770") {
       GetWindowTextW(box, caption, 256);
+      if (std::wstring(caption) == L"Save As" || std::wstring(caption) == L"Open") {
+        static HWND answered = nullptr;  // activated again when a box of its own closes
+        if (box == answered) return CallNextHookEx(g_hook, code, wParam, lParam);
+        answered = box;
+        g_boxes.push_back(std::wstring(L"dialog ") + caption);
+        if (!g_dialogFile.empty()) SetDlgItemTextW(box, 0x47C, g_dialogFile.c_str());
+        PostMessageW(box, WM_COMMAND, g_dialogFile.empty() ? IDCANCEL : IDOK, 0);
+        g_dialogFile.clear();  // a dialog that stays open is cancelled next time
+        return CallNextHookEx(g_hook, code, wParam, lParam);
+      }
       GetDlgItemTextW(box, 0xFFFF, text, 1024);
       g_boxes.push_back(std::wstring(caption) + L": " + text);
       int answer = IDOK;
@@ -108,6 +119,7 @@ class Documents : public ::testing::Test {
     ClearRecentFiles();
     g_boxes.clear();
     g_answers.clear();
+    g_dialogFile.clear();
     g_hook = SetWindowsHookExW(WH_CBT, AnswerMessageBoxes, nullptr, GetCurrentThreadId());
     folder_ = TempFolder();
     ReadStartSwitches(L"");
@@ -259,6 +271,64 @@ TEST_F(Documents, SaveIntoAReadOnlyFolderKeepsTheOldFile) {
   EXPECT_EQ(g_boxes, std::vector<std::wstring>{L"NIB Zururuv: Could not write file old.txt!"});
   EXPECT_EQ(ReadBytes(old), "old text");
   EXPECT_EQ(StatusPart(3), L"Mod");
+}
+
+TEST_F(Documents, SaveAsCancelledOrFailedKeepsPathAndTitle) {
+  SetWindowTextW(g_shell.editControl, L"text");
+  EXPECT_EQ(Command(IDM_SAVEAS), 1) << "cancelled";
+  EXPECT_STREQ(g_document.path, L"") << "the proposed name is not kept";
+  const std::wstring locked = File(L"save-as-locked.txt", "old text");
+  SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_READONLY);
+  wcscpy(g_document.path, L"C:\\earlier.txt");
+  wcscpy(g_document.title, L"earlier.txt");
+  g_boxes.clear();
+  g_dialogFile = locked;
+  g_answers = {IDYES};  // replace the existing file
+  const LRESULT answer = Command(IDM_SAVEAS);
+  SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(ReadBytes(locked), "old text");
+  EXPECT_STREQ(g_document.path, L"C:\\earlier.txt");
+  EXPECT_STREQ(g_document.title, L"earlier.txt");
+  if (answer == 3) {
+    ASSERT_EQ(g_boxes.size(), 3u);
+    EXPECT_NE(g_boxes[1].find(L"exists"), std::wstring::npos) << "the dialog asks before replacing a file";
+    EXPECT_EQ(g_boxes[2], L"NIB Zururuv: Could not write file save-as-locked.txt!");
+  } else {
+    EXPECT_EQ(answer, 1) << "the dialog itself refused the read-only file";
+  }
+  // A successful Save As takes the new name.
+  g_boxes.clear();
+  g_dialogFile = folder_ + L"save-as-new.txt";
+  DeleteFileW(g_dialogFile.c_str());
+  EXPECT_EQ(Command(IDM_SAVEAS), 0);
+  EXPECT_STREQ(g_document.title, L"save-as-new.txt");
+  EXPECT_EQ(Caption(), L"save-as-new.txt - NIB Zururuv");
+  EXPECT_EQ(ReadBytes(folder_ + L"save-as-new.txt"), "text");
+}
+
+TEST_F(Documents, IncludeFromFileReportsFilesItCannotTake) {
+  SetWindowTextW(g_shell.editControl, L"ab");
+  SendMessageW(g_shell.editControl, EM_SETSEL, 1, 1);
+  g_dialogFile = File(L"include-binary.txt", "x\0y"s);
+  EXPECT_EQ(Command(IDM_INCLUDEFILE), 3);
+  g_dialogFile = File(L"include-odd.txt", "\xFF\xFE" "x\0y"s);
+  EXPECT_EQ(Command(IDM_INCLUDEFILE), 3);
+  EXPECT_EQ(g_boxes, (std::vector<std::wstring>{
+                         L"dialog Open",
+                         L"NIB Zururuv: Warning: include-binary.txt is a binary file. Some characters have been modified.",
+                         L"dialog Open",
+                         L"NIB Zururuv: Length of the file differs from length of the loaded text.\nThe file contains some "
+                         L"unprintable characters or was not loaded completely.",
+                         L"NIB Zururuv: Could not read file include-odd.txt!"}));
+  EXPECT_EQ(EditText(), L"ab") << "nothing is included";
+  EXPECT_EQ(HasRecentFiles(), 0);
+  g_boxes.clear();
+  g_dialogFile = File(L"include-good.txt", "\xFF\xFE" "x\0"s);
+  EXPECT_EQ(Command(IDM_INCLUDEFILE), 0);
+  EXPECT_EQ(EditText(), L"axb");
+  EXPECT_EQ(Status(), L"Unicode||Mod");
+  EXPECT_EQ(HasRecentFiles(), 1) << "the included file joins the list";
+  EXPECT_EQ(Caption(), L"Untitled - NIB Zururuv");
 }
 
 TEST_F(Documents, OpenDocumentTakesTheQuotedNameAsFullPathAndTitle) {
