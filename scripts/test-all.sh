@@ -15,12 +15,8 @@ status=0
 ctest --preset linux || status=1
 
 source scripts/wine-env.sh
-wine_prefix_ready
 # One persistent wineserver for the whole Windows run: each test then starts in well under a second.
-"$SURVEY_WINESERVER" -p >/dev/null 2>&1 </dev/null || true  # one may already be running
-# Start Wine's background services now, away from ctest's output pipes: started by the first test,
-# they would inherit its pipes and keep ctest waiting for that test until its time-out.
-"$SURVEY_WINE" cmd /c exit >/dev/null 2>&1 </dev/null || true
+wine_session_ready
 trap '"$SURVEY_WINESERVER" -k 2>/dev/null || true' EXIT
 ctest --preset windows || status=1
 exit $status

@@ -1,0 +1,15 @@
+// The LISP table of `main`: a function's code is its index here.
+// Each family of LISP functions adds its entries (one line each) and its header.
+#include "entry/lisp_function.h"
+#include "points/point_functions.h"
+#include "etrs89/etrs89_bd72.h"
+
+const LISP_FUNCTION MAIN_LispFunctions[] = {
+    {L"get_sarvik_s", get_sarvik_s},
+    {L"set_sarvik_s", set_sarvik_s},
+    {L"mpt_3d", mpt_3d},
+    {L"m_punt", m_punt},
+    {L"ETRS89_BD72", ETRS89_BD72},
+};
+
+const int MAIN_LispFunctionCount = static_cast<int>(sizeof MAIN_LispFunctions / sizeof MAIN_LispFunctions[0]);
