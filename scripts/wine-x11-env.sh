@@ -14,7 +14,7 @@ x11_prefix_ready() {
   (
     flock 9
     if [ ! -f "$WINEPREFIX/.survey-ready" ]; then
-      "$SURVEY_WINE" wineboot -i >/dev/null 2>&1 || true
+      "$SURVEY_WINE" wineboot -i >/dev/null 2>&1 </dev/null 9>&- || true
       "$SURVEY_WINE" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f >/dev/null 2>&1
       "$SURVEY_WINESERVER" -w
       touch "$WINEPREFIX/.survey-ready"
