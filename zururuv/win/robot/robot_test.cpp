@@ -116,7 +116,8 @@ TEST_F(Robot, MinimizeToTrayHidesTheWindowUntilTheIconIsClicked) {
   EXPECT_TRUE(Eventually([&] { return IsWindowVisible(e.window()) != FALSE; }));
 }
 
-// The following need the program to open and save documents; enable them when it does.
+// The following need the program to open documents and ask before closing a modified one;
+// enable them together with that.
 
 std::wstring WriteSample(const std::wstring& name, const char* text) {
   wchar_t folder[MAX_PATH] = {};
@@ -140,7 +141,7 @@ TEST_F(Robot, DISABLED_StartFileAndSwitchesSetCaptionAndPosition) {
     Editor e;
     ASSERT_TRUE(e.Start(std::wstring(c.switches) + L" robot-sample.txt", folder));
     EXPECT_EQ(e.Caption(), L"robot-sample.txt - NIB Zururuv");
-    EXPECT_EQ(e.StatusPart(0), c.status) << c.switches;
+    EXPECT_TRUE(Eventually([&] { return e.StatusPart(0) == c.status; })) << c.switches << ": " << e.StatusPart(0);
     EXPECT_EQ(e.StatusPart(3), L"");
     e.PostCommand(kExit);
     EXPECT_EQ(e.WaitForExit(), 0);
@@ -152,7 +153,7 @@ TEST_F(Robot, DISABLED_ModifiedDocumentAsksBeforeClosing) {
   Editor e;
   ASSERT_TRUE(e.Start(L"robot-modified.txt", folder));
   e.Type(L"x");
-  EXPECT_EQ(e.StatusPart(3), L"Mod");
+  EXPECT_TRUE(Eventually([&] { return e.StatusPart(3) == L"Mod"; }));
   e.PostCommand(kExit);
   HWND prompt = e.WaitForDialog(L"NIB Zururuv");
   ASSERT_NE(prompt, nullptr);
