@@ -17,8 +17,8 @@ struct CommandRange {
 // Filled during static initialisation by ZURURUV_COMMANDS; constant-initialised, so the order in
 // which the files register does not matter.
 constexpr int kMaxCommandRanges = 128;
-CommandRange g_ranges[kMaxCommandRanges] = {};
-int g_rangeCount = 0;
+constinit CommandRange g_ranges[kMaxCommandRanges] = {};
+constinit int g_rangeCount = 0;
 
 CommandResult EditNotification(int code) {
   switch (code) {

@@ -10,7 +10,7 @@
 ShellState g_shell;
 EditorSettings g_settings;
 DocumentState g_document;
-EditorParts g_parts;
+constinit EditorParts g_parts;  // filled by the parts during static initialisation
 
 namespace {
 
