@@ -10,15 +10,17 @@ if [ -x /usr/lib/wine/wineserver64 ]; then SURVEY_WINESERVER=/usr/lib/wine/wines
 export SURVEY_WINE SURVEY_WINESERVER
 
 # Creates the prefix once (under a lock, since ctest runs tests side by side)
-# and selects the null display driver so that windows work without a display.
+# and selects the display driver: null (the default) so that windows work without a display,
+# or the one named as argument (x11 for the prefix of programs that need real windows).
 wine_prefix_ready() {
+  local driver=${1:-null}
   [ -f "$WINEPREFIX/.survey-ready" ] && return 0
   mkdir -p "$(dirname "$WINEPREFIX")"
   (
     flock 9
     if [ ! -f "$WINEPREFIX/.survey-ready" ]; then
       "$SURVEY_WINE" wineboot -i >/dev/null 2>&1 </dev/null 9>&- || true
-      "$SURVEY_WINE" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+      "$SURVEY_WINE" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "$driver" /f >/dev/null 2>&1
       "$SURVEY_WINESERVER" -w
       touch "$WINEPREFIX/.survey-ready"
     fi

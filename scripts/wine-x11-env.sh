@@ -9,18 +9,7 @@ source "$here_x11/wine-env.sh"
 x11_xvfb_pid=
 x11_fd_file=
 
-x11_prefix_ready() {
-  mkdir -p "$(dirname "$WINEPREFIX")"
-  (
-    flock 9
-    if [ ! -f "$WINEPREFIX/.survey-ready" ]; then
-      "$SURVEY_WINE" wineboot -i >/dev/null 2>&1 || true
-      "$SURVEY_WINE" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f >/dev/null 2>&1
-      "$SURVEY_WINESERVER" -w
-      touch "$WINEPREFIX/.survey-ready"
-    fi
-  ) 9>"$WINEPREFIX.lock"
-}
+x11_prefix_ready() { wine_prefix_ready x11; }
 
 x11_display_ready() {
   [ -n "${DISPLAY:-}" ] && return 0

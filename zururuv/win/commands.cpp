@@ -17,8 +17,8 @@ struct CommandRange {
 // Filled during static initialisation by ZURURUV_COMMANDS; constant-initialised, so the order in
 // which the files register does not matter.
 constexpr int kMaxCommandRanges = 128;
-CommandRange g_ranges[kMaxCommandRanges] = {};
-int g_rangeCount = 0;
+constinit CommandRange g_ranges[kMaxCommandRanges] = {};
+constinit int g_rangeCount = 0;
 
 CommandResult EditNotification(int code) {
   switch (code) {
@@ -62,17 +62,14 @@ CommandResult ShellCommand(int id, int, HWND) {
       SendMessageW(edit, WM_UNDO, 0, 0);
       return ResultSuccess;
     case IDM_CUT:
-      SendMessageW(edit, WM_CUT, 0, 0);
-      return ResultSuccess;
     case IDM_COPY:
-      SendMessageW(edit, WM_COPY, 0, 0);
-      return ResultSuccess;
     case IDM_PASTE:
-      SendMessageW(edit, WM_PASTE, 0, 0);
+    case IDM_CLEAR: {
+      // Cut, Copy, Paste and Delete are the edit control's own clipboard messages.
+      static const UINT kClipboardMessages[] = {WM_CUT, WM_COPY, WM_PASTE, WM_CLEAR};
+      SendMessageW(edit, kClipboardMessages[id - IDM_CUT], 0, 0);
       return ResultSuccess;
-    case IDM_CLEAR:
-      SendMessageW(edit, WM_CLEAR, 0, 0);
-      return ResultSuccess;
+    }
     case IDM_SELECTALL:
       SendMessageW(edit, EM_SETSEL, 0, -1);
       return ResultSuccess;

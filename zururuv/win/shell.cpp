@@ -9,7 +9,7 @@
 
 ShellState g_shell;
 DocumentState g_document;
-EditorParts g_parts;
+constinit EditorParts g_parts;  // filled by the parts during static initialisation
 
 namespace {
 

@@ -71,6 +71,8 @@ class Shell : public ::testing::Test {
     ASSERT_NE(registered, 0);
   }
   void SetUp() override {
+    savedParts_ = g_parts;
+    g_parts.SaveSettingsToRegistry = nullptr;  // the tests' settings never reach the registry
     g_shell = ShellState{};
     g_settings = EditorSettings{};
     g_settings.left = g_settings.top = 10;
@@ -87,6 +89,7 @@ class Shell : public ::testing::Test {
     }
     Pump();
     UnhookWindowsHookEx(g_hook);
+    g_parts = savedParts_;
   }
   HWND Start(const wchar_t* commandLine) {
     ReadStartSwitches(commandLine);
@@ -102,6 +105,7 @@ class Shell : public ::testing::Test {
   }
   static bool Grayed(HMENU menu, UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0; }
   static bool Checked(HMENU menu, UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) != 0; }
+  EditorParts savedParts_;
 };
 
 TEST_F(Shell, WindowHasCaptionEditControlAndStatusBar) {
@@ -426,7 +430,6 @@ class ShellWithParts : public Shell {
  protected:
   void SetUp() override {
     Shell::SetUp();
-    saved_ = g_parts;
     g_calls.clear();
     g_commands.clear();
     g_promptAnswer = IDNO;
@@ -468,15 +471,10 @@ class ShellWithParts : public Shell {
     g_parts.DeleteEditFont = [] { Log(L"DeleteEditFont"); };
     g_parts.ClearExtClipboards = [] { Log(L"ClearExtClipboards"); };
   }
-  void TearDown() override {
-    Shell::TearDown();
-    g_parts = saved_;
-  }
   void Record() {
     g_shellProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(g_shell.mainWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordCommands)));
   }
-  EditorParts saved_;
 };
 
 TEST_F(ShellWithParts, WindowCreationCallsThePartsInOrder) {
