@@ -33,8 +33,9 @@ wine_session_ready() {
   wine_prefix_ready
   (
     flock 9
-    if "$SURVEY_WINESERVER" -p >/dev/null 2>&1 </dev/null; then
-      # 9>&-: the services must not hold the lock, or the next call would wait for them forever.
+    # 9>&-: neither the server nor the services may hold the lock, or the next call would wait
+    # for them forever.
+    if "$SURVEY_WINESERVER" -p >/dev/null 2>&1 </dev/null 9>&-; then
       "$SURVEY_WINE" cmd /c exit >/dev/null 2>&1 </dev/null 9>&- || true
     fi
   ) 9>"$WINEPREFIX.session.lock"
