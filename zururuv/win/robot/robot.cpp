@@ -111,7 +111,7 @@ long Editor::WaitForExit(DWORD milliseconds) {
 }
 
 void Editor::Settle() const {
-  // A sent message returns only after every message posted before it was handled by the loop.
+  PostMessageW(window_, WM_NULL, 0, 0);
   DWORD_PTR ignored = 0;
   SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
   Sleep(100);

@@ -28,7 +28,8 @@ class Editor {
   // held down around the whole sequence.
   void Press(WORD key, bool ctrl = false, bool shift = false, bool alt = false) const;
   void Type(const std::wstring& text) const;  // characters into the edit control
-  // Waits until the program has handled everything sent so far.
+  // Gives the program time to handle what was sent, and has its message loop dispatch one more
+  // message (the loop refreshes the position in the status bar after each one).
   void Settle() const;
 
   // Waits for a dialog (class #32770) of the program with the given caption; nullptr on time-out.
@@ -41,6 +42,17 @@ class Editor {
   PROCESS_INFORMATION process_ = {};
   HWND window_ = nullptr;
 };
+
+// Polls a condition for up to five seconds: posted input is handled in the program's own time, and
+// the program may be waiting on another process (the tray icon lives in Wine's explorer).
+template <typename Condition>
+bool Eventually(Condition condition) {
+  for (int i = 0; i < 100; ++i) {
+    if (condition()) return true;
+    Sleep(50);
+  }
+  return condition();
+}
 
 std::wstring DialogItemText(HWND dialog, int id);
 std::wstring WindowText(HWND window);

@@ -12,21 +12,11 @@ namespace {
 
 using robot::DialogItemText;
 using robot::Editor;
+using robot::Eventually;
 
 constexpr int kExit = 41301;
 constexpr int kAbout = 46031;
 constexpr int kMessageText = 0xFFFF;  // the static that holds a message box's text
-
-// Polls a condition for up to five seconds: the program may be waiting on another process (the
-// tray icon lives in Wine's explorer) while it handles a message.
-template <typename Condition>
-bool Eventually(Condition condition) {
-  for (int i = 0; i < 100; ++i) {
-    if (condition()) return true;
-    Sleep(50);
-  }
-  return condition();
-}
 
 class Robot : public ::testing::Test {
  protected:
@@ -47,7 +37,7 @@ TEST_F(Robot, BlankCommandLineShowsUntitledCaptionAndPosition) {
   ASSERT_TRUE(e.Start(L"   "));
   EXPECT_EQ(e.Caption(), L"Untitled - NIB Zururuv");
   EXPECT_TRUE(IsWindowVisible(e.statusBar()));
-  EXPECT_EQ(e.StatusPart(0), L"Ln: 1, Col: 1, Pos: 1");
+  EXPECT_TRUE(Eventually([&] { return e.StatusPart(0) == L"Ln: 1, Col: 1, Pos: 1"; })) << e.StatusPart(0);
   EXPECT_EQ(e.StatusPart(4), L"") << "part 4 is never written";
   EXPECT_NE(GetMenu(e.window()), nullptr);
 }
@@ -56,11 +46,12 @@ TEST_F(Robot, TypingMovesThePositionInStatusPartZero) {
   Editor e;
   ASSERT_TRUE(e.Start(L""));
   e.Type(L"abc\rde");
-  EXPECT_EQ(e.EditText(), L"abc\r\nde");
-  EXPECT_EQ(e.StatusPart(0), L"Ln: 2, Col: 3, Pos: 8");
+  EXPECT_TRUE(Eventually([&] { return e.EditText() == L"abc\r\nde"; })) << "typed";
+  EXPECT_TRUE(Eventually([&] { return e.StatusPart(0) == L"Ln: 2, Col: 3, Pos: 8"; })) << e.StatusPart(0);
   SendMessageW(e.edit(), EM_SETSEL, 1, 2);
   e.Settle();
-  EXPECT_EQ(e.StatusPart(0), L"Ln: 1, Col: 3, Pos: 3") << "the end of the selection counts";
+  EXPECT_TRUE(Eventually([&] { return e.StatusPart(0) == L"Ln: 1, Col: 3, Pos: 3"; }))
+      << "the end of the selection counts: " << e.StatusPart(0);
 }
 
 TEST_F(Robot, ShiftEscClosesAtOnce) {
@@ -92,12 +83,12 @@ TEST_F(Robot, FailedCommandIsShownInAMessageBox) {
   ASSERT_TRUE(e.Start(L""));
   SendMessageW(e.edit(), EM_SETLIMITTEXT, 3, 0);
   e.Type(L"abcd");
-  HWND box = e.WaitForDialog(L"NIB Zururuv");
+  const HWND box = e.WaitForDialog(L"NIB Zururuv");
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(DialogItemText(box, kMessageText),
             L"Text Limit reached!\nTo modify the Text Limit value, click on Settings -> Options ...");
   Answer(box, IDOK);
-  EXPECT_EQ(e.EditText(), L"abc");
+  EXPECT_TRUE(Eventually([&] { return e.EditText() == L"abc"; }));
 }
 
 TEST_F(Robot, AboutBoxShowsTheTitleAndCloses) {

@@ -67,7 +67,8 @@ class Shell : public ::testing::Test {
   static void SetUpTestSuite() {
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
-    ASSERT_NE(RegisterMainClass(GetModuleHandleW(nullptr)), 0);
+    static const ATOM registered = RegisterMainClass(GetModuleHandleW(nullptr));  // once per process
+    ASSERT_NE(registered, 0);
   }
   void SetUp() override {
     g_shell = ShellState{};
@@ -400,6 +401,242 @@ TEST_F(Shell, AboutBoxFillsItsFields) {
     EXPECT_GT(wcslen(text), 0u) << id;
   }
   DestroyWindow(dialog);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The shell's calls into the other parts, observed through stand-ins put into g_parts.
+
+std::vector<std::wstring> g_calls;
+int g_promptAnswer = IDNO;
+const wchar_t* g_openResult = nullptr;
+const wchar_t* g_openTitle = L"";
+const wchar_t* g_openText = L"";
+
+void Log(const std::wstring& call) { g_calls.push_back(call); }
+
+// Records every WM_COMMAND that reaches the main window, then lets the shell handle it.
+WNDPROC g_shellProc = nullptr;
+std::vector<int> g_commands;
+LRESULT CALLBACK RecordCommands(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND) g_commands.push_back(LOWORD(wParam));
+  return CallWindowProcW(g_shellProc, window, message, wParam, lParam);
+}
+
+class ShellWithParts : public Shell {
+ protected:
+  void SetUp() override {
+    Shell::SetUp();
+    saved_ = g_parts;
+    g_calls.clear();
+    g_commands.clear();
+    g_promptAnswer = IDNO;
+    g_openResult = nullptr;
+    g_openTitle = L"";
+    g_openText = L"";
+    g_parts = EditorParts{};
+    g_parts.InitFileDialogs = [](HWND) { Log(L"InitFileDialogs"); };
+    g_parts.InitFindReplace = [](HWND) { Log(L"InitFindReplace"); };
+    g_parts.InitStockFonts = [] { Log(L"InitStockFonts"); };
+    g_parts.ApplyViewSettings = [](int recreate) { Log(L"ApplyViewSettings " + std::to_wstring(recreate)); };
+    g_parts.SetDocUnicode = [](int flag) {
+      g_document.unicode = flag;
+      Log(L"SetDocUnicode " + std::to_wstring(flag));
+    };
+    g_parts.SetDocUnix = [](int flag) {
+      g_document.unix = flag;
+      Log(L"SetDocUnix " + std::to_wstring(flag));
+    };
+    g_parts.SetDocModified = [](int flag) {
+      g_document.modified = flag;
+      Log(L"SetDocModified " + std::to_wstring(flag));
+    };
+    g_parts.OpenDocument = [](HWND edit, const wchar_t* name, wchar_t* path, wchar_t* title) -> const wchar_t* {
+      Log(std::wstring(L"OpenDocument ") + name);
+      SetWindowTextW(edit, g_openText);
+      wcscpy(path, L"C:\\docs\\x");
+      wcscpy(title, g_openTitle);
+      return g_openResult;
+    };
+    g_parts.PromptSaveChanges = [](HWND, const wchar_t* title) {
+      Log(std::wstring(L"PromptSaveChanges ") + title);
+      return g_promptAnswer;
+    };
+    g_parts.SaveSettingsToRegistry = [](int force) {
+      Log(L"SaveSettingsToRegistry " + std::to_wstring(force));
+      return 1;
+    };
+    g_parts.DeleteEditFont = [] { Log(L"DeleteEditFont"); };
+    g_parts.ClearExtClipboards = [] { Log(L"ClearExtClipboards"); };
+  }
+  void TearDown() override {
+    Shell::TearDown();
+    g_parts = saved_;
+  }
+  void Record() {
+    g_shellProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(g_shell.mainWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordCommands)));
+  }
+  EditorParts saved_;
+};
+
+TEST_F(ShellWithParts, WindowCreationCallsThePartsInOrder) {
+  g_settings.unicode = 1;
+  Start(L"/l2 notes.txt");
+  const std::vector<std::wstring> expected = {
+      L"InitFileDialogs", L"InitFindReplace", L"InitStockFonts", L"ApplyViewSettings 0", L"SetDocUnicode 1",
+      L"SetDocUnix 0",    L"OpenDocument notes.txt",  L"SetDocModified 0"};
+  EXPECT_EQ(g_calls, expected);
+  EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(ShellWithParts, StartFileThatFailsLeavesAnUntitledModifiedDocument) {
+  struct Case {
+    const wchar_t* failure;
+    std::vector<std::wstring> boxes;
+  };
+  const Case cases[] = {
+      {L"Could not read file %s!", {L"Could not read file a.txt!"}},
+      {L"Warning: %s is a binary file. Some characters have been modified.",
+       {L"Warning: a.txt is a binary file. Some characters have been modified."}},
+      {L"Out of Memory!", {L"Out of Memory!", L"Could not read file a.txt!"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::string(c.failure, c.failure + wcslen(c.failure)));
+    g_boxes.clear();
+    g_openResult = c.failure;
+    g_openTitle = L"a.txt";
+    g_openText = L"what was loaded";
+    HWND window = Start(L"a.txt");
+    std::vector<std::wstring> shown;
+    for (const auto& b : g_boxes) {
+      shown.push_back(b.text);
+      EXPECT_EQ(b.caption, L"NIB Zururuv");
+    }
+    EXPECT_EQ(shown, c.boxes);
+    EXPECT_EQ(g_document.path[0], 0);
+    EXPECT_EQ(g_document.title[0], 0);
+    EXPECT_EQ(g_document.modified, 1);
+    wchar_t text[64] = {};
+    GetWindowTextW(window, text, 64);
+    EXPECT_STREQ(text, L"Untitled - NIB Zururuv");
+    GetWindowTextW(g_shell.editControl, text, 64);
+    EXPECT_STREQ(text, L"what was loaded") << "the loaded text stays";
+    g_shell.quitWithoutPrompt = 1;
+    DestroyWindow(window);
+    Pump();
+    g_shell = ShellState{};
+  }
+}
+
+TEST_F(ShellWithParts, LoadedTextLongerThanTheLimitIsWarnedAbout) {
+  g_openTitle = L"long.txt";
+  g_openText = L"0123456789";
+  g_settings.textlimit = 10;
+  HWND window = Start(L"long.txt");
+  EXPECT_TRUE(g_boxes.empty()) << "a text as long as the limit is fine";
+  wchar_t text[64] = {};
+  GetWindowTextW(window, text, 64);
+  EXPECT_STREQ(text, L"long.txt - NIB Zururuv");
+  EXPECT_EQ(g_document.modified, 0);
+  g_shell.quitWithoutPrompt = 1;
+  DestroyWindow(window);
+  Pump();
+
+  g_shell = ShellState{};
+  g_settings.textlimit = 9;
+  Start(L"long.txt");
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0].text,
+            L"Warning: You may not be able to edit the text, because the Text Limit value is smaller than the loaded "
+            L"text length.\nTo modify the Text Limit value, click on Settings -> Options ...");
+}
+
+TEST_F(ShellWithParts, CloseAsksForAModifiedDocumentAndSavesSettingsOnDestroy) {
+  HWND window = Start(L"");
+  g_calls.clear();
+  wcscpy(g_document.title, L"draft.txt");
+  g_document.modified = 1;
+
+  g_promptAnswer = IDCANCEL;
+  EXPECT_EQ(SendMessageW(window, WM_QUERYENDSESSION, 0, 0), 0);
+  SendMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(IsWindow(window)) << "Cancel keeps the window";
+  EXPECT_EQ(g_calls, (std::vector<std::wstring>{L"PromptSaveChanges draft.txt", L"PromptSaveChanges draft.txt"}));
+
+  g_calls.clear();
+  g_promptAnswer = IDNO;
+  EXPECT_EQ(SendMessageW(window, WM_QUERYENDSESSION, 0, 0), 1);
+  EXPECT_TRUE(IsWindow(window)) << "ending the session is only asked about";
+  SendMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(window));
+  const std::vector<std::wstring> expected = {L"PromptSaveChanges draft.txt", L"PromptSaveChanges draft.txt",
+                                              L"SaveSettingsToRegistry 0", L"DeleteEditFont", L"ClearExtClipboards"};
+  EXPECT_EQ(g_calls, expected);
+  MSG msg;
+  EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 0u);
+}
+
+TEST_F(ShellWithParts, UnmodifiedDocumentClosesWithoutPrompt) {
+  HWND window = Start(L"");
+  g_calls.clear();
+  SendMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(g_calls.front(), L"SaveSettingsToRegistry 0");
+}
+
+TEST_F(ShellWithParts, ShiftEscNeitherAsksNorSavesSettings) {
+  HWND window = Start(L"");
+  g_calls.clear();
+  g_document.modified = 1;
+  Command(IDM_QUITNOW);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(g_calls, (std::vector<std::wstring>{L"DeleteEditFont", L"ClearExtClipboards"}));
+}
+
+TEST_F(ShellWithParts, StatusBarDoubleClicks) {
+  Start(L"");
+  Record();
+  g_calls.clear();
+  auto doubleClick = [](int part) {
+    NMMOUSE mouse = {};
+    mouse.hdr.hwndFrom = g_shell.statusBar;
+    mouse.hdr.idFrom = IDC_STATUSBAR;
+    mouse.hdr.code = NM_DBLCLK;
+    mouse.dwItemSpec = static_cast<DWORD_PTR>(part);
+    SendMessageW(g_shell.mainWindow, WM_NOTIFY, IDC_STATUSBAR, reinterpret_cast<LPARAM>(&mouse));
+  };
+  doubleClick(1);
+  doubleClick(1);
+  doubleClick(2);
+  doubleClick(3);
+  doubleClick(4);
+  EXPECT_EQ(g_calls, (std::vector<std::wstring>{L"SetDocUnicode 1", L"SetDocUnicode 0", L"SetDocUnix 1"}));
+  EXPECT_TRUE(g_commands.empty());
+  doubleClick(0);
+  EXPECT_EQ(g_commands, std::vector<int>{IDM_GOTO});
+
+  // A single click and a notification of another control do nothing.
+  NMMOUSE click = {};
+  click.hdr.idFrom = IDC_STATUSBAR;
+  click.hdr.code = NM_CLICK;
+  SendMessageW(g_shell.mainWindow, WM_NOTIFY, IDC_STATUSBAR, reinterpret_cast<LPARAM>(&click));
+  NMMOUSE other = {};
+  other.hdr.idFrom = 1234;
+  other.hdr.code = NM_DBLCLK;
+  SendMessageW(g_shell.mainWindow, WM_NOTIFY, 1234, reinterpret_cast<LPARAM>(&other));
+  EXPECT_EQ(g_commands.size(), 1u);
+  EXPECT_EQ(g_calls.size(), 3u);
+}
+
+TEST_F(ShellWithParts, UnixFileCommandConvertsThenPutsTheCaretAtTheStart) {
+  Start(L"");
+  Record();
+  SetWindowTextW(g_shell.editControl, L"abc");
+  SendMessageW(g_shell.editControl, EM_SETSEL, 2, 3);
+  EXPECT_EQ(Command(IDM_LOADUNIX), 0);
+  EXPECT_EQ(g_commands, (std::vector<int>{IDM_LOADUNIX, IDM_FROMUNIX}));
+  EXPECT_EQ(Selection(g_shell.editControl), (std::pair<DWORD, DWORD>(0, 0)));
 }
 
 }  // namespace
