@@ -1,6 +1,5 @@
 #include "text/settings.h"
 
-
 EditorSettings g_settings;
 
 const char16_t kSettingsKeyPath[] = u"Software\\Brenlow\\NIB Zururuv";
@@ -114,10 +113,6 @@ std::u16string IndexedValueName(std::u16string_view base, int index) {
 
 std::u16string FilterValueName(int slot, char16_t suffix) {
   std::u16string name;
-  if (slot < 0) {  // "%.3d" of a negative number: sign, then three digits
-    name += u'-';
-    slot = -slot;
-  }
   std::string digits = std::to_string(slot);
   if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
   name.append(digits.begin(), digits.end());
@@ -127,7 +122,7 @@ std::u16string FilterValueName(int slot, char16_t suffix) {
 
 bool TerminateRegistryText(SettingsChar* buffer, size_t capacity, size_t bytes) {
   if (capacity == 0) return false;
-  size_t chars = bytes / sizeof(char16_t);
+  size_t chars = bytes / sizeof(SettingsChar);
   if (chars < capacity) {
     buffer[chars] = 0;
     return true;
