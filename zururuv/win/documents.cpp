@@ -60,19 +60,6 @@ const wchar_t* ReadWholeFile(const wchar_t* name, std::string& bytes) {
   return failure;
 }
 
-// The window's whole text; false when memory is short.
-bool ReadWindowText(HWND window, std::u16string& text) {
-  try {
-    const int length = GetWindowTextLengthW(window);
-    text.assign(static_cast<std::size_t>(length < 0 ? 0 : length) + 1, u'\0');
-    const int read = GetWindowTextW(window, reinterpret_cast<wchar_t*>(text.data()), length + 1);
-    text.resize(static_cast<std::size_t>(read < 0 ? 0 : read));
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return true;
-}
-
 bool WriteAll(HANDLE file, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -168,6 +155,18 @@ void SetDocModified(int flag) {
   if (g_document.modified == value) return;
   g_document.modified = value;
   SetStatusText(3, value ? L"Mod" : L"");
+}
+
+bool ReadWindowText(HWND window, std::u16string& text) {
+  try {
+    const int length = GetWindowTextLengthW(window);
+    text.assign(static_cast<std::size_t>(length < 0 ? 0 : length) + 1, u'\0');
+    const int read = GetWindowTextW(window, reinterpret_cast<wchar_t*>(text.data()), length + 1);
+    text.resize(static_cast<std::size_t>(read < 0 ? 0 : read));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
 }
 
 const wchar_t* LoadTextFile(HWND edit, const wchar_t* fileName) { return LoadFile(edit, fileName, nullptr); }

@@ -2,6 +2,8 @@
 // the open and save dialogs, the save prompt and the recent files list.
 #pragma once
 
+#include <string>
+
 #include "editor.h"
 
 // The document's flags; each setter writes its status-bar part. SetDocModified does nothing when
@@ -25,6 +27,9 @@ const wchar_t* SaveTextFile(HWND edit, const wchar_t* fileName);
 const wchar_t* OpenDocument(HWND edit, const wchar_t* name, wchar_t* pathOut, wchar_t* titleOut);
 // Asks whether to save the changes; IDYES, IDNO or IDCANCEL (also when Yes could not save).
 int PromptSaveChanges(HWND owner, const wchar_t* title);
+
+// The window's whole text; false when memory is short.
+bool ReadWindowText(HWND window, std::u16string& text);
 
 void InitFileDialogs(HWND owner);
 // Both return 1 when the user chose a file; path and title (capacity kMaxPath + 1) receive it.

@@ -136,13 +136,7 @@ CommandResult IncludeFromFile() {
     return ResultReported;
   }
   std::u16string text, converted;
-  try {
-    const int length = GetWindowTextLengthW(hidden.get());
-    text.assign(static_cast<std::size_t>(length) + 1, u'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(hidden.get(), reinterpret_cast<wchar_t*>(text.data()), length + 1)));
-  } catch (const std::bad_alloc&) {
-    return Wide(kOutOfMemory);
-  }
+  if (!ReadWindowText(hidden.get(), text)) return Wide(kOutOfMemory);
   if (unixText) {
     if (!ConvertFromUnix(text, converted)) return Wide(kOutOfMemory);
     text.swap(converted);

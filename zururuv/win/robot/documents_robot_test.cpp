@@ -166,13 +166,17 @@ TEST_F(DocumentsRobot, IncludeAndExcludeMoveTextThroughFiles) {
 TEST_F(DocumentsRobot, SavePromptOnCloseCancelNoAndYes) {
   const std::wstring path = folder_ + L"prompted.txt";
   WriteBytes(path, "text");
-  {
-    Editor e;
+  // Opens the file, adds "!" and asks to close.
+  const auto modifyAndExit = [&](Editor& e) {
     ASSERT_TRUE(e.Start(L"\"" + path + L"\""));
     SendMessageW(e.edit(), EM_SETSEL, 4, 4);
     e.Type(L"!");
     ASSERT_TRUE(WaitFor([&] { return e.StatusPart(3) == L"Mod"; }));
     e.PostCommand(kExit);
+  };
+  {
+    Editor e;
+    ASSERT_NO_FATAL_FAILURE(modifyAndExit(e));
     EXPECT_EQ(Answer(e, IDCANCEL), L"Save current changes to prompted.txt?");
     e.Settle();
     EXPECT_TRUE(e.Running()) << "Cancel keeps the window";
@@ -183,11 +187,7 @@ TEST_F(DocumentsRobot, SavePromptOnCloseCancelNoAndYes) {
   }
   {
     Editor e;
-    ASSERT_TRUE(e.Start(L"\"" + path + L"\""));
-    SendMessageW(e.edit(), EM_SETSEL, 4, 4);
-    e.Type(L"!");
-    ASSERT_TRUE(WaitFor([&] { return e.StatusPart(3) == L"Mod"; }));
-    e.PostCommand(kExit);
+    ASSERT_NO_FATAL_FAILURE(modifyAndExit(e));
     EXPECT_EQ(Answer(e, IDYES), L"Save current changes to prompted.txt?");
     EXPECT_EQ(e.WaitForExit(20000), 0);
     EXPECT_EQ(ReadBytes(path), "text!") << "Yes saves before closing";
