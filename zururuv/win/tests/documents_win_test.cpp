@@ -413,6 +413,21 @@ TEST_F(Documents, FailedOpenOfARecentEntryLeavesAnUntitledModifiedDocument) {
   EXPECT_EQ(Command(IDM_RECENT_FIRST), 2) << "an empty entry is no command";
 }
 
+TEST_F(Documents, OpenWarnsWhenTheTextIsBeyondTheTextLimit) {
+  AddRecentFile(File(L"limit.txt", "12345").c_str());
+  g_settings.textlimit = 4;
+  EXPECT_EQ(Command(IDM_RECENT_LAST), 0);
+  EXPECT_EQ(g_boxes, std::vector<std::wstring>{
+                         L"NIB Zururuv: Warning: You may not be able to edit the text, because the Text Limit value is "
+                         L"smaller than the loaded text length.\nTo modify the Text Limit value, click on Settings -> "
+                         L"Options ..."});
+  EXPECT_EQ(EditText(), L"12345");
+  g_boxes.clear();
+  g_settings.textlimit = 5;
+  EXPECT_EQ(Command(IDM_RECENT_LAST), 0);
+  EXPECT_TRUE(g_boxes.empty());
+}
+
 TEST_F(Documents, RecentFilesMenuListsTheNewestFirst) {
   HMENU file = GetSubMenu(GetMenu(g_shell.mainWindow), 0);
   auto open = [&] { SendMessageW(g_shell.mainWindow, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), 0); };
