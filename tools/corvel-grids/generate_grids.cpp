@@ -22,7 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
-#include <string>
 #include <vector>
 
 #include "corvel_internal.h"
@@ -106,7 +105,8 @@ struct Sample {
 // Normal equations of the bilinear least-squares fit over the nodes (j, k), nine neighbours each.
 class NormalEquations {
 public:
-    NormalEquations(int nu, int nv) : nu_(nu), nv_(nv), m_(nu * nv * 9, 0.0), b_{std::vector<double>(nu * nv, 0.0), std::vector<double>(nu * nv, 0.0)} {}
+    NormalEquations(int nu, int nv)
+        : nu_(nu), nv_(nv), m_(nu * nv * 9, 0.0), b_{std::vector<double>(nu * nv), std::vector<double>(nu * nv)} {}
 
     void Add(const Sample& p) {
         int idx[4];
@@ -119,7 +119,7 @@ public:
         }
     }
 
-    // (M v)_i over the nodes that the fit determines.
+    // Row i of the normal matrix times v.
     double Row(const std::vector<double>& v, int i) const {
         double sum = 0.0;
         const int j = i % nu_, k = i / nu_;
@@ -132,7 +132,6 @@ public:
         return sum;
     }
     double Diagonal(int i) const { return m_[i * 9 + 4]; }
-    const std::vector<double>& Rhs(int component) const { return b_[component]; }
 
     // Conjugate gradients with a diagonal preconditioner; nodes without data stay 0.
     std::vector<double> Solve(int component) const {
