@@ -26,17 +26,9 @@
 
 #include "corvel_internal.h"
 #include "grid_data.h"
+#include "proj_pipelines.h"
 
 namespace {
-
-const char* kL72Pipeline =
-    "+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad "
-    "+step +inv +proj=hgridshift +grids=be_ign_bd72lb72_etrs89lb08.tif "
-    "+step +proj=lcc +lat_0=90 +lon_0=4.36748666666667 +lat_1=51.1666672333333 +lat_2=49.8333339 "
-    "+x_0=150000.013 +y_0=5400088.438 +ellps=intl";
-const char* kGeoidPipeline =
-    "+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad "
-    "+step +proj=vgridshift +grids=be_ign_hBG18.tif +multiplier=1";
 
 // Ellipsoidal height of the points that the fit matches (orthometric height h - N on the way back).
 constexpr double kFitHeight = 95.0;
