@@ -151,9 +151,6 @@ const std::vector<Conversion>& Conversions() {
 // The inverse LAEA ends in a three-term series for the latitude that leaves about 0.35 mm.
 constexpr double kExact = 1e-6, kUtm = 1e-3, kLaeaInverse = 5e-4, kHeight = 5e-3;
 constexpr double kL72P95 = 2e-3, kL72Max = 6e-3, kL72High = 12e-3;
-// From Lambert 72 the chain is not the algebraic inverse of the forward one (it puts the orthometric
-// height on the Hayford ellipsoid); against PROJ it runs about 0.7 mm behind the forward direction.
-constexpr double kFromL72P95 = 2.5e-3, kFromL72Max = 6.5e-3;
 
 struct Spread {
     std::vector<double> errors;
@@ -196,7 +193,7 @@ TEST(CorvelAccuracy, EveryExportAgainstProj) {
             }
             if (l72) {
                 const bool from = c.from == L72;
-                EXPECT_LE(pos, p.H() > 100.0 ? kL72High : from ? kFromL72Max : kL72Max);
+                EXPECT_LE(pos, p.H() > 100.0 ? kL72High : kL72Max);
                 if (p.H() <= 100.0) (from ? from_l72 : to_l72).errors.push_back(pos);
             } else {
                 EXPECT_LE(pos, Tolerance(c.from, c.to));
@@ -207,7 +204,7 @@ TEST(CorvelAccuracy, EveryExportAgainstProj) {
     ASSERT_GE(to_l72.errors.size(), 100u);
     ASSERT_GE(from_l72.errors.size(), 100u);
     EXPECT_LE(to_l72.P95(), kL72P95);
-    EXPECT_LE(from_l72.P95(), kFromL72P95);
+    EXPECT_LE(from_l72.P95(), kL72P95);
 }
 
 TEST(CorvelAccuracy, Lambert72RoundTrip) {
