@@ -19,7 +19,7 @@ class Entities : public ::testing::Test {
  protected:
   void SetUp() override {
     simhost::resetSession();
-    acdbRegApp(L"APP");
+    for (const ACHAR* app : {L"APP", L"SARVIK_NR", L"SARVIK_FEAT", L"VORTA_POINT"}) acdbRegApp(app);
     before_ = simhost::counters();
     mark_ = simhost::eventCount();
   }
@@ -59,25 +59,47 @@ TEST_F(Entities, EachMakerLeavesItsDataList) {
          SVK_ENTITY v = Vertices({{1, 2, 3, 0.5, 0}, {4, 5, 6, -1, 9}, {7, 8, 9, 0, 12}});
          return ENTITY_WriteLwPolyline(v, 2.5, 3, L"C", 0, nullptr);
        },
-       L""},
+        L"(0 . \"LWPOLYLINE\") (100 . \"AcDbEntity\") (8 . \"C\") (62 . 3) "
+        L"(100 . \"AcDbPolyline\") (90 . 3) (70 . 128) (38 . 2.5) (10 1 2 0) (42 . 0) (10 4 5 0) "
+        L"(42 . 0) (10 7 8 0) (42 . 0)"},
       {"closed one-vertex LWPOLYLINE with xdata",
        [&] {
          SVK_ENTITY v = Vertices({{1, 2, 3, 0, 0}});
          return ENTITY_WriteLwPolyline(v, -1, 256, L"0", 1, xdata);
        },
-       L""},
+        L"(0 . \"LWPOLYLINE\") (100 . \"AcDbEntity\") (8 . \"0\") (100 . \"AcDbPolyline\") "
+        L"(90 . 1) (70 . 129) (38 . -1) (10 1 2 0) (42 . 0) (-3) (1001 . \"APP\") (1000 . \"v\")"},
       {"3D POLYLINE", [] {
          SVK_ENTITY v = Vertices({{1, 2, 3, 0.5, 0}, {4, 5, 6, 0, 5}});
          return ENTITY_Write3dPolyline(v, 4, L"S");
        },
-       L""},
-      {"survey POINT", [] { return ENTITY_MakePoint({L"17", 1, 2, 3, L"BOOM"}, 0); }, L""},
-      {"highlighted survey POINT", [] { return ENTITY_MakePoint({L"18", 4, 5, 6, L"PUT"}, 1); }, L""},
+        L"(0 . \"POLYLINE\") (100 . \"AcDbEntity\") (8 . \"S\") (62 . 4) "
+        L"(100 . \"AcDb3dPolyline\") (66 . 1) (10 0 0 0) (70 . 136) | (0 . \"VERTEX\") "
+        L"(100 . \"AcDbEntity\") (8 . \"S\") (62 . 4) (100 . \"AcDbVertex\") "
+        L"(100 . \"AcDb3dPolylineVertex\") (10 1 2 3) (42 . 0) (70 . 32) | (0 . \"VERTEX\") "
+        L"(100 . \"AcDbEntity\") (8 . \"S\") (62 . 4) (100 . \"AcDbVertex\") "
+        L"(100 . \"AcDb3dPolylineVertex\") (10 4 5 6) (42 . 0) (70 . 32) | (0 . \"SEQEND\") "
+        L"(100 . \"AcDbEntity\") (8 . \"S\") (62 . 4) (-2 . <name>)"},
+      {"survey POINT", [] { return ENTITY_MakePoint({L"17", 1, 2, 3, L"BOOM"}, 0); },
+        L"(0 . \"POINT\") (100 . \"AcDbEntity\") (8 . \"0\") (100 . \"AcDbPoint\") (10 1 2 3) "
+        L"(-3) (1001 . \"SARVIK_NR\") (1000 . \"17\") (1001 . \"SARVIK_FEAT\") (1000 . \"BOOM\")"},
+      {"highlighted survey POINT", [] { return ENTITY_MakePoint({L"18", 4, 5, 6, L"PUT"}, 1); },
+        L"(0 . \"POINT\") (100 . \"AcDbEntity\") (8 . \"0\") (62 . 6) (100 . \"AcDbPoint\") "
+        L"(10 4 5 6) (-3) (1001 . \"SARVIK_NR\") (1000 . \"18\") (1001 . \"SARVIK_FEAT\") "
+        L"(1000 . \"PUT\") (1001 . \"VORTA_POINT\") (1000 . \"PREVIOUS_COLOR\") (1070 . 256)"},
       {"TEXT, justification TR, style made on the way",
-       [&] { return ENTITY_MakeText(L"T", 2, L"LABELS", L"TR", L"12.50", p, 0.4, 1.5, nullptr); }, L""},
-      {"TEXT, unknown justification tl", [&] { return ENTITY_MakeText(L"T", 2, L"Standard", L"tl", L"x", q, 1, 0, xdata); },
-       L""},
-      {"LINE with xdata", [&] { return ENTITY_MakeLine(p, q, 5, L"L", xdata); }, L""},
+       [&] { return ENTITY_MakeText(L"T", 2, L"LABELS", L"TR", L"12.50", p, 0.4, 1.5, nullptr); },
+        L"(0 . \"TEXT\") (100 . \"AcDbEntity\") (8 . \"T\") (62 . 2) (100 . \"AcDbText\") "
+        L"(10 1 2 3) (40 . 0.4) (1 . \"12.50\") (50 . 1.5) (7 . \"LABELS\") (72 . 2) (11 1 2 3) "
+        L"(100 . \"AcDbText\") (73 . 3)"},
+      {"TEXT, unknown justification tl",
+       [&] { return ENTITY_MakeText(L"T", 2, L"Standard", L"tl", L"x", q, 1, 0, xdata); },
+        L"(0 . \"TEXT\") (100 . \"AcDbEntity\") (8 . \"T\") (62 . 2) (100 . \"AcDbText\") "
+        L"(10 4 5 6) (40 . 1) (1 . \"x\") (50 . 0) (7 . \"Standard\") (72 . 0) (11 4 5 6) "
+        L"(100 . \"AcDbText\") (73 . 0) (-3) (1001 . \"APP\") (1000 . \"v\")"},
+      {"LINE with xdata", [&] { return ENTITY_MakeLine(p, q, 5, L"L", xdata); },
+        L"(0 . \"LINE\") (100 . \"AcDbEntity\") (8 . \"L\") (62 . 5) (100 . \"AcDbLine\") "
+        L"(10 1 2 3) (11 4 5 6) (-3) (1001 . \"APP\") (1000 . \"v\")"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -90,7 +112,9 @@ TEST_F(Entities, EachMakerLeavesItsDataList) {
   EXPECT_EQ(Printed(), L"ERROR: ENTITY_TextJustification, wrong input justification.");
 
   resbuf* style = acdbTblSearch(L"STYLE", L"LABELS", 0);
-  EXPECT_EQ(entity_test::Render(style), L"");
+  EXPECT_EQ(entity_test::Render(style),
+        L"(0 . \"STYLE\") (2 . \"LABELS\") (70 . 0) (40 . 0) (41 . 1) (50 . 0) (71 . 0) "
+        L"(42 . 2.5) (3 . \"TXT\") (4 . \"\")");
   acutRelRb(style);
 }
 
