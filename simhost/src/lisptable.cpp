@@ -119,7 +119,11 @@ static V runFrame(std::unique_ptr<Frame> owned, int (*direct)()) {
   rec.app = f.app;
   rec.name = f.name;
   rec.code = f.code;
-  rec.args = f.chainBuilt ? lisp::show(chainToList(f.chain)) : lisp::show(f.args);
+  try {
+    rec.args = f.chainBuilt ? lisp::show(chainToList(f.chain)) : lisp::show(f.args);
+  } catch (const lisp::LispError& e) {
+    rec.args = L"(malformed chain: " + e.text + L")";  // a hand-built chain of a test
+  }
   Application* app = findApplication(f.app);
   const Counters before = counters();
   const size_t mark = eventCount();

@@ -227,7 +227,6 @@ int main(int argc, char** argv) {
     }
   }
   out(simhost::printedText());
-  const size_t afterLoad = simhost::eventCount();
   const simhost::Counters baseline = simhost::counters();
   if (status == 0) {
     if (sources.empty()) {
@@ -249,7 +248,6 @@ int main(int argc, char** argv) {
       }
     }
   }
-  (void)afterLoad;
   if (status == 0 && simhost::escapedExceptions() > 0) status = 1;
   if (status == 0 && strict && !(simhost::counters() == baseline)) {
     err(L"simhost: leak: " + simhost::describeDelta(baseline, simhost::counters()) + L"\n");
