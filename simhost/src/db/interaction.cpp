@@ -262,3 +262,21 @@ int acedSetCfg(const ACHAR* sym, const ACHAR* val) {
   logEvent(EventKind::Cfg, L"set " + std::wstring(sym) + L" = " + val);
   return RTNORM;
 }
+
+#include "simhost/commands.h"
+#include "simhost/drawing.h"
+#include "simhost/selection.h"
+
+namespace simhost::detail {
+void resetDrawingSide() {
+  clearAnswers();
+  breakAtPoll(0);
+  setRunawayHandler(nullptr);
+  clearConfiguration();
+  clearSupportFolders();
+  setNoMatchError(false);
+  setOpenSetLimit(128);
+  clearSelectionFaults();
+  clearDatabaseFaults();
+}
+} // namespace simhost::detail
