@@ -304,3 +304,46 @@ TEST_F(Db, BlocksAndTablesThroughLists) {
 }
 
 } // namespace
+
+namespace {
+
+// A list that no host call should take: each call answers RTERROR and keeps nothing.
+TEST_F(Db, MalformedListsAreRefusedByEveryCall) {
+  const ads_point p{1, 2, 3};
+  auto nullText = [&] {
+    resbuf* rb = acutBuildList(RTDXF0, L"POINT", 8, L"L", 10, p, 0);
+    ACHAR* s = rb->rbnext->resval.rstring;
+    acutDelString(s);
+    rb->rbnext->resval.rstring = nullptr;
+    return rb;
+  };
+  acdbRegApp(L"BIG");
+  std::wstring huge(17000, L'x');
+  struct Case {
+    const char* what;
+    resbuf* list;
+    bool structural;  // malformed as any list, not only as entity data
+  } cases[] = {
+      {"string item without text", nullText(), true},
+      {"list markers inside", acutBuildList(RTDXF0, L"POINT", RTLB, 10, p, RTLE, 0), true},
+      {"xdata over 16 KB", acutBuildList(RTDXF0, L"POINT", 10, p, -3, 1001, L"BIG", 1000, huge.c_str(), 0), false},
+      {"unsupported xdata group", acutBuildList(RTDXF0, L"POINT", 10, p, -3, 1001, L"BIG", 1002, L"(", 0), false},
+  };
+  ads_name ss;
+  for (auto& c : cases) {
+    EXPECT_EQ(acdbEntMake(c.list), RTERROR) << c.what;
+    EXPECT_EQ(acdbEntMod(c.list), RTERROR) << c.what;
+    if (c.structural) {
+      EXPECT_EQ(acedSSGet(L"X", nullptr, nullptr, c.list, ss), RTERROR) << c.what << " as a filter";
+    }
+    EXPECT_EQ(acedSSGet(L"_F", c.list, nullptr, nullptr, ss), RTERROR) << c.what << " as a fence";
+    EXPECT_EQ(acedCmd(c.list), RTERROR) << c.what << " as a command";
+  }
+  EXPECT_TRUE(simhost::entities(dwg).empty());
+  for (auto& c : cases) acutRelRb(c.list);
+  EXPECT_EQ(acdbTblSearch(nullptr, L"0", 0), nullptr);
+  EXPECT_EQ(acdbEntGet(nullptr), nullptr);
+  EXPECT_EQ(acdbEntLast(nullptr), RTERROR);
+}
+
+} // namespace

@@ -121,6 +121,8 @@ const bool g_defined = [] {
       v.pt[1] = screen[1];
       detail::storeVariable(L"SCREENSIZE", v);
     }
+    logEvent(EventKind::View, L"(" + showReal(c[0]) + L" " + showReal(c[1]) + L" 0.0) " + showReal(numberValue(a[1])) +
+                                  L" (set by sim:view)");
     return mkT();
   });
   // (sim:handle "1F"): the entity with that handle in the current drawing.
