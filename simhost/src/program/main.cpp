@@ -247,6 +247,13 @@ int main(int argc, char** argv) {
   // Opened drawings replace the initial empty one.
   simhost::resetSession(withDrawing && opens.empty());
   simhost::setNoMatchError(noMatchError);
+  // A plug-in that re-asks forever on an exhausted answer queue ends the run.
+  simhost::setRunawayHandler([&logPath] {
+    err(L"simhost: runaway prompt loop\n");
+    if (!logPath.empty()) writeLog(logPath);
+    std::fflush(stdout);
+    std::_Exit(4);
+  });
   int status = 0;
   for (const auto& r : registries) {
     std::wstring why;
