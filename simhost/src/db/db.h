@@ -134,9 +134,6 @@ struct Drawing {
   db::Pending pending;
   uint64_t handseed = 1;
   std::wstring clayer = L"0";
-  short useri1 = 0;
-  double created = 0;  // Julian date
-  View view;
   std::map<std::wstring, std::wstring> headerExtras;  // unknown header values kept for saving
 
   uint64_t nextHandle() { return handseed++; }
@@ -176,7 +173,7 @@ void setName(ads_name out, const Entity* e);
 bool isEntityName(const ads_name name);
 
 // Drawing life.
-Drawing& current();  // the current drawing (throws nothing; creates the default one)
+Drawing* cur();  // the current drawing's database, or null
 void initDrawing(Drawing& d);
 void destroyEntity(std::unique_ptr<Entity>& e);
 

@@ -632,8 +632,6 @@ static int modify(Drawing& d, Entity& e, const Items& given, std::wstring& why) 
   return RTNORM;
 }
 
-static Drawing* cur() { return simhost::currentDrawing(); }
-
 static void refusal(const wchar_t* call, const std::wstring& why) {
   logEvent(EventKind::Other, std::wstring(call) + L" refused: " + why);
 }
