@@ -211,7 +211,7 @@ NamedView* findView(Drawing& d, const std::wstring& name) { return findIn(d.view
 
 Block* findBlock(Drawing& d, const std::wstring& name) {
   for (auto& b : d.blocks)
-    if (sameName(b->name, name)) return b.get();
+    if (b && sameName(b->name, name)) return b.get();
   return nullptr;
 }
 
@@ -264,6 +264,15 @@ void initDrawing(Drawing& d) {
   }
 }
 
+Drawing& ensureDatabase(int doc) {
+  auto& slot = databases()[doc];
+  if (!slot) {
+    slot = std::make_unique<Drawing>();
+    initDrawing(*slot);
+  }
+  return *slot;
+}
+
 Drawing* cur() { return simhost::drawingDatabase(detail::currentDocument()); }
 
 static void unregisterAll(Drawing& d) {
@@ -277,11 +286,7 @@ static void unregisterAll(Drawing& d) {
 
 // One database per open drawing; CLAYER lives in it, since it must name a layer.
 static const int g_documentHooks = detail::addDocumentHooks({
-    [](int doc) {
-      auto d = std::make_unique<Drawing>();
-      initDrawing(*d);
-      databases()[doc] = std::move(d);
-    },
+    [](int doc) { ensureDatabase(doc); },
     nullptr,
     nullptr,
     [](int doc) {
