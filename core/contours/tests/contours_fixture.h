@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "simhost/drawing.h"
-#include "simhost/selection.h"
 #include "testing/main_plugin.h"
 
 namespace contours_test {
@@ -36,16 +35,8 @@ class Contours : public MainPlugin {
     Face(d, a, apex);
   }
   // Binds the LISP symbol FACES to a set of every 3DFACE.
-  static void SelectFaces() {
-    resbuf* filter = acutBuildList(RTDXF0, L"3DFACE", 0);
-    ads_name ss;
-    ASSERT_EQ(simhost::ssGet(L"X", nullptr, nullptr, filter, ss, true), RTNORM);
-    acutRelRb(filter);
-    resbuf* value = acutNewRb(RTPICKS);
-    value->resval.rlname[0] = ss[0];
-    value->resval.rlname[1] = ss[1];
-    ASSERT_EQ(acedPutSym(L"faces", value), RTNORM);
-    acutRelRb(value);
+  void SelectFaces() {
+    ASSERT_EQ(eval(L"(setq faces (ssget \"X\" '((0 . \"3DFACE\"))))").rfind(L"<Selection set", 0), 0u);
   }
   // Runs hoogtelijnen on FACES; it always answers nil and leaves nothing behind.
   std::wstring Run(const std::wstring& args) {
