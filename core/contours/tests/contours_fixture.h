@@ -20,6 +20,11 @@ struct Contour {
 
 class Contours : public MainPlugin {
  protected:
+  // A new session with the plug-in loaded again, for one more case in the same test.
+  void Restart() {
+    simhost::resetSession(true);
+    ASSERT_NE(simhost::loadApplication(pluginPath(GetParam()), GetParam()), 0);
+  }
   // A 3DFACE with corners 10, 11, 12 (13 = 12).
   static void Face(const ads_point a, const ads_point b, const ads_point c) {
     resbuf* list = acutBuildList(RTDXF0, L"3DFACE", 10, a, 11, b, 12, c, 13, c, 0);

@@ -90,8 +90,7 @@ TEST_P(Contours, WhatIsDrawn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    simhost::resetSession(true);
-    ASSERT_NE(simhost::loadApplication(pluginPath(GetParam()), GetParam()), 0);
+    Restart();
     c.faces();
     SelectFaces();
     EXPECT_EQ(Run(std::wstring(L"\"v\" \"w\" ") + c.args), L"");

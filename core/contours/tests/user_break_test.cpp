@@ -16,8 +16,7 @@ MAIN_PLUGIN_FORMS(ContoursBreak);
 TEST_P(ContoursBreak, BreakBeforeTheChainingDrawsNothing) {
   // Polls 1 to 4 read the four faces (that routine's own message), 5 is the first of the cutting.
   for (auto [poll, message] : {std::pair{1, L"\nUser break"}, std::pair{5, L"\nUser break\n"}}) {
-    simhost::resetSession(true);
-    ASSERT_NE(simhost::loadApplication(pluginPath(GetParam()), GetParam()), 0);
+    Restart();
     Pyramid();
     SelectFaces();
     simhost::breakAtPoll(poll);
@@ -32,8 +31,7 @@ TEST_P(ContoursBreak, ContoursWrittenBeforeABreakStay) {
   size_t previous = 0;
   bool partial = false;
   for (int poll = 21; poll < 80; ++poll) {
-    simhost::resetSession(true);
-    ASSERT_NE(simhost::loadApplication(pluginPath(GetParam()), GetParam()), 0);
+    Restart();
     Pyramid();
     SelectFaces();
     simhost::breakAtPoll(poll);
