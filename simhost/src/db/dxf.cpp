@@ -1108,14 +1108,14 @@ int openDrawingText(const std::string& text, const std::wstring& name, std::wstr
     p.pairs = pairs(text);
     p.sections = sections(p.pairs);
     // A dry run on a scratch database finds every error before a drawing opens.
-    Drawing scratch;
+    struct Scratch {
+      Drawing d;
+      ~Scratch() { releaseNames(d); }
+    } scratch;
     PendingLoad dry;
     dry.dry = true;
     dry.sections = p.sections;
-    fill(scratch, dry);
-    for (auto& e : scratch.entities) unregisterEntity(e.get());
-    for (auto& b : scratch.blocks)
-      for (auto& e : b->entities) unregisterEntity(e.get());
+    fill(scratch.d, dry);
   } catch (const FileError& e) {
     if (error) *error = e.text;
     logEvent(EventKind::Fail, L"drawing file " + name + L" refused: " + e.text);
