@@ -67,12 +67,12 @@ fs::path scratch() {
   return dir;
 }
 
+#if !defined(_WIN32)
 std::wstring checker() {
   const char* src = std::getenv("SURVEY_SOURCE_DIR");
   return src ? (fs::path(src) / "simhost" / "tests" / "dxf_check.py").wstring() : L"";
 }
 
-#if !defined(_WIN32)
 // Runs the independent reader; answers its exit status and output.
 int ezdxf(const std::string& verb, const fs::path& file, std::string& output) {
   const std::string cmd = "/usr/bin/python3 " + fs::path(checker()).string() + " " + verb + " " + file.string() + " 2>&1";
