@@ -67,12 +67,12 @@ fs::path scratch() {
   return dir;
 }
 
+#if !defined(_WIN32)
 std::wstring checker() {
   const char* src = std::getenv("SURVEY_SOURCE_DIR");
   return src ? (fs::path(src) / "simhost" / "tests" / "dxf_check.py").wstring() : L"";
 }
 
-#if !defined(_WIN32)
 // Runs the independent reader; answers its exit status and output.
 int ezdxf(const std::string& verb, const fs::path& file, std::string& output) {
   const std::string cmd = "/usr/bin/python3 " + fs::path(checker()).string() + " " + verb + " " + file.string() + " 2>&1";
@@ -347,9 +347,16 @@ TEST_F(Dxf, TruncatedAndDamagedFilesNeverCrash) {
   ASSERT_TRUE(simhost::drawingText(0, text));
   int refused = 0, read = 0;
   for (size_t cut = 0; cut < text.size(); cut += 61) {
-    for (int variant = 0; variant < 2; ++variant) {
+    for (int variant = 0; variant < 3; ++variant) {
       std::string damaged = text.substr(0, cut);
       if (variant == 1) damaged += "\r\n999999\r\nx\r\n" + text.substr(cut);  // a bad group code inside
+      if (variant == 2) {  // the next x coordinate is no number: refused half-way through the records
+        damaged = text;
+        const size_t at = damaged.find("\r\n10\r\n", cut);
+        if (at == std::string::npos) continue;
+        const size_t value = at + 6, end = damaged.find("\r\n", value);
+        damaged.replace(value, end - value, "1,5");
+      }
       std::wstring error;
       const int d = simhost::openDrawingText(damaged, L"cut.dxf", &error);
       if (d) {
