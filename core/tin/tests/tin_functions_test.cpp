@@ -6,11 +6,9 @@
 #include <cwctype>
 #include <array>
 #include <map>
-#include <numeric>
 #include <string>
 #include <vector>
 
-#include "simhost/drawing.h"
 #include "simhost/interaction.h"
 #include "simhost/selection.h"
 #include "simhost/testapi.h"
@@ -56,7 +54,6 @@ double Sum(const std::vector<double>& v, size_t from, size_t step) {
 
 class TinFunctions : public MainPlugin {
  protected:
-
   // Evaluates LISP; a failure of the evaluator fails the test.
   std::wstring Eval(const std::wstring& source) {
     const std::wstring value = simhost::evalLisp(source);
