@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "simhost/drawing.h"
 #include "simhost/interaction.h"
 #include "simhost/selection.h"
 #include "simhost/testapi.h"
