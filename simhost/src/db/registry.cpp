@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 #include "db/db.h"
+#include "db/utf.h"
 #if defined(_WIN32)
 #include <windows.h>
 #endif
@@ -103,26 +104,9 @@ std::wstring toWide(const std::string& text) {
       out += static_cast<wchar_t>(c);
       continue;
     }
-    const int n = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    uint32_t cp = n == 3 ? (c & 7u) : n == 2 ? (c & 15u) : (c & 31u);
-    bool ok = n > 0 && i + static_cast<size_t>(n) < text.size();
-    for (int k = 1; ok && k <= n; ++k) {
-      const unsigned char cc = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
-      ok = (cc & 0xC0) == 0x80;
-      cp = (cp << 6) | (cc & 63u);
-    }
-    if (!ok) {
-      out += static_cast<wchar_t>(c);  // Latin-1 text
-      continue;
-    }
-    i += static_cast<size_t>(n);
-    if (sizeof(wchar_t) == 2 && cp > 0xFFFF) {
-      cp -= 0x10000;
-      out += static_cast<wchar_t>(0xD800 + (cp >> 10));
-      out += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      out += static_cast<wchar_t>(cp);
-    }
+    uint32_t cp = 0;
+    if (decodeUtf8At(text, i, cp)) appendCodePoint(out, cp);
+    else out += static_cast<wchar_t>(c);  // Latin-1 text
   }
   return out;
 }

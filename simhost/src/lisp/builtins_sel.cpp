@@ -2,20 +2,12 @@
 // ssname, entnext, entdel, entsel, entmod, command. Sets made here belong to
 // LISP and are not counted as plug-in sets.
 #include "lisp/eval.h"
+#include "lisp/points.h"
 #include "session.h"
 #include "simhost/selection.h"
 
 namespace simhost::lisp {
-namespace {
 
-const V& kindArg(const std::vector<V>& args, size_t i, Kind kind, const wchar_t* what) {
-  if (i >= args.size() || !args[i] || args[i]->kind != kind)
-    throw LispError(std::wstring(L"bad argument type: ") + what + L" " +
-                    (i < args.size() ? show(args[i]) : std::wstring(L"nil")));
-  return args[i];
-}
-
-// A point argument: a list of two or three numbers.
 bool pointOf(const V& v, ads_point p) {
   if (!isProperList(v)) return false;
   const auto items = listItems(v);
@@ -27,6 +19,17 @@ bool pointOf(const V& v, ads_point p) {
   }
   return true;
 }
+
+namespace {
+
+const V& kindArg(const std::vector<V>& args, size_t i, Kind kind, const wchar_t* what) {
+  if (i >= args.size() || !args[i] || args[i]->kind != kind)
+    throw LispError(std::wstring(L"bad argument type: ") + what + L" " +
+                    (i < args.size() ? show(args[i]) : std::wstring(L"nil")));
+  return args[i];
+}
+
+// A point argument: a list of two or three numbers.
 
 V pointValue(const ads_point p) { return listOf({mkReal(p[0]), mkReal(p[1]), mkReal(p[2])}); }
 

@@ -2,6 +2,7 @@
 // scripted answers and breaks, settings and faults of the drawing side.
 #include "db/db.h"
 #include "lisp/eval.h"
+#include "lisp/points.h"
 #include "session.h"
 #include "simhost/drawing.h"
 #include "simhost/dxf.h"
@@ -13,17 +14,6 @@
 namespace simhost::lisp {
 namespace {
 
-bool pointOf(const V& v, ads_point p) {
-  if (!isProperList(v)) return false;
-  const auto items = listItems(v);
-  if (items.size() != 2 && items.size() != 3) return false;
-  p[2] = 0;
-  for (size_t k = 0; k < items.size(); ++k) {
-    if (!isNumber(items[k])) return false;
-    p[k] = numberValue(items[k]);
-  }
-  return true;
-}
 
 std::wstring symOrString(const V& v) {
   if (v && (v->kind == Kind::Sym || v->kind == Kind::Str)) return upper(v->s);
@@ -121,6 +111,8 @@ const bool g_defined = [] {
       v.pt[1] = screen[1];
       detail::storeVariable(L"SCREENSIZE", v);
     }
+    logEvent(EventKind::View, L"(" + showReal(c[0]) + L" " + showReal(c[1]) + L" 0.0) " + showReal(numberValue(a[1])) +
+                                  L" (set by sim:view)");
     return mkT();
   });
   // (sim:handle "1F"): the entity with that handle in the current drawing.

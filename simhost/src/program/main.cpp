@@ -193,6 +193,7 @@ int main(int argc, char** argv) {
   simhost::Form form = simhost::Form::Auto;
   bool withDrawing = true, strict = false;
   std::wstring logPath, savePath, cfgPath;
+  bool noMatchError = false;
   std::vector<std::wstring> opens, registries, supports;
   if (const char* env = std::getenv("SIMHOST_REGISTRY"); env && *env) registries.push_back(std::wstring(env, env + std::strlen(env)));
   for (size_t i = 0; i < args.size(); ++i) {
@@ -235,7 +236,7 @@ int main(int argc, char** argv) {
       if (!value(cfgPath)) return usage(L"--cfg needs a file");
     } else if (a == L"--nomatch") {
       if (!value(v) || (v != L"empty" && v != L"error")) return usage(L"--nomatch needs empty or error");
-      simhost::setNoMatchError(v == L"error");
+      noMatchError = v == L"error";
     } else if (a.size() > 1 && a[0] == L'-') {
       return usage(L"unknown option " + a);
     } else {
@@ -245,6 +246,14 @@ int main(int argc, char** argv) {
 
   // Opened drawings replace the initial empty one.
   simhost::resetSession(withDrawing && opens.empty());
+  simhost::setNoMatchError(noMatchError);
+  // A plug-in that re-asks forever on an exhausted answer queue ends the run.
+  simhost::setRunawayHandler([&logPath] {
+    err(L"simhost: runaway prompt loop\n");
+    if (!logPath.empty()) writeLog(logPath);
+    std::fflush(stdout);
+    std::_Exit(4);
+  });
   int status = 0;
   for (const auto& r : registries) {
     std::wstring why;
