@@ -1,5 +1,11 @@
 # Runs one example through the simhost program and compares its output with the transcript.
-execute_process(COMMAND ${EMULATOR} ${PROGRAM} --strict --load ${PLUGIN} ${SCRIPT}
+# With SAVE, the drawing is saved there as DXF and must contain the text SAVED_MUST_HOLD.
+set(save_args)
+if(SAVE)
+  file(REMOVE ${SAVE})
+  set(save_args --save ${SAVE})
+endif()
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} --strict --load ${PLUGIN} ${save_args} ${SCRIPT}
                 OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE status)
 file(READ ${EXPECTED} expected)
 if(NOT status EQUAL 0)
@@ -7,4 +13,14 @@ if(NOT status EQUAL 0)
 endif()
 if(NOT output STREQUAL expected)
   message(FATAL_ERROR "the transcript differs from ${EXPECTED}:\n${output}")
+endif()
+if(SAVE)
+  if(NOT EXISTS ${SAVE})
+    message(FATAL_ERROR "the drawing was not saved as ${SAVE}")
+  endif()
+  file(READ ${SAVE} saved)
+  string(FIND "${saved}" "${SAVED_MUST_HOLD}" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "${SAVE} does not hold ${SAVED_MUST_HOLD}")
+  endif()
 endif()

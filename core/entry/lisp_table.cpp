@@ -1,14 +1,24 @@
 // The LISP table of `main`: a function's code is its index here.
 // Each family of LISP functions adds its entries (one line each) and its header.
+// Entries follow the system's order of LISP functions; the functions not built
+// yet are simply absent, so codes are positions in this array.
 #include "entry/lisp_function.h"
-#include "points/point_functions.h"
+#include "contours/contours.h"
 #include "etrs89/etrs89_bd72.h"
+#include "points/point_functions.h"
+#include "tin/tin_functions.h"
 
 const LISP_FUNCTION MAIN_LispFunctions[] = {
+    {L"volume_facetten", volume_facetten},
+    {L"oppervlakte_facetten", oppervlakte_facetten},
+    {L"hoogtelijnen", hoogtelijnen},
+    {L"opp_model", opp_model},
+    {L"opp_vlak", opp_vlak},
     {L"get_sarvik_s", get_sarvik_s},
     {L"set_sarvik_s", set_sarvik_s},
     {L"mpt_3d", mpt_3d},
     {L"m_punt", m_punt},
+    {L"clip_facetten", clip_facetten},
     {L"ETRS89_BD72", ETRS89_BD72},
 };
 

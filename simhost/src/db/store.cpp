@@ -211,7 +211,7 @@ NamedView* findView(Drawing& d, const std::wstring& name) { return findIn(d.view
 
 Block* findBlock(Drawing& d, const std::wstring& name) {
   for (auto& b : d.blocks)
-    if (sameName(b->name, name)) return b.get();
+    if (b && sameName(b->name, name)) return b.get();
   return nullptr;
 }
 
@@ -264,31 +264,39 @@ void initDrawing(Drawing& d) {
   }
 }
 
+Drawing& ensureDatabase(int doc) {
+  auto& slot = databases()[doc];
+  if (!slot) {
+    slot = std::make_unique<Drawing>();
+    initDrawing(*slot);
+  }
+  return *slot;
+}
+
 Drawing* cur() { return simhost::drawingDatabase(detail::currentDocument()); }
 
-static void unregisterAll(Drawing& d) {
+void releaseNames(Drawing& d) {
   for (auto& e : d.entities) unregisterEntity(e.get());
   for (auto& b : d.blocks)
-    for (auto& e : b->entities) unregisterEntity(e.get());
+    if (b)
+      for (auto& e : b->entities) unregisterEntity(e.get());
   if (d.pendingBlock)
     for (auto& e : d.pendingBlock->entities) unregisterEntity(e.get());
-  if (d.pending.header) unregisterEntity(d.pending.header.get());
+  if (d.pending.header) {
+    unregisterEntity(d.pending.header.get());
+    detail::liveCounters().pendingComplex = 0;
+  }
 }
 
 // One database per open drawing; CLAYER lives in it, since it must name a layer.
 static const int g_documentHooks = detail::addDocumentHooks({
-    [](int doc) {
-      auto d = std::make_unique<Drawing>();
-      initDrawing(*d);
-      databases()[doc] = std::move(d);
-    },
+    [](int doc) { ensureDatabase(doc); },
     nullptr,
     nullptr,
     [](int doc) {
       auto it = databases().find(doc);
       if (it == databases().end()) return;
-      unregisterAll(*it->second);
-      if (it->second->pending.header) detail::liveCounters().pendingComplex = 0;
+      releaseNames(*it->second);
       databases().erase(it);
     },
 });

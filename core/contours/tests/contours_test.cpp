@@ -1,0 +1,129 @@
+// hoogtelijnen through LISP with the plug-in loaded in simhost, in both host forms.
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "contours/tests/contours_fixture.h"
+
+namespace {
+
+using contours_test::Contour;
+using contours_test::Contours;
+MAIN_PLUGIN_FORMS(Contours);
+
+struct Shape {
+  double elevation;
+  int flags;
+  size_t vertices;
+  bool operator<(const Shape& o) const {
+    return elevation != o.elevation ? elevation < o.elevation : vertices < o.vertices;
+  }
+  bool operator==(const Shape&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const Shape& s) {
+    return out << "(z " << s.elevation << ", 70 = " << s.flags << ", " << s.vertices << " vertices)";
+  }
+};
+
+bool Near(double a, double b) { return std::fabs(a - b) < 1e-9; }
+
+// The same closed ring, whatever vertex it starts at and whichever way it runs.
+bool SameRing(std::vector<std::pair<double, double>> actual, const std::vector<std::pair<double, double>>& expected) {
+  if (actual.size() != expected.size()) return false;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (size_t shift = 0; shift < actual.size(); ++shift) {
+      bool same = true;
+      for (size_t k = 0; k < actual.size() && same; ++k) {
+        const auto& p = actual[(k + shift) % actual.size()];
+        same = Near(p.first, expected[k].first) && Near(p.second, expected[k].second);
+      }
+      if (same) return true;
+    }
+    std::reverse(actual.begin(), actual.end());
+  }
+  return false;
+}
+
+TEST_P(Contours, PyramidGivesAClosedRingAtEveryLevel) {
+  Pyramid();
+  SelectFaces();
+  EXPECT_FALSE(Registered());
+  EXPECT_EQ(Run(L"\"terrein\" \"ongebruikt\" faces 1.0 0"), L"");
+  EXPECT_TRUE(Registered());
+  auto drawn = Drawn();
+  ASSERT_EQ(drawn.size(), 4u) << "levels 0 to 3; the apex level 4 is not cut";
+  std::sort(drawn.begin(), drawn.end(), [](const Contour& a, const Contour& b) { return a.elevation < b.elevation; });
+  for (int level = 0; level < 4; ++level) {
+    const Contour& c = drawn[level];
+    SCOPED_TRACE(level);
+    EXPECT_TRUE(Near(c.elevation, level));
+    EXPECT_EQ(c.flags, 129);
+    EXPECT_EQ(c.layer, L"0");
+    EXPECT_EQ(c.xdata, L"terrein");
+    const double s = 4 - level;
+    EXPECT_TRUE(SameRing(c.vertices, {{s, s}, {-s, s}, {-s, -s}, {s, -s}}));
+  }
+}
+
+TEST_P(Contours, WhatIsDrawn) {
+  static const ads_point o = {0, 0, 0}, x = {10, 0, 0}, top = {0, 10, 3};
+  static const ads_point f1 = {0, 0, 2}, f2 = {10, 0, 2}, f3 = {0, 10, 2};
+  static const ads_point v1 = {0, 0, 1}, v2 = {10, 0, 1}, north = {5, 5, 3}, south = {5, -5, 3};
+  struct {
+    const char* what;
+    void (*faces)();
+    const wchar_t* args;
+    std::vector<Shape> expected;
+  } cases[] = {
+      {"corners at 0, 0 and 3: levels 0, 1 and 2",
+       [] { Face(o, x, top); }, L"faces 1.0 0", {{0, 128, 2}, {1, 128, 2}, {2, 128, 2}}},
+      {"a face lying on a level", [] { Face(f1, f2, f3); }, L"faces 1.0 0", {}},
+      {"valley edge on a level: one piece, not a two-vertex ring",
+       [] {
+         Face(v1, v2, north);
+         Face(v2, v1, south);
+       },
+       L"faces 1.0 0", {{1, 128, 2}, {2, 128, 2}, {2, 128, 2}}},
+      {"single level", [] { Pyramid(); }, L"faces 2.5 1", {{2.5, 129, 4}}},
+      {"single level above every face", [] { Pyramid(); }, L"faces 10.0 1", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    c.faces();
+    SelectFaces();
+    EXPECT_EQ(Run(std::wstring(L"\"v\" \"w\" ") + c.args), L"");
+    std::vector<Shape> shapes;
+    for (const Contour& d : Drawn()) shapes.push_back({d.elevation, d.flags, d.vertices.size()});
+    std::sort(shapes.begin(), shapes.end());
+    EXPECT_EQ(shapes, c.expected);
+    EXPECT_TRUE(Registered()) << "registered even when nothing is drawn";
+  }
+}
+
+TEST_P(Contours, ArgumentErrorsDrawNothing) {
+  Pyramid();
+  SelectFaces();
+  struct {
+    const wchar_t* args;
+    const wchar_t* message;
+  } cases[] = {
+      {L"", L"\nGeen argumenten toegekend !"},
+      {L"1 \"w\" faces 1.0 0", L"\nFOUT : MAIN.ARX : eerste argument is geen string !"},
+      {L"\"v\"", L"\nFOUT : MAIN.ARX : tweede argument is geen string !"},
+      {L"\"v\" nil faces 1.0 0", L"\nFOUT : MAIN.ARX : tweede argument is geen string !"},
+      {L"\"v\" \"w\" \"faces\" 1.0 0", L"\nFOUT : MAIN.ARX : derde argument is geen selectieset !"},
+      {L"\"v\" \"w\" faces 1 0", L"\nFOUT : MAIN.ARX : vierde argument is geen real !"},
+      {L"\"v\" \"w\" faces 1.0", L"\nFOUT : MAIN.ARX : vijfde argument is geen integer !"},
+      {L"\"v\" \"w\" faces 1.0 0.0", L"\nFOUT : MAIN.ARX : vijfde argument is geen integer !"},
+      {L"\"v\" \"w\" faces 0.0 0", L"\nFOUT : MAIN.ARX : vierde argument is geen eindig interval groter dan 0 !"},
+      {L"\"v\" \"w\" faces -1.0 0", L"\nFOUT : MAIN.ARX : vierde argument is geen eindig interval groter dan 0 !"},
+      {L"\"v\" \"w\" faces 1e400 0", L"\nFOUT : MAIN.ARX : vierde argument is geen eindig interval groter dan 0 !"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Run(c.args), c.message) << std::wstring(c.args);
+  EXPECT_TRUE(Drawn().empty());
+  EXPECT_FALSE(Registered());
+}
+
+} // namespace

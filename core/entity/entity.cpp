@@ -1,0 +1,219 @@
+// Entity writers and makers over the host's list interface.
+#include "entity/entity.h"
+
+#include <cstdint>
+#include <cwchar>
+
+namespace {
+
+// Item kinds that carry a host-owned string: group codes 0-9, 100, 102, 300-309,
+// 410-419, 1000-1009, and the LISP string type.
+bool HoldsString(short code) {
+  return (code >= 0 && code <= 9) || code == 100 || code == 102 || (code >= 300 && code <= 309) ||
+         (code >= 410 && code <= 419) || (code >= 1000 && code <= 1009) || code == RTSTR;
+}
+
+resbuf* FindGroup(resbuf* list, short code) {
+  for (; list; list = list->rbnext)
+    if (list->restype == code) return list;
+  return nullptr;
+}
+
+// Appends one item per vertex: group `code` holding x, y, z.
+void AppendPoints(resbuf** list, const SVK_ENTITY& vertices, short code) {
+  resbuf* head = nullptr;
+  resbuf** tail = &head;
+  for (const ENTITY_VERTEX& v : vertices) {
+    resbuf* rb = acutNewRb(code);
+    rb->resval.rpoint[0] = v.x;
+    rb->resval.rpoint[1] = v.y;
+    rb->resval.rpoint[2] = v.z;
+    *tail = rb;
+    tail = &rb->rbnext;
+  }
+  MAIN_AppendResbuf(list, head);
+}
+
+// Hands `list` to acdbEntMake and releases it.
+int MakeAndRelease(resbuf* list) {
+  const int rc = list ? acdbEntMake(list) : RTERROR;
+  acutRelRb(list);
+  return rc == RTNORM ? RTNORM : RTERROR;
+}
+
+// Attaches a copy of the xdata chain to the entity made last.
+int AttachXData(const resbuf* xdata) {
+  ads_name last;
+  if (acdbEntLast(last) != RTNORM) return RTERROR;
+  resbuf* data = acdbEntGet(last);
+  if (!data) return RTERROR;
+  MAIN_AppendResbuf(&data, MAIN_CopyResbuf(xdata));
+  const int rc = acdbEntMod(data);
+  acutRelRb(data);
+  return rc == RTNORM ? RTNORM : RTERROR;
+}
+
+// Makes the entity of `list` (released here), then attaches the xdata chain when given.
+int MakeWithXData(resbuf* list, const resbuf* xdata) {
+  if (MakeAndRelease(list) != RTNORM) return RTERROR;
+  return xdata ? AttachXData(xdata) : RTNORM;
+}
+
+} // namespace
+
+void MAIN_AppendResbuf(resbuf** head, resbuf* chain) {
+  if (!*head) {
+    *head = chain;
+    return;
+  }
+  resbuf* last = *head;
+  while (last->rbnext) last = last->rbnext;
+  last->rbnext = chain;
+}
+
+resbuf* MAIN_CopyResbuf(const resbuf* chain) {
+  resbuf* head = nullptr;
+  resbuf** tail = &head;
+  for (; chain; chain = chain->rbnext) {
+    resbuf* rb = acutNewRb(chain->restype);
+    if (HoldsString(chain->restype))
+      rb->resval.rstring = chain->resval.rstring ? acutNewString(chain->resval.rstring) : nullptr;
+    else
+      rb->resval = chain->resval;
+    *tail = rb;
+    tail = &rb->rbnext;
+  }
+  return head;
+}
+
+int ENTITY_WriteLwPolyline(SVK_ENTITY& vertices, double elevation, int colour, const ACHAR* layer,
+                           int closed, const resbuf* xdata) {
+  if (vertices.empty()) return RTERROR;
+  resbuf* list = acutBuildList(RTDXF0, L"LWPOLYLINE", 100, L"AcDbEntity", 100, L"AcDbPolyline", 90,
+                               static_cast<int32_t>(vertices.size()), 62, colour, 8, layer, 70, 128 + closed,
+                               38, elevation, 0);
+  if (list) AppendPoints(&list, vertices, 10);
+  vertices.clear();
+  return MakeWithXData(list, xdata);
+}
+
+int ENTITY_Write3dPolyline(SVK_ENTITY& vertices, int colour, const ACHAR* layer) {
+  if (vertices.empty()) {
+    acedAlert(L"Error in SVK_ENTITY: empty vertex list");
+    return RTERROR;
+  }
+  int rc = MakeAndRelease(acutBuildList(RTDXF0, L"POLYLINE", 8, layer, 62, colour, 70, 136, 0));
+  if (rc == RTNORM) {
+    for (const ENTITY_VERTEX& v : vertices) {
+      const ads_point at = {v.x, v.y, v.z};
+      rc = MakeAndRelease(acutBuildList(RTDXF0, L"VERTEX", 8, layer, 62, colour, 10, at, 70, 32, 0));
+      if (rc != RTNORM) break;
+    }
+    if (rc == RTNORM) rc = MakeAndRelease(acutBuildList(RTDXF0, L"SEQEND", 8, layer, 62, colour, 0));
+    if (rc != RTNORM) acdbEntMake(nullptr);  // drops the unfinished polyline
+  }
+  vertices.clear();
+  return rc;
+}
+
+int ExtendsVertexList(const SVK_ENTITY& vertices) {
+  if (!vertices.empty()) return RTNORM;
+  acutPrintf(L"ERROR: empty vector in function ExtendsVertexList.");
+  return RTERROR;
+}
+
+int ExtendsVertexList(const std::vector<ENTITY_VERTEX>& vertices) {
+  if (!vertices.empty()) return RTNORM;
+  acutPrintf(L"ERROR: empty vector in function ExtendsVertexList.");
+  return RTERROR;
+}
+
+int ENTITY_MakePoint(const ENTITY_SURVEY_POINT& point, int mode) {
+  const ads_point at = {point.x, point.y, point.z};
+  resbuf* list = acutBuildList(RTDXF0, L"POINT", 8, L"0", 62, mode == 1 ? 6 : 256, 10, at, -3, 1001, L"SARVIK_NR",
+                               1000, point.number.c_str(), -3, 1001, L"SARVIK_FEAT", 1000, point.feature.c_str(), 0);
+  if (list && mode == 1)
+    MAIN_AppendResbuf(&list, acutBuildList(-3, 1001, L"VORTA_POINT", 1000, L"PREVIOUS_COLOR", 1070, 256, 0));
+  return MakeAndRelease(list);
+}
+
+int ENTITY_SetAttributes(const ENTITY_ATTRIBUTES& attributes, ads_name entity) {
+  ads_name next;
+  while (acdbEntNext(entity, next) == RTNORM) {
+    entity[0] = next[0];
+    entity[1] = next[1];
+    resbuf* data = acdbEntGet(entity);
+    if (!data) {
+      acutPrintf(L"\nError using ads_entget");
+      break;
+    }
+    const resbuf* type = FindGroup(data, 0);
+    if (!type || !type->resval.rstring || std::wcscmp(type->resval.rstring, L"ATTRIB") != 0) {
+      acutRelRb(data);
+      break;
+    }
+    const resbuf* tag = FindGroup(data, 2);
+    const std::wstring* value = nullptr;
+    if (tag && tag->resval.rstring)
+      for (const auto& pair : attributes)
+        if (pair.first == tag->resval.rstring) value = &pair.second;
+    resbuf* text = FindGroup(data, 1);
+    if (value && text) {
+      acutDelString(text->resval.rstring);
+      text->resval.rstring = acutNewString(value->c_str());
+    }
+    acdbEntMod(data);
+    acdbEntUpd(entity);
+    acutRelRb(data);
+  }
+  return 0;
+}
+
+int ENTITY_TextJustification(const ACHAR* code, int* horizontal, int* vertical) {
+  static const struct {
+    const ACHAR* code;
+    int horizontal;
+    int vertical;
+  } kCodes[] = {{L"R", 2, 0},  {L"BL", 0, 1}, {L"BC", 1, 1}, {L"BR", 2, 1}, {L"ML", 0, 2},
+                {L"MC", 1, 2}, {L"MR", 2, 2}, {L"TL", 0, 3}, {L"TC", 1, 3}, {L"TR", 2, 3}};
+  for (const auto& c : kCodes)
+    if (code && std::wcscmp(code, c.code) == 0) {
+      *horizontal = c.horizontal;
+      *vertical = c.vertical;
+      return RTNORM;
+    }
+  acutPrintf(L"ERROR: ENTITY_TextJustification, wrong input justification.");
+  return RTNORM;
+}
+
+int ENTITY_MakeTextStyle(const ACHAR* name) {
+  if (resbuf* found = acdbTblSearch(L"STYLE", name, 0)) {
+    acutRelRb(found);
+    return RTNORM;
+  }
+  return MakeAndRelease(acutBuildList(RTDXF0, L"STYLE", 100, L"AcDbSymbolTableRecord", 100,
+                                      L"AcDbTextStyleTableRecord", 2, name, 70, 0, 40, 0.0, 41, 1.0, 50, 0.0, 71, 0,
+                                      42, 2.5, 3, L"TXT", 4, L"", 0));
+}
+
+int ENTITY_MakeText(const ACHAR* layer, int colour, const ACHAR* style, const ACHAR* justification,
+                    const ACHAR* text, const ads_point at, double height, double rotation, const resbuf* xdata) {
+  int horizontal = 0, vertical = 0;
+  ENTITY_TextJustification(justification, &horizontal, &vertical);
+  if (ENTITY_MakeTextStyle(style) != RTNORM) return RTERROR;
+  return MakeWithXData(acutBuildList(RTDXF0, L"TEXT", 8, layer, 62, colour, 10, at, 40, height, 1, text, 50, rotation,
+                                     7, style, 72, horizontal, 11, at, 73, vertical, 0),
+                       xdata);
+}
+
+int ENTITY_IsClosed(const ads_name entity) {
+  resbuf* data = acdbEntGet(entity);
+  const resbuf* flags = FindGroup(data, 70);
+  const int closed = flags && (flags->resval.rint & 1) ? 1 : 0;
+  acutRelRb(data);
+  return closed;
+}
+
+int ENTITY_MakeLine(const ads_point start, const ads_point end, int colour, const ACHAR* layer, const resbuf* xdata) {
+  return MakeWithXData(acutBuildList(RTDXF0, L"LINE", 8, layer, 62, colour, 10, start, 11, end, 0), xdata);
+}

@@ -1,0 +1,196 @@
+// Face lists, segment lists, the point stack and polygon vertex arrays.
+#include "geometry/facets.h"
+
+#include <algorithm>
+#include <cstring>
+
+POINT_NODE* MAIN_PointStack = nullptr;
+
+namespace {
+
+void CopyPoint(ads_point to, const double* from) {
+  to[0] = from[0];
+  to[1] = from[1];
+  to[2] = from[2];
+}
+
+FACET_NODE* NewFacetCopy(const FACET_NODE* facet) {
+  FACET_NODE* node = new FACET_NODE{};
+  CopyPoint(node->A, facet->A);
+  CopyPoint(node->B, facet->B);
+  CopyPoint(node->C, facet->C);
+  node->next = nullptr;
+  return node;
+}
+
+// Frees the nodes from `from` down to, but not including, `stop`.
+void FreeChainUntil(FACET_NODE* from, const FACET_NODE* stop) {
+  while (from && from != stop) {
+    FACET_NODE* next = from->next;
+    delete from;
+    from = next;
+  }
+}
+
+// Copies the corners of a 3DFACE data list: the first of groups 10 to 13 decides;
+// 10 gives C, an 11 right after it B, and a 12 right after that A.
+void CopyCorners(const resbuf* data, FACET_NODE* node) {
+  std::memset(node->A, 0, sizeof node->A);
+  std::memset(node->B, 0, sizeof node->B);
+  std::memset(node->C, 0, sizeof node->C);
+  const resbuf* rb = data;
+  while (rb && (rb->restype < 10 || rb->restype > 13)) rb = rb->rbnext;
+  if (!rb || rb->restype != 10) return;
+  CopyPoint(node->C, rb->resval.rpoint);
+  rb = rb->rbnext;
+  if (!rb || rb->restype != 11) return;
+  CopyPoint(node->B, rb->resval.rpoint);
+  rb = rb->rbnext;
+  if (!rb || rb->restype != 12) return;
+  CopyPoint(node->A, rb->resval.rpoint);
+}
+
+} // namespace
+
+int MAIN_ReadFacets(const ads_name ss, FACET_NODE** head) {
+  FACET_NODE* const first = *head;
+  FACET_NODE* current = first;
+  current->next = nullptr;
+
+  int32_t count = 0;
+  if (acedSSLength(ss, &count) != RTNORM) {
+    acutPrintf(L"\nFout opgetreden bij acedSSLength");
+    return 0;
+  }
+  // Ends a failed read: frees every node allocated here, keeps the caller's.
+  auto fail = [&](const ACHAR* message, resbuf* data) {
+    acutPrintf(L"%ls", message);
+    if (data) acutRelRb(data);
+    FreeChainUntil(current, first);
+    first->next = nullptr;
+    *head = first;
+    return 0;
+  };
+
+  for (int32_t i = 0; i < count; ++i) {
+    ads_name entity;
+    if (acedSSName(ss, i, entity) != RTNORM) return fail(L"\nFout opgetreden bij acedSSName", nullptr);
+    resbuf* data = acdbEntGet(entity);
+    if (!data) return fail(L"\nFout opgetreden bij acdbEntGet", nullptr);
+    CopyCorners(data, current);
+    FACET_NODE* node = new FACET_NODE{};
+    node->next = current;
+    current = node;
+    if (acedUsrBrk()) return fail(L"\nUser break", data);
+    acutRelRb(data);
+  }
+
+  *head = current->next;
+  if (current != first) delete current;
+  return 1;
+}
+
+FACET_NODE* MAIN_AppendFacet(FACET_NODE** head, const FACET_NODE* facet) {
+  FACET_NODE* node = NewFacetCopy(facet);
+  if (!*head) {
+    *head = node;
+    return nullptr;
+  }
+  FACET_NODE* tail = *head;
+  while (tail->next) tail = tail->next;
+  tail->next = node;
+  return tail;
+}
+
+void MAIN_PushFacet(FACET_NODE** head, const FACET_NODE* facet) {
+  FACET_NODE* node = NewFacetCopy(facet);
+  node->next = *head;
+  *head = node;
+}
+
+void MAIN_RemoveFacet(const FACET_NODE* facet, FACET_NODE** head) {
+  // The facet may be one of the nodes: compare against a copy of its plan corners.
+  const double key[6] = {facet->A[0], facet->A[1], facet->B[0], facet->B[1], facet->C[0], facet->C[1]};
+  for (FACET_NODE** link = head; *link; link = &(*link)->next) {
+    FACET_NODE* node = *link;
+    if (node->A[0] == key[0] && node->A[1] == key[1] && node->B[0] == key[2] &&
+        node->B[1] == key[3] && node->C[0] == key[4] && node->C[1] == key[5]) {
+      *link = node->next;
+      delete node;
+      return;
+    }
+  }
+}
+
+void MAIN_RemoveSegment(const SEGMENT_NODE* segment, SEGMENT_NODE** head) {
+  double key[6];
+  std::copy(segment->p, segment->p + 3, key);
+  std::copy(segment->q, segment->q + 3, key + 3);
+  for (SEGMENT_NODE** link = head; *link; link = &(*link)->next) {
+    SEGMENT_NODE* node = *link;
+    if (std::equal(node->p, node->p + 3, key) && std::equal(node->q, node->q + 3, key + 3)) {
+      *link = node->next;
+      delete node;
+      return;
+    }
+  }
+}
+
+void MAIN_FreeFacets(FACET_NODE** head) {
+  FreeChainUntil(*head, nullptr);
+  *head = nullptr;
+}
+
+void MAIN_FreeSegments(SEGMENT_NODE** head) {
+  while (*head) {
+    SEGMENT_NODE* next = (*head)->next;
+    delete *head;
+    *head = next;
+  }
+}
+
+void MAIN_PushPoint(POINT_NODE** stack, const ads_point point) {
+  *stack = new POINT_NODE{point[0], point[1], point[2], *stack};
+}
+
+void MAIN_PopPoint(POINT_NODE** stack) {
+  if (!*stack) return;
+  POINT_NODE* top = *stack;
+  *stack = top->next;
+  delete top;
+}
+
+void MAIN_FreePoints(POINT_NODE** stack) {
+  while (*stack) MAIN_PopPoint(stack);
+}
+
+int MAIN_CountPolygonPoints(const resbuf* listBegin) {
+  int n = 0;
+  for (const resbuf* rb = listBegin ? listBegin->rbnext : nullptr; rb && rb->restype != RTLE; rb = rb->rbnext)
+    if (rb->restype == RT3DPOINT) ++n;
+  return n;
+}
+
+void MAIN_ReadPolygon(const resbuf* listBegin, POLYGON_VERTEX* vertices) {
+  int i = 0;
+  for (const resbuf* rb = listBegin ? listBegin->rbnext : nullptr; rb && rb->restype != RTLE; rb = rb->rbnext) {
+    if (rb->restype != RT3DPOINT) continue;
+    vertices[i].x = rb->resval.rpoint[0];
+    vertices[i].y = rb->resval.rpoint[1];
+    ++i;
+  }
+}
+
+int MAIN_PointOutsidePolygon(const POLYGON_VERTEX* vertices, int n, const double* p) {
+  if (n < 1) return 1;
+  int crossings = 0;
+  for (int i = 0; i < n; ++i) {
+    const POLYGON_VERTEX& v1 = vertices[i];
+    const POLYGON_VERTEX& v2 = vertices[i + 1 < n ? i + 1 : 0];
+    const double x1 = v1.x, y1 = v1.y, x2 = v2.x, y2 = v2.y;
+    if (p[1] > std::min(y1, y2) && p[1] <= std::max(y1, y2) && p[0] <= std::max(x1, x2) && y1 != y2) {
+      if (x1 == x2 || p[0] <= (x2 - x1) * (p[1] - y1) / (y2 - y1) + x1) ++crossings;
+    }
+  }
+  return crossings % 2 == 0 ? 1 : 0;
+}

@@ -1,0 +1,105 @@
+#pragma once
+// Face lists, segment lists, the point stack and polygon vertex arrays of the
+// terrain functions, with the plan-geometry routines that read, test, split and
+// free them. Every routine is a free function over plain records; nothing keeps
+// state except the point stack's head, MAIN_PointStack.
+//
+// Nodes are allocated one at a time with `new` and freed with `delete` (the
+// routines below and their callers must agree on that). A distance "in space"
+// is the host's acutDistance over x, y and z; a "plan" distance or test uses x
+// and y alone.
+
+#include "simhost/host.h"
+
+// One triangle of a surface. A is read from group 12 of a 3DFACE, B from 11 and
+// C from 10, so a 3DFACE whose corners 10, 11, 12 run clockwise in plan gives a
+// facet whose A, B, C run counter-clockwise, the only sense MAIN_PointInFacet
+// finds points in.
+struct FACET_NODE {
+  ads_point A;
+  ads_point B;
+  ads_point C;
+  FACET_NODE* next;
+};
+
+// One breakline segment or edge; lists are built newest first.
+struct SEGMENT_NODE {
+  ads_point p;
+  ads_point q;
+  SEGMENT_NODE* next;
+};
+
+// One point of a stack; next is the node below it.
+struct POINT_NODE {
+  double x, y, z;
+  POINT_NODE* next;
+};
+
+// One vertex of a boundary polygon in a plain array; z is part of the stride only.
+struct POLYGON_VERTEX {
+  double x, y, z;
+};
+
+// The one process-wide point stack (null when empty). The refinement and the
+// surface generation each start from an empty stack and leave it empty.
+extern POINT_NODE* MAIN_PointStack;
+
+// ---- face, segment and point lists -------------------------------------------
+
+// Builds the face list of a selection set. On entry *head holds one node that the
+// caller allocated; it receives the set's first entity and ends up last, so the
+// list runs from the set's last entity to its first. Answers 1, or 0 after
+// printing "\nFout opgetreden bij acedSSName", "\nFout opgetreden bij acdbEntGet",
+// "\nFout opgetreden bij acedSSLength" or "\nUser break"; a failed read frees what
+// it allocated and leaves *head designating the caller's node alone. An empty set
+// sets *head to null and leaves the caller's node to the caller, who frees it.
+// An entity that lacks group 10, 11 or 12 gives zero corners for what it lacks.
+int MAIN_ReadFacets(const ads_name ss, FACET_NODE** head);
+
+// Appends a copy of the facet's corners at the tail. Answers the node after which
+// the copy was linked, or null when the list was empty and the copy became its head.
+FACET_NODE* MAIN_AppendFacet(FACET_NODE** head, const FACET_NODE* facet);
+// Links a copy of the facet's corners in front of the head.
+void MAIN_PushFacet(FACET_NODE** head, const FACET_NODE* facet);
+// Unlinks and frees the first node whose A, B and C agree exactly in x and y with
+// the facet's (heights not compared); the facet may itself be a node of the list.
+void MAIN_RemoveFacet(const FACET_NODE* facet, FACET_NODE** head);
+// Unlinks and frees the first node whose six coordinates equal the segment's.
+void MAIN_RemoveSegment(const SEGMENT_NODE* segment, SEGMENT_NODE** head);
+void MAIN_FreeFacets(FACET_NODE** head);
+void MAIN_FreeSegments(SEGMENT_NODE** head);
+// Pushes a copy of the point on the stack.
+void MAIN_PushPoint(POINT_NODE** stack, const ads_point point);
+// Unlinks and frees the top node; nothing on an empty stack.
+void MAIN_PopPoint(POINT_NODE** stack);
+// Pops and frees every node.
+void MAIN_FreePoints(POINT_NODE** stack);
+
+// Counts the 3D points of a LISP list from its list-begin item up to its first
+// list end (or the end of the chain).
+int MAIN_CountPolygonPoints(const struct resbuf* listBegin);
+// Copies x and y of every 3D point from the list-begin item up to the first list
+// end (or the end of the chain) into consecutive vertices.
+void MAIN_ReadPolygon(const struct resbuf* listBegin, POLYGON_VERTEX* vertices);
+// Even-odd rule with a ray towards positive x: 1 outside, 0 inside; 1 when n < 1.
+int MAIN_PointOutsidePolygon(const POLYGON_VERTEX* vertices, int n, const double* p);
+
+// ---- plan geometry ---------------------------------------------------------------
+
+int MAIN_SamePoint2D(const double* a, const double* b);
+double MAIN_SquaredDistance2D(const double* a, const double* b);
+double MAIN_Distance2D(const double* a, const double* b);
+bool MAIN_WithinTolerance(const ads_point a, const ads_point b, double tolerance);
+int MAIN_IsCounterClockwise(const double* p, const double* a, const double* b);
+int MAIN_PointInFacet(const double* p, const FACET_NODE* facet, int* flag);
+int MAIN_SideOfLine(const double* p, const double* a, const double* b);
+double MAIN_PlaneZ(const double* point, const FACET_NODE* facet);
+double MAIN_EdgeZ(const ads_point p1, const ads_point p2, const double* q);
+int MAIN_SegmentsIntersect(const ads_point a1, const ads_point a2, const ads_point b1,
+                           const ads_point b2, int onBoth, ads_point out);
+bool MAIN_PointOnSegment(const ads_point p, const ads_point a, const ads_point b);
+double* MAIN_FacetCentroid(double* out, const FACET_NODE* facet);
+double* MAIN_Circumcenter(double* out, const FACET_NODE* facet);
+double MAIN_FacetArea3D(const FACET_NODE* facet);
+double MAIN_FacetAreaPlan(const FACET_NODE* facet);
+double MAIN_FacetPrismVolume(const FACET_NODE* facet);

@@ -1,0 +1,31 @@
+#pragma once
+// The refinement and clip stage shared by the TIN volume, area and clip
+// functions: read the faces of a selection set, insert breakline points into the
+// faces that hold them, split the faces that breakline segments cross, then drop
+// the faces whose centroid lies outside a polygon.
+
+#include "geometry/facets.h"
+
+// language: 0 Dutch, 1 German, 2 English, 3 French, selects the progress line.
+// breaklines: the list-begin item of the breakline argument, or null for nil.
+// polygon: the list-begin item of the polygon argument, or null for nil.
+// Answers 1 with the remaining faces in *faces (the caller frees them with
+// MAIN_FreeFacets), or 0 after printing the failure, with *faces null. The point
+// stack is empty on every return.
+int MAIN_RefineAndClip(short language, const ads_name ss, const struct resbuf* breaklines,
+                       const struct resbuf* polygon, FACET_NODE** faces);
+
+// The passes after the faces are read: the point pass (the points of
+// MAIN_PointStack, which it leaves empty), the segment pass over `segments`
+// (newest first) and the clip to the polygon (none when vertexCount < 1).
+// Answers 1, or 0 after a user break in the segment pass ("\nUser break\n"
+// printed); either way *faces holds the faces, which the caller frees.
+int MAIN_RefineFacets(FACET_NODE** faces, const SEGMENT_NODE* segments, const POLYGON_VERTEX* vertices,
+                      int vertexCount);
+
+// Reads the breakline pairs of a LISP list (flat, as two-point lists or mixed):
+// one segment per pair, newest first, and the pair's first point pushed on the
+// stack. Items other than 3D points and list markers are passed over; a point
+// without a 3D point after it makes no segment. The walk ends at the list's end
+// or at the end of the chain.
+void MAIN_ReadBreaklines(const struct resbuf* listBegin, SEGMENT_NODE** segments, POINT_NODE** stack);

@@ -1,0 +1,203 @@
+// volume_facetten, oppervlakte_facetten, clip_facetten, opp_vlak and opp_model.
+#include "tin/tin_functions.h"
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "entry/host_binding.h"
+#include "geometry/refine.h"
+
+namespace {
+
+const ACHAR* const kNoArguments = L"\nGeen argumenten toegekend !";
+const ACHAR* const kFirstNotInteger = L"\nFOUT : MAIN.ARX : eerste argument is geen integer !";
+const ACHAR* const kThirdNotSelection = L"\nFOUT : MAIN.ARX : derde argument is geen selectieset !";
+const ACHAR* const kThirdNotList = L"\nFOUT : MAIN.ARX : derde argument is geen lijst \n!";
+const ACHAR* const kFourthNotList = L"\nFOUT : MAIN.ARX : Vierde argument is geen lijst !";
+
+int Fail(const ACHAR* message) {
+  acutPrintf(L"%ls", message);
+  return RTERROR;
+}
+
+// The item after one argument: a list argument is skipped up to its matching end.
+const resbuf* NextArgument(const resbuf* rb) {
+  if (!rb) return nullptr;
+  if (rb->restype != RTLB) return rb->rbnext;
+  int depth = 0;
+  for (; rb; rb = rb->rbnext) {
+    if (rb->restype == RTLB) ++depth;
+    else if (rb->restype == RTLE && --depth == 0) return rb->rbnext;
+  }
+  return nullptr;
+}
+
+// A breakline or polygon argument: nil (also when missing) or a list.
+// Answers 0 when it is neither; *list gets the list-begin item or null.
+int ReadListArgument(const resbuf* rb, const resbuf** list) {
+  *list = nullptr;
+  if (!rb || rb->restype == RTNIL) return 1;
+  if (rb->restype != RTLB) return 0;
+  *list = rb;
+  return 1;
+}
+
+// The arguments of the three functions that run the refinement.
+struct StageArguments {
+  short language = 0;
+  const ACHAR* layer = nullptr;
+  ads_name ss{};
+  const resbuf* breaklines = nullptr;
+  const resbuf* polygon = nullptr;
+};
+
+// Tests (language, [layer,] faces, breaklines, polygon) in order. Answers null,
+// or the message of the first wrong argument.
+const ACHAR* CheckStageArguments(const resbuf* args, bool withLayer, const ACHAR* breaklineMessage,
+                                 const ACHAR* polygonMessage, StageArguments* out) {
+  if (!args) return kNoArguments;
+  const resbuf* rb = args;
+  if (rb->restype != RTSHORT) return kFirstNotInteger;
+  out->language = rb->resval.rint;
+  rb = rb->rbnext;
+  if (withLayer) {
+    if (!rb || rb->restype != RTSTR || !rb->resval.rstring)
+      return L"\nFOUT : MAIN.ARX : tweede argument is geen string !";
+    out->layer = rb->resval.rstring;
+    rb = rb->rbnext;
+  }
+  if (!rb || rb->restype != RTPICKS) return kThirdNotSelection;
+  out->ss[0] = rb->resval.rlname[0];
+  out->ss[1] = rb->resval.rlname[1];
+  rb = rb->rbnext;
+  if (!ReadListArgument(rb, &out->breaklines)) return breaklineMessage;
+  rb = NextArgument(rb);
+  if (!ReadListArgument(rb, &out->polygon)) return polygonMessage;
+  return nullptr;
+}
+
+double PlanArea(const FACET_NODE* face) { return std::fabs(MAIN_FacetAreaPlan(face)); }
+double SpaceArea(const FACET_NODE* face) { return std::fabs(MAIN_FacetArea3D(face)); }
+
+// opp_vlak and opp_model: (language, faces) -> (total area).
+int SumAreas(const resbuf* args, double (*area)(const FACET_NODE*)) {
+  if (!args) return Fail(kNoArguments);
+  if (args->restype != RTSHORT) return Fail(L"\nFOUT : MAIN.ARX : eerste argument :LANGUAGE: integer !");
+  const resbuf* set = args->rbnext;
+  if (!set || set->restype != RTPICKS) return Fail(L"\nFOUT : MAIN.ARX : tweede argument : selectieset !");
+
+  switch (args->resval.rint) {
+  case 0: acutPrintf(L"\nBerekenen...\n"); break;
+  case 1: acutPrintf(L"\nBerechnen...\n"); break;
+  case 2: acutPrintf(L"\nCalculating...\n"); break;
+  case 3: acutPrintf(L"\nCalcul...\n"); break;
+  default: break;
+  }
+
+  ads_name ss = {set->resval.rlname[0], set->resval.rlname[1]};
+  FACET_NODE* first = new FACET_NODE{};
+  FACET_NODE* faces = first;
+  if (!MAIN_ReadFacets(ss, &faces)) {
+    MAIN_FreeFacets(&faces);
+    return RTERROR;
+  }
+  if (!faces) delete first;
+  double total = 0.0;
+  for (const FACET_NODE* f = faces; f; f = f->next) total += area(f);
+  MAIN_FreeFacets(&faces);
+
+  resbuf* result = acutBuildList(RTREAL, total, 0);
+  acedRetList(result);
+  acutRelRb(result);
+  return RTNORM;
+}
+
+// The entity list of one new face of the named surface `layer`.
+resbuf* NewFaceList(const FACET_NODE* face, const ACHAR* layer) {
+  return acutBuildList(RTDXF0, L"3DFACE", 8, layer, 10, face->C, 11, face->B, 12, face->A, 13, face->A,
+                       -3, 1001, L"TIMBRIX_DTM", 1000, layer, 0);
+}
+
+} // namespace
+
+int volume_facetten(resbuf* args) {
+  StageArguments a;
+  if (const ACHAR* wrong = CheckStageArguments(args, false, kThirdNotList, kFourthNotList, &a)) return Fail(wrong);
+  FACET_NODE* faces = nullptr;
+  if (!MAIN_RefineAndClip(a.language, a.ss, a.breaklines, a.polygon, &faces)) return RTERROR;
+
+  // Six reals per face; each face's block goes in front of the faces before it.
+  resbuf* result = nullptr;
+  for (const FACET_NODE* f = faces; f; f = f->next) {
+    const double mean = (f->A[2] + f->B[2] + f->C[2]) / 3;
+    const double area = PlanArea(f);
+    const double values[6] = {f->A[2], f->B[2], f->C[2], mean, area, area * mean};
+    for (int i = 5; i >= 0; --i) {
+      resbuf* item = acutNewRb(RTREAL);
+      item->resval.rreal = values[i];
+      item->rbnext = result;
+      result = item;
+    }
+  }
+  MAIN_FreeFacets(&faces);
+  if (result) {
+    acedRetList(result);
+    acutRelRb(result);
+  } else {
+    acedRetNil();
+  }
+  return RTNORM;
+}
+
+int oppervlakte_facetten(resbuf* args) {
+  StageArguments a;
+  if (const ACHAR* wrong = CheckStageArguments(args, false, kThirdNotList, kFourthNotList, &a)) return Fail(wrong);
+  FACET_NODE* faces = nullptr;
+  if (!MAIN_RefineAndClip(a.language, a.ss, a.breaklines, a.polygon, &faces)) return RTERROR;
+  double total = 0.0;
+  for (const FACET_NODE* f = faces; f; f = f->next) total += SpaceArea(f);
+  acedRetReal(total);
+  acedSSFree(a.ss);
+  MAIN_FreeFacets(&faces);
+  return RTNORM;
+}
+
+int clip_facetten(resbuf* args) {
+  StageArguments a;
+  if (const ACHAR* wrong = CheckStageArguments(args, true, L"\nFOUT : MAIN.ARX : vierde argument is geen lijst \n!",
+                                               L"\nFOUT : MAIN.ARX : vijfde argument is geen lijst !", &a))
+    return Fail(wrong);
+  FACET_NODE* faces = nullptr;
+  if (!MAIN_RefineAndClip(a.language, a.ss, a.breaklines, a.polygon, &faces)) return RTERROR;
+
+  // Write the new faces; if the host refuses one, take back those made so far
+  // and keep the original surface.
+  std::vector<std::array<int64_t, 2>> made;
+  for (const FACET_NODE* f = faces; f; f = f->next) {
+    resbuf* entity = NewFaceList(f, a.layer);
+    const int status = entity ? acdbEntMake(entity) : RTERROR;
+    acutRelRb(entity);
+    ads_name last;
+    if (status != RTNORM || acdbEntLast(last) != RTNORM) {
+      for (const auto& name : made) {
+        const ads_name e = {name[0], name[1]};
+        acdbEntDel(e);
+      }
+      MAIN_FreeFacets(&faces);
+      return Fail(L"\nFOUT : MAIN.ARX : facet niet aangemaakt, oppervlak niet geknipt !");
+    }
+    made.push_back({last[0], last[1]});
+  }
+
+  resbuf* erase = acutBuildList(RTSTR, L"_ERASE", RTPICKS, a.ss, RTSTR, L"", 0);
+  HOST_Command(erase);
+  acutRelRb(erase);
+  acedSSFree(a.ss);
+  MAIN_FreeFacets(&faces);
+  return RTNORM;
+}
+
+int opp_vlak(resbuf* args) { return SumAreas(args, PlanArea); }
+
+int opp_model(resbuf* args) { return SumAreas(args, SpaceArea); }
