@@ -1,5 +1,6 @@
 #pragma once
 // Internal helpers shared by the parts of simhost.
+#include <cstdarg>
 #include <string>
 #include "simhost/testapi.h"
 
@@ -18,5 +19,9 @@ resbuf* newItem(int code);
 resbuf* copyChain(const resbuf* rb);
 // Host-owned copy of a string (counted).
 ACHAR* newString(const std::wstring& text);
+
+// The host's wide format convention (acutPrintf): %s is a wide string.
+SIMHOST_API std::wstring formatHost(const ACHAR* format, va_list ap);
+SIMHOST_API std::wstring formatHostText(const ACHAR* format, ...);
 
 } // namespace simhost::detail

@@ -2,6 +2,7 @@
 // simhost's own interface for tests and for the simhost program: the event log,
 // live counters and session control. Not part of the host interface that plug-ins use.
 
+#include <functional>
 #include <string>
 #include <vector>
 #include "simhost/host.h"
@@ -42,5 +43,78 @@ struct Counters {
 };
 SIMHOST_API Counters counters();
 SIMHOST_API std::wstring describeDelta(const Counters& before, const Counters& after);
+
+// ---- session ---------------------------------------------------------------
+// Unloads every application, closes every drawing, clears the log, the fault
+// hooks and the escaped-exception count; opens one empty drawing unless told not to.
+SIMHOST_API void resetSession(bool withDrawing = true);
+
+// ---- drawings (ids 1, 2, ...; 0 means none) ----------------------------------
+SIMHOST_API int newDrawing(const std::wstring& name = L"");  // opened and made current; message 3 to every application
+SIMHOST_API bool closeDrawing(int drawing);                  // message 4 first
+SIMHOST_API int currentDrawing();
+SIMHOST_API bool setCurrentDrawing(int drawing);
+SIMHOST_API std::vector<int> openDrawings();
+
+// ---- plug-ins ------------------------------------------------------------------
+enum class Form { Auto, Arx, Brx };  // Auto: BRX when the library exports odrxCreateModuleObject
+// Loads a plug-in and sends message 1, then message 3 for every open drawing.
+// Answers the application id, or 0 with the reason in `error`.
+SIMHOST_API int loadApplication(const std::wstring& path, Form form, std::wstring* error = nullptr);
+SIMHOST_API bool unloadApplication(int app);
+SIMHOST_API std::vector<int> loadedApplications();
+SIMHOST_API std::wstring applicationPath(int app);
+SIMHOST_API bool applicationIsBrx(int app);
+SIMHOST_API void* applicationPointer(int app);   // the opaque pointer handed to acrxEntryPoint
+SIMHOST_API void* moduleObject(int app);         // the BRX module object, or null
+SIMHOST_API void* createModuleObjectAgain(int app);  // calls odrxCreateModuleObject once more
+SIMHOST_API int sendMessage(int app, int code);  // the entry point's answer
+// Exceptions that escaped a plug-in (logged as failures); a run with any fails.
+SIMHOST_API int escapedExceptions();
+
+// ---- LISP calls ------------------------------------------------------------------
+enum class ResultKind { Nil, Void, Value };
+struct CallRecord {
+  int drawing = 0;
+  int app = 0;
+  std::wstring name;
+  int code = 0;
+  std::wstring args;           // the argument list in LISP notation
+  ResultKind kind = ResultKind::Nil;
+  std::wstring result;         // the value in LISP notation ("nil" for nil and void)
+  int entryReturn = 0;         // acrxEntryPoint's answer, or the direct function's
+  std::wstring printed;        // printed text during the call
+  std::vector<std::wstring> failures;  // acdbFail texts
+  bool argsFetched = false;    // acedGetArgs was called
+  Counters delta;              // live counters after minus before
+};
+SIMHOST_API CallRecord lastCall();
+// Sends message 5 to one application with a chosen function code and argument
+// chain (null for none; ownership passes to the plug-in as for any call).
+SIMHOST_API CallRecord invokeCode(int app, int code, resbuf* chain);
+
+// ---- fault hooks -------------------------------------------------------------------
+SIMHOST_API void refuseDefun(int k);                // the k-th acedDefun from now answers 0 (0: off)
+SIMHOST_API void refuseDefunInDrawing(int drawing); // every acedDefun in that drawing answers 0 (0: off)
+enum class LinkerMode { Normal, Null, OtherClass };
+SIMHOST_API void setLinkerMode(LinkerMode mode);    // what the "DynamicLinker" lookup answers
+SIMHOST_API void failModuleAllocation(bool fail);   // odrxAlloc answers null
+
+// ---- LISP ----------------------------------------------------------------------------
+struct LispOutcome {
+  bool ok = true;
+  std::wstring error;   // the error text (after "; error: ")
+  int line = 0;         // line of the top-level form that failed (1-based)
+};
+// Reads and evaluates each top-level form of `source` in the current drawing;
+// after each, calls onValue with the text printed meanwhile and the value in
+// LISP notation. Stops at the first error.
+SIMHOST_API LispOutcome runLisp(const std::wstring& source,
+                                const std::function<void(const std::wstring& printed, const std::wstring& value)>& onValue);
+// Evaluates `source` and answers the value of its last form in LISP notation,
+// or "; error: text" when it failed.
+SIMHOST_API std::wstring evalLisp(const std::wstring& source);
+// Runs a "c:" function of the current drawing as the command NAME (null argument chain).
+SIMHOST_API bool runCommand(const std::wstring& name);
 
 } // namespace simhost

@@ -1,0 +1,12 @@
+// The LISP table of `main`: a function's code is its index here.
+// Each family of LISP functions adds its entries (one line each) and its header.
+#include "entry/lisp_function.h"
+#include "points/point_functions.h"
+
+const LISP_FUNCTION MAIN_LispFunctions[] = {
+    {L"get_sarvik_s", get_sarvik_s},
+    {L"set_sarvik_s", set_sarvik_s},
+    {L"mpt_3d", mpt_3d},
+};
+
+const int MAIN_LispFunctionCount = static_cast<int>(sizeof MAIN_LispFunctions / sizeof MAIN_LispFunctions[0]);

@@ -1,0 +1,143 @@
+// The list of open drawings and the current one (see documents.h).
+#include "documents.h"
+#include <algorithm>
+#include "internal.h"
+
+namespace simhost::detail {
+namespace {
+
+struct DocumentRecord {
+  DocId id;
+  std::wstring name;
+};
+
+struct DocumentList {
+  std::vector<std::pair<int, DocumentHooks>> hooks;
+  int nextKey = 1;
+  std::vector<DocumentRecord> docs;
+  DocId current = 0;
+  DocId nextId = 1;
+  bool started = false;     // the initial drawing has been opened (or declined)
+  bool withDrawing = true;
+};
+
+DocumentList& list() {
+  static DocumentList l;
+  return l;
+}
+
+// The session opens its first drawing lazily, so that every component of the
+// library has registered its hooks (static initialisation) before it exists.
+void ensureStarted() {
+  DocumentList& l = list();
+  if (l.started) return;
+  l.started = true;
+  if (l.withDrawing) newDocument();
+}
+
+DocumentRecord* find(DocId id) {
+  for (auto& d : list().docs)
+    if (d.id == id) return &d;
+  return nullptr;
+}
+
+} // namespace
+
+int addDocumentHooks(const DocumentHooks& hooks) {
+  DocumentList& l = list();
+  const int key = l.nextKey++;
+  l.hooks.emplace_back(key, hooks);
+  for (const auto& d : l.docs)
+    if (hooks.created) hooks.created(d.id);
+  for (const auto& d : l.docs)
+    if (hooks.opened) withCurrentDocument(d.id, [&] { hooks.opened(d.id); });
+  return key;
+}
+
+void removeDocumentHooks(int key) {
+  auto& h = list().hooks;
+  h.erase(std::remove_if(h.begin(), h.end(), [&](const auto& e) { return e.first == key; }), h.end());
+}
+
+DocId currentDocument() {
+  ensureStarted();
+  return list().current;
+}
+
+bool setCurrentDocument(DocId id) {
+  ensureStarted();
+  if (!find(id)) return false;
+  list().current = id;
+  return true;
+}
+
+bool documentExists(DocId id) {
+  ensureStarted();
+  return find(id) != nullptr;
+}
+
+std::vector<DocId> openDocuments() {
+  ensureStarted();
+  std::vector<DocId> ids;
+  for (const auto& d : list().docs) ids.push_back(d.id);
+  return ids;
+}
+
+std::wstring documentName(DocId id) {
+  ensureStarted();
+  const DocumentRecord* d = find(id);
+  return d ? d->name : std::wstring();
+}
+
+DocId newDocument(const std::wstring& name) {
+  DocumentList& l = list();
+  l.started = true;
+  const DocId id = l.nextId++;
+  l.docs.push_back({id, name.empty() ? L"Drawing" + std::to_wstring(id) + L".dwg" : name});
+  l.current = id;
+  // Copy: a hook may register further hooks.
+  const auto hooks = l.hooks;
+  for (const auto& [key, h] : hooks)
+    if (h.created) h.created(id);
+  for (const auto& [key, h] : hooks)
+    if (h.opened) {
+      l.current = id;
+      h.opened(id);
+    }
+  l.current = id;
+  return id;
+}
+
+bool closeDocument(DocId id) {
+  ensureStarted();
+  DocumentList& l = list();
+  if (!find(id)) return false;
+  const auto hooks = l.hooks;
+  for (const auto& [key, h] : hooks)
+    if (h.closing) withCurrentDocument(id, [&] { h.closing(id); });
+  for (auto it = hooks.rbegin(); it != hooks.rend(); ++it)
+    if (it->second.destroyed) it->second.destroyed(id);
+  l.docs.erase(std::remove_if(l.docs.begin(), l.docs.end(), [&](const DocumentRecord& d) { return d.id == id; }),
+               l.docs.end());
+  if (l.current == id) l.current = l.docs.empty() ? 0 : l.docs.front().id;
+  return true;
+}
+
+void withCurrentDocument(DocId id, const std::function<void()>& fn) {
+  DocumentList& l = list();
+  const DocId before = l.current;
+  l.current = id;
+  fn();
+  if (before == 0 || find(before)) l.current = before;
+  else l.current = l.docs.empty() ? 0 : l.docs.front().id;
+}
+
+void resetDocuments(bool withDrawing) {
+  DocumentList& l = list();
+  l.started = true;
+  while (!l.docs.empty()) closeDocument(l.docs.back().id);
+  l.withDrawing = withDrawing;
+  if (withDrawing) newDocument();
+}
+
+} // namespace simhost::detail

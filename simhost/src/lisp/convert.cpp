@@ -1,0 +1,293 @@
+// LISP values across the plug-in boundary: argument chains out, results and
+// entity data lists back.
+#include <climits>
+#include "session.h"
+
+namespace simhost::detail {
+using namespace simhost::lisp;
+
+namespace {
+
+constexpr int kMaxDepth = 1000;
+
+void append(resbuf**& tail, resbuf* item) {
+  *tail = item;
+  tail = &item->rbnext;
+}
+
+bool isPointList(const V& v, size_t& n) {
+  if (!v || v->kind != Kind::Cons || !isProperList(v)) return false;
+  n = listLength(v);
+  if (n != 2 && n != 3) return false;
+  for (V p = v; p; p = p->cdr)
+    if (!isNumber(p->car)) return false;
+  return true;
+}
+
+resbuf* pointItem(int code, const V& list) {
+  resbuf* rb = newItem(code);
+  int k = 0;
+  for (V p = list; p && k < 3; p = p->cdr) rb->resval.rpoint[k++] = numberValue(p->car);
+  return rb;
+}
+
+void appendValue(resbuf**& tail, const V& v, int depth) {
+  if (depth > kMaxDepth) throw LispError(L"list nested too deeply");
+  if (!v) return append(tail, newItem(RTNIL));
+  switch (v->kind) {
+  case Kind::T: return append(tail, newItem(RTT));
+  case Kind::Int: {
+    if (v->i >= SHRT_MIN && v->i <= SHRT_MAX) {
+      resbuf* rb = newItem(RTSHORT);
+      rb->resval.rint = static_cast<short>(v->i);
+      return append(tail, rb);
+    }
+    resbuf* rb = newItem(RTLONG);
+    rb->resval.rlong = v->i;
+    return append(tail, rb);
+  }
+  case Kind::Real: {
+    resbuf* rb = newItem(RTREAL);
+    rb->resval.rreal = v->r;
+    return append(tail, rb);
+  }
+  case Kind::Str: {
+    resbuf* rb = newItem(RTSTR);
+    rb->resval.rstring = newString(v->s);
+    return append(tail, rb);
+  }
+  case Kind::Sym: throw LispError(L"bad argument type: symbol " + v->s);
+  case Kind::Ename: case Kind::Pickset: {
+    resbuf* rb = newItem(v->kind == Kind::Ename ? RTENAME : RTPICKS);
+    rb->resval.rlname[0] = v->name[0];
+    rb->resval.rlname[1] = v->name[1];
+    return append(tail, rb);
+  }
+  case Kind::Cons: {
+    size_t n = 0;
+    if (isPointList(v, n)) return append(tail, pointItem(n == 2 ? RTPOINT : RT3DPOINT, v));
+    append(tail, newItem(RTLB));
+    V p = v;
+    for (; p && p->kind == Kind::Cons; p = p->cdr) appendValue(tail, p->car, depth + 1);
+    if (p) {
+      append(tail, newItem(RTDOTE));
+      appendValue(tail, p, depth + 1);
+    }
+    return append(tail, newItem(RTLE));
+  }
+  }
+}
+
+V pointValue(const resbuf* rb, int n) {
+  std::vector<V> items;
+  for (int k = 0; k < n; ++k) items.push_back(mkReal(rb->resval.rpoint[k]));
+  return listOf(items);
+}
+
+} // namespace
+
+resbuf* argumentsToChain(const V& args) {
+  resbuf* head = nullptr;
+  resbuf** tail = &head;
+  try {
+    for (V p = args; p && p->kind == Kind::Cons; p = p->cdr) appendValue(tail, p->car, 0);
+  } catch (...) {
+    acutRelRb(head);
+    throw;
+  }
+  return head;
+}
+
+resbuf* valueToItem(const V& v) {
+  resbuf* head = nullptr;
+  resbuf** tail = &head;
+  appendValue(tail, v, 0);
+  if (head && head->rbnext) {
+    acutRelRb(head);
+    return nullptr;
+  }
+  return head;
+}
+
+V itemToValue(const resbuf* rb) {
+  switch (rb->restype) {
+  case RTREAL: case RTANG: case RTORINT: return mkReal(rb->resval.rreal);
+  case RTPOINT: return pointValue(rb, 2);
+  case RT3DPOINT: return pointValue(rb, 3);
+  case RTSHORT: return mkInt(rb->resval.rint);
+  case RTLONG: return mkInt(rb->resval.rlong);
+  case RTSTR: return mkStr(rb->resval.rstring ? rb->resval.rstring : L"");
+  case RTENAME: return mkName(Kind::Ename, rb->resval.rlname);
+  case RTPICKS: return mkName(Kind::Pickset, rb->resval.rlname);
+  case RTT: return mkT();
+  case RTNIL: case RTVOID: case RTNONE: return nullptr;
+  default: throw LispError(L"unknown result item type " + std::to_wstring(rb->restype));
+  }
+}
+
+V chainToList(const resbuf* chain) {
+  // One open list per level; `dotted` marks a level whose next item is its cdr.
+  struct Level {
+    std::vector<V> items;
+    V tail;
+    bool dotted = false;
+    bool closed = false;
+  };
+  std::vector<Level> stack(1);
+  auto add = [&](V v) {
+    Level& l = stack.back();
+    if (l.closed) throw LispError(L"malformed list: item after the dotted end");
+    if (l.dotted) {
+      l.tail = std::move(v);
+      l.closed = true;
+    } else {
+      l.items.push_back(std::move(v));
+    }
+  };
+  for (const resbuf* rb = chain; rb; rb = rb->rbnext) {
+    if (rb->restype == RTLB) {
+      if (stack.size() > kMaxDepth) throw LispError(L"list nested too deeply");
+      stack.emplace_back();
+    } else if (rb->restype == RTLE) {
+      if (stack.size() == 1) throw LispError(L"malformed list: unbalanced list end");
+      Level l = std::move(stack.back());
+      stack.pop_back();
+      if (l.dotted && !l.closed) throw LispError(L"malformed list: dot without a value");
+      V v = l.tail;
+      for (auto it = l.items.rbegin(); it != l.items.rend(); ++it) v = cons(*it, v);
+      add(v);
+    } else if (rb->restype == RTDOTE) {
+      if (stack.size() == 1 || stack.back().items.empty() || stack.back().dotted)
+        throw LispError(L"malformed list: misplaced dot");
+      stack.back().dotted = true;
+    } else {
+      add(itemToValue(rb));
+    }
+  }
+  if (stack.size() != 1) throw LispError(L"malformed list: unbalanced list begin");
+  return listOf(stack[0].items);
+}
+
+// ---- entity data lists -------------------------------------------------------------
+
+static V groupValue(const resbuf* rb) {
+  const int code = rb->restype == RTDXF0 ? 0 : rb->restype;
+  switch (valueKind(code)) {
+  case ValueKind::Real: return mkReal(rb->resval.rreal);
+  case ValueKind::Point: return pointValue(rb, 3);
+  case ValueKind::Short: return mkInt(rb->resval.rint);
+  case ValueKind::Long: return mkInt(rb->resval.rlong);
+  case ValueKind::String: return mkStr(rb->resval.rstring ? rb->resval.rstring : L"");
+  case ValueKind::Name: return mkName(Kind::Ename, rb->resval.rlname);
+  default: return nullptr;
+  }
+}
+
+static V groupPair(const resbuf* rb) {
+  const int code = rb->restype == RTDXF0 ? 0 : rb->restype;
+  return cons(mkInt(code), groupValue(rb));
+}
+
+V entityChainToList(const resbuf* chain) {
+  std::vector<V> items;
+  const resbuf* rb = chain;
+  for (; rb && rb->restype != -3; rb = rb->rbnext) items.push_back(groupPair(rb));
+  if (rb) {
+    std::vector<V> apps;
+    std::vector<V> current;
+    auto flush = [&] {
+      if (!current.empty()) apps.push_back(listOf(current));
+      current.clear();
+    };
+    for (rb = rb->rbnext; rb; rb = rb->rbnext) {
+      if (rb->restype == -3) continue;
+      if (rb->restype == 1001) {
+        flush();
+        current.push_back(mkStr(rb->resval.rstring ? rb->resval.rstring : L""));
+      } else {
+        current.push_back(groupPair(rb));
+      }
+    }
+    flush();
+    items.push_back(cons(mkInt(-3), listOf(apps)));
+  }
+  return listOf(items);
+}
+
+static resbuf* groupItem(const V& pair) {
+  if (!pair || pair->kind != Kind::Cons || !pair->car || pair->car->kind != Kind::Int)
+    throw LispError(L"bad entity list item: " + show(pair));
+  const int code = pair->car->i;
+  const V value = pair->cdr;
+  const ValueKind kind = valueKind(code);
+  resbuf* rb = nullptr;
+  switch (kind) {
+  case ValueKind::Point: {
+    size_t n = 0;
+    if (!isPointList(value, n)) throw LispError(L"bad entity list item: " + show(pair));
+    rb = pointItem(code, value);
+    break;
+  }
+  case ValueKind::Real:
+    if (!isNumber(value)) throw LispError(L"bad entity list item: " + show(pair));
+    rb = newItem(code);
+    rb->resval.rreal = numberValue(value);
+    break;
+  case ValueKind::Short:
+    if (!value || value->kind != Kind::Int || value->i < SHRT_MIN || value->i > SHRT_MAX)
+      throw LispError(L"bad entity list item: " + show(pair));
+    rb = newItem(code);
+    rb->resval.rint = static_cast<short>(value->i);
+    break;
+  case ValueKind::Long:
+    if (!value || value->kind != Kind::Int) throw LispError(L"bad entity list item: " + show(pair));
+    rb = newItem(code);
+    rb->resval.rlong = value->i;
+    break;
+  case ValueKind::String:
+    if (!value || value->kind != Kind::Str) throw LispError(L"bad entity list item: " + show(pair));
+    rb = newItem(code);
+    rb->resval.rstring = newString(value->s);
+    break;
+  case ValueKind::Name:
+    if (!value || value->kind != Kind::Ename) throw LispError(L"bad entity list item: " + show(pair));
+    rb = newItem(code);
+    rb->resval.rlname[0] = value->name[0];
+    rb->resval.rlname[1] = value->name[1];
+    break;
+  default: throw LispError(L"bad entity list item: " + show(pair));
+  }
+  return rb;
+}
+
+resbuf* entityListToChain(const V& list) {
+  if (!isProperList(list)) throw LispError(L"bad entity list: " + show(list));
+  resbuf* head = nullptr;
+  resbuf** tail = &head;
+  try {
+    for (V p = list; p; p = p->cdr) {
+      const V item = p->car;
+      if (item && item->kind == Kind::Cons && item->car && item->car->kind == Kind::Int && item->car->i == -3) {
+        append(tail, newItem(-3));
+        if (!isProperList(item->cdr)) throw LispError(L"bad xdata: " + show(item));
+        for (V a = item->cdr; a; a = a->cdr) {
+          const V app = a->car;
+          if (!app || app->kind != Kind::Cons || !app->car || app->car->kind != Kind::Str || !isProperList(app))
+            throw LispError(L"bad xdata: " + show(app));
+          resbuf* name = newItem(1001);
+          name->resval.rstring = newString(app->car->s);
+          append(tail, name);
+          for (V x = app->cdr; x; x = x->cdr) append(tail, groupItem(x->car));
+        }
+      } else {
+        append(tail, groupItem(item));
+      }
+    }
+  } catch (...) {
+    acutRelRb(head);
+    throw;
+  }
+  return head;
+}
+
+} // namespace simhost::detail

@@ -1,0 +1,151 @@
+#include "lisp/value.h"
+#include <charconv>
+#include <cmath>
+#include <cwctype>
+
+namespace simhost::lisp {
+
+Value::~Value() {
+  // Unlink a list's tail iteratively so that a long list does not recurse once per cell.
+  V next = std::move(cdr);
+  while (next && next.use_count() == 1 && next->kind == Kind::Cons) {
+    V after = std::move(next->cdr);
+    next = std::move(after);
+  }
+}
+
+static std::string narrow(const std::wstring& w) {
+  std::string s;
+  for (wchar_t c : w) s += (c < 128) ? static_cast<char>(c) : '?';
+  return s;
+}
+
+LispError::LispError(const std::wstring& t) : std::runtime_error(narrow(t)), text(t) {}
+
+V mkT() { return std::make_shared<Value>(Kind::T); }
+V mkInt(int32_t i) {
+  auto v = std::make_shared<Value>(Kind::Int);
+  v->i = i;
+  return v;
+}
+V mkReal(double r) {
+  auto v = std::make_shared<Value>(Kind::Real);
+  v->r = r;
+  return v;
+}
+V mkStr(const std::wstring& s) {
+  auto v = std::make_shared<Value>(Kind::Str);
+  v->s = s;
+  return v;
+}
+V mkSym(const std::wstring& name) {
+  auto v = std::make_shared<Value>(Kind::Sym);
+  v->s = upper(name);
+  return v;
+}
+V mkName(Kind kind, const int64_t name[2]) {
+  auto v = std::make_shared<Value>(kind);
+  v->name[0] = name[0];
+  v->name[1] = name[1];
+  return v;
+}
+V cons(V car, V cdr) {
+  auto v = std::make_shared<Value>(Kind::Cons);
+  v->car = std::move(car);
+  v->cdr = std::move(cdr);
+  return v;
+}
+V listOf(const std::vector<V>& items) {
+  V out;
+  for (auto it = items.rbegin(); it != items.rend(); ++it) out = cons(*it, out);
+  return out;
+}
+
+bool isNumber(const V& v) { return v && (v->kind == Kind::Int || v->kind == Kind::Real); }
+double numberValue(const V& v) { return v->kind == Kind::Int ? static_cast<double>(v->i) : v->r; }
+bool isList(const V& v) { return !v || v->kind == Kind::Cons; }
+bool isProperList(const V& v) {
+  V p = v;
+  while (p && p->kind == Kind::Cons) p = p->cdr;
+  return !p;
+}
+size_t listLength(const V& v) {
+  size_t n = 0;
+  for (V p = v; p && p->kind == Kind::Cons; p = p->cdr) ++n;
+  return n;
+}
+std::vector<V> listItems(const V& v) {
+  std::vector<V> out;
+  for (V p = v; p && p->kind == Kind::Cons; p = p->cdr) out.push_back(p->car);
+  return out;
+}
+bool isSym(const V& v, const wchar_t* upperName) { return v && v->kind == Kind::Sym && v->s == upperName; }
+
+std::wstring upper(const std::wstring& s) {
+  std::wstring u = s;
+  for (auto& c : u) c = static_cast<wchar_t>(std::towupper(c));
+  return u;
+}
+
+std::wstring showReal(double r) {
+  if (std::isnan(r)) return L"NaN";
+  if (std::isinf(r)) return r < 0 ? L"-1.#INF" : L"1.#INF";
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, r);
+  std::string s(buf, res.ptr);
+  const auto e = s.find('e');
+  std::string mant = e == std::string::npos ? s : s.substr(0, e);
+  std::string exp = e == std::string::npos ? "" : s.substr(e);
+  if (mant.find('.') == std::string::npos) mant += ".0";
+  return std::wstring(mant.begin(), mant.end()) + std::wstring(exp.begin(), exp.end());
+}
+
+static std::wstring quoteString(const std::wstring& s) {
+  std::wstring out = L"\"";
+  for (wchar_t c : s) {
+    switch (c) {
+    case L'\\': out += L"\\\\"; break;
+    case L'"': out += L"\\\""; break;
+    case L'\n': out += L"\\n"; break;
+    case L'\r': out += L"\\r"; break;
+    case L'\t': out += L"\\t"; break;
+    default: out += c;
+    }
+  }
+  return out + L"\"";
+}
+
+static std::wstring hex(int64_t v) {
+  wchar_t buf[32];
+  swprintf(buf, 32, L"%llx", static_cast<unsigned long long>(v));
+  return buf;
+}
+
+std::wstring show(const V& v, bool forPrinc) {
+  if (!v) return L"nil";
+  switch (v->kind) {
+  case Kind::T: return L"T";
+  case Kind::Int: return std::to_wstring(v->i);
+  case Kind::Real: return showReal(v->r);
+  case Kind::Str: return forPrinc ? v->s : quoteString(v->s);
+  case Kind::Sym: return v->s;
+  case Kind::Ename: return L"<Entity name: " + hex(v->name[0]) + L">";
+  case Kind::Pickset: return L"<Selection set: " + hex(v->name[0]) + L">";
+  case Kind::Cons: {
+    std::wstring out = L"(";
+    V p = v;
+    bool first = true;
+    while (p && p->kind == Kind::Cons) {
+      if (!first) out += L" ";
+      first = false;
+      out += show(p->car, forPrinc);
+      p = p->cdr;
+    }
+    if (p) out += L" . " + show(p, forPrinc);
+    return out + L")";
+  }
+  }
+  return L"?";
+}
+
+} // namespace simhost::lisp

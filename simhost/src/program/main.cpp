@@ -1,0 +1,261 @@
+// simhost [--load PLUGIN]... [--form arx|brx] [-e EXPR]... [--no-drawing] [--strict]
+//         [--log FILE] [SCRIPT.lsp]...
+// Loads the plug-ins, evaluates the expressions and scripts in the order given
+// (a read-eval-print loop on standard input when there are none) and prints the
+// command-line text and each top-level value.
+// Exit status: 0 success, 1 LISP error, 2 failed load or bad command line, 3 leak (--strict).
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+#include "simhost/testapi.h"
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#include <shellapi.h>
+#endif
+
+namespace {
+
+std::string toUtf8(const std::wstring& w) {
+  std::string out;
+  for (size_t i = 0; i < w.size(); ++i) {
+    unsigned long c = static_cast<unsigned long>(w[i]);
+    if (sizeof(wchar_t) == 2 && c >= 0xD800 && c < 0xDC00 && i + 1 < w.size()) {
+      const unsigned long lo = static_cast<unsigned long>(w[i + 1]);
+      if (lo >= 0xDC00 && lo < 0xE000) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
+        ++i;
+      }
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// UTF-8 to wide text; a byte that does not start a valid sequence is taken as Latin-1.
+std::wstring fromUtf8(const std::string& s) {
+  std::wstring out;
+  size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    size_t n = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 99;
+    unsigned long c = n == 0 ? b : n == 1 ? (b & 0x1F) : n == 2 ? (b & 0x0F) : (b & 0x07);
+    bool ok = n != 99;
+    for (size_t k = 1; ok && k <= n; ++k) {
+      if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) ok = false;
+      else c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    }
+    if (!ok) {
+      out += static_cast<wchar_t>(b);
+      ++i;
+      continue;
+    }
+    if (sizeof(wchar_t) == 2 && c >= 0x10000) {
+      c -= 0x10000;
+      out += static_cast<wchar_t>(0xD800 + (c >> 10));
+      out += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
+    } else {
+      out += static_cast<wchar_t>(c);
+    }
+    i += n + 1;
+  }
+  return out;
+}
+
+void out(const std::wstring& w) {
+  const std::string s = toUtf8(w);
+  std::fwrite(s.data(), 1, s.size(), stdout);
+  std::fflush(stdout);
+}
+
+void err(const std::wstring& w) {
+  const std::string s = toUtf8(w);
+  std::fwrite(s.data(), 1, s.size(), stderr);
+  std::fflush(stderr);
+}
+
+std::vector<std::wstring> arguments(int argc, char** argv) {
+  std::vector<std::wstring> args;
+#if defined(_WIN32)
+  (void)argc;
+  (void)argv;
+  int n = 0;
+  wchar_t** w = CommandLineToArgvW(GetCommandLineW(), &n);
+  for (int i = 1; w && i < n; ++i) args.emplace_back(w[i]);
+  if (w) LocalFree(w);
+#else
+  for (int i = 1; i < argc; ++i) args.push_back(fromUtf8(argv[i]));
+#endif
+  return args;
+}
+
+bool readFile(const std::wstring& path, std::wstring& text) {
+#if defined(_WIN32)
+  std::ifstream in(path.c_str(), std::ios::binary);
+#else
+  std::ifstream in(toUtf8(path), std::ios::binary);
+#endif
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  std::string bytes = s.str();
+  if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+  text = fromUtf8(bytes);
+  return true;
+}
+
+void printValue(const std::wstring& printed, const std::wstring& value) {
+  out(printed);
+  if (!value.empty()) out(value + L"\n");
+}
+
+// Runs one source; answers false after a LISP error (reported on both streams).
+bool runSource(const std::wstring& source, const std::wstring& origin) {
+  const simhost::LispOutcome r = simhost::runLisp(source, printValue);
+  if (r.ok) return true;
+  out(L"; error: " + r.error + L"\n");
+  err(L"simhost: " + origin + L" line " + std::to_wstring(r.line) + L": error: " + r.error + L"\n");
+  return false;
+}
+
+// Incomplete input: an open list or string that more lines may close.
+bool incomplete(const simhost::LispOutcome& r) {
+  return !r.ok && (r.error.find(L"missing right paren") != std::wstring::npos ||
+                   r.error.find(L"without closing quote") != std::wstring::npos);
+}
+
+void repl() {
+  std::string line;
+  std::wstring pending;
+  while (std::getline(std::cin, line)) {
+    pending += fromUtf8(line) + L"\n";
+    // Check the input reads completely before evaluating any of it.
+    const simhost::LispOutcome probe = simhost::runLisp(L"(quote (" + pending + L"\n))", nullptr);
+    if (incomplete(probe)) continue;
+    runSource(pending, L"input");
+    pending.clear();
+  }
+  if (!pending.empty()) runSource(pending, L"input");
+}
+
+int usage(const std::wstring& why) {
+  err(L"simhost: " + why + L"\nusage: simhost [--load PLUGIN]... [--form arx|brx] [-e EXPR]... [--no-drawing] "
+                           L"[--strict] [--log FILE] [SCRIPT.lsp]...\n");
+  return 2;
+}
+
+void writeLog(const std::wstring& path) {
+#if defined(_WIN32)
+  std::ofstream f(path.c_str(), std::ios::binary);
+#else
+  std::ofstream f(toUtf8(path), std::ios::binary);
+#endif
+  for (const auto& e : simhost::events()) f << toUtf8(std::wstring(simhost::eventKindName(e.kind)) + L"\t" + e.text) << "\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+#if defined(_WIN32)
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
+  const std::vector<std::wstring> args = arguments(argc, argv);
+  std::vector<std::wstring> plugins;
+  std::vector<std::pair<bool, std::wstring>> sources;  // (is expression, text or path)
+  simhost::Form form = simhost::Form::Auto;
+  bool withDrawing = true, strict = false;
+  std::wstring logPath;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::wstring& a = args[i];
+    auto value = [&](std::wstring& into) {
+      if (i + 1 >= args.size()) return false;
+      into = args[++i];
+      return true;
+    };
+    std::wstring v;
+    if (a == L"--load") {
+      if (!value(v)) return usage(L"--load needs a plug-in");
+      plugins.push_back(v);
+    } else if (a == L"--form") {
+      if (!value(v)) return usage(L"--form needs arx or brx");
+      if (v == L"arx") form = simhost::Form::Arx;
+      else if (v == L"brx") form = simhost::Form::Brx;
+      else return usage(L"unknown form " + v);
+    } else if (a == L"-e") {
+      if (!value(v)) return usage(L"-e needs an expression");
+      sources.emplace_back(true, v);
+    } else if (a == L"--no-drawing") {
+      withDrawing = false;
+    } else if (a == L"--strict") {
+      strict = true;
+    } else if (a == L"--log") {
+      if (!value(logPath)) return usage(L"--log needs a file");
+    } else if (a.size() > 1 && a[0] == L'-') {
+      return usage(L"unknown option " + a);
+    } else {
+      sources.emplace_back(false, a);
+    }
+  }
+
+  simhost::resetSession(withDrawing);
+  int status = 0;
+  for (const auto& p : plugins) {
+    std::wstring why;
+    if (simhost::loadApplication(p, form, &why) == 0) {
+      err(L"simhost: cannot load " + p + L": " + why + L"\n");
+      status = 2;
+      break;
+    }
+  }
+  out(simhost::printedText());
+  const size_t afterLoad = simhost::eventCount();
+  const simhost::Counters baseline = simhost::counters();
+  if (status == 0) {
+    if (sources.empty()) {
+      repl();
+    } else {
+      for (const auto& [isExpr, text] : sources) {
+        std::wstring source;
+        if (isExpr) {
+          source = text;
+        } else if (!readFile(text, source)) {
+          err(L"simhost: cannot read " + text + L"\n");
+          status = 1;
+          break;
+        }
+        if (!runSource(source, isExpr ? L"-e" : text)) {
+          status = 1;
+          break;
+        }
+      }
+    }
+  }
+  (void)afterLoad;
+  if (status == 0 && simhost::escapedExceptions() > 0) status = 1;
+  if (status == 0 && strict && !(simhost::counters() == baseline)) {
+    err(L"simhost: leak: " + simhost::describeDelta(baseline, simhost::counters()) + L"\n");
+    status = 3;
+  }
+  if (!logPath.empty()) writeLog(logPath);
+  simhost::resetSession(false);
+  return status;
+}
