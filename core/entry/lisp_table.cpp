@@ -2,11 +2,13 @@
 // Each family of LISP functions adds its entries (one line each) and its header.
 #include "entry/lisp_function.h"
 #include "points/point_functions.h"
+#include "tin_generation/adsfunc.h"
 
 const LISP_FUNCTION MAIN_LispFunctions[] = {
     {L"get_sarvik_s", get_sarvik_s},
     {L"set_sarvik_s", set_sarvik_s},
     {L"mpt_3d", mpt_3d},
+    {L"adsfunc", adsfunc},
 };
 
 const int MAIN_LispFunctionCount = static_cast<int>(sizeof MAIN_LispFunctions / sizeof MAIN_LispFunctions[0]);
