@@ -1,6 +1,10 @@
 // Session control for tests and the simhost program.
 #include "session.h"
 #include "variables.h"
+#include <filesystem>
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 namespace simhost {
 
@@ -20,5 +24,28 @@ bool closeDrawing(int drawing) { return detail::closeDocument(drawing); }
 int currentDrawing() { return detail::currentDocument(); }
 bool setCurrentDrawing(int drawing) { return detail::setCurrentDocument(drawing); }
 std::vector<int> openDrawings() { return detail::openDocuments(); }
+
+std::wstring executableDirectory() {
+#if defined(_WIN32)
+  std::wstring buf(32768, L'\0');
+  const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+  buf.resize(n);
+  const std::filesystem::path exe(buf);
+#else
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+#endif
+  std::wstring dir = exe.parent_path().wstring();
+  if (!dir.empty()) dir += static_cast<wchar_t>(std::filesystem::path::preferred_separator);
+  return dir;
+}
+
+std::wstring pluginBesideExecutable(const std::wstring& stem) {
+#if defined(_WIN32)
+  return executableDirectory() + stem + L".dll";
+#else
+  return executableDirectory() + stem + L".so";
+#endif
+}
 
 } // namespace simhost

@@ -72,6 +72,11 @@ SIMHOST_API int sendMessage(int app, int code);  // the entry point's answer
 // Exceptions that escaped a plug-in (logged as failures); a run with any fails.
 SIMHOST_API int escapedExceptions();
 
+// The folder of the running program (with a trailing separator), and the file
+// name of a plug-in built beside it ("main_brx" -> ".../main_brx.so" or "...\\main_brx.dll").
+SIMHOST_API std::wstring executableDirectory();
+SIMHOST_API std::wstring pluginBesideExecutable(const std::wstring& stem);
+
 // ---- LISP calls ------------------------------------------------------------------
 enum class ResultKind { Nil, Void, Value };
 struct CallRecord {

@@ -1,0 +1,819 @@
+// Entity data lists: making, reading and modifying entities, complex entities,
+// block definitions and table records made through lists.
+#include <cmath>
+#include "db/db.h"
+#include "db/wcmatch.h"
+
+namespace simhost::db {
+
+namespace {
+
+const Item* find(const Items& items, int code) {
+  for (const Item& it : items)
+    if (it.code == code) return &it;
+  return nullptr;
+}
+
+Item marker(const wchar_t* name) { return Item::str(100, name); }
+
+bool require(const Items& g, std::initializer_list<int> codes, std::wstring& why) {
+  for (int c : codes)
+    if (!find(g, c)) {
+      why = L"group " + std::to_wstring(c) + L" missing";
+      return false;
+    }
+  return true;
+}
+
+Item pointOr(const Items& g, int code, const Item* fallback) {
+  if (const Item* it = find(g, code)) return Item::point(static_cast<short>(code), it->p);
+  Item out = fallback ? *fallback : Item{};
+  out.code = static_cast<short>(code);
+  return out;
+}
+Item realOr(const Items& g, int code, double v) {
+  const Item* it = find(g, code);
+  return Item::real(static_cast<short>(code), it ? it->real() : v);
+}
+Item numOr(const Items& g, int code, int32_t v) {
+  const Item* it = find(g, code);
+  return Item::num(static_cast<short>(code), it ? it->i : v);
+}
+
+bool finitePoint(const Item& it) {
+  return std::isfinite(it.p[0]) && std::isfinite(it.p[1]) && std::isfinite(it.p[2]);
+}
+
+} // namespace
+
+// The type's own groups, in reply order, from the groups a caller gave.
+// `owner` is the pending or stored header of a VERTEX or ATTRIB.
+static bool buildType(Drawing& d, const std::wstring& type, const Items& g, const Entity* owner, Items& out,
+                      std::wstring& why) {
+  out.clear();
+  for (const Item& it : g)
+    if (detail::valueKind(it.code) == ValueKind::Point && !finitePoint(it)) {
+      why = L"group " + std::to_wstring(it.code) + L" is not a finite point";
+      return false;
+    }
+  if (type == L"POINT") {
+    if (!require(g, {10}, why)) return false;
+    out = {marker(L"AcDbPoint"), pointOr(g, 10, nullptr)};
+  } else if (type == L"LINE") {
+    if (!require(g, {10, 11}, why)) return false;
+    out = {marker(L"AcDbLine"), pointOr(g, 10, nullptr), pointOr(g, 11, nullptr)};
+  } else if (type == L"CIRCLE") {
+    if (!require(g, {10, 40}, why)) return false;
+    out = {marker(L"AcDbCircle"), pointOr(g, 10, nullptr), realOr(g, 40, 0)};
+  } else if (type == L"TEXT") {
+    if (!require(g, {10, 1}, why)) return false;
+    std::wstring style = L"Standard";
+    if (const Item* s = find(g, 7)) style = s->s;
+    const Style* st = findStyle(d, style);
+    if (!st) {
+      why = L"text style " + style + L" does not exist";
+      return false;
+    }
+    const Item p10 = pointOr(g, 10, nullptr);
+    out = {marker(L"AcDbText"), p10, realOr(g, 40, 2.5), *find(g, 1), realOr(g, 50, 0.0),
+           Item::str(7, st->name), numOr(g, 72, 0), pointOr(g, 11, &p10), marker(L"AcDbText"),
+           numOr(g, 73, 0)};
+  } else if (type == L"3DFACE" || type == L"SOLID") {
+    if (!require(g, {10, 11, 12}, why)) return false;
+    const Item p12 = pointOr(g, 12, nullptr);
+    out = {marker(type == L"SOLID" ? L"AcDbTrace" : L"AcDbFace"), pointOr(g, 10, nullptr),
+           pointOr(g, 11, nullptr), p12, pointOr(g, 13, &p12)};
+    if (type == L"3DFACE") out.push_back(numOr(g, 70, 0));
+  } else if (type == L"LWPOLYLINE") {
+    Items verts;
+    int32_t declared = -1;
+    for (const Item& it : g) {
+      if (it.code == 10) {
+        const double v[3] = {it.p[0], it.p[1], 0.0};
+        verts.push_back(Item::point(10, v));
+        verts.push_back(Item::real(42, 0.0));
+      } else if (it.code == 42 && !verts.empty()) {
+        verts.back().p[0] = it.real();
+      } else if (it.code == 90) {
+        declared = it.i;
+      }
+    }
+    const int32_t n = static_cast<int32_t>(verts.size() / 2);
+    if (n == 0) {
+      why = L"no vertex";
+      return false;
+    }
+    if (declared >= 0 && declared != n) {
+      why = L"group 90 does not match the number of vertices";
+      return false;
+    }
+    out = {marker(L"AcDbPolyline"), Item::num(90, n), numOr(g, 70, 0), realOr(g, 38, 0.0)};
+    out.insert(out.end(), verts.begin(), verts.end());
+  } else if (type == L"POLYLINE") {
+    const int32_t flags = find(g, 70) ? find(g, 70)->i : 0;
+    const double elev = find(g, 10) ? find(g, 10)->p[2] : (find(g, 38) ? find(g, 38)->real() : 0.0);
+    const double p[3] = {0, 0, (flags & 8) ? 0.0 : elev};
+    out = {marker((flags & 8) ? L"AcDb3dPolyline" : L"AcDb2dPolyline"), Item::num(66, 1), Item::point(10, p),
+           Item::num(70, flags)};
+  } else if (type == L"VERTEX") {
+    if (!require(g, {10}, why)) return false;
+    const Item* ownerFlags = owner ? find(owner->data, 70) : nullptr;
+    const bool is3d = ownerFlags && (ownerFlags->i & 8);
+    int32_t flags = find(g, 70) ? find(g, 70)->i : 0;
+    if (is3d) flags |= 32;
+    out = {marker(L"AcDbVertex"), marker(is3d ? L"AcDb3dPolylineVertex" : L"AcDb2dVertex"),
+           pointOr(g, 10, nullptr), realOr(g, 42, 0.0), Item::num(70, flags)};
+  } else if (type == L"INSERT") {
+    const Item* name = find(g, 2);
+    if (!name) {
+      why = L"group 2 missing";
+      return false;
+    }
+    const Block* b = findBlock(d, name->s);
+    if (!b || b->layout()) {
+      why = L"block " + name->s + L" does not exist";
+      return false;
+    }
+    const double zero[3] = {0, 0, 0};
+    const Item p0 = Item::point(10, zero);
+    out = {marker(L"AcDbBlockReference")};
+    const Item* attribs = find(g, 66);
+    if (attribs && attribs->i == 1) out.push_back(Item::num(66, 1));
+    out.push_back(Item::str(2, b->name));
+    out.push_back(pointOr(g, 10, &p0));
+    out.push_back(realOr(g, 41, 1.0));
+    out.push_back(realOr(g, 42, 1.0));
+    out.push_back(realOr(g, 43, 1.0));
+    out.push_back(realOr(g, 50, 0.0));
+  } else if (type == L"ATTRIB" || type == L"ATTDEF") {
+    if (!require(g, {10, 2}, why)) return false;
+    const Item* tag = find(g, 2);
+    if (tag->s.empty()) {
+      why = L"empty attribute tag";
+      return false;
+    }
+    const Item value = find(g, 1) ? *find(g, 1) : Item::str(1, L"");
+    out = {marker(L"AcDbText"), pointOr(g, 10, nullptr), realOr(g, 40, 2.5), value};
+    if (type == L"ATTRIB") {
+      out.push_back(marker(L"AcDbAttribute"));
+    } else {
+      out.push_back(marker(L"AcDbAttributeDefinition"));
+      out.push_back(find(g, 3) ? *find(g, 3) : Item::str(3, L""));
+    }
+    out.push_back(*tag);
+    out.push_back(numOr(g, 70, 0));
+  } else if (type == L"SEQEND") {
+    // Filled in when the sequence closes: (-2 owner).
+  } else {
+    why = L"unknown entity type " + type;
+    return false;
+  }
+  return true;
+}
+
+// Items after the first -3: one section per 1001. `allowEmpty` lets a section
+// without items through (modification: deletes that application's xdata).
+static bool parseXData(Drawing& d, const Items& items, size_t from, std::vector<XApp>& out, bool allowEmpty,
+                       std::wstring& why) {
+  out.clear();
+  XApp* cur = nullptr;
+  for (size_t k = from; k < items.size(); ++k) {
+    const Item& it = items[k];
+    if (it.code == -3) continue;
+    if (it.code == 1001) {
+      AppId* app = findAppId(d, it.s);
+      if (!app) {
+        why = L"application " + it.s + L" is not registered";
+        return false;
+      }
+      cur = nullptr;
+      for (auto& x : out)
+        if (sameName(x.app, app->name)) cur = &x;
+      if (!cur) {
+        out.push_back({app->name, {}});
+        cur = &out.back();
+      }
+      continue;
+    }
+    if (!cur) {
+      why = L"xdata item " + std::to_wstring(it.code) + L" before the first 1001";
+      return false;
+    }
+    const int c = it.code;
+    const bool supported = c == 1000 || c == 1003 || c == 1004 || c == 1005 || (c >= 1010 && c <= 1013) ||
+                           (c >= 1040 && c <= 1042) || c == 1070 || c == 1071 || c == 1002;
+    if (!supported) {
+      why = L"xdata group " + std::to_wstring(c) + L" not supported";
+      return false;
+    }
+    if (c == 1002 && it.s != L"{" && it.s != L"}") {
+      why = L"group 1002 must be { or }";
+      return false;
+    }
+    cur->items.push_back(it);
+  }
+  if (!allowEmpty)
+    for (auto& x : out)
+      if (x.items.empty()) {
+        why = L"application " + x.app + L" has no xdata items";
+        return false;
+      }
+  return true;
+}
+
+size_t xdataSize(const std::vector<XApp>& xdata) {
+  size_t n = 0;
+  for (const XApp& x : xdata) {
+    n += 2 + x.app.size() + 1;
+    for (const Item& it : x.items) {
+      switch (detail::valueKind(it.code)) {
+      case ValueKind::String: n += 2 + it.s.size() + 1; break;
+      case ValueKind::Point: n += 2 + 24; break;
+      case ValueKind::Real: n += 2 + 8; break;
+      case ValueKind::Short: n += 2 + 2; break;
+      default: n += 2 + 4; break;
+      }
+    }
+  }
+  return n;
+}
+
+constexpr size_t kMaxXData = 16384;
+
+// Splits a list into head values, type groups and the index of the first -3.
+struct Parsed {
+  std::wstring type;
+  const Item* layer = nullptr;
+  const Item* color = nullptr;
+  const Item* linetype = nullptr;
+  const Item* space = nullptr;
+  Items groups;
+  size_t xdataFrom = 0;
+  bool hasXData = false;
+};
+
+static bool parseHead(const Items& items, Parsed& p, std::wstring& why) {
+  p.xdataFrom = items.size();
+  for (size_t k = 0; k < items.size(); ++k) {
+    const Item& it = items[k];
+    if (it.code == -3) {
+      p.xdataFrom = k;
+      p.hasXData = true;
+      break;
+    }
+    switch (it.code) {
+    case 0: if (p.type.empty()) p.type = upper(it.s); break;
+    case -1: case -2: case 5: case 100: case 102: case 330: case 360: break;
+    case 8: p.layer = &it; break;
+    case 62: p.color = &it; break;
+    case 6: p.linetype = &it; break;
+    case 67: p.space = &it; break;
+    default:
+      if (it.code >= 1000) {
+        why = L"xdata group " + std::to_wstring(it.code) + L" before -3";
+        return false;
+      }
+      p.groups.push_back(it);
+    }
+  }
+  if (p.type.empty()) {
+    why = L"group 0 missing";
+    return false;
+  }
+  if (p.layer && !validLayerName(p.layer->s)) {
+    why = L"invalid layer name \"" + p.layer->s + L"\"";
+    return false;
+  }
+  if (p.color && (p.color->i < 0 || p.color->i > 256)) {
+    why = L"colour " + std::to_wstring(p.color->i) + L" out of range";
+    return false;
+  }
+  if (p.linetype && !validSymbolName(p.linetype->s)) {
+    why = L"invalid linetype name";
+    return false;
+  }
+  return true;
+}
+
+// Fills `e` (head values, type data, xdata) from a parsed list. Nothing in the
+// drawing changes here except through the caller's commit.
+static bool fillEntity(Drawing& d, Entity& e, const Items& items, const Parsed& p, const Entity* owner,
+                       bool modifying, std::wstring& why) {
+  Items data;
+  if (e.raw) {
+    data = p.groups;
+  } else if (!buildType(d, p.type, p.groups, owner, data, why)) {
+    return false;
+  }
+  std::vector<XApp> given;
+  if (p.hasXData && !parseXData(d, items, p.xdataFrom, given, modifying, why)) return false;
+  std::vector<XApp> xdata = modifying ? e.xdata : std::vector<XApp>{};
+  for (XApp& g : given) {
+    bool replaced = false;
+    for (auto it = xdata.begin(); it != xdata.end(); ++it)
+      if (sameName(it->app, g.app)) {
+        if (g.items.empty()) xdata.erase(it);
+        else it->items = g.items;
+        replaced = true;
+        break;
+      }
+    if (!replaced && !g.items.empty()) xdata.push_back(g);
+  }
+  if (xdataSize(xdata) > kMaxXData) {
+    why = L"xdata over 16 KB";
+    return false;
+  }
+  e.type = p.type;
+  if (p.layer) e.layer = p.layer->s;
+  if (p.color) e.color = p.color->i;
+  if (p.linetype) e.linetype = p.linetype->s;
+  if (p.space) e.paper = p.space->i == 1;
+  e.data = std::move(data);
+  e.xdata = std::move(xdata);
+  return true;
+}
+
+// Layers and linetypes named by a committed entity exist afterwards.
+static void commitNames(Drawing& d, Entity& e) {
+  Layer& l = ensureLayer(d, e.layer);
+  e.layer = l.name;
+  if (!sameName(e.linetype, L"BYLAYER")) {
+    Linetype& lt = ensureLinetype(d, e.linetype);
+    e.linetype = lt.name;
+  }
+  for (auto& s : e.subs) commitNames(d, *s);
+}
+
+static void discardPending(Drawing& d, const wchar_t* why) {
+  if (!d.pending.header) return;
+  logEvent(EventKind::Other, std::wstring(L"pending ") + d.pending.header->type + L" discarded: " + why);
+  d.pending.header.reset();
+  detail::liveCounters().pendingComplex = 0;
+}
+
+static std::vector<std::unique_ptr<Entity>>& container(Drawing& d) {
+  return d.pendingBlock ? d.pendingBlock->entities : d.entities;
+}
+
+void commitEntity(Drawing& d, std::unique_ptr<Entity> e) {
+  e->handle = d.nextHandle();
+  for (auto& s : e->subs) s->handle = d.nextHandle();
+  commitNames(d, *e);
+  registerEntity(e.get());
+  if (!e->subs.empty()) {
+    Entity& seqend = *e->subs.back();
+    Item owner;
+    owner.code = -2;
+    setName(owner.n, e.get());
+    seqend.data = {owner};
+  }
+  if (d.pendingBlock) {
+    e->blockOwner = 1;
+    for (auto& s : e->subs) s->blockOwner = 1;
+  }
+  container(d).push_back(std::move(e));
+}
+
+static int makeTableRecord(Drawing& d, const Parsed& p, std::wstring& why) {
+  const Item* name = find(p.groups, 2);
+  if (p.type == L"ENDBLK") {
+    if (!d.pendingBlock) {
+      why = L"ENDBLK without BLOCK";
+      return RTERROR;
+    }
+    discardPending(d, L"block ended");
+    Block* existing = findBlock(d, d.pendingBlock->name);
+    if (existing) {
+      // Redefinition: the new contents replace the old ones.
+      for (auto& e : existing->entities) destroyEntity(e);
+      existing->entities = std::move(d.pendingBlock->entities);
+      for (int k = 0; k < 3; ++k) existing->base[k] = d.pendingBlock->base[k];
+      existing->flags = d.pendingBlock->flags;
+      d.pendingBlock.reset();
+    } else {
+      d.blocks.push_back(std::move(d.pendingBlock));
+    }
+    return RTNORM;
+  }
+  if (!name || !validSymbolName(name->s)) {
+    why = L"record name missing or invalid";
+    return RTERROR;
+  }
+  const int32_t flags = find(p.groups, 70) ? find(p.groups, 70)->i : 0;
+  if (p.type == L"BLOCK") {
+    if (d.pendingBlock) {
+      why = L"BLOCK inside a block definition";
+      return RTERROR;
+    }
+    if (name->s[0] == L'*') {
+      why = L"anonymous and layout blocks are not made through lists";
+      return RTERROR;
+    }
+    discardPending(d, L"block started");
+    auto b = std::make_unique<Block>();
+    b->name = name->s;
+    if (const Item* base = find(p.groups, 10))
+      for (int k = 0; k < 3; ++k) b->base[k] = base->p[k];
+    b->flags = flags;
+    b->recordHandle = d.nextHandle();
+    b->handle = d.nextHandle();
+    b->endHandle = d.nextHandle();
+    d.pendingBlock = std::move(b);
+    return RTNORM;
+  }
+  if (p.type == L"LAYER") {
+    if (findLayer(d, name->s)) {
+      why = L"layer exists";
+      return RTERROR;
+    }
+    const int color = find(p.groups, 62) ? find(p.groups, 62)->i : 7;
+    if (color == 0 || color < -255 || color > 255) {
+      why = L"layer colour out of range";
+      return RTERROR;
+    }
+    Layer& l = ensureLayer(d, name->s);
+    l.color = color < 0 ? -color : color;
+    l.off = color < 0;
+    l.flags = flags;
+    if (const Item* lt = find(p.groups, 6)) l.linetype = ensureLinetype(d, lt->s).name;
+    return RTNORM;
+  }
+  if (p.type == L"STYLE") {
+    if (findStyle(d, name->s)) {
+      why = L"style exists";
+      return RTERROR;
+    }
+    Style s;
+    s.name = name->s;
+    s.flags = flags;
+    if (const Item* v = find(p.groups, 40)) s.height = v->real();
+    if (const Item* v = find(p.groups, 41)) s.width = v->real();
+    if (const Item* v = find(p.groups, 50)) s.oblique = v->real();
+    if (const Item* v = find(p.groups, 71)) s.generation = v->i;
+    if (const Item* v = find(p.groups, 42)) s.lastHeight = v->real();
+    if (const Item* v = find(p.groups, 3)) s.font = v->s;
+    if (const Item* v = find(p.groups, 4)) s.bigfont = v->s;
+    s.handle = d.nextHandle();
+    d.styles.push_back(s);
+    return RTNORM;
+  }
+  if (p.type == L"APPID") {
+    ensureAppId(d, name->s);
+    return RTNORM;
+  }
+  why = L"table " + p.type + L" not made through lists";
+  return RTERROR;
+}
+
+static bool isTableType(const std::wstring& t) {
+  return t == L"BLOCK" || t == L"ENDBLK" || t == L"LAYER" || t == L"STYLE" || t == L"APPID" ||
+         t == L"LTYPE" || t == L"VIEW";
+}
+
+int makeFromItems(Drawing& d, const Items& items, std::wstring& why) {
+  Parsed p;
+  if (!parseHead(items, p, why)) return RTERROR;
+  if (isTableType(p.type)) return makeTableRecord(d, p, why);
+
+  const bool piece = p.type == L"VERTEX" || p.type == L"ATTRIB" || p.type == L"SEQEND";
+  Entity* header = d.pending.header.get();
+  if (piece) {
+    const bool fits = header && (p.type == L"SEQEND" || (p.type == L"VERTEX" && header->type == L"POLYLINE") ||
+                                 (p.type == L"ATTRIB" && header->type == L"INSERT"));
+    if (!fits) {
+      why = p.type + L" without a pending " + (p.type == L"ATTRIB" ? L"INSERT" : L"POLYLINE");
+      return RTERROR;
+    }
+  } else {
+    discardPending(d, L"another entity was made");
+    header = nullptr;
+  }
+  if (p.type == L"ATTDEF" && !d.pendingBlock) {
+    why = L"ATTDEF outside a block definition";
+    return RTERROR;
+  }
+
+  auto e = std::make_unique<Entity>();
+  e->dwg = &d;
+  e->layer = header ? header->layer : d.clayer;
+  if (header) e->paper = header->paper;
+  if (!fillEntity(d, *e, items, p, header, false, why)) return RTERROR;
+
+  if (piece) {
+    e->owner = header;
+    header->subs.push_back(std::move(e));
+    if (p.type == L"SEQEND") {
+      std::unique_ptr<Entity> done = std::move(d.pending.header);
+      for (auto& s : done->subs) s->paper = done->paper;
+      detail::liveCounters().pendingComplex = 0;
+      commitEntity(d, std::move(done));
+    }
+    return RTNORM;
+  }
+  const bool opens = p.type == L"POLYLINE" || (p.type == L"INSERT" && find(e->data, 66));
+  if (opens) {
+    d.pending.header = std::move(e);
+    detail::liveCounters().pendingComplex = 1;
+    return RTNORM;
+  }
+  commitEntity(d, std::move(e));
+  return RTNORM;
+}
+
+Items entityList(const Entity& e, const std::vector<std::wstring>* apps) {
+  Items out;
+  Item name;
+  name.code = -1;
+  setName(name.n, &e);
+  out.push_back(name);
+  out.push_back(Item::str(0, e.type));
+  out.push_back(Item::str(5, hexHandle(e.handle)));
+  out.push_back(marker(L"AcDbEntity"));
+  if (e.paper) out.push_back(Item::num(67, 1));
+  out.push_back(Item::str(8, e.layer));
+  if (e.color != 256) out.push_back(Item::num(62, e.color));
+  if (!sameName(e.linetype, L"BYLAYER")) out.push_back(Item::str(6, e.linetype));
+  out.insert(out.end(), e.data.begin(), e.data.end());
+  if (apps) {
+    bool opened = false;
+    for (const XApp& x : e.xdata) {
+      bool wanted = false;
+      for (const auto& pattern : *apps)
+        if (wcMatch(x.app, pattern, true)) wanted = true;
+      if (!wanted) continue;
+      if (!opened) {
+        Item m;
+        m.code = -3;
+        out.push_back(m);
+        opened = true;
+      }
+      out.push_back(Item::str(1001, x.app));
+      out.insert(out.end(), x.items.begin(), x.items.end());
+    }
+  }
+  return out;
+}
+
+// Modification: the given groups replace the stored ones (repeated groups as a
+// sequence); xdata sections replace per application.
+static int modify(Drawing& d, Entity& e, const Items& given, std::wstring& why) {
+  Parsed gp;
+  if (!parseHead(given, gp, why)) return RTERROR;
+  if (!sameName(gp.type, e.type)) {
+    why = L"group 0 does not match the entity";
+    return RTERROR;
+  }
+  Items merged = entityList(e, nullptr);
+  std::vector<int> codes;
+  for (size_t k = 0; k < gp.xdataFrom; ++k) {
+    const int c = given[k].code;
+    if (c == -1 || c == 0 || c == 5 || c == 100) continue;
+    bool seen = false;
+    for (int x : codes) seen = seen || x == c;
+    if (!seen) codes.push_back(c);
+  }
+  for (int c : codes) {
+    Items seq;
+    for (size_t k = 0; k < gp.xdataFrom; ++k)
+      if (given[k].code == c) seq.push_back(given[k]);
+    Items next;
+    size_t used = 0;
+    size_t last = std::string::npos;
+    for (const Item& it : merged) {
+      if (it.code == c) {
+        if (used < seq.size()) {
+          next.push_back(seq[used++]);
+          last = next.size();
+        }
+      } else {
+        next.push_back(it);
+      }
+    }
+    const auto at = last == std::string::npos ? next.end() : next.begin() + static_cast<std::ptrdiff_t>(last);
+    next.insert(at, seq.begin() + static_cast<std::ptrdiff_t>(used), seq.end());
+    merged = std::move(next);
+  }
+  // A changed vertex count makes the stored count stale.
+  if (e.type == L"LWPOLYLINE" && !find(given, 90)) {
+    Items next;
+    for (const Item& it : merged)
+      if (it.code != 90) next.push_back(it);
+    merged = std::move(next);
+  }
+  if (gp.hasXData) merged.insert(merged.end(), given.begin() + static_cast<std::ptrdiff_t>(gp.xdataFrom), given.end());
+  Parsed mp;
+  if (!parseHead(merged, mp, why)) return RTERROR;
+  Entity tmp;
+  tmp.type = e.type;
+  tmp.raw = e.raw;
+  tmp.layer = e.layer;
+  tmp.color = e.color;
+  tmp.linetype = e.linetype;
+  tmp.paper = e.paper;
+  tmp.xdata = e.xdata;
+  if (!fillEntity(d, tmp, merged, mp, e.owner, true, why)) return RTERROR;
+  if (e.type == L"INSERT" && e.subs.empty()) {
+    // An insert without attributes never gains the attributes-follow flag.
+    Items next;
+    for (const Item& it : tmp.data)
+      if (it.code != 66) next.push_back(it);
+    tmp.data = std::move(next);
+  }
+  if (e.type == L"SEQEND") tmp.data = e.data;
+  e.layer = tmp.layer;
+  e.color = tmp.color;
+  e.linetype = tmp.linetype;
+  if (!e.owner) e.paper = tmp.paper;
+  e.data = std::move(tmp.data);
+  e.xdata = std::move(tmp.xdata);
+  Layer& l = ensureLayer(d, e.layer);
+  e.layer = l.name;
+  if (!sameName(e.linetype, L"BYLAYER")) e.linetype = ensureLinetype(d, e.linetype).name;
+  return RTNORM;
+}
+
+static Drawing* cur() { return simhost::currentDrawing(); }
+
+static void refusal(const wchar_t* call, const std::wstring& why) {
+  logEvent(EventKind::Other, std::wstring(call) + L" refused: " + why);
+}
+
+// The entity after `e` in the walk of acdbEntNext, or null.
+static Entity* stepAfter(Drawing& d, Entity* e) {
+  Entity* main = e->owner ? e->owner : e;
+  if (!e->owner && !e->subs.empty() && !e->erased) return e->subs.front().get();
+  if (e->owner) {
+    auto& subs = e->owner->subs;
+    for (size_t k = 0; k + 1 < subs.size(); ++k)
+      if (subs[k].get() == e) return subs[k + 1].get();
+  }
+  if (main->blockOwner) return nullptr;
+  bool found = false;
+  for (auto& m : d.entities) {
+    if (found && !m->erased) return m.get();
+    if (m.get() == main) found = true;
+  }
+  return nullptr;
+}
+
+} // namespace simhost::db
+
+// ---- host interface -------------------------------------------------------------------
+using namespace simhost;
+using namespace simhost::db;
+
+int acdbEntMake(const resbuf* ent) {
+  Drawing* d = cur();
+  std::wstring why;
+  Items items;
+  if (!d) why = L"no drawing";
+  else if (!ent) why = L"no list";
+  else if (faults().refuseMake > 0) {
+    --faults().refuseMake;
+    why = L"refused by a test fault";
+  } else if (readList(ent, items, why) && makeFromItems(*d, items, why) == RTNORM)
+    return RTNORM;
+  refusal(L"acdbEntMake", why);
+  return RTERROR;
+}
+
+int acdbEntMod(const resbuf* ent) {
+  Drawing* d = cur();
+  std::wstring why;
+  Items items;
+  if (!d) why = L"no drawing";
+  else if (!ent) why = L"no list";
+  else if (faults().refuseMod > 0) {
+    --faults().refuseMod;
+    why = L"refused by a test fault";
+  } else if (readList(ent, items, why)) {
+    const Item* nameItem = nullptr;
+    for (const Item& it : items)
+      if (it.code == -1) {
+        nameItem = &it;
+        break;
+      }
+    Entity* e = nameItem ? lookup(nameItem->n) : nullptr;
+    if (!e || e->erased) why = L"no live entity named by -1";
+    else if (e->blockOwner) why = L"entity inside a block definition";
+    else if (modify(*d, *e, items, why) == RTNORM) return RTNORM;
+  }
+  refusal(L"acdbEntMod", why);
+  return RTERROR;
+}
+
+resbuf* acdbEntGet(const ads_name ent) {
+  Entity* e = lookup(ent);
+  if (!e || e->erased || (faults().entGetFails && faults().entGetFails == e->id)) return nullptr;
+  return toChain(entityList(*e, nullptr));
+}
+
+resbuf* acdbEntGetX(const ads_name ent, const resbuf* apps) {
+  Entity* e = lookup(ent);
+  if (!e || e->erased || (faults().entGetFails && faults().entGetFails == e->id)) return nullptr;
+  std::vector<std::wstring> names;
+  size_t count = 0;
+  for (const resbuf* rb = apps; rb && ++count < 100000; rb = rb->rbnext)
+    if ((rb->restype == RTSTR || rb->restype == 1001) && rb->resval.rstring) names.push_back(rb->resval.rstring);
+  return toChain(entityList(*e, &names));
+}
+
+int acdbEntLast(ads_name result) {
+  Drawing* d = cur();
+  if (!d || !result) return RTERROR;
+  for (auto it = d->entities.rbegin(); it != d->entities.rend(); ++it)
+    if (!(*it)->erased) {
+      setName(result, it->get());
+      return RTNORM;
+    }
+  return RTERROR;
+}
+
+int acdbEntNext(const ads_name ent, ads_name result) {
+  Drawing* d = cur();
+  if (!d || !result) return RTERROR;
+  Entity* next = nullptr;
+  if (!ent || (ent[0] == 0 && ent[1] == 0)) {
+    for (auto& m : d->entities)
+      if (!m->erased) {
+        next = m.get();
+        break;
+      }
+  } else {
+    Entity* e = lookup(ent);
+    if (!e) return RTERROR;
+    next = stepAfter(*d, e);
+  }
+  if (!next) return RTERROR;
+  setName(result, next);
+  return RTNORM;
+}
+
+int acdbEntDel(const ads_name ent) {
+  Entity* e = lookup(ent);
+  if (!e || e->owner || e->blockOwner) return RTERROR;
+  e->erased = !e->erased;
+  for (auto& s : e->subs) s->erased = e->erased;
+  return RTNORM;
+}
+
+int acdbEntUpd(const ads_name ent) {
+  ++faults().entUpd;
+  Entity* e = lookup(ent);
+  logEvent(EventKind::Other, L"acdbEntUpd " + (e ? hexHandle(e->handle) : std::wstring(L"(unknown)")));
+  return e ? RTNORM : RTERROR;
+}
+
+int acdbRegApp(const ACHAR* appname) {
+  Drawing* d = cur();
+  if (!d || !appname || !validSymbolName(appname)) return RTERROR;
+  ensureAppId(*d, appname);
+  return RTNORM;
+}
+
+resbuf* acdbTblSearch(const ACHAR* tblname, const ACHAR* sym, int /*setnext*/) {
+  Drawing* d = cur();
+  if (!d || !tblname || !sym) return nullptr;
+  const std::wstring table = upper(tblname);
+  Items out;
+  if (table == L"APPID") {
+    const AppId* a = findAppId(*d, sym);
+    if (!a) return nullptr;
+    out = {Item::str(0, L"APPID"), Item::str(2, a->name), Item::num(70, a->flags)};
+  } else if (table == L"LAYER") {
+    const Layer* l = findLayer(*d, sym);
+    if (!l) return nullptr;
+    out = {Item::str(0, L"LAYER"), Item::str(2, l->name), Item::num(70, l->flags),
+           Item::num(62, l->off ? -l->color : l->color), Item::str(6, l->linetype)};
+  } else if (table == L"LTYPE") {
+    const Linetype* l = findLinetype(*d, sym);
+    if (!l) return nullptr;
+    out = {Item::str(0, L"LTYPE"), Item::str(2, l->name), Item::num(70, l->flags), Item::str(3, l->description)};
+  } else if (table == L"STYLE") {
+    const Style* s = findStyle(*d, sym);
+    if (!s) return nullptr;
+    out = {Item::str(0, L"STYLE"), Item::str(2, s->name),     Item::num(70, s->flags),
+           Item::real(40, s->height), Item::real(41, s->width), Item::real(50, s->oblique),
+           Item::num(71, s->generation), Item::real(42, s->lastHeight), Item::str(3, s->font),
+           Item::str(4, s->bigfont)};
+  } else if (table == L"BLOCK") {
+    const Block* b = findBlock(*d, sym);
+    if (!b || b->layout()) return nullptr;
+    out = {Item::str(0, L"BLOCK"), Item::str(2, b->name), Item::num(70, b->flags), Item::point(10, b->base)};
+    if (!b->entities.empty()) {
+      Item first;
+      first.code = -2;
+      setName(first.n, b->entities.front().get());
+      out.push_back(first);
+    }
+  } else if (table == L"VIEW") {
+    const NamedView* v = findView(*d, sym);
+    if (!v) return nullptr;
+    const double c[3] = {v->center[0], v->center[1], 0};
+    out = {Item::str(0, L"VIEW"), Item::str(2, v->name), Item::point(10, c), Item::real(40, v->height),
+           Item::real(41, v->width)};
+  } else {
+    return nullptr;
+  }
+  return toChain(out);
+}

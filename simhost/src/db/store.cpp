@@ -1,0 +1,362 @@
+// Drawings, entity names, handles and table records.
+#include <chrono>
+#include <unordered_map>
+#include "db/db.h"
+
+namespace simhost::db {
+
+namespace {
+constexpr int64_t kEntityTag = 0x454E54;  // second word of every entity name
+
+std::unordered_map<int64_t, Entity*>& registry() {
+  static std::unordered_map<int64_t, Entity*> map;
+  return map;
+}
+
+struct Session {
+  Drawing* current = nullptr;
+  bool explicitCurrent = false;  // someone chose the current drawing
+  std::unique_ptr<Drawing> fallback;
+  int64_t nextSerial = 1;
+};
+Session& session() {
+  static Session s;
+  return s;
+}
+} // namespace
+
+Faults& faults() {
+  static Faults f;
+  return f;
+}
+
+// ---- text helpers -------------------------------------------------------------
+static wchar_t upperChar(wchar_t c) {
+  if (c >= L'a' && c <= L'z') return static_cast<wchar_t>(c - 32);
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<wchar_t>(c - 32);
+  return c;
+}
+
+std::wstring upper(const std::wstring& s) {
+  std::wstring out(s);
+  for (auto& c : out) c = upperChar(c);
+  return out;
+}
+
+bool sameName(const std::wstring& a, const std::wstring& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (upperChar(a[i]) != upperChar(b[i])) return false;
+  return true;
+}
+
+std::wstring hexHandle(uint64_t h) {
+  static const wchar_t digits[] = L"0123456789ABCDEF";
+  std::wstring out;
+  do {
+    out.insert(out.begin(), digits[h & 15]);
+    h >>= 4;
+  } while (h);
+  return out;
+}
+
+bool parseHandle(const std::wstring& text, uint64_t& h) {
+  if (text.empty() || text.size() > 16) return false;
+  uint64_t v = 0;
+  for (wchar_t c : text) {
+    int d;
+    if (c >= L'0' && c <= L'9') d = c - L'0';
+    else if (c >= L'A' && c <= L'F') d = c - L'A' + 10;
+    else if (c >= L'a' && c <= L'f') d = c - L'a' + 10;
+    else return false;
+    v = v * 16 + static_cast<uint64_t>(d);
+  }
+  h = v;
+  return true;
+}
+
+bool validSymbolName(const std::wstring& name) {
+  if (name.empty() || name.size() > 255) return false;
+  for (wchar_t c : name)
+    if (c < 32 || std::wstring(L"<>/\\\":;?*|=`").find(c) != std::wstring::npos) return false;
+  return true;
+}
+bool validLayerName(const std::wstring& name) { return validSymbolName(name); }
+
+// ---- items <-> result buffers -------------------------------------------------------
+bool readList(const resbuf* rb, Items& out, std::wstring& why) {
+  out.clear();
+  size_t count = 0;
+  for (; rb; rb = rb->rbnext) {
+    if (++count > 1000000) {
+      why = L"list too long or circular";
+      return false;
+    }
+    int code = rb->restype;
+    if (code == RTDXF0) code = 0;
+    if (code >= 5000 && code < 5100) {
+      why = L"value type " + std::to_wstring(code) + L" inside a group list";
+      return false;
+    }
+    Item it;
+    it.code = static_cast<short>(code);
+    switch (detail::valueKind(code)) {
+    case ValueKind::String:
+      if (!rb->resval.rstring) {
+        why = L"group " + std::to_wstring(code) + L" without text";
+        return false;
+      }
+      it.s = rb->resval.rstring;
+      break;
+    case ValueKind::Point:
+      for (int k = 0; k < 3; ++k) it.p[k] = rb->resval.rpoint[k];
+      break;
+    case ValueKind::Real: it.p[0] = rb->resval.rreal; break;
+    case ValueKind::Short: it.i = rb->resval.rint; break;
+    case ValueKind::Long: it.i = rb->resval.rlong; break;
+    case ValueKind::Name:
+      it.n[0] = rb->resval.rlname[0];
+      it.n[1] = rb->resval.rlname[1];
+      break;
+    case ValueKind::None:
+    case ValueKind::Unknown: break;
+    }
+    out.push_back(std::move(it));
+  }
+  return true;
+}
+
+resbuf* toRb(const Item& it) {
+  resbuf* rb = detail::newItem(it.code);
+  switch (detail::valueKind(it.code)) {
+  case ValueKind::String: rb->resval.rstring = detail::newString(it.s); break;
+  case ValueKind::Point:
+    for (int k = 0; k < 3; ++k) rb->resval.rpoint[k] = it.p[k];
+    break;
+  case ValueKind::Real: rb->resval.rreal = it.p[0]; break;
+  case ValueKind::Short: rb->resval.rint = static_cast<short>(it.i); break;
+  case ValueKind::Long: rb->resval.rlong = it.i; break;
+  case ValueKind::Name:
+    rb->resval.rlname[0] = it.n[0];
+    rb->resval.rlname[1] = it.n[1];
+    break;
+  case ValueKind::None:
+  case ValueKind::Unknown: break;
+  }
+  return rb;
+}
+
+resbuf* toChain(const Items& items) {
+  resbuf* head = nullptr;
+  resbuf** tail = &head;
+  for (const Item& it : items) {
+    *tail = toRb(it);
+    tail = &(*tail)->rbnext;
+  }
+  return head;
+}
+
+// ---- entity names -------------------------------------------------------------------
+int64_t newEntityId() {
+  static int64_t next = 0x7E000010;
+  next += 0x10;
+  return next;
+}
+
+void registerEntity(Entity* e) {
+  if (!e->id) e->id = newEntityId();
+  registry()[e->id] = e;
+  for (auto& s : e->subs) registerEntity(s.get());
+}
+
+void unregisterEntity(Entity* e) {
+  registry().erase(e->id);
+  for (auto& s : e->subs) unregisterEntity(s.get());
+}
+
+void destroyEntity(std::unique_ptr<Entity>& e) {
+  if (!e) return;
+  unregisterEntity(e.get());
+  e.reset();
+}
+
+bool isEntityName(const ads_name name) { return name && name[1] == kEntityTag; }
+
+Entity* lookupAny(const ads_name name) {
+  if (!isEntityName(name)) return nullptr;
+  auto it = registry().find(name[0]);
+  return it == registry().end() ? nullptr : it->second;
+}
+
+Entity* lookup(const ads_name name) {
+  Entity* e = lookupAny(name);
+  if (!e) return nullptr;
+  return e->dwg == simhost::currentDrawing() ? e : nullptr;
+}
+
+void setName(ads_name out, const Entity* e) {
+  out[0] = e ? e->id : 0;
+  out[1] = e ? kEntityTag : 0;
+}
+
+bool isComplexHeader(const Entity& e) { return !e.subs.empty(); }
+
+// ---- tables -----------------------------------------------------------------------------
+template <class T> static T* findIn(std::vector<T>& v, const std::wstring& name) {
+  for (auto& r : v)
+    if (sameName(r.name, name)) return &r;
+  return nullptr;
+}
+
+Layer* findLayer(Drawing& d, const std::wstring& name) { return findIn(d.layers, name); }
+Linetype* findLinetype(Drawing& d, const std::wstring& name) { return findIn(d.linetypes, name); }
+Style* findStyle(Drawing& d, const std::wstring& name) { return findIn(d.styles, name); }
+AppId* findAppId(Drawing& d, const std::wstring& name) { return findIn(d.appids, name); }
+NamedView* findView(Drawing& d, const std::wstring& name) { return findIn(d.views, name); }
+
+Block* findBlock(Drawing& d, const std::wstring& name) {
+  for (auto& b : d.blocks)
+    if (sameName(b->name, name)) return b.get();
+  return nullptr;
+}
+
+Layer& ensureLayer(Drawing& d, const std::wstring& name) {
+  if (Layer* l = findLayer(d, name)) return *l;
+  Layer l;
+  l.name = name;
+  l.handle = d.nextHandle();
+  d.layers.push_back(l);
+  ensureLinetype(d, d.layers.back().linetype);
+  return d.layers.back();
+}
+
+Linetype& ensureLinetype(Drawing& d, const std::wstring& name) {
+  if (Linetype* l = findLinetype(d, name)) return *l;
+  Linetype l;
+  l.name = name;
+  l.handle = d.nextHandle();
+  d.linetypes.push_back(l);
+  return d.linetypes.back();
+}
+
+AppId& ensureAppId(Drawing& d, const std::wstring& name) {
+  if (AppId* a = findAppId(d, name)) return *a;
+  AppId a;
+  a.name = name;
+  a.handle = d.nextHandle();
+  d.appids.push_back(a);
+  return d.appids.back();
+}
+
+void initDrawing(Drawing& d) {
+  d.serial = session().nextSerial++;
+  for (const wchar_t* lt : {L"BYBLOCK", L"BYLAYER", L"CONTINUOUS"}) ensureLinetype(d, lt);
+  d.linetypes[2].description = L"Solid line";
+  ensureLayer(d, L"0");
+  Style st;
+  st.name = L"Standard";
+  st.handle = d.nextHandle();
+  d.styles.push_back(st);
+  ensureAppId(d, L"ACAD");
+  for (const wchar_t* name : {L"*Model_Space", L"*Paper_Space"}) {
+    auto b = std::make_unique<Block>();
+    b->name = name;
+    b->recordHandle = d.nextHandle();
+    b->handle = d.nextHandle();
+    b->endHandle = d.nextHandle();
+    d.blocks.push_back(std::move(b));
+  }
+  using namespace std::chrono;
+  const double unixDays =
+      static_cast<double>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count()) /
+      86400000.0;
+  d.created = 2440587.5 + unixDays;
+}
+
+Drawing& current() {
+  Session& s = session();
+  if (s.current) return *s.current;
+  if (!s.fallback) {
+    s.fallback = std::make_unique<Drawing>();
+    initDrawing(*s.fallback);
+  }
+  return *s.fallback;
+}
+
+} // namespace simhost::db
+
+// ---- public drawing interface --------------------------------------------------------
+namespace simhost {
+using namespace db;
+
+Drawing* newDrawing() {
+  auto* d = new Drawing;
+  initDrawing(*d);
+  return d;
+}
+
+static void unregisterAll(Drawing& d) {
+  for (auto& e : d.entities) unregisterEntity(e.get());
+  for (auto& b : d.blocks)
+    for (auto& e : b->entities) unregisterEntity(e.get());
+  if (d.pendingBlock)
+    for (auto& e : d.pendingBlock->entities) unregisterEntity(e.get());
+}
+
+void deleteDrawing(Drawing* dwg) {
+  if (!dwg) return;
+  if (session().current == dwg) session().current = nullptr;
+  if (session().fallback.get() == dwg) {
+    unregisterAll(*dwg);
+    session().fallback.reset();
+    return;
+  }
+  unregisterAll(*dwg);
+  delete dwg;
+}
+
+Drawing* currentDrawing() {
+  Session& s = session();
+  if (s.explicitCurrent) return s.current;
+  return &db::current();
+}
+
+void setCurrentDrawing(Drawing* dwg) {
+  session().explicitCurrent = true;
+  session().current = dwg;
+}
+
+std::wstring drawingClayer(const Drawing* dwg) { return dwg ? dwg->clayer : L""; }
+bool setDrawingClayer(Drawing* dwg, const std::wstring& layer) {
+  if (!dwg) return false;
+  Layer* l = findLayer(*dwg, layer);
+  if (!l) return false;
+  dwg->clayer = l->name;
+  return true;
+}
+short drawingUserI1(const Drawing* dwg) { return dwg ? dwg->useri1 : 0; }
+void setDrawingUserI1(Drawing* dwg, short value) {
+  if (dwg) dwg->useri1 = value;
+}
+double drawingCreated(const Drawing* dwg) { return dwg ? dwg->created : 0.0; }
+View drawingView(const Drawing* dwg) { return dwg ? dwg->view : View{}; }
+void setDrawingView(Drawing* dwg, const View& view) {
+  if (dwg) dwg->view = view;
+}
+
+void makeEntityName(int64_t id, ads_name result) {
+  result[0] = id;
+  result[1] = id ? 0x454E54 : 0;
+}
+
+void failEntGetFor(const ads_name ent) { faults().entGetFails = ent ? ent[0] : 0; }
+void refuseEntMake(int count) { faults().refuseMake = count; }
+void refuseEntMod(int count) { faults().refuseMod = count; }
+void clearDatabaseFaults() {
+  faults().entGetFails = 0;
+  faults().refuseMake = 0;
+  faults().refuseMod = 0;
+}
+long entUpdCount() { return faults().entUpd; }
+
+} // namespace simhost
