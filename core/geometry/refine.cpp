@@ -151,42 +151,12 @@ void MAIN_ReadBreaklines(const resbuf* listBegin, SEGMENT_NODE** segments, POINT
   }
 }
 
-int MAIN_RefineAndClip(short language, const ads_name ss, const resbuf* breaklines,
-                       const resbuf* polygon, FACET_NODE** faces) {
-  *faces = nullptr;
-  SEGMENT_NODE* segments = nullptr;
-  POLYGON_VERTEX* vertices = nullptr;
-  int vertexCount = 0;
+int MAIN_RefineFacets(FACET_NODE** faces, const SEGMENT_NODE* segments, const POLYGON_VERTEX* vertices,
+                      int vertexCount) {
   FacetList list;
-  auto finish = [&](int result) {
-    MAIN_FreePoints(&MAIN_PointStack);
-    MAIN_FreeSegments(&segments);
-    delete[] vertices;
-    if (!result) MAIN_FreeFacets(&list.head);
-    *faces = result ? list.head : nullptr;
-    return result;
-  };
-
-  // Breakline pairs and polygon.
-  MAIN_FreePoints(&MAIN_PointStack);
-  if (breaklines) MAIN_ReadBreaklines(breaklines, &segments, &MAIN_PointStack);
-  if (polygon) {
-    vertexCount = MAIN_CountPolygonPoints(polygon);
-    if (vertexCount > 0) {
-      vertices = new POLYGON_VERTEX[vertexCount]{};
-      MAIN_ReadPolygon(polygon, vertices);
-    }
-  }
-
-  // Faces.
-  FACET_NODE* first = new FACET_NODE{};
-  list.head = first;
-  if (!MAIN_ReadFacets(ss, &list.head)) return finish(0);
-  if (!list.head) delete first; // an empty set: the node is still ours
+  list.head = *faces;
   for (FACET_NODE* f = list.head; f; f = f->next) list.tail = f;
-
-  if (const ACHAR* line = ProgressLine(language)) acutPrintf(L"%ls", line);
-  acutPrintf(L"\n");
+  int result = 1;
 
   // Point pass: each point splits the first face that holds it strictly inside.
   while (MAIN_PointStack) {
@@ -210,7 +180,7 @@ int MAIN_RefineAndClip(short language, const ads_name ss, const resbuf* breaklin
   }
 
   // Segment pass, newest segment first; faces appended during a walk are visited too.
-  for (const SEGMENT_NODE* segment = segments; segment; segment = segment->next) {
+  for (const SEGMENT_NODE* segment = segments; segment && result; segment = segment->next) {
     const ads_point p = {segment->p[0], segment->p[1], 0.0};
     const ads_point q = {segment->q[0], segment->q[1], 0.0};
     FACET_NODE* prev = nullptr;
@@ -226,13 +196,14 @@ int MAIN_RefineAndClip(short language, const ads_name ss, const resbuf* breaklin
       }
       if (acedUsrBrk()) {
         acutPrintf(L"\nUser break\n");
-        return finish(0);
+        result = 0;
+        break;
       }
     }
   }
 
   // Clip: drop every face whose plan centroid lies outside the polygon.
-  if (vertexCount > 0) {
+  if (result && vertexCount > 0) {
     FACET_NODE* prev = nullptr;
     FACET_NODE* face = list.head;
     while (face) {
@@ -245,5 +216,45 @@ int MAIN_RefineAndClip(short language, const ads_name ss, const resbuf* breaklin
       face = next;
     }
   }
-  return finish(1);
+  *faces = list.head;
+  return result;
+}
+
+int MAIN_RefineAndClip(short language, const ads_name ss, const resbuf* breaklines,
+                       const resbuf* polygon, FACET_NODE** faces) {
+  *faces = nullptr;
+  SEGMENT_NODE* segments = nullptr;
+  POLYGON_VERTEX* vertices = nullptr;
+  int vertexCount = 0;
+  FACET_NODE* list = nullptr;
+  auto finish = [&](int result) {
+    MAIN_FreePoints(&MAIN_PointStack);
+    MAIN_FreeSegments(&segments);
+    delete[] vertices;
+    if (!result) MAIN_FreeFacets(&list);
+    *faces = list;
+    return result;
+  };
+
+  // Breakline pairs and polygon.
+  MAIN_FreePoints(&MAIN_PointStack);
+  if (breaklines) MAIN_ReadBreaklines(breaklines, &segments, &MAIN_PointStack);
+  if (polygon) {
+    vertexCount = MAIN_CountPolygonPoints(polygon);
+    if (vertexCount > 0) {
+      vertices = new POLYGON_VERTEX[vertexCount]{};
+      MAIN_ReadPolygon(polygon, vertices);
+    }
+  }
+
+  // Faces.
+  FACET_NODE* first = new FACET_NODE{};
+  list = first;
+  if (!MAIN_ReadFacets(ss, &list)) return finish(0);
+  if (!list) delete first; // an empty set: the node is still ours
+
+  if (const ACHAR* line = ProgressLine(language)) acutPrintf(L"%ls", line);
+  acutPrintf(L"\n");
+
+  return finish(MAIN_RefineFacets(&list, segments, vertices, vertexCount));
 }

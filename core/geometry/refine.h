@@ -15,6 +15,14 @@
 int MAIN_RefineAndClip(short language, const ads_name ss, const struct resbuf* breaklines,
                        const struct resbuf* polygon, FACET_NODE** faces);
 
+// The passes after the faces are read: the point pass (the points of
+// MAIN_PointStack, which it leaves empty), the segment pass over `segments`
+// (newest first) and the clip to the polygon (none when vertexCount < 1).
+// Answers 1, or 0 after a user break in the segment pass ("\nUser break\n"
+// printed); either way *faces holds the faces, which the caller frees.
+int MAIN_RefineFacets(FACET_NODE** faces, const SEGMENT_NODE* segments, const POLYGON_VERTEX* vertices,
+                      int vertexCount);
+
 // Reads the breakline pairs of a LISP list (flat, as two-point lists or mixed):
 // one segment per pair, newest first, and the pair's first point pushed on the
 // stack. Items other than 3D points and list markers are passed over; a point

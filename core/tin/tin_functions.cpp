@@ -123,7 +123,7 @@ resbuf* NewFaceList(const FACET_NODE* face, const ACHAR* layer) {
 
 } // namespace
 
-int MAIN_VolumeFacetten(resbuf* args) {
+int volume_facetten(resbuf* args) {
   StageArguments a;
   if (const ACHAR* wrong = CheckStageArguments(args, false, kThirdNotList, kFourthNotList, &a)) return Fail(wrong);
   FACET_NODE* faces = nullptr;
@@ -152,7 +152,7 @@ int MAIN_VolumeFacetten(resbuf* args) {
   return RTNORM;
 }
 
-int MAIN_OppervlakteFacetten(resbuf* args) {
+int oppervlakte_facetten(resbuf* args) {
   StageArguments a;
   if (const ACHAR* wrong = CheckStageArguments(args, false, kThirdNotList, kFourthNotList, &a)) return Fail(wrong);
   FACET_NODE* faces = nullptr;
@@ -165,7 +165,7 @@ int MAIN_OppervlakteFacetten(resbuf* args) {
   return RTNORM;
 }
 
-int MAIN_ClipFacetten(resbuf* args) {
+int clip_facetten(resbuf* args) {
   StageArguments a;
   if (const ACHAR* wrong = CheckStageArguments(args, true, L"\nFOUT : MAIN.ARX : vierde argument is geen lijst \n!",
                                                L"\nFOUT : MAIN.ARX : vijfde argument is geen lijst !", &a))
@@ -200,6 +200,6 @@ int MAIN_ClipFacetten(resbuf* args) {
   return RTNORM;
 }
 
-int MAIN_OppVlak(resbuf* args) { return SumAreas(args, PlanArea); }
+int opp_vlak(resbuf* args) { return SumAreas(args, PlanArea); }
 
-int MAIN_OppModel(resbuf* args) { return SumAreas(args, SpaceArea); }
+int opp_model(resbuf* args) { return SumAreas(args, SpaceArea); }

@@ -5,8 +5,8 @@
 
 #include "simhost/host.h"
 
-int MAIN_VolumeFacetten(struct resbuf* args);       // volume_facetten
-int MAIN_OppervlakteFacetten(struct resbuf* args);  // oppervlakte_facetten
-int MAIN_ClipFacetten(struct resbuf* args);         // clip_facetten
-int MAIN_OppVlak(struct resbuf* args);              // opp_vlak
-int MAIN_OppModel(struct resbuf* args);             // opp_model
+int volume_facetten(struct resbuf* args);
+int oppervlakte_facetten(struct resbuf* args);
+int clip_facetten(struct resbuf* args);
+int opp_vlak(struct resbuf* args);
+int opp_model(struct resbuf* args);
