@@ -1,0 +1,335 @@
+// adsfunc through simhost with the real plug-in: arguments and messages, the
+// merge of close points, breaklines, the boundary, the side filter, the faces
+// written, texts per language, refused faces and leaks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+#include "oracle.h"
+#include "simhost/testapi.h"
+
+namespace {
+
+using namespace tin_test;
+using namespace simhost;
+
+struct Face {
+  std::wstring layer;
+  Pt g10, g11, g12, g13;
+  std::wstring surface;  // the TIMBRIX_DTM string
+};
+
+class Adsfunc : public ::testing::TestWithParam<const wchar_t*> {
+protected:
+  void SetUp() override
+  {
+    resetSession(true);
+    std::wstring error;
+    app = loadApplication(pluginBesideExecutable(GetParam()), Form::Auto, &error);
+    ASSERT_NE(app, 0) << std::string(error.begin(), error.end());
+    acdbRegApp(L"TIMBRIX_DTM");
+  }
+  void TearDown() override
+  {
+    if (haveSet) acedSSFree(ss);
+    resetSession(true);
+  }
+
+  static void Point(double x, double y, double z)
+  {
+    const double p[3] = {x, y, z};
+    resbuf* list = acutBuildList(RTDXF0, L"POINT", 10, p, 0);
+    ASSERT_EQ(acdbEntMake(list), RTNORM);
+    acutRelRb(list);
+  }
+
+  // Selects every entity made so far into the LISP symbol SS.
+  void SelectAll()
+  {
+    if (haveSet) acedSSFree(ss);
+    ASSERT_EQ(acedSSGet(L"X", nullptr, nullptr, nullptr, ss), RTNORM);
+    haveSet = true;
+    resbuf* item = acutNewRb(RTPICKS);
+    item->resval.rlname[0] = ss[0];
+    item->resval.rlname[1] = ss[1];
+    ASSERT_EQ(acedPutSym(L"ss", item), RTNORM);
+    acutRelRb(item);
+  }
+
+  // Runs one call and checks that it gives nil and leaves no host resource behind.
+  CallRecord Call(const std::wstring& source)
+  {
+    EXPECT_EQ(evalLisp(source), L"nil") << std::string(source.begin(), source.end());
+    CallRecord call = lastCall();
+    EXPECT_EQ(call.delta, Counters{}) << std::string(source.begin(), source.end());
+    return call;
+  }
+
+  static std::vector<Face> Faces()
+  {
+    std::vector<Face> out;
+    resbuf* apps = acutBuildList(RTSTR, L"TIMBRIX_DTM", 0);
+    ads_name e, next;
+    for (int rc = acdbEntNext(nullptr, e); rc == RTNORM; rc = acdbEntNext(e, next), e[0] = next[0], e[1] = next[1]) {
+      resbuf* data = acdbEntGetX(e, apps);
+      bool isFace = false;
+      Face f;
+      for (const resbuf* r = data; r; r = r->rbnext) {
+        const Pt p{r->resval.rpoint[0], r->resval.rpoint[1], r->resval.rpoint[2]};
+        switch (r->restype) {
+        case 0: isFace = std::wstring(r->resval.rstring) == L"3DFACE"; break;
+        case 8: f.layer = r->resval.rstring; break;
+        case 10: f.g10 = p; break;
+        case 11: f.g11 = p; break;
+        case 12: f.g12 = p; break;
+        case 13: f.g13 = p; break;
+        case 1000: f.surface = r->resval.rstring; break;
+        }
+      }
+      acutRelRb(data);
+      if (isFace) out.push_back(f);
+    }
+    acutRelRb(apps);
+    return out;
+  }
+
+  // The faces as triangles A, B, C (groups 12, 11, 10).
+  static std::vector<Tri> Triangles()
+  {
+    std::vector<Tri> out;
+    for (const Face& f : Faces()) out.push_back({f.g12, f.g11, f.g10});
+    return out;
+  }
+
+  int app = 0;
+  ads_name ss = {0, 0};
+  bool haveSet = false;
+};
+
+TEST_P(Adsfunc, ArgumentMessages)
+{
+  Point(0, 0, 0);
+  SelectAll();
+  const struct {
+    const wchar_t* call;
+    const wchar_t* message;
+  } cases[] = {
+      {L"(adsfunc)", L"\nGeen argumenten toegekend !"},
+      {L"(adsfunc 1 2 \"S\" ss nil nil)", L"\nFOUT : MAIN.ARX : eerste argument is geen real !"},
+      {L"(adsfunc 1.0)", L"\nFOUT : MAIN.ARX : tweede argument is geen integer !"},
+      {L"(adsfunc 1.0 2.0 \"S\" ss nil nil)", L"\nFOUT : MAIN.ARX : tweede argument is geen integer !"},
+      {L"(adsfunc 1.0 2 3 ss nil nil)", L"\nFOUT : MAIN.ARX : derde argument is geen string !"},
+      {L"(adsfunc 1.0 2 \"S\")", L"\nFOUT : MAIN.ARX : vierde argument is geen selectieset !"},
+      {L"(adsfunc 1.0 2 \"S\" \"ss\" nil nil)", L"\nFOUT : MAIN.ARX : vierde argument is geen selectieset !"},
+      {L"(adsfunc 1.0 2 \"S\" ss 5 nil)", L"\nFOUT : MAIN.ARX : vijfde argument is geen lijst \n!"},
+      {L"(adsfunc 1.0 2 \"S\" ss nil 5)", L"\nFOUT : ARXMAIN : Vierde argument is geen lijst !"},
+      {L"(adsfunc 1.0 2 \"S\" ss '(((0 0 0) (1 1 1))) \"x\")", L"\nFOUT : ARXMAIN : Vierde argument is geen lijst !"},
+  };
+  for (const auto& c : cases) {
+    const CallRecord call = Call(c.call);
+    EXPECT_EQ(call.printed, c.message) << std::string(call.name.begin(), call.name.end());
+  }
+  EXPECT_TRUE(Faces().empty());
+}
+
+TEST_P(Adsfunc, WritesTheDelaunayFacesOfThePointsWithoutTheFrame)
+{
+  std::mt19937 rng(99);
+  std::uniform_real_distribution<double> xy(0, 50), z(10, 20);
+  std::vector<Pt> pts;
+  for (int i = 0; i < 25; ++i) {
+    pts.push_back({std::round(xy(rng) * 100) / 100, std::round(xy(rng) * 100) / 100, z(rng)});
+    Point(pts.back()[0], pts.back()[1], pts.back()[2]);
+  }
+  SelectAll();
+  const CallRecord call = Call(L"(adsfunc 1000.0 2 \"Terrain\" ss nil nil)");
+
+  std::vector<Pt> all = pts;
+  for (const Pt& c : FrameCorners(pts)) all.push_back(c);
+  std::set<Key> expected;
+  for (const Key& k : DelaunayOracle(all))
+    if (k[2] < (int)pts.size()) expected.insert(k);  // no frame corner
+  const auto faces = Faces();
+  EXPECT_EQ(Keys(Triangles(), all), expected);
+  EXPECT_EQ(faces.size(), expected.size());
+  for (const Face& f : faces) {
+    EXPECT_EQ(f.layer, L"Terrain");
+    EXPECT_EQ(f.surface, L"Terrain");
+    EXPECT_EQ(f.g13, f.g12);
+    EXPECT_LT(Orient(f.g10, f.g11, f.g12), 0) << "corners 10, 11, 12 run clockwise";
+    for (const Pt& c : {f.g10, f.g11, f.g12}) {
+      bool known = false;
+      for (const Pt& p : pts) known |= p == c;
+      EXPECT_TRUE(known) << "heights travel with the points";
+    }
+  }
+  EXPECT_EQ(call.printed.rfind(L"\nCalculating triangles...\n\n\rProcessing: 2 from 25...", 0), 0u);
+  EXPECT_NE(call.printed.find(L"\rProcessing: 25 from 25..."), std::wstring::npos);
+  EXPECT_EQ(call.printed.find(L"\rProcessing: 26"), std::wstring::npos);
+}
+
+TEST_P(Adsfunc, MergesPointsCloserThanATenThousandthOfAMillimetre)
+{
+  Point(0, 0, 5);
+  Point(0.000009, -0.000009, 7);  // merged: the first height stays
+  Point(10, 0, 1);
+  Point(0.00001, 0, 2);           // 1e-5 apart in x from the first: kept
+  Point(5, 8, 3);
+  {
+    // A polyline gives one point per vertex.
+    resbuf* pl = acutBuildList(RTDXF0, L"LWPOLYLINE", 90, 2, 70, 0, 10, Pt{5, 20, 0}.data(), 10,
+                               Pt{8, 21, 0}.data(), 0);
+    ASSERT_EQ(acdbEntMake(pl), RTNORM);
+    acutRelRb(pl);
+  }
+  SelectAll();
+  // A boundary around the frame keeps every triangle, so every point is a vertex.
+  const CallRecord call =
+      Call(L"(adsfunc 1000.0 2 \"S\" ss nil '((-99 -99 0) (99 -99 0) (99 99 0) (-99 99 0)))");
+  EXPECT_NE(call.printed.find(L"\rProcessing: 6 from 6..."), std::wstring::npos);
+  EXPECT_EQ(call.printed.find(L"\rProcessing: 7"), std::wstring::npos);
+  std::set<Pt> vertices;
+  for (const Tri& t : Triangles())
+    for (const Pt& c : t) vertices.insert(c);
+  const std::set<Pt> expected = {Pt{0, 0, 5},  Pt{10, 0, 1},   Pt{0.00001, 0, 2}, Pt{5, 8, 3},
+                                 Pt{5, 20, 0}, Pt{8, 21, 0},   Pt{-5, -5, 0},     Pt{15, -5, 0},
+                                 Pt{15, 26, 0}, Pt{-5, 26, 0}};
+  EXPECT_EQ(vertices, expected);
+}
+
+TEST_P(Adsfunc, EmptySelectionWritesNothingAndSaysSo)
+{
+  SelectAll();
+  const CallRecord call = Call(L"(adsfunc 1000.0 2 \"S\" ss nil nil)");
+  EXPECT_EQ(call.printed, L"\nCalculating triangles...\n\n\nNo points in the selection set: no faces made.\n");
+  EXPECT_TRUE(Faces().empty());
+  // Dutch
+  EXPECT_NE(Call(L"(adsfunc 1000.0 0 \"S\" ss nil nil)")
+                .printed.find(L"\nGeen punten in de selectieset: geen facetten gemaakt.\n"),
+            std::wstring::npos);
+}
+
+TEST_P(Adsfunc, TextsPerLanguage)
+{
+  // Three points and one breakline along an edge of their triangle: the stage
+  // runs and prints its texts, but splits nothing.
+  Point(0, 0, 0);
+  Point(10, 0, 0);
+  Point(0, 10, 0);
+  SelectAll();
+  const std::wstring counting = L"\rProcessing: 2 from 3...\rProcessing: 3 from 3...";
+  const struct {
+    int language;
+    std::wstring printed;
+  } cases[] = {
+      {0, L"\nBerekenen facetten...\n\n" + counting + L"\nVoorbereiden van breeklijnen...\n\nBerekenen van breeklijnen..."},
+      {1, L"\nBerechnen...\n\n" + counting + L"\nBerechnen...\n\n\nBerechnen...\n"},
+      {2, L"\nCalculating triangles...\n\n" + counting + L"\nProcessing breaklines...\n\n\nCalculating breaklines...\n"},
+      {3, L"\nCalcul ...\n\n" + counting + L"\nPréparer de lignes de rupture...\n\n\nCalcul de lignes de rupture...\n"},
+      {7, L"\n" + counting + L"\n"},
+  };
+  for (const auto& c : cases) {
+    const CallRecord call =
+        Call(L"(adsfunc 1000.0 " + std::to_wstring(c.language) + L" \"S\" ss '((10 0 0) (0 10 0)) nil)");
+    EXPECT_EQ(call.printed, c.printed) << "language " << c.language;
+  }
+  EXPECT_EQ(Faces().size(), 5u);  // one face per call
+  // Without breaklines the stage and its texts are skipped.
+  EXPECT_EQ(Call(L"(adsfunc 1000.0 2 \"S\" ss nil nil)").printed,
+            L"\nCalculating triangles...\n\n" + counting);
+}
+
+TEST_P(Adsfunc, BreaklinesFlatNestedOrWithStrayItemsGiveTheSameFaces)
+{
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> xy(0, 30);
+  for (int i = 0; i < 15; ++i) Point(std::round(xy(rng) * 10) / 10, std::round(xy(rng) * 10) / 10, 1);
+  SelectAll();
+  const wchar_t* forms[] = {
+      L"'((1 1 5) (29 28 9) (2 28 5) (28 3 7))",
+      L"'(((1 1 5) (29 28 9)) ((2 28 5) (28 3 7)))",
+      L"'((1 1 5) \"x\" (29 28 9) 4 ((2 28 5)) (28 3 7) (15 15 15))",  // stray items, an unpaired last point
+  };
+  std::vector<std::vector<Tri>> results;
+  for (const wchar_t* form : forms) {
+    const size_t before = Faces().size();
+    Call(std::wstring(L"(adsfunc 1000.0 2 \"S\" ss ") + form + L" nil)");
+    auto tris = Triangles();
+    results.emplace_back(tris.begin() + (long)before, tris.end());
+  }
+  EXPECT_EQ(results[0], results[1]);
+  EXPECT_EQ(results[0], results[2]);
+  // The breaklines split faces: vertices with breakline heights appear.
+  int onBreakline = 0;
+  for (const Tri& t : results[0])
+    for (const Pt& c : t) onBreakline += c[2] != 1;
+  EXPECT_GT(onBreakline, 0);
+}
+
+TEST_P(Adsfunc, BoundaryKeepsFrameTrianglesInsideAndSideFilter)
+{
+  // One inner triangle with sides 3, 4 and 5.
+  Point(0, 0, 0);
+  Point(3, 0, 0);
+  Point(0, 4, 0);
+  SelectAll();
+  Call(L"(adsfunc 5.0 2 \"S\" ss nil nil)");
+  EXPECT_EQ(Faces().size(), 1u) << "a side equal to the maximum passes";
+  Call(L"(adsfunc 4.999 2 \"S\" ss nil nil)");
+  Call(L"(adsfunc 0.0 2 \"S\" ss nil nil)");
+  Call(L"(adsfunc -1.0 2 \"S\" ss nil nil)");
+  EXPECT_EQ(Faces().size(), 1u);
+  // A boundary list without a 3D point counts as none: the frame goes.
+  Call(L"(adsfunc 5.0 2 \"T\" ss nil '(1 2 \"x\"))");
+  EXPECT_EQ(Faces().size(), 2u);
+
+  // A boundary around the whole frame keeps every triangle, frame corners at height 0.
+  Call(L"(adsfunc 1000.0 2 \"B\" ss nil '((-6 -6 0) (9 -6 0) (9 10 0) (-6 10 0)))");
+  std::vector<Face> b;
+  for (const Face& f : Faces())
+    if (f.layer == L"B") b.push_back(f);
+  EXPECT_EQ(b.size(), 8u);  // 2n - h - 2 with 7 vertices, 4 on the hull
+  int frameCorners = 0;
+  for (const Face& f : b)
+    for (const Pt& c : {f.g10, f.g11, f.g12})
+      if (c[0] == -5 || c[0] == 8) {
+        ++frameCorners;
+        EXPECT_EQ(c[2], 0.0);
+      }
+  EXPECT_GT(frameCorners, 0);
+
+  // A boundary around the inner triangle's centroid only keeps that triangle.
+  Call(L"(adsfunc 1000.0 2 \"C\" ss nil '((0.5 0.5 0) (1.5 0.5 0) (1.5 1.5 0) (0.5 1.5 0)))");
+  std::vector<Face> c;
+  for (const Face& f : Faces())
+    if (f.layer == L"C") c.push_back(f);
+  ASSERT_EQ(c.size(), 1u);
+  const std::set<Pt> corners = {c[0].g10, c[0].g11, c[0].g12};
+  EXPECT_EQ(corners, (std::set<Pt>{Pt{0, 0, 0}, Pt{3, 0, 0}, Pt{0, 4, 0}}));
+}
+
+TEST_P(Adsfunc, RefusedFacesAreCountedInOneLine)
+{
+  resetSession(true);
+  app = loadApplication(pluginBesideExecutable(GetParam()), Form::Auto);
+  ASSERT_NE(app, 0);
+  haveSet = false;
+  Point(0, 0, 0);
+  Point(3, 0, 0);
+  Point(0, 4, 0);
+  Point(3, 4, 0);
+  SelectAll();
+  const CallRecord call = Call(L"(adsfunc 1000.0 2 \"S\" ss nil nil)");  // TIMBRIX_DTM not registered
+  EXPECT_TRUE(Faces().empty());
+  const std::wstring line = L"\n2 faces not written (is TIMBRIX_DTM registered?)\n";
+  ASSERT_GE(call.printed.size(), line.size());
+  EXPECT_EQ(call.printed.substr(call.printed.size() - line.size()), line);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothForms, Adsfunc, ::testing::Values(L"main_arx", L"main_brx"),
+                         [](const auto& info) { return std::string(info.param[5] == L'a' ? "arx" : "brx"); });
+
+} // namespace
