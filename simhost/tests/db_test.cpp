@@ -10,19 +10,20 @@ using simhost::Drawing;
 // Each test works in a drawing of its own, made current for its duration.
 struct Db : ::testing::Test {
   Drawing* dwg = nullptr;
-  Drawing* previous = nullptr;
+  int previous = 0;
+  int doc = 0;
   simhost::Counters before;
   void SetUp() override {
     previous = simhost::currentDrawing();
-    dwg = simhost::newDrawing();
-    simhost::setCurrentDrawing(dwg);
+    doc = simhost::newDrawing();
+    dwg = simhost::activeDatabase();
     simhost::clearDatabaseFaults();
     before = simhost::counters();
   }
   void TearDown() override {
     EXPECT_EQ(simhost::counters(), before) << simhost::describeDelta(before, simhost::counters());
+    simhost::closeDrawing(doc);
     simhost::setCurrentDrawing(previous);
-    simhost::deleteDrawing(dwg);
   }
 };
 
@@ -143,14 +144,13 @@ TEST_F(Db, EntitiesOfAnotherDrawingAnswerError) {
   ASSERT_EQ(make(acutBuildList(RTDXF0, L"POINT", 10, p, 0)), RTNORM);
   ads_name e;
   acdbEntLast(e);
-  Drawing* other = simhost::newDrawing();
-  simhost::setCurrentDrawing(other);
+  const int other = simhost::newDrawing();
   resbuf* rb = acdbEntGet(e);
   EXPECT_EQ(rb, nullptr);
   ads_name none;
   EXPECT_EQ(acdbEntLast(none), RTERROR);
-  simhost::setCurrentDrawing(dwg);
-  simhost::deleteDrawing(other);
+  simhost::setCurrentDrawing(doc);
+  simhost::closeDrawing(other);
   rb = acdbEntGet(e);
   EXPECT_NE(rb, nullptr);
   acutRelRb(rb);

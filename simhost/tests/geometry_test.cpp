@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
+
 TEST(Geometry, IntersTable) {
   struct Case {
     const char* what;
@@ -45,12 +47,12 @@ TEST(Geometry, DistanceAngleAndPolar) {
   const ads_point o{1, 1, 1}, p{4, 5, 13};
   EXPECT_DOUBLE_EQ(acutDistance(o, p), 13.0) << "distance in space";
   const ads_point w{0, -1, 7}, z{0, 0, 0};
-  EXPECT_NEAR(acutAngle(z, w), 1.5 * M_PI, 1e-15) << "plan angle in [0, 2pi)";
+  EXPECT_NEAR(acutAngle(z, w), 1.5 * kPi, 1e-15) << "plan angle in [0, 2pi)";
   EXPECT_EQ(acutAngle(o, o), 0.0);
   const ads_point up{1, 1, 50};
   EXPECT_EQ(acutAngle(o, up), 0.0) << "coincident in plan";
   ads_point r;
-  acutPolar(o, M_PI / 2, 2.0, r);
+  acutPolar(o, kPi / 2, 2.0, r);
   EXPECT_NEAR(r[0], 1.0, 1e-15);
   EXPECT_DOUBLE_EQ(r[1], 3.0);
   EXPECT_EQ(r[2], 1.0) << "z unchanged";

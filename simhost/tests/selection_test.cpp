@@ -62,14 +62,15 @@ TEST(Wildcards, MatchTable) {
 
 struct Sel : ::testing::Test {
   Drawing* dwg = nullptr;
-  Drawing* previous = nullptr;
+  int previous = 0;
+  int doc = 0;
   simhost::Counters before;
   std::vector<std::wstring> handles;  // creation order, by label
 
   void SetUp() override {
     previous = simhost::currentDrawing();
-    dwg = simhost::newDrawing();
-    simhost::setCurrentDrawing(dwg);
+    doc = simhost::newDrawing();
+    dwg = simhost::activeDatabase();
     simhost::clearSelectionFaults();
     simhost::setNoMatchError(false);
     acdbRegApp(L"TIMBRIX_DTM");
@@ -79,8 +80,8 @@ struct Sel : ::testing::Test {
   void TearDown() override {
     EXPECT_EQ(simhost::counters(), before) << simhost::describeDelta(before, simhost::counters());
     simhost::setNoMatchError(false);
+    simhost::closeDrawing(doc);
     simhost::setCurrentDrawing(previous);
-    simhost::deleteDrawing(dwg);
   }
   void add(resbuf* list) {
     ASSERT_EQ(acdbEntMake(list), RTNORM);

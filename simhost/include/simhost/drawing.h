@@ -12,28 +12,12 @@ namespace simhost {
 struct Drawing;  // one open drawing: entities, blocks, tables, view, handle seed
 
 // ---- drawings ---------------------------------------------------------------
-// A new empty drawing: layer "0", linetypes BYBLOCK/BYLAYER/CONTINUOUS, style
-// "Standard", application "ACAD", blocks *Model_Space and *Paper_Space.
-SIMHOST_API Drawing* newDrawing();
-SIMHOST_API void deleteDrawing(Drawing* dwg);
-// The drawing that host calls work on. Until setCurrentDrawing is called once,
-// the first call creates a default drawing of its own.
-SIMHOST_API Drawing* currentDrawing();
-SIMHOST_API void setCurrentDrawing(Drawing* dwg);
-
-// Per-drawing values that live in the drawing file.
-SIMHOST_API std::wstring drawingClayer(const Drawing* dwg);
-SIMHOST_API bool setDrawingClayer(Drawing* dwg, const std::wstring& layer);  // false: no such layer
-SIMHOST_API short drawingUserI1(const Drawing* dwg);
-SIMHOST_API void setDrawingUserI1(Drawing* dwg, short value);
-SIMHOST_API double drawingCreated(const Drawing* dwg);  // Julian date
-struct View {
-  double center[3] = {0, 0, 0};
-  double height = 100.0;
-  double width = 0.0;  // 0: derived from the screen aspect
-};
-SIMHOST_API View drawingView(const Drawing* dwg);
-SIMHOST_API void setDrawingView(Drawing* dwg, const View& view);
+// Every open drawing (testapi.h: newDrawing, closeDrawing, setCurrentDrawing)
+// has one database. A new one holds layer "0", linetypes BYBLOCK, BYLAYER and
+// CONTINUOUS, style "Standard", application "ACAD" and the blocks
+// *Model_Space and *Paper_Space.
+SIMHOST_API Drawing* drawingDatabase(int drawing);  // null for an unknown id
+SIMHOST_API Drawing* activeDatabase();              // the current drawing's, or null
 
 // ---- inspectors ---------------------------------------------------------------
 struct EntityInfo {

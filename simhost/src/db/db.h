@@ -134,9 +134,10 @@ struct Drawing {
   db::Pending pending;
   uint64_t handseed = 1;
   std::wstring clayer = L"0";
-  short useri1 = 0;
-  double created = 0;  // Julian date
-  View view;
+  // Handles of the table heads, the *ACTIVE viewport, the standard dimension
+  // style and the root dictionary, given when the drawing is first saved.
+  uint64_t fileHandles[12] = {};
+  bool keepHandles = false;  // loading: entities keep the handles of the file
   std::map<std::wstring, std::wstring> headerExtras;  // unknown header values kept for saving
 
   uint64_t nextHandle() { return handseed++; }
@@ -176,7 +177,10 @@ void setName(ads_name out, const Entity* e);
 bool isEntityName(const ads_name name);
 
 // Drawing life.
-Drawing& current();  // the current drawing (throws nothing; creates the default one)
+Drawing* cur();  // the current drawing's database, or null
+// The database of an open drawing, made on first use (document hooks run in
+// no fixed order).
+Drawing& ensureDatabase(int doc);
 void initDrawing(Drawing& d);
 void destroyEntity(std::unique_ptr<Entity>& e);
 

@@ -240,6 +240,11 @@ size_t xdataSize(const std::vector<XApp>& xdata) {
 
 constexpr size_t kMaxXData = 16384;
 
+static bool isTableType(const std::wstring& t) {
+  return t == L"BLOCK" || t == L"ENDBLK" || t == L"LAYER" || t == L"STYLE" || t == L"APPID" ||
+         t == L"LTYPE" || t == L"VIEW";
+}
+
 // Splits a list into head values, type groups and the index of the first -3.
 struct Parsed {
   std::wstring type;
@@ -284,7 +289,7 @@ static bool parseHead(const Items& items, Parsed& p, std::wstring& why) {
     why = L"invalid layer name \"" + p.layer->s + L"\"";
     return false;
   }
-  if (p.color && (p.color->i < 0 || p.color->i > 256)) {
+  if (p.color && !isTableType(p.type) && (p.color->i < 0 || p.color->i > 256)) {
     why = L"colour " + std::to_wstring(p.color->i) + L" out of range";
     return false;
   }
@@ -356,8 +361,9 @@ static std::vector<std::unique_ptr<Entity>>& container(Drawing& d) {
 }
 
 void commitEntity(Drawing& d, std::unique_ptr<Entity> e) {
-  e->handle = d.nextHandle();
-  for (auto& s : e->subs) s->handle = d.nextHandle();
+  if (!e->handle) e->handle = d.nextHandle();
+  for (auto& s : e->subs)
+    if (!s->handle) s->handle = d.nextHandle();
   commitNames(d, *e);
   registerEntity(e.get());
   if (!e->subs.empty()) {
@@ -426,7 +432,7 @@ static int makeTableRecord(Drawing& d, const Parsed& p, std::wstring& why) {
       why = L"layer exists";
       return RTERROR;
     }
-    const int color = find(p.groups, 62) ? find(p.groups, 62)->i : 7;
+    const int color = p.color ? p.color->i : 7;
     if (color == 0 || color < -255 || color > 255) {
       why = L"layer colour out of range";
       return RTERROR;
@@ -435,7 +441,7 @@ static int makeTableRecord(Drawing& d, const Parsed& p, std::wstring& why) {
     l.color = color < 0 ? -color : color;
     l.off = color < 0;
     l.flags = flags;
-    if (const Item* lt = find(p.groups, 6)) l.linetype = ensureLinetype(d, lt->s).name;
+    if (p.linetype) l.linetype = ensureLinetype(d, p.linetype->s).name;
     return RTNORM;
   }
   if (p.type == L"STYLE") {
@@ -465,10 +471,6 @@ static int makeTableRecord(Drawing& d, const Parsed& p, std::wstring& why) {
   return RTERROR;
 }
 
-static bool isTableType(const std::wstring& t) {
-  return t == L"BLOCK" || t == L"ENDBLK" || t == L"LAYER" || t == L"STYLE" || t == L"APPID" ||
-         t == L"LTYPE" || t == L"VIEW";
-}
 
 int makeFromItems(Drawing& d, const Items& items, std::wstring& why) {
   Parsed p;
@@ -498,6 +500,8 @@ int makeFromItems(Drawing& d, const Items& items, std::wstring& why) {
   e->layer = header ? header->layer : d.clayer;
   if (header) e->paper = header->paper;
   if (!fillEntity(d, *e, items, p, header, false, why)) return RTERROR;
+  if (d.keepHandles)
+    if (const Item* h = find(items, 5)) parseHandle(h->s, e->handle);
 
   if (piece) {
     e->owner = header;
@@ -533,7 +537,8 @@ Items entityList(const Entity& e, const std::vector<std::wstring>* apps) {
   out.push_back(Item::str(8, e.layer));
   if (e.color != 256) out.push_back(Item::num(62, e.color));
   if (!sameName(e.linetype, L"BYLAYER")) out.push_back(Item::str(6, e.linetype));
-  out.insert(out.end(), e.data.begin(), e.data.end());
+  for (const Item& it : e.data)
+    if (!e.raw || detail::valueKind(it.code) == ValueKind::String) out.push_back(it);
   if (apps) {
     bool opened = false;
     for (const XApp& x : e.xdata) {
@@ -631,8 +636,6 @@ static int modify(Drawing& d, Entity& e, const Items& given, std::wstring& why) 
   if (!sameName(e.linetype, L"BYLAYER")) e.linetype = ensureLinetype(d, e.linetype).name;
   return RTNORM;
 }
-
-static Drawing* cur() { return simhost::currentDrawing(); }
 
 static void refusal(const wchar_t* call, const std::wstring& why) {
   logEvent(EventKind::Other, std::wstring(call) + L" refused: " + why);

@@ -3,17 +3,18 @@
 // shortest exact form of a double, and fixed-point formatting with our own
 // rounding (ties away from zero).
 #include <string>
+#include "simhost/export.h"
 
 namespace simhost {
 
 // Parses the whole text (leading and trailing blanks allowed) as a number.
 // Accepts "1", "-2.5", ".5", "1e3"; refuses "1,5", "", "1.0x", hexadecimal.
-bool parseReal(const std::wstring& text, double& value);
-bool parseInteger(const std::wstring& text, long long& value);
+SIMHOST_API bool parseReal(const std::wstring& text, double& value);
+SIMHOST_API bool parseInteger(const std::wstring& text, long long& value);
 // The shortest text that reads back as exactly `value`.
-std::wstring shortestReal(double value);
+SIMHOST_API std::wstring shortestReal(double value);
 // `value` rounded to `precision` decimals (0-8), "." separator, no zero
 // suppression; "-0" is written as "0". False for NaN and infinities.
-bool fixedReal(double value, int precision, std::wstring& text);
+SIMHOST_API bool fixedReal(double value, int precision, std::wstring& text);
 
 } // namespace simhost

@@ -185,7 +185,7 @@ bool readPoint(const void* p, P2& out) {
 // Selects in the current drawing. Answers RTNORM with `members` filled.
 static int select(const std::wstring& rawMode, const void* pt1, const void* pt2, const resbuf* filter,
                   std::vector<int64_t>& members, std::wstring& why) {
-  Drawing* d = simhost::currentDrawing();
+  Drawing* d = cur();
   if (!d) {
     why = L"no drawing";
     return RTERROR;

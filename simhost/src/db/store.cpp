@@ -1,7 +1,8 @@
 // Drawings, entity names, handles and table records.
-#include <chrono>
 #include <unordered_map>
 #include "db/db.h"
+#include "documents.h"
+#include "variables.h"
 
 namespace simhost::db {
 
@@ -13,15 +14,9 @@ std::unordered_map<int64_t, Entity*>& registry() {
   return map;
 }
 
-struct Session {
-  Drawing* current = nullptr;
-  bool explicitCurrent = false;  // someone chose the current drawing
-  std::unique_ptr<Drawing> fallback;
-  int64_t nextSerial = 1;
-};
-Session& session() {
-  static Session s;
-  return s;
+std::unordered_map<int, std::unique_ptr<Drawing>>& databases() {
+  static std::unordered_map<int, std::unique_ptr<Drawing>> map;
+  return map;
 }
 } // namespace
 
@@ -191,7 +186,7 @@ Entity* lookupAny(const ads_name name) {
 Entity* lookup(const ads_name name) {
   Entity* e = lookupAny(name);
   if (!e) return nullptr;
-  return e->dwg == simhost::currentDrawing() ? e : nullptr;
+  return e->dwg == cur() ? e : nullptr;
 }
 
 void setName(ads_name out, const Entity* e) {
@@ -216,7 +211,7 @@ NamedView* findView(Drawing& d, const std::wstring& name) { return findIn(d.view
 
 Block* findBlock(Drawing& d, const std::wstring& name) {
   for (auto& b : d.blocks)
-    if (sameName(b->name, name)) return b.get();
+    if (b && sameName(b->name, name)) return b.get();
   return nullptr;
 }
 
@@ -249,7 +244,8 @@ AppId& ensureAppId(Drawing& d, const std::wstring& name) {
 }
 
 void initDrawing(Drawing& d) {
-  d.serial = session().nextSerial++;
+  static int64_t serial = 0;
+  d.serial = ++serial;
   for (const wchar_t* lt : {L"BYBLOCK", L"BYLAYER", L"CONTINUOUS"}) ensureLinetype(d, lt);
   d.linetypes[2].description = L"Solid line";
   ensureLayer(d, L"0");
@@ -266,34 +262,18 @@ void initDrawing(Drawing& d) {
     b->endHandle = d.nextHandle();
     d.blocks.push_back(std::move(b));
   }
-  using namespace std::chrono;
-  const double unixDays =
-      static_cast<double>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count()) /
-      86400000.0;
-  d.created = 2440587.5 + unixDays;
 }
 
-Drawing& current() {
-  Session& s = session();
-  if (s.current) return *s.current;
-  if (!s.fallback) {
-    s.fallback = std::make_unique<Drawing>();
-    initDrawing(*s.fallback);
+Drawing& ensureDatabase(int doc) {
+  auto& slot = databases()[doc];
+  if (!slot) {
+    slot = std::make_unique<Drawing>();
+    initDrawing(*slot);
   }
-  return *s.fallback;
+  return *slot;
 }
 
-} // namespace simhost::db
-
-// ---- public drawing interface --------------------------------------------------------
-namespace simhost {
-using namespace db;
-
-Drawing* newDrawing() {
-  auto* d = new Drawing;
-  initDrawing(*d);
-  return d;
-}
+Drawing* cur() { return simhost::drawingDatabase(detail::currentDocument()); }
 
 static void unregisterAll(Drawing& d) {
   for (auto& e : d.entities) unregisterEntity(e.get());
@@ -301,48 +281,56 @@ static void unregisterAll(Drawing& d) {
     for (auto& e : b->entities) unregisterEntity(e.get());
   if (d.pendingBlock)
     for (auto& e : d.pendingBlock->entities) unregisterEntity(e.get());
+  if (d.pending.header) unregisterEntity(d.pending.header.get());
 }
 
-void deleteDrawing(Drawing* dwg) {
-  if (!dwg) return;
-  if (session().current == dwg) session().current = nullptr;
-  if (session().fallback.get() == dwg) {
-    unregisterAll(*dwg);
-    session().fallback.reset();
-    return;
-  }
-  unregisterAll(*dwg);
-  delete dwg;
-}
+// One database per open drawing; CLAYER lives in it, since it must name a layer.
+static const int g_documentHooks = detail::addDocumentHooks({
+    [](int doc) { ensureDatabase(doc); },
+    nullptr,
+    nullptr,
+    [](int doc) {
+      auto it = databases().find(doc);
+      if (it == databases().end()) return;
+      unregisterAll(*it->second);
+      if (it->second->pending.header) detail::liveCounters().pendingComplex = 0;
+      databases().erase(it);
+    },
+});
 
-Drawing* currentDrawing() {
-  Session& s = session();
-  if (s.explicitCurrent) return s.current;
-  return &db::current();
-}
-
-void setCurrentDrawing(Drawing* dwg) {
-  session().explicitCurrent = true;
-  session().current = dwg;
-}
-
-std::wstring drawingClayer(const Drawing* dwg) { return dwg ? dwg->clayer : L""; }
-bool setDrawingClayer(Drawing* dwg, const std::wstring& layer) {
-  if (!dwg) return false;
-  Layer* l = findLayer(*dwg, layer);
-  if (!l) return false;
-  dwg->clayer = l->name;
+static const bool g_clayer = [] {
+  detail::defineVariable(
+      L"CLAYER",
+      [](resbuf* out) {
+        Drawing* d = cur();
+        if (!d) return false;
+        out->restype = RTSTR;
+        out->resval.rstring = detail::newString(d->clayer);
+        return true;
+      },
+      [](const resbuf* in) {
+        Drawing* d = cur();
+        if (!d || in->restype != RTSTR || !in->resval.rstring) return false;
+        Layer* l = findLayer(*d, in->resval.rstring);
+        if (!l) return false;
+        d->clayer = l->name;
+        return true;
+      });
   return true;
+}();
+
+} // namespace simhost::db
+
+// ---- public drawing interface --------------------------------------------------------
+namespace simhost {
+using namespace db;
+
+Drawing* drawingDatabase(int drawing) {
+  auto it = databases().find(drawing);
+  return it == databases().end() ? nullptr : it->second.get();
 }
-short drawingUserI1(const Drawing* dwg) { return dwg ? dwg->useri1 : 0; }
-void setDrawingUserI1(Drawing* dwg, short value) {
-  if (dwg) dwg->useri1 = value;
-}
-double drawingCreated(const Drawing* dwg) { return dwg ? dwg->created : 0.0; }
-View drawingView(const Drawing* dwg) { return dwg ? dwg->view : View{}; }
-void setDrawingView(Drawing* dwg, const View& view) {
-  if (dwg) dwg->view = view;
-}
+
+Drawing* activeDatabase() { return cur(); }
 
 void makeEntityName(int64_t id, ads_name result) {
   result[0] = id;

@@ -1,0 +1,1211 @@
+// ASCII drawing files. Reading is tolerant (AC1009 and later; HEADER, TABLES,
+// BLOCKS and ENTITIES are read, other sections skipped); writing gives AC1015
+// with handles, CRLF line ends and non-ASCII characters as \U+XXXX.
+#include "simhost/dxf.h"
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include "db/db.h"
+#include "db/numbers.h"
+#include "db/plan.h"
+#include "documents.h"
+#include "variables.h"
+
+namespace simhost::db {
+namespace {
+
+// ======================================================================================
+// Writing
+// ======================================================================================
+
+enum FileHandle { hVport, hLtype, hLayer, hStyle, hView, hUcs, hAppid, hDimstyle, hBlockRecord, hActive, hDimStd, hDict };
+
+struct Writer {
+  std::string s;
+  void line(const std::string& v) {
+    s += v;
+    s += "\r\n";
+  }
+  void code(int c) { line(std::to_string(c)); }
+  void str(int c, const std::wstring& v) {
+    code(c);
+    std::string out;
+    for (size_t i = 0; i < v.size(); ++i) {
+      uint32_t ch = static_cast<uint32_t>(v[i]);
+      if (ch >= 32 && ch < 127) {
+        out += static_cast<char>(ch);
+        continue;
+      }
+      if (ch < 32) {  // control characters have no place in a value line
+        out += ' ';
+        continue;
+      }
+      auto esc = [&](uint32_t u) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "\\U+%04X", static_cast<unsigned>(u));
+        out += buf;
+      };
+      if (ch > 0xFFFF) {  // outside the BMP: as its UTF-16 pair
+        ch -= 0x10000;
+        esc(0xD800 + (ch >> 10));
+        esc(0xDC00 + (ch & 0x3FF));
+      } else {
+        esc(ch);
+      }
+    }
+    line(out);
+  }
+  void real(int c, double v) {
+    code(c);
+    const std::wstring t = shortestReal(v);
+    line(std::string(t.begin(), t.end()));
+  }
+  void num(int c, long long v) {
+    code(c);
+    line(std::to_string(v));
+  }
+  void point(int c, const double* p, bool z = true) {
+    real(c, p[0]);
+    real(c + 10, p[1]);
+    if (z) real(c + 20, p[2]);
+  }
+  void handle(int c, uint64_t h) { str(c, hexHandle(h)); }
+};
+
+uint64_t fileHandle(Drawing& d, FileHandle which) {
+  uint64_t& h = d.fileHandles[which];
+  if (!h) h = d.nextHandle();
+  return h;
+}
+
+void writeItem(Writer& w, const Item& it, bool lwVertex) {
+  switch (detail::valueKind(it.code)) {
+  case ValueKind::String: w.str(it.code, it.s); break;
+  case ValueKind::Point: w.point(it.code, it.p, !lwVertex); break;
+  case ValueKind::Real: w.real(it.code, it.real()); break;
+  case ValueKind::Short:
+  case ValueKind::Long: w.num(it.code, it.i); break;
+  default: break;  // names are session values
+  }
+}
+
+void writeEntity(Writer& w, const Entity& e, uint64_t owner) {
+  w.str(0, e.type);
+  w.handle(5, e.handle);
+  w.handle(330, owner);
+  w.str(100, L"AcDbEntity");
+  if (e.paper) w.num(67, 1);
+  w.str(8, e.layer);
+  if (!sameName(e.linetype, L"BYLAYER")) w.str(6, e.linetype);
+  if (e.color != 256) w.num(62, e.color);
+  if (e.raw) {
+    for (const Item& it : e.data) {
+      w.code(it.code);
+      std::string v;
+      for (wchar_t c : it.s) v += c < 128 ? static_cast<char>(c) : '?';
+      w.line(v);
+    }
+  } else {
+    const bool lw = e.type == L"LWPOLYLINE";
+    for (const Item& it : e.data)
+      if (it.code >= 0) writeItem(w, it, lw && it.code == 10);
+  }
+  for (const XApp& x : e.xdata) {
+    w.str(1001, x.app);
+    for (const Item& it : x.items) writeItem(w, it, false);
+  }
+  for (const auto& s : e.subs) writeEntity(w, *s, e.handle);
+}
+
+void tableHead(Writer& w, const wchar_t* name, uint64_t h, size_t count) {
+  w.str(0, L"TABLE");
+  w.str(2, name);
+  w.handle(5, h);
+  w.handle(330, 0);
+  w.str(100, L"AcDbSymbolTable");
+  w.num(70, static_cast<long long>(count));
+}
+
+void recordHead(Writer& w, const wchar_t* type, const wchar_t* subclass, uint64_t h, uint64_t table) {
+  w.str(0, type);
+  w.handle(5, h);
+  w.handle(330, table);
+  w.str(100, L"AcDbSymbolTableRecord");
+  w.str(100, subclass);
+}
+
+bool readVar(const wchar_t* name, detail::VarValue& v) { return detail::loadVariable(name, v); }
+
+} // namespace
+
+std::string writeDrawing(Drawing& d, int doc) {
+  // Give every file object its handle first, so that $HANDSEED comes out right.
+  for (int k = 0; k <= hDict; ++k) fileHandle(d, static_cast<FileHandle>(k));
+  for (auto& b : d.blocks) {
+    if (!b->recordHandle) b->recordHandle = d.nextHandle();
+    if (!b->handle) b->handle = d.nextHandle();
+    if (!b->endHandle) b->endHandle = d.nextHandle();
+  }
+  Block* model = findBlock(d, L"*Model_Space");
+  Block* paper = findBlock(d, L"*Paper_Space");
+
+  short useri1 = 0;
+  double viewCtr[3] = {0, 0, 0}, viewSize = 100.0, created = 0, aspect = 800.0 / 600.0;
+  detail::withCurrentDocument(doc, [&] {
+    detail::VarValue v;
+    if (readVar(L"USERI1", v)) useri1 = v.i;
+    if (readVar(L"VIEWCTR", v)) std::copy(v.pt, v.pt + 3, viewCtr);
+    if (readVar(L"VIEWSIZE", v)) viewSize = v.r;
+    if (readVar(L"TDUCREATE", v)) created = v.r;
+    if (readVar(L"SCREENSIZE", v) && v.pt[1] > 0) aspect = v.pt[0] / v.pt[1];
+  });
+
+  double lo[3] = {1e20, 1e20, 1e20}, hi[3] = {-1e20, -1e20, -1e20};
+  for (const auto& e : d.entities) {
+    if (e->paper || e->erased) continue;
+    std::vector<const Item*> pts;
+    auto collect = [&](const Entity& x) {
+      for (const Item& it : x.data)
+        if (!x.raw && it.code >= 10 && it.code <= 13) pts.push_back(&it);
+    };
+    collect(*e);
+    for (const auto& s : e->subs) collect(*s);
+    for (const Item* it : pts)
+      for (int k = 0; k < 3; ++k) {
+        lo[k] = std::min(lo[k], it->p[k]);
+        hi[k] = std::max(hi[k], it->p[k]);
+      }
+  }
+
+  Writer w;
+  // HEADER ($HANDSEED is written last, once every handle is known).
+  w.str(0, L"SECTION");
+  w.str(2, L"HEADER");
+  w.str(9, L"$ACADVER");
+  w.str(1, L"AC1015");
+  w.str(9, L"$DWGCODEPAGE");
+  w.str(3, L"ANSI_1252");
+  w.str(9, L"$INSBASE");
+  const double zero[3] = {0, 0, 0};
+  w.point(10, zero);
+  w.str(9, L"$EXTMIN");
+  w.point(10, lo);
+  w.str(9, L"$EXTMAX");
+  w.point(10, hi);
+  w.str(9, L"$CLAYER");
+  w.str(8, d.clayer);
+  w.str(9, L"$USERI1");
+  w.num(70, useri1);
+  w.str(9, L"$TDCREATE");
+  w.real(40, created);
+  w.str(9, L"$HANDSEED");
+  const size_t seedAt = w.s.size();
+  w.str(0, L"ENDSEC");
+
+  // TABLES
+  w.str(0, L"SECTION");
+  w.str(2, L"TABLES");
+  tableHead(w, L"VPORT", d.fileHandles[hVport], 1);
+  recordHead(w, L"VPORT", L"AcDbViewportTableRecord", d.fileHandles[hActive], d.fileHandles[hVport]);
+  w.str(2, L"*ACTIVE");
+  w.num(70, 0);
+  const double one[2] = {1, 1};
+  w.point(10, zero, false);
+  w.point(11, one, false);
+  w.point(12, viewCtr, false);
+  w.point(13, zero, false);
+  w.point(14, one, false);
+  w.point(15, one, false);
+  const double dir[3] = {0, 0, 1};
+  w.point(16, dir);
+  w.point(17, zero);
+  w.real(40, viewSize);
+  w.real(41, aspect);
+  w.real(42, 50.0);
+  w.real(43, 0.0);
+  w.real(44, 0.0);
+  w.real(50, 0.0);
+  w.real(51, 0.0);
+  w.num(71, 0);
+  w.num(72, 100);
+  w.num(73, 1);
+  w.num(74, 3);
+  w.num(75, 0);
+  w.num(76, 0);
+  w.num(77, 0);
+  w.num(78, 0);
+  w.str(0, L"ENDTAB");
+
+  tableHead(w, L"LTYPE", d.fileHandles[hLtype], d.linetypes.size());
+  for (const Linetype& l : d.linetypes) {
+    recordHead(w, L"LTYPE", L"AcDbLinetypeTableRecord", l.handle, d.fileHandles[hLtype]);
+    w.str(2, l.name);
+    w.num(70, l.flags);
+    w.str(3, l.description);
+    w.num(72, 65);
+    w.num(73, 0);
+    w.real(40, 0.0);
+  }
+  w.str(0, L"ENDTAB");
+
+  tableHead(w, L"LAYER", d.fileHandles[hLayer], d.layers.size());
+  for (const Layer& l : d.layers) {
+    recordHead(w, L"LAYER", L"AcDbLayerTableRecord", l.handle, d.fileHandles[hLayer]);
+    w.str(2, l.name);
+    w.num(70, l.flags);
+    w.num(62, l.off ? -l.color : l.color);
+    w.str(6, l.linetype);
+  }
+  w.str(0, L"ENDTAB");
+
+  tableHead(w, L"STYLE", d.fileHandles[hStyle], d.styles.size());
+  for (const Style& s : d.styles) {
+    recordHead(w, L"STYLE", L"AcDbTextStyleTableRecord", s.handle, d.fileHandles[hStyle]);
+    w.str(2, s.name);
+    w.num(70, s.flags);
+    w.real(40, s.height);
+    w.real(41, s.width);
+    w.real(50, s.oblique);
+    w.num(71, s.generation);
+    w.real(42, s.lastHeight);
+    w.str(3, s.font);
+    w.str(4, s.bigfont);
+  }
+  w.str(0, L"ENDTAB");
+
+  tableHead(w, L"VIEW", d.fileHandles[hView], d.views.size());
+  for (const NamedView& v : d.views) {
+    recordHead(w, L"VIEW", L"AcDbViewTableRecord", v.handle, d.fileHandles[hView]);
+    w.str(2, v.name);
+    w.num(70, v.flags);
+    w.real(40, v.height);
+    w.point(10, v.center, false);
+    w.real(41, v.width);
+    w.point(11, dir);
+    w.point(12, zero);
+    w.real(42, 50.0);
+    w.real(43, 0.0);
+    w.real(44, 0.0);
+    w.real(50, 0.0);
+    w.num(71, 0);
+  }
+  w.str(0, L"ENDTAB");
+
+  tableHead(w, L"UCS", d.fileHandles[hUcs], 0);
+  w.str(0, L"ENDTAB");
+
+  tableHead(w, L"APPID", d.fileHandles[hAppid], d.appids.size());
+  for (const AppId& a : d.appids) {
+    recordHead(w, L"APPID", L"AcDbRegAppTableRecord", a.handle, d.fileHandles[hAppid]);
+    w.str(2, a.name);
+    w.num(70, a.flags);
+  }
+  w.str(0, L"ENDTAB");
+
+  tableHead(w, L"DIMSTYLE", d.fileHandles[hDimstyle], 1);
+  w.str(100, L"AcDbDimStyleTable");
+  w.str(0, L"DIMSTYLE");
+  w.handle(105, d.fileHandles[hDimStd]);
+  w.handle(330, d.fileHandles[hDimstyle]);
+  w.str(100, L"AcDbSymbolTableRecord");
+  w.str(100, L"AcDbDimStyleTableRecord");
+  w.str(2, L"Standard");
+  w.num(70, 0);
+  w.str(0, L"ENDTAB");
+
+  tableHead(w, L"BLOCK_RECORD", d.fileHandles[hBlockRecord], d.blocks.size());
+  for (const auto& b : d.blocks) {
+    recordHead(w, L"BLOCK_RECORD", L"AcDbBlockTableRecord", b->recordHandle, d.fileHandles[hBlockRecord]);
+    w.str(2, b->name);
+  }
+  w.str(0, L"ENDTAB");
+  w.str(0, L"ENDSEC");
+
+  // BLOCKS
+  w.str(0, L"SECTION");
+  w.str(2, L"BLOCKS");
+  for (const auto& b : d.blocks) {
+    w.str(0, L"BLOCK");
+    w.handle(5, b->handle);
+    w.handle(330, b->recordHandle);
+    w.str(100, L"AcDbEntity");
+    if (b.get() == paper) w.num(67, 1);
+    w.str(8, L"0");
+    w.str(100, L"AcDbBlockBegin");
+    w.str(2, b->name);
+    w.num(70, b->flags);
+    w.point(10, b->base);
+    w.str(3, b->name);
+    w.str(1, L"");
+    for (const auto& e : b->entities) writeEntity(w, *e, b->recordHandle);
+    w.str(0, L"ENDBLK");
+    w.handle(5, b->endHandle);
+    w.handle(330, b->recordHandle);
+    w.str(100, L"AcDbEntity");
+    if (b.get() == paper) w.num(67, 1);
+    w.str(8, L"0");
+    w.str(100, L"AcDbBlockEnd");
+  }
+  w.str(0, L"ENDSEC");
+
+  // ENTITIES (erased entities are not saved)
+  w.str(0, L"SECTION");
+  w.str(2, L"ENTITIES");
+  for (const auto& e : d.entities)
+    if (!e->erased) writeEntity(w, *e, e->paper ? paper->recordHandle : model->recordHandle);
+  w.str(0, L"ENDSEC");
+
+  // OBJECTS: the root dictionary.
+  w.str(0, L"SECTION");
+  w.str(2, L"OBJECTS");
+  w.str(0, L"DICTIONARY");
+  w.handle(5, d.fileHandles[hDict]);
+  w.handle(330, 0);
+  w.str(100, L"AcDbDictionary");
+  w.num(281, 1);
+  w.str(0, L"ENDSEC");
+  w.str(0, L"EOF");
+
+  Writer seed;
+  seed.handle(5, d.handseed);
+  w.s.insert(seedAt, seed.s);
+  return w.s;
+}
+
+// ======================================================================================
+// Reading
+// ======================================================================================
+namespace {
+
+struct Raw {
+  int code = 0;
+  std::string value;
+  size_t line = 0;  // line of the group code
+};
+using Record = std::vector<Raw>;
+
+struct FileError {
+  std::wstring text;
+};
+
+[[noreturn]] void fail(size_t line, const std::wstring& what) {
+  throw FileError{L"line " + std::to_wstring(line) + L": " + what};
+}
+
+std::vector<Raw> pairs(const std::string& text) {
+  std::vector<Raw> out;
+  size_t pos = 0, line = 0;
+  auto next = [&](std::string& s) {
+    if (pos >= text.size()) return false;
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    s.assign(text, pos, end - pos);
+    if (!s.empty() && s.back() == '\r') s.pop_back();
+    pos = end + 1;
+    ++line;
+    return true;
+  };
+  if (text.compare(0, 18, "AutoCAD Binary DXF") == 0) fail(1, L"binary drawing files are not supported");
+  std::string c, v;
+  while (next(c)) {
+    size_t b = c.find_first_not_of(" \t");
+    if (b == std::string::npos) {
+      if (pos >= text.size()) break;  // blank last line
+      fail(line, L"group code expected");
+    }
+    const std::wstring wc(c.begin(), c.end());
+    long long code = 0;
+    if (!parseInteger(wc, code) || code < -5 || code > 1071) fail(line, L"group code expected");
+    const size_t codeLine = line;
+    if (!next(v)) fail(codeLine, L"value missing after group code " + std::to_wstring(code));
+    out.push_back({static_cast<int>(code), v, codeLine});
+    if (code == 0 && v == "EOF") break;
+  }
+  return out;
+}
+
+const wchar_t kCp1252[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                             0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                             0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                             0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+
+void put(std::wstring& out, uint32_t cp) {
+  if (sizeof(wchar_t) == 2 && cp > 0xFFFF) {
+    cp -= 0x10000;
+    out += static_cast<wchar_t>(0xD800 + (cp >> 10));
+    out += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
+  } else {
+    out += static_cast<wchar_t>(cp);
+  }
+}
+
+std::wstring decode(const std::string& s, bool utf8) {
+  std::wstring raw;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      raw += static_cast<wchar_t>(c);
+    } else if (!utf8) {
+      raw += c < 0xA0 ? kCp1252[c - 0x80] : static_cast<wchar_t>(c);
+    } else {
+      int n = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+      uint32_t cp = n == 3 ? (c & 7u) : n == 2 ? (c & 15u) : (c & 31u);
+      bool ok = n > 0 && i + static_cast<size_t>(n) < s.size() + 0;
+      for (int k = 1; ok && k <= n; ++k) {
+        if (i + static_cast<size_t>(k) >= s.size()) {
+          ok = false;
+          break;
+        }
+        const unsigned char cc = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+        if ((cc & 0xC0) != 0x80) ok = false;
+        cp = (cp << 6) | (cc & 63u);
+      }
+      if (!ok) {
+        raw += kCp1252[0] == 0 ? L'?' : static_cast<wchar_t>(0xFFFD);
+        continue;
+      }
+      put(raw, cp);
+      i += static_cast<size_t>(n);
+    }
+  }
+  // \U+XXXX escapes.
+  std::wstring out;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == L'\\' && i + 6 < raw.size() + 0 && raw[i + 1] == L'U' && raw[i + 2] == L'+') {
+      uint32_t cp = 0;
+      size_t k = i + 3, digits = 0;
+      for (; k < raw.size() && digits < 4; ++k, ++digits) {
+        const wchar_t h = raw[k];
+        int v = h >= L'0' && h <= L'9' ? h - L'0' : h >= L'A' && h <= L'F' ? h - L'A' + 10
+                : h >= L'a' && h <= L'f' ? h - L'a' + 10 : -1;
+        if (v < 0) break;
+        cp = cp * 16 + static_cast<uint32_t>(v);
+      }
+      if (digits == 4) {
+        // A UTF-16 pair written as two escapes.
+        if (cp >= 0xD800 && cp < 0xDC00 && k + 6 < raw.size() + 1 && raw.compare(k, 3, L"\\U+") == 0) {
+          uint32_t lo = 0;
+          size_t d = 0;
+          for (size_t m = k + 3; m < raw.size() && d < 4; ++m, ++d) {
+            const wchar_t h = raw[m];
+            int v = h >= L'0' && h <= L'9' ? h - L'0' : h >= L'A' && h <= L'F' ? h - L'A' + 10
+                    : h >= L'a' && h <= L'f' ? h - L'a' + 10 : -1;
+            if (v < 0) break;
+            lo = lo * 16 + static_cast<uint32_t>(v);
+          }
+          if (d == 4 && lo >= 0xDC00 && lo < 0xE000) {
+            put(out, 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00));
+            i = k + 6;
+            continue;
+          }
+        }
+        put(out, cp);
+        i = k - 1;
+        continue;
+      }
+    }
+    out += raw[i];
+  }
+  return out;
+}
+
+struct Section {
+  std::wstring name;
+  std::vector<Raw> groups;  // between "2 NAME" and ENDSEC
+};
+
+std::vector<Section> sections(const std::vector<Raw>& all) {
+  std::vector<Section> out;
+  size_t i = 0;
+  while (i < all.size()) {
+    const Raw& r = all[i];
+    if (r.code == 0 && r.value == "EOF") break;
+    if (r.code == 999) {
+      ++i;
+      continue;
+    }
+    if (r.code != 0 || r.value != "SECTION") fail(r.line, L"SECTION expected");
+    if (i + 1 >= all.size() || all[i + 1].code != 2) fail(r.line, L"section name expected");
+    Section s;
+    s.name = std::wstring(all[i + 1].value.begin(), all[i + 1].value.end());
+    i += 2;
+    bool closed = false;
+    for (; i < all.size(); ++i) {
+      if (all[i].code == 0 && all[i].value == "ENDSEC") {
+        closed = true;
+        ++i;
+        break;
+      }
+      if (all[i].code == 0 && (all[i].value == "SECTION" || all[i].value == "EOF"))
+        fail(all[i].line, L"ENDSEC missing");
+      s.groups.push_back(all[i]);
+    }
+    if (!closed) fail(all.empty() ? 1 : all.back().line, L"ENDSEC missing at the end of the file");
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+// Splits a section's groups into records, each starting at a group 0.
+std::vector<Record> records(const std::vector<Raw>& groups) {
+  std::vector<Record> out;
+  for (const Raw& r : groups) {
+    if (r.code == 0) out.emplace_back();
+    else if (out.empty()) fail(r.line, L"group 0 expected");
+    out.back().push_back(r);
+  }
+  return out;
+}
+
+struct Decoder {
+  bool utf8 = false;
+
+  std::wstring text(const Raw& r) const { return decode(r.value, utf8); }
+  double real(const Raw& r) const {
+    double v;
+    if (!parseReal(std::wstring(r.value.begin(), r.value.end()), v))
+      fail(r.line + 1, L"number expected for group " + std::to_wstring(r.code));
+    return v;
+  }
+  int32_t integer(const Raw& r) const {
+    long long v;
+    double d;
+    const std::wstring t(r.value.begin(), r.value.end());
+    if (parseInteger(t, v) && v >= INT32_MIN && v <= INT32_MAX) return static_cast<int32_t>(v);
+    // Some writers put "1.0" in integer groups.
+    if (parseReal(t, d) && d == std::floor(d) && std::fabs(d) < 2147483648.0) return static_cast<int32_t>(d);
+    fail(r.line + 1, L"integer expected for group " + std::to_wstring(r.code));
+  }
+
+  // Groups of one record as items: points joined from their x, y and z groups.
+  Items items(const Record& rec, bool keepUnknown) const {
+    Items out;
+    for (size_t k = 0; k < rec.size(); ++k) {
+      const Raw& r = rec[k];
+      const int c = r.code;
+      const bool pointStart = (c >= 10 && c <= 18) || c == 210 || (c >= 1010 && c <= 1013);
+      if (pointStart) {
+        Item it;
+        it.code = static_cast<short>(c);
+        it.p[0] = real(r);
+        if (k + 1 < rec.size() && rec[k + 1].code == c + 10) {
+          it.p[1] = real(rec[++k]);
+          if (k + 1 < rec.size() && rec[k + 1].code == c + 20) it.p[2] = real(rec[++k]);
+        }
+        out.push_back(it);
+        continue;
+      }
+      if (c >= 20 && c <= 37) continue;  // a y or z without its x
+      if (c == 1001 && (out.empty() || out.back().code != -3)) {
+        bool opened = false;
+        for (const Item& x : out) opened = opened || x.code == -3;
+        if (!opened) {
+          Item m;
+          m.code = -3;
+          out.push_back(m);
+        }
+      }
+      Item it;
+      it.code = static_cast<short>(c);
+      switch (detail::valueKind(c)) {
+      case ValueKind::String: it.s = text(r); break;
+      case ValueKind::Real: it.p[0] = real(r); break;
+      case ValueKind::Short: it.i = static_cast<int16_t>(integer(r)); break;
+      case ValueKind::Long: it.i = integer(r); break;
+      default:
+        if (!keepUnknown) continue;
+        it.s = text(r);
+      }
+      out.push_back(it);
+    }
+    return out;
+  }
+};
+
+std::wstring firstText(const Decoder& dec, const Record& rec, int code) {
+  for (const Raw& r : rec)
+    if (r.code == code) return dec.text(r);
+  return L"";
+}
+const Raw* firstRaw(const Record& rec, int code) {
+  for (const Raw& r : rec)
+    if (r.code == code) return &r;
+  return nullptr;
+}
+
+bool knownType(const std::wstring& t) {
+  static const wchar_t* types[] = {L"POINT",  L"LINE",  L"TEXT",   L"LWPOLYLINE", L"POLYLINE", L"VERTEX", L"SEQEND",
+                                   L"INSERT", L"ATTRIB", L"3DFACE", L"SOLID",      L"CIRCLE",   L"ATTDEF"};
+  for (const wchar_t* k : types)
+    if (t == k) return true;
+  return false;
+}
+
+struct Loaded {
+  Drawing* d = nullptr;
+  short useri1 = 0;
+  bool hasUserI1 = false;
+  double viewCtr[3] = {0, 0, 0};
+  double viewSize = 0;
+  bool hasView = false;
+  double created = 0;
+  std::vector<std::wstring> repairs;
+};
+
+constexpr uint64_t kTempBase = uint64_t(1) << 60;
+
+// Keeps a record of a type simhost does not model, as its groups.
+void keepRaw(Drawing& d, const Decoder& dec, const Record& rec, const std::wstring& type) {
+  auto e = std::make_unique<Entity>();
+  e->dwg = &d;
+  e->type = type;
+  e->raw = true;
+  e->layer = d.clayer.empty() ? L"0" : d.clayer;
+  bool entityMarker = false;
+  for (size_t k = 1; k < rec.size(); ++k) {
+    const Raw& r = rec[k];
+    switch (r.code) {
+    case 5: parseHandle(dec.text(r), e->handle); continue;
+    case 330: continue;
+    case 8: e->layer = dec.text(r); continue;
+    case 62: e->color = dec.integer(r); continue;
+    case 6: e->linetype = dec.text(r); continue;
+    case 67: e->paper = dec.integer(r) == 1; continue;
+    case 100:
+      if (!entityMarker && r.value == "AcDbEntity") {
+        entityMarker = true;
+        continue;
+      }
+      break;
+    default: break;
+    }
+    if (r.code >= 1000) {  // xdata of a kept record: as text groups
+      Item it;
+      it.code = static_cast<short>(r.code);
+      it.s = dec.text(r);
+      e->data.push_back(it);
+      continue;
+    }
+    Item it;
+    it.code = static_cast<short>(r.code);
+    it.s = dec.text(r);
+    e->data.push_back(it);
+  }
+  if (!validLayerName(e->layer)) e->layer = L"0";
+  if (e->color < 0 || e->color > 256) e->color = 256;
+  commitEntity(d, std::move(e));
+}
+
+void loadEntity(Loaded& L, const Decoder& dec, const Record& rec) {
+  Drawing& d = *L.d;
+  const std::wstring type = upper(dec.text(rec[0]));
+  if (!knownType(type)) {
+    keepRaw(d, dec, rec, type);
+    return;
+  }
+  Items items = dec.items(rec, false);
+  // Repairs: applications, text styles, linetypes named by the record.
+  bool inX = false;
+  for (Item& it : items) {
+    if (it.code == -3) inX = true;
+    if (inX && it.code == 1001 && !findAppId(d, it.s)) {
+      if (!validSymbolName(it.s)) continue;
+      ensureAppId(d, it.s);
+      L.repairs.push_back(L"application " + it.s + L" added to APPID");
+    }
+    if (!inX && it.code == 7 && type == L"TEXT" && !findStyle(d, it.s) && validSymbolName(it.s)) {
+      Style s;
+      s.name = it.s;
+      s.handle = d.nextHandle();
+      d.styles.push_back(s);
+      L.repairs.push_back(L"text style " + it.s + L" added");
+    }
+    if (!inX && it.code == 8 && !findLayer(d, it.s) && validLayerName(it.s)) {
+      ensureLayer(d, it.s);
+      L.repairs.push_back(L"layer " + it.s + L" added");
+    }
+  }
+  std::wstring why;
+  if (makeFromItems(d, items, why) != RTNORM) {
+    L.repairs.push_back(L"line " + std::to_wstring(rec[0].line) + L": " + type + L" kept as stored (" + why + L")");
+    keepRaw(d, dec, rec, type);
+  }
+}
+
+void loadTables(Loaded& L, const Decoder& dec, const Section& s) {
+  Drawing& d = *L.d;
+  for (const Record& rec : records(s.groups)) {
+    const std::wstring type = upper(dec.text(rec[0]));
+    uint64_t h = 0;
+    if (const Raw* r = firstRaw(rec, type == L"DIMSTYLE" ? 105 : 5)) parseHandle(dec.text(*r), h);
+    const std::wstring name = firstText(dec, rec, 2);
+    const Raw* flags = firstRaw(rec, 70);
+    const int f = flags ? dec.integer(*flags) : 0;
+    if (type == L"TABLE") {
+      static const std::pair<const wchar_t*, FileHandle> heads[] = {
+          {L"VPORT", hVport}, {L"LTYPE", hLtype}, {L"LAYER", hLayer},       {L"STYLE", hStyle},
+          {L"VIEW", hView},   {L"UCS", hUcs},     {L"APPID", hAppid},       {L"DIMSTYLE", hDimstyle},
+          {L"BLOCK_RECORD", hBlockRecord}};
+      for (const auto& [table, slot] : heads)
+        if (sameName(name, table)) d.fileHandles[slot] = h;
+      continue;
+    }
+    if (type == L"DIMSTYLE" && sameName(name, L"Standard")) d.fileHandles[hDimStd] = h;
+    if (type == L"ENDTAB" || name.empty()) continue;
+    if (type == L"LAYER") {
+      if (findLayer(d, name) || !validLayerName(name)) continue;
+      Layer l;
+      l.name = name;
+      l.handle = h;
+      l.flags = f;
+      if (const Raw* c = firstRaw(rec, 62)) {
+        const int v = dec.integer(*c);
+        l.off = v < 0;
+        l.color = std::abs(v) > 0 && std::abs(v) <= 256 ? std::abs(v) : 7;
+      }
+      if (const Raw* lt = firstRaw(rec, 6)) l.linetype = dec.text(*lt);
+      d.layers.push_back(l);
+    } else if (type == L"LTYPE") {
+      if (findLinetype(d, name)) continue;
+      Linetype l;
+      l.name = name;
+      l.handle = h;
+      l.flags = f;
+      l.description = firstText(dec, rec, 3);
+      d.linetypes.push_back(l);
+    } else if (type == L"STYLE") {
+      if (findStyle(d, name)) continue;
+      Style st;
+      st.name = name;
+      st.handle = h;
+      st.flags = f;
+      for (const Raw& r : rec) {
+        switch (r.code) {
+        case 40: st.height = dec.real(r); break;
+        case 41: st.width = dec.real(r); break;
+        case 50: st.oblique = dec.real(r); break;
+        case 71: st.generation = dec.integer(r); break;
+        case 42: st.lastHeight = dec.real(r); break;
+        case 3: st.font = dec.text(r); break;
+        case 4: st.bigfont = dec.text(r); break;
+        default: break;
+        }
+      }
+      d.styles.push_back(st);
+    } else if (type == L"APPID") {
+      if (findAppId(d, name)) continue;
+      AppId a;
+      a.name = name;
+      a.handle = h;
+      a.flags = f;
+      d.appids.push_back(a);
+    } else if (type == L"VIEW") {
+      if (findView(d, name)) continue;
+      NamedView v;
+      v.name = name;
+      v.handle = h;
+      v.flags = f;
+      for (const Item& it : dec.items(rec, false)) {
+        if (it.code == 10) {
+          v.center[0] = it.p[0];
+          v.center[1] = it.p[1];
+        } else if (it.code == 40) {
+          v.height = it.real();
+        } else if (it.code == 41) {
+          v.width = it.real();
+        }
+      }
+      d.views.push_back(v);
+    } else if (type == L"VPORT" && sameName(name, L"*ACTIVE") && !L.hasView) {
+      for (const Item& it : dec.items(rec, false)) {
+        if (it.code == 12) {
+          L.viewCtr[0] = it.p[0];
+          L.viewCtr[1] = it.p[1];
+        } else if (it.code == 40) {
+          L.viewSize = it.real();
+        }
+      }
+      L.hasView = L.viewSize > 0;
+      d.fileHandles[hActive] = h;
+    } else if (type == L"BLOCK_RECORD") {
+      Block* b = findBlock(d, name);
+      if (!b) {
+        auto nb = std::make_unique<Block>();
+        nb->name = name;
+        b = nb.get();
+        d.blocks.push_back(std::move(nb));
+      }
+      b->recordHandle = h;
+    }
+  }
+}
+
+bool isModel(const std::wstring& n) { return sameName(n, L"*Model_Space") || sameName(n, L"$MODEL_SPACE"); }
+bool isPaper(const std::wstring& n) {
+  return sameName(n, L"*Paper_Space") || sameName(n, L"$PAPER_SPACE");
+}
+
+void loadBlocks(Loaded& L, const Decoder& dec, const Section& s) {
+  Drawing& d = *L.d;
+  const std::vector<Record> recs = records(s.groups);
+  // First every block by name, so that inserts of blocks defined later resolve.
+  for (const Record& rec : recs) {
+    if (upper(dec.text(rec[0])) != L"BLOCK") continue;
+    const std::wstring name = firstText(dec, rec, 2);
+    if (name.empty() || isModel(name) || isPaper(name) || findBlock(d, name)) continue;
+    auto b = std::make_unique<Block>();
+    b->name = name;
+    d.blocks.push_back(std::move(b));
+  }
+  Block* open = nullptr;
+  size_t openSlot = 0;
+  bool layoutBlock = false, paper = false;
+  for (const Record& rec : recs) {
+    const std::wstring type = upper(dec.text(rec[0]));
+    if (type == L"BLOCK") {
+      if (open || layoutBlock) fail(rec[0].line, L"BLOCK inside a block");
+      const std::wstring name = firstText(dec, rec, 2);
+      if (name.empty()) fail(rec[0].line, L"block without a name");
+      uint64_t h = 0;
+      if (const Raw* r = firstRaw(rec, 5)) parseHandle(dec.text(*r), h);
+      if (isModel(name) || isPaper(name)) {
+        layoutBlock = true;
+        paper = isPaper(name);
+        Block* b = findBlock(d, paper ? L"*Paper_Space" : L"*Model_Space");
+        if (!b) {
+          auto nb = std::make_unique<Block>();
+          nb->name = paper ? L"*Paper_Space" : L"*Model_Space";
+          b = nb.get();
+          d.blocks.push_back(std::move(nb));
+        }
+        b->handle = h;
+        open = nullptr;
+        continue;
+      }
+      open = findBlock(d, name);
+      open->handle = h;
+      for (const Item& it : dec.items(rec, false)) {
+        if (it.code == 10) std::copy(it.p, it.p + 3, open->base);
+        if (it.code == 70) open->flags = it.i;
+      }
+      // The entities that follow go into this block; its slot waits for ENDBLK.
+      for (size_t k = 0; k < d.blocks.size(); ++k)
+        if (d.blocks[k].get() == open) {
+          openSlot = k;
+          d.pendingBlock = std::move(d.blocks[k]);
+          break;
+        }
+      continue;
+    }
+    if (type == L"ENDBLK") {
+      uint64_t h = 0;
+      if (const Raw* r = firstRaw(rec, 5)) parseHandle(dec.text(*r), h);
+      if (layoutBlock) {
+        layoutBlock = false;
+        if (Block* b = findBlock(d, paper ? L"*Paper_Space" : L"*Model_Space")) b->endHandle = h;
+        continue;
+      }
+      if (!d.pendingBlock) fail(rec[0].line, L"ENDBLK without BLOCK");
+      d.pendingBlock->endHandle = h;
+      if (d.pending.header) {
+        d.pending.header.reset();
+        detail::liveCounters().pendingComplex = 0;
+      }
+      d.blocks[openSlot] = std::move(d.pendingBlock);
+      open = nullptr;
+      continue;
+    }
+    if (!layoutBlock && !d.pendingBlock) fail(rec[0].line, L"entity outside a block");
+    const size_t before = d.entities.size();
+    loadEntity(L, dec, rec);
+    if (layoutBlock && paper)
+      for (size_t k = before; k < d.entities.size(); ++k) {
+        d.entities[k]->paper = true;
+        for (auto& sub : d.entities[k]->subs) sub->paper = true;
+      }
+  }
+  if (d.pendingBlock || layoutBlock) fail(recs.empty() ? 1 : recs.back().back().line, L"ENDBLK missing");
+}
+
+// After loading: every handle unique and below the seed, the standard records present.
+void settleHandles(Loaded& L, uint64_t fileSeed) {
+  Drawing& d = *L.d;
+  std::set<uint64_t> used;
+  std::vector<uint64_t*> fresh;
+  bool missing = false;
+  auto take = [&](uint64_t& h) {
+    if (h == 0 || h >= kTempBase || !used.insert(h).second) {
+      if (h == 0) missing = true;
+      fresh.push_back(&h);
+    }
+  };
+  for (auto& l : d.linetypes) take(l.handle);
+  for (auto& l : d.layers) take(l.handle);
+  for (auto& s : d.styles) take(s.handle);
+  for (auto& a : d.appids) take(a.handle);
+  for (auto& v : d.views) take(v.handle);
+  std::function<void(Entity&)> ent = [&](Entity& e) {
+    take(e.handle);
+    for (auto& s : e.subs) ent(*s);
+  };
+  for (auto& b : d.blocks) {
+    take(b->recordHandle);
+    take(b->handle);
+    take(b->endHandle);
+    for (auto& e : b->entities) ent(*e);
+  }
+  for (auto& e : d.entities) ent(*e);
+  for (auto& h : d.fileHandles)
+    if (h) take(h);
+  uint64_t seed = fileSeed;
+  if (!used.empty()) seed = std::max(seed, *used.rbegin() + 1);
+  d.handseed = std::max<uint64_t>(seed, 1);
+  for (uint64_t* h : fresh) *h = d.nextHandle();
+  if (missing) L.repairs.push_back(L"objects without handles were given new ones");
+}
+
+} // namespace
+
+} // namespace simhost::db
+
+namespace simhost {
+using namespace db;
+
+namespace {
+struct PendingLoad {
+  std::vector<Raw> pairs;
+  std::vector<Section> sections;
+  Loaded loaded;
+  std::wstring error;
+  bool active = false;
+  bool dry = false;
+};
+PendingLoad*& pendingLoad() {
+  static PendingLoad* p = nullptr;
+  return p;
+}
+
+// Fills a new drawing's database from a parsed file. Throws FileError.
+void fill(Drawing& d, PendingLoad& P) {
+  Decoder dec;
+  uint64_t fileSeed = 0;
+  std::wstring clayer;
+  for (const Section& s : P.sections) {
+    if (s.name != L"HEADER") continue;
+    std::wstring var;
+    for (const Raw& r : s.groups) {
+      if (r.code == 9) {
+        var = std::wstring(r.value.begin(), r.value.end());
+        continue;
+      }
+      if (var == L"$ACADVER") {
+        const std::string v = r.value;
+        dec.utf8 = v.size() >= 6 && v.compare(0, 2, "AC") == 0 && v.substr(2) >= "1021";
+      } else if (var == L"$HANDSEED") {
+        parseHandle(std::wstring(r.value.begin(), r.value.end()), fileSeed);
+      } else if (var == L"$CLAYER") {
+        clayer = dec.text(r);
+      } else if (var == L"$USERI1") {
+        P.loaded.useri1 = static_cast<short>(dec.integer(r));
+        P.loaded.hasUserI1 = true;
+      } else if (var == L"$TDCREATE") {
+        P.loaded.created = dec.real(r);
+      }
+    }
+  }
+  // Start from nothing; whatever the file lacks is added afterwards.
+  d.entities.clear();
+  d.layers.clear();
+  d.linetypes.clear();
+  d.styles.clear();
+  d.appids.clear();
+  d.views.clear();
+  d.blocks.clear();
+  d.handseed = kTempBase;
+  d.keepHandles = true;
+  P.loaded.d = &d;
+  for (const Section& s : P.sections)
+    if (s.name == L"TABLES") loadTables(P.loaded, dec, s);
+  d.clayer = L"0";
+  for (const Section& s : P.sections)
+    if (s.name == L"BLOCKS") loadBlocks(P.loaded, dec, s);
+  for (const Section& s : P.sections) {
+    if (s.name == L"OBJECTS" && !d.fileHandles[hDict]) {
+      const std::vector<Record> recs = records(s.groups);
+      if (!recs.empty() && dec.text(recs[0][0]) == L"DICTIONARY")
+        if (const Raw* r = firstRaw(recs[0], 5)) parseHandle(dec.text(*r), d.fileHandles[hDict]);
+    }
+    if (s.name != L"ENTITIES") continue;
+    for (const Record& rec : records(s.groups)) loadEntity(P.loaded, dec, rec);
+  }
+  if (d.pending.header) {
+    P.loaded.repairs.push_back(L"unfinished " + d.pending.header->type + L" at the end kept without SEQEND");
+    std::unique_ptr<Entity> h = std::move(d.pending.header);
+    auto seq = std::make_unique<Entity>();
+    seq->dwg = &d;
+    seq->owner = h.get();
+    seq->type = L"SEQEND";
+    seq->layer = h->layer;
+    h->subs.push_back(std::move(seq));
+    detail::liveCounters().pendingComplex = 0;
+    commitEntity(d, std::move(h));
+  }
+  d.keepHandles = false;
+  // Standard records a drawing always has.
+  for (const wchar_t* lt : {L"BYBLOCK", L"BYLAYER", L"CONTINUOUS"}) ensureLinetype(d, lt);
+  ensureLayer(d, L"0");
+  if (!findStyle(d, L"Standard")) {
+    Style st;
+    st.name = L"Standard";
+    st.handle = d.nextHandle();
+    d.styles.push_back(st);
+  }
+  ensureAppId(d, L"ACAD");
+  for (const wchar_t* name : {L"*Model_Space", L"*Paper_Space"})
+    if (!findBlock(d, name)) {
+      auto b = std::make_unique<Block>();
+      b->name = name;
+      d.blocks.push_back(std::move(b));
+    }
+  settleHandles(P.loaded, fileSeed);
+  if (Layer* l = clayer.empty() ? nullptr : findLayer(d, clayer)) d.clayer = l->name;
+  if (!P.dry)
+    for (const auto& r : P.loaded.repairs) logEvent(EventKind::Other, L"drawing file repaired: " + r);
+}
+
+// The database of a drawing being opened is filled from the file as soon as it
+// is created; its header values once it is open and current.
+const int g_fileHooks = detail::addDocumentHooks({
+    [](int doc) {
+      PendingLoad* p = pendingLoad();
+      if (!p || !p->active) return;
+      try {
+        fill(ensureDatabase(doc), *p);
+      } catch (const FileError& e) {
+        p->error = e.text;
+      }
+    },
+    [](int) {
+      PendingLoad* p = pendingLoad();
+      if (!p || !p->active) return;
+      p->active = false;
+      detail::VarValue v;
+      if (p->loaded.hasUserI1) {
+        v.type = RTSHORT;
+        v.i = p->loaded.useri1;
+        detail::storeVariable(L"USERI1", v);
+      }
+      if (p->loaded.hasView) {
+        v.type = RT3DPOINT;
+        std::copy(p->loaded.viewCtr, p->loaded.viewCtr + 3, v.pt);
+        v.pt[2] = 0;
+        detail::storeVariable(L"VIEWCTR", v);
+        v.type = RTREAL;
+        v.r = p->loaded.viewSize;
+        detail::storeVariable(L"VIEWSIZE", v);
+      }
+      if (p->loaded.created > 0) {
+        v.type = RTREAL;
+        v.r = p->loaded.created;
+        detail::storeVariable(L"TDUCREATE", v);
+      }
+    },
+    nullptr,
+    nullptr,
+});
+
+std::wstring fileName(const std::wstring& path) {
+  const size_t k = path.find_last_of(L"/\\");
+  return k == std::wstring::npos ? path : path.substr(k + 1);
+}
+
+} // namespace
+
+int openDrawingText(const std::string& text, const std::wstring& name, std::wstring* error) {
+  PendingLoad p;
+  try {
+    p.pairs = pairs(text);
+    p.sections = sections(p.pairs);
+    // A dry run on a scratch database finds every error before a drawing opens.
+    Drawing scratch;
+    PendingLoad dry;
+    dry.dry = true;
+    dry.sections = p.sections;
+    fill(scratch, dry);
+    for (auto& e : scratch.entities) unregisterEntity(e.get());
+    for (auto& b : scratch.blocks)
+      for (auto& e : b->entities) unregisterEntity(e.get());
+  } catch (const FileError& e) {
+    if (error) *error = e.text;
+    logEvent(EventKind::Fail, L"drawing file " + name + L" refused: " + e.text);
+    return 0;
+  }
+  p.active = true;
+  pendingLoad() = &p;
+  const int doc = detail::newDocument(name);
+  pendingLoad() = nullptr;
+  if (!p.error.empty()) {
+    if (error) *error = p.error;
+    detail::closeDocument(doc);
+    return 0;
+  }
+  return doc;
+}
+
+int openDrawingFile(const std::wstring& path, std::wstring* error) {
+  std::ifstream in(std::filesystem::path(path), std::ios::binary);
+  if (!in) {
+    if (error) *error = L"cannot open " + path;
+    return 0;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return openDrawingText(ss.str(), fileName(path), error);
+}
+
+bool drawingText(int drawing, std::string& text, std::wstring* error) {
+  const int doc = drawing ? drawing : detail::currentDocument();
+  Drawing* d = drawingDatabase(doc);
+  if (!d) {
+    if (error) *error = L"no such drawing";
+    return false;
+  }
+  text = writeDrawing(*d, doc);
+  return true;
+}
+
+bool saveDrawingFile(int drawing, const std::wstring& path, std::wstring* error) {
+  std::string text;
+  if (!drawingText(drawing, text, error)) return false;
+  const std::filesystem::path target(path);
+  const std::filesystem::path temp(path + L".tmp");
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) {
+      if (error) *error = L"cannot write " + path;
+      return false;
+    }
+    out << text;
+    out.close();
+    if (!out) {
+      if (error) *error = L"cannot write " + path;
+      std::error_code ec;
+      std::filesystem::remove(temp, ec);
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, target, ec);
+  if (ec) {
+    if (error) *error = L"cannot replace " + path;
+    std::filesystem::remove(temp, ec);
+    return false;
+  }
+  return true;
+}
+
+} // namespace simhost

@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include "simhost/drawing.h"
+#include "simhost/dxf.h"
+#include "simhost/testapi.h"
+#include "variables.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::wstring render(const resbuf* rb) {
+  std::wstring out;
+  wchar_t buf[160];
+  for (; rb; rb = rb->rbnext) {
+    const int c = rb->restype;
+    out += L"(" + std::to_wstring(c);
+    if (c == -1 || c == -2) {
+      out += L" <name>";
+    } else if (c == -3) {
+    } else if ((c >= 0 && c <= 9) || c == 100 || (c >= 1000 && c <= 1009)) {
+      out += L" \"" + std::wstring(rb->resval.rstring) + L"\"";
+    } else if ((c >= 10 && c <= 18) || (c >= 1010 && c <= 1019)) {
+      swprintf(buf, 160, L" %.17g %.17g %.17g", rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]);
+      out += buf;
+    } else if ((c >= 38 && c <= 59) || (c >= 1040 && c <= 1042)) {
+      swprintf(buf, 160, L" %.17g", rb->resval.rreal);
+      out += buf;
+    } else if ((c >= 60 && c <= 79) || (c >= 1060 && c <= 1070)) {
+      out += L" " + std::to_wstring(rb->resval.rint);
+    } else if ((c >= 90 && c <= 99) || c == 1071) {
+      out += L" " + std::to_wstring(rb->resval.rlong);
+    }
+    out += L")";
+  }
+  return out;
+}
+
+// Every entity of the current drawing, sub-entities included, with all xdata.
+std::wstring dump() {
+  std::wstring out;
+  resbuf* all = acutBuildList(RTSTR, L"*", 0);
+  ads_name e;
+  for (int rc = acdbEntNext(nullptr, e); rc == RTNORM; rc = acdbEntNext(e, e)) {
+    resbuf* rb = acdbEntGetX(e, all);
+    out += render(rb) + L"\n";
+    acutRelRb(rb);
+  }
+  acutRelRb(all);
+  for (auto [t, n] : {std::pair{L"LAYER", L"TIN"}, {L"LAYER", L"OFF"}, {L"STYLE", L"NARROW"}, {L"APPID", L"SARVIK_PUNTEN"},
+                      {L"BLOCK", L"LP_POINT"}, {L"LTYPE", L"DASHED"}}) {
+    resbuf* rb = acdbTblSearch(t, n, 0);
+    out += render(rb) + L"\n";
+    acutRelRb(rb);
+  }
+  return out;
+}
+
+fs::path scratch() {
+  fs::path dir = fs::temp_directory_path() / ("simhost_dxf_" + std::to_string(std::rand()));
+  fs::create_directories(dir);
+  return dir;
+}
+
+std::wstring checker() {
+  const char* src = std::getenv("SURVEY_SOURCE_DIR");
+  return src ? (fs::path(src) / "simhost" / "tests" / "dxf_check.py").wstring() : L"";
+}
+
+#if !defined(_WIN32)
+// Runs the independent reader; answers its exit status and output.
+int ezdxf(const std::string& verb, const fs::path& file, std::string& output) {
+  const std::string cmd = "/usr/bin/python3 " + fs::path(checker()).string() + " " + verb + " " + file.string() + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  char buf[4096];
+  output.clear();
+  while (size_t n = fread(buf, 1, sizeof buf, p)) output.append(buf, n);
+  const int st = pclose(p);
+  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+#endif
+
+struct Dxf : ::testing::Test {
+  int previous = 0;
+  std::vector<int> opened;
+  simhost::Counters before;
+  fs::path dir;
+  void SetUp() override {
+    previous = simhost::currentDrawing();
+    before = simhost::counters();
+    dir = scratch();
+  }
+  void TearDown() override {
+    for (int d : opened) simhost::closeDrawing(d);
+    simhost::setCurrentDrawing(previous);
+    EXPECT_EQ(simhost::counters(), before) << simhost::describeDelta(before, simhost::counters());
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  void make(resbuf* list) {
+    EXPECT_EQ(acdbEntMake(list), RTNORM) << render(list).c_str();
+    acutRelRb(list);
+  }
+  // A drawing holding every entity type, tables, a block, xdata, paper space.
+  void everyType() {
+    acdbRegApp(L"SARVIK_PUNTEN");
+    acdbRegApp(L"TIMBRIX_DTM");
+    make(acutBuildList(RTDXF0, L"LAYER", 2, L"OFF", 62, -3, 6, L"CONTINUOUS", 70, 0, 0));
+    make(acutBuildList(RTDXF0, L"STYLE", 2, L"NARROW", 70, 0, 40, 0.0, 41, 0.8, 50, 0.1, 71, 0, 42, 2.5, 3,
+                       L"romans.shx", 4, L"", 0));
+    const ads_point o{0, 0, 0}, a{1, 0, 0}, b{1, -1, 0}, bp{0.5, 0.5, 0};
+    make(acutBuildList(RTDXF0, L"BLOCK", 2, L"LP_POINT", 10, bp, 70, 2, 0));
+    make(acutBuildList(RTDXF0, L"LINE", 8, L"0", 10, o, 11, a, 0));
+    make(acutBuildList(RTDXF0, L"ATTDEF", 10, a, 40, 1.0, 1, L"", 3, L"Naam", 2, L"NAME", 70, 0, 0));
+    make(acutBuildList(RTDXF0, L"ATTDEF", 10, b, 40, 1.0, 1, L"0", 3, L"Hoogte", 2, L"Z", 70, 0, 0));
+    make(acutBuildList(RTDXF0, L"ENDBLK", 0));
+
+    const ads_point p{0.1, 1.0 / 3.0, 1e-300};
+    make(acutBuildList(RTDXF0, L"POINT", 8, L"PT", 62, 3, 10, p, -3, 1001, L"SARVIK_PUNTEN", 1000, L"12.30",
+                       1002, L"{", 1070, 5, 1071, 70000, 1040, 2.5, 1010, p, 1002, L"}", 1001, L"TIMBRIX_DTM", 1000,
+                       L"\u00e9t\u00e9 \u20ac", 0));
+    const ads_point l1{-1e6, 2.5, 3}, l2{7, 8, 9};
+    make(acutBuildList(RTDXF0, L"LINE", 6, L"DASHED", 62, 1, 10, l1, 11, l2, 0));
+    make(acutBuildList(RTDXF0, L"TEXT", 8, L"TXT", 7, L"NARROW", 10, o, 40, 1.25, 1, L"\u00cele \"x\"", 50, 0.5, 0));
+    const ads_point v0{0, 0, 0}, v1{10, 0, 0}, v2{10, 10, 0};
+    make(acutBuildList(RTDXF0, L"LWPOLYLINE", 100, L"AcDbEntity", 100, L"AcDbPolyline", 90, 3, 70, 1, 38, 4.5, 10, v0,
+                       42, 0.5, 10, v1, 10, v2, 42, -1.0, 0));
+    const ads_point h{0, 0, 12.5};
+    make(acutBuildList(RTDXF0, L"POLYLINE", 8, L"P2", 66, 1, 10, h, 70, 1, 0));
+    make(acutBuildList(RTDXF0, L"VERTEX", 10, v0, 42, 0.25, 0));
+    make(acutBuildList(RTDXF0, L"VERTEX", 10, v1, 0));
+    make(acutBuildList(RTDXF0, L"VERTEX", 10, v2, 0));
+    make(acutBuildList(RTDXF0, L"SEQEND", 0));
+    make(acutBuildList(RTDXF0, L"POLYLINE", 70, 8, 0));
+    const ads_point w0{1, 2, 3}, w1{4, 5, 6};
+    make(acutBuildList(RTDXF0, L"VERTEX", 10, w0, 70, 32, 0));
+    make(acutBuildList(RTDXF0, L"VERTEX", 10, w1, 70, 32, 0));
+    make(acutBuildList(RTDXF0, L"SEQEND", 0));
+    const ads_point ip{100, 200, 0};
+    make(acutBuildList(RTDXF0, L"INSERT", 8, L"DW", 66, 1, 2, L"lp_point", 10, ip, 41, 2.0, 42, 2.0, 43, 1.0, 50,
+                       0.25, 0));
+    make(acutBuildList(RTDXF0, L"ATTRIB", 10, ip, 40, 1.0, 1, L"P1", 2, L"NAME", 70, 0, 0));
+    make(acutBuildList(RTDXF0, L"ATTRIB", 10, ip, 40, 1.0, 1, L"104.0000", 2, L"Z", 70, 0, 0));
+    make(acutBuildList(RTDXF0, L"SEQEND", 0));
+    const ads_point f0{0, 0, 1}, f1{10, 0, 2}, f2{10, 10, 3}, f3{0, 10, 4};
+    make(acutBuildList(RTDXF0, L"3DFACE", 8, L"TIN", 10, f0, 11, f1, 12, f2, 13, f3, -3, 1001, L"TIMBRIX_DTM", 1000,
+                       L"A", 0));
+    make(acutBuildList(RTDXF0, L"3DFACE", 8, L"TIN", 10, f0, 11, f2, 12, f3, 70, 0, 0));
+    make(acutBuildList(RTDXF0, L"SOLID", 62, 5, 10, f0, 11, f1, 12, f3, 13, f2, 0));
+    make(acutBuildList(RTDXF0, L"CIRCLE", 10, ip, 40, 3.5, 0));
+    make(acutBuildList(RTDXF0, L"POINT", 67, 1, 10, ip, 0));
+    resbuf clayer;
+    clayer.restype = RTSTR;
+    clayer.resval.rstring = const_cast<ACHAR*>(L"tin");
+    EXPECT_EQ(acedSetVar(L"CLAYER", &clayer), RTNORM);
+    resbuf useri1;
+    useri1.restype = RTSHORT;
+    useri1.resval.rint = -7;
+    EXPECT_EQ(acedSetVar(L"USERI1", &useri1), RTNORM);
+    simhost::detail::VarValue v;
+    v.type = RT3DPOINT;
+    v.pt[0] = 12.5;
+    v.pt[1] = -3;
+    simhost::detail::storeVariable(L"VIEWCTR", v);
+    v.type = RTREAL;
+    v.r = 250.75;
+    simhost::detail::storeVariable(L"VIEWSIZE", v);
+  }
+};
+
+std::wstring variables() {
+  std::wstring out;
+  for (const wchar_t* name : {L"CLAYER", L"USERI1", L"VIEWCTR", L"VIEWSIZE", L"TDUCREATE"}) {
+    resbuf rb;
+    if (acedGetVar(name, &rb) != RTNORM) {
+      out += L"? ";
+      continue;
+    }
+    rb.rbnext = nullptr;
+    if (rb.restype == RTSTR) {
+      out += rb.resval.rstring;
+      acutDelString(rb.resval.rstring);
+    } else if (rb.restype == RTSHORT) {
+      out += std::to_wstring(rb.resval.rint);
+    } else if (rb.restype == RTREAL) {
+      out += std::to_wstring(rb.resval.rreal);
+    } else {
+      out += std::to_wstring(rb.resval.rpoint[0]) + L"," + std::to_wstring(rb.resval.rpoint[1]);
+    }
+    out += L" ";
+  }
+  return out;
+}
+
+TEST_F(Dxf, EveryEntityTypeSurvivesSaveAndLoad) {
+  opened.push_back(simhost::newDrawing());
+  everyType();
+  const std::wstring original = dump();
+  const std::wstring vars = variables();
+  const fs::path file = dir / "every.dxf";
+  std::wstring error;
+  ASSERT_TRUE(simhost::saveDrawingFile(0, file.wstring(), &error)) << std::string(error.begin(), error.end());
+  std::string first;
+  simhost::drawingText(0, first);
+
+  const int loaded = simhost::openDrawingFile(file.wstring(), &error);
+  ASSERT_NE(loaded, 0) << std::string(error.begin(), error.end());
+  opened.push_back(loaded);
+  EXPECT_EQ(simhost::currentDrawing(), loaded);
+  EXPECT_EQ(dump(), original);
+  EXPECT_EQ(variables(), vars);
+  std::string second;
+  simhost::drawingText(loaded, second);
+  EXPECT_EQ(second, first) << "saving the loaded drawing gives the same file";
+
+  // New handles never collide with loaded ones.
+  const ads_point p{0, 0, 0};
+  make(acutBuildList(RTDXF0, L"POINT", 10, p, 0));
+  std::set<std::wstring> handles;
+  for (const auto& e : simhost::entities(simhost::activeDatabase(), true))
+    EXPECT_TRUE(handles.insert(e.handle).second) << "duplicate handle";
+
+#if defined(_WIN32)
+  GTEST_SKIP() << "the independent reader runs in the native build";
+#else
+  std::string out;
+  const int status = ezdxf("audit", file, out);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("types POINT LINE TEXT LWPOLYLINE POLYLINE POLYLINE INSERT 3DFACE 3DFACE SOLID CIRCLE"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("attribs LP_POINT [('NAME', 'P1'), ('Z', '104.0000')]"), std::string::npos) << out;
+  EXPECT_NE(out.find("text \\U+00CEle \"x\""), std::string::npos) << "non-ASCII written as \\U+XXXX: " << out;
+  EXPECT_NE(out.find("(1070, 5), (1071, 70000), (1040, 2.5)"), std::string::npos) << out;
+#endif
+}
+
+#if !defined(_WIN32)
+TEST_F(Dxf, ReadsWhatTheIndependentWriterWrites) {
+  const fs::path file = dir / "ezdxf.dxf";
+  std::string out;
+  ASSERT_EQ(ezdxf("write", file, out), 0) << out;
+  std::wstring error;
+  const int d = simhost::openDrawingFile(file.wstring(), &error);
+  ASSERT_NE(d, 0) << std::string(error.begin(), error.end());
+  opened.push_back(d);
+  const std::wstring text = dump();
+  auto has = [&](const std::wstring& part) {
+    EXPECT_NE(text.find(part), std::wstring::npos) << std::string(part.begin(), part.end());
+  };
+  has(L"(0 \"3DFACE\")");
+  has(L"(8 \"TIN\")(100 \"AcDbFace\")(10 0 0 1)(11 10 0 2)(12 10 10 3)(13 0 10 4)(70 0)(-3)(1001 \"TIMBRIX_DTM\")"
+      L"(1000 \"surface A\")(1070 7)(1040 2.5)");
+  has(L"(90 3)(70 1)(38 0)(10 0 0 0)(42 0.5)(10 10 0 0)(42 0)(10 10 10 0)(42 -1)");
+  has(L"(0 \"VERTEX\")");
+  has(L"(10 0 0 0)(42 0.25)");
+  has(L"(100 \"AcDb3dPolyline\")");
+  has(L"(1 \"P\u00e9ronne\")");
+  has(L"(2 \"NR\")");
+  has(L"(1 \"caf\u00e9\")");
+  ads_name e;
+  int attribs = 0;
+  for (int rc = acdbEntNext(nullptr, e); rc == RTNORM; rc = acdbEntNext(e, e)) {
+    simhost::EntityInfo info;
+    simhost::entityInfo(e, info);
+    attribs += info.type == L"ATTRIB";
+  }
+  EXPECT_EQ(attribs, 2);
+  resbuf* blk = acdbTblSearch(L"BLOCK", L"DW_POINT", 0);
+  EXPECT_NE(blk, nullptr);
+  acutRelRb(blk);
+}
+#endif
+
+TEST_F(Dxf, MalformedFilesAreRefusedWithTheirLine) {
+  const std::string head = "0\r\nSECTION\r\n2\r\nENTITIES\r\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    const wchar_t* error;
+  } cases[] = {
+      {"code not a number", head + "0\r\nPOINT\r\nabc\r\n1\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n", L"line 7: group code"},
+      {"number not a number", head + "0\nPOINT\n10\n1,5\n20\n2\n0\nENDSEC\n0\nEOF\n", L"line 8: number expected"},
+      {"value missing", head + "0\nPOINT\n10", L"line 7: value missing"},
+      {"section not closed", head + "0\nPOINT\n10\n1\n20\n2\n", L"ENDSEC missing"},
+      {"no SECTION", "0\nPOINT\n0\nEOF\n", L"line 1: SECTION expected"},
+      {"binary", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22), L"binary"},
+      {"integer group", head + "0\nLINE\n62\nred\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n",
+       L"line 8: integer expected"},
+      {"ENDBLK without BLOCK", "0\nSECTION\n2\nBLOCKS\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n", L"line 5: ENDBLK"},
+  };
+  for (const auto& c : cases) {
+    std::wstring error;
+    const size_t drawings = simhost::openDrawings().size();
+    EXPECT_EQ(simhost::openDrawingText(c.text, L"bad.dxf", &error), 0) << c.what;
+    EXPECT_NE(error.find(c.error), std::wstring::npos) << c.what << ": " << std::string(error.begin(), error.end());
+    EXPECT_EQ(simhost::openDrawings().size(), drawings) << "nothing opened";
+  }
+  // Tolerated: LF line ends, no handles, unknown entity types kept as stored,
+  // an application and a layer missing from the tables (repaired).
+  const std::string tolerant = head +
+                               "0\nPOINT\n8\nNEW\n10\n1.5\n20\n2.5\n30\n0\n1001\nLOST_APP\n1000\nv\n"
+                               "0\nHATCH\n8\n0\n2\nSOLID\n70\n1\n0\nENDSEC\n0\nEOF\n";
+  std::wstring error;
+  const int d = simhost::openDrawingText(tolerant, L"ok.dxf", &error);
+  ASSERT_NE(d, 0) << std::string(error.begin(), error.end());
+  opened.push_back(d);
+  const auto list = simhost::entities(simhost::activeDatabase());
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1].type, L"HATCH");
+  EXPECT_FALSE(list[0].handle.empty());
+  EXPECT_NE(list[0].handle, list[1].handle);
+  resbuf* x = simhost::entityXData(simhost::activeDatabase() ? std::array<int64_t, 2>{}.data() : nullptr, L"LOST_APP");
+  acutRelRb(x);
+  resbuf* app = acdbTblSearch(L"APPID", L"LOST_APP", 0);
+  EXPECT_NE(app, nullptr);
+  acutRelRb(app);
+  resbuf* filter = acutBuildList(RTDXF0, L"HATCH", 0);
+  ads_name ss;
+  ASSERT_EQ(acedSSGet(L"X", nullptr, nullptr, filter, ss), RTNORM);
+  int32_t n = 0;
+  acedSSLength(ss, &n);
+  EXPECT_EQ(n, 1) << "kept types are selectable by X filters";
+  acedSSFree(ss);
+  acutRelRb(filter);
+  std::string saved;
+  simhost::drawingText(d, saved);
+  EXPECT_NE(saved.find("HATCH\r\n5\r\n"), std::string::npos);
+  EXPECT_NE(saved.find("2\r\nSOLID\r\n70\r\n1\r\n"), std::string::npos) << "kept groups written back";
+}
+
+} // namespace
