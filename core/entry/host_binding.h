@@ -6,3 +6,9 @@
 
 // Registers a LISP function (the code is an int in the ObjectARX form, a short in the BRX form).
 int HOST_Defun(const ACHAR* name, int code);
+
+// Size of the text buffer of HOST_RToS, terminator included.
+#define HOST_RTOS_BUFFER 1024
+
+// A number as text (acdbRToS): `text` holds HOST_RTOS_BUFFER characters.
+int HOST_RToS(ads_real value, int unit, int precision, ACHAR* text);

@@ -8,6 +8,7 @@ const LISP_FUNCTION MAIN_LispFunctions[] = {
     {L"get_sarvik_s", get_sarvik_s},
     {L"set_sarvik_s", set_sarvik_s},
     {L"mpt_3d", mpt_3d},
+    {L"m_punt", m_punt},
     {L"adsfunc", adsfunc},
 };
 

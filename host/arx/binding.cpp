@@ -2,3 +2,7 @@
 #include "entry/host_binding.h"
 
 int HOST_Defun(const ACHAR* name, int code) { return acedDefun(name, code); }
+
+int HOST_RToS(ads_real value, int unit, int precision, ACHAR* text) {
+  return acdbRToS(value, unit, precision, text, HOST_RTOS_BUFFER);
+}

@@ -209,26 +209,36 @@ int loadApplication(const std::wstring& given, Form form, std::wstring* errorOut
   };
 
   if (brx) {
-    RunningScope scope(raw);
-    auto createFn = reinterpret_cast<CreateModuleFn>(create);
-    try {
-      void* handleVar = handle;
-      OdRxModule* module = createFn(handleVar);
-      logEvent(EventKind::Load, L"odrxCreateModuleObject answered " + pointerText(module));
-      if (handleVar != nullptr) logEvent(EventKind::Fail, L"odrxCreateModuleObject left the module handle variable set");
-      if (!module) return drop(L"odrxCreateModuleObject answered no module object");
-      void* again = handle;
-      OdRxModule* second = createFn(again);
-      if (second != module) logEvent(EventKind::Fail, L"a second odrxCreateModuleObject answered another object");
-      raw->module = module;
-      module->initApp();
-    } catch (const std::exception& e) {
-      noteEscapedException(L"the module object", exceptionText(e));
-      return drop(L"the module object could not be made: " + exceptionText(e));
-    } catch (...) {
-      noteEscapedException(L"the module object", L"unknown exception");
-      return drop(L"the module object could not be made");
+    // The library is unloaded only after the catch block: the exception object
+    // belongs to the plug-in and is destroyed when the block ends.
+    std::wstring failure;
+    {
+      RunningScope scope(raw);
+      auto createFn = reinterpret_cast<CreateModuleFn>(create);
+      try {
+        void* handleVar = handle;
+        OdRxModule* module = createFn(handleVar);
+        logEvent(EventKind::Load, L"odrxCreateModuleObject answered " + pointerText(module));
+        if (handleVar != nullptr)
+          logEvent(EventKind::Fail, L"odrxCreateModuleObject left the module handle variable set");
+        if (!module) {
+          failure = L"odrxCreateModuleObject answered no module object";
+        } else {
+          void* again = handle;
+          OdRxModule* second = createFn(again);
+          if (second != module) logEvent(EventKind::Fail, L"a second odrxCreateModuleObject answered another object");
+          raw->module = module;
+          module->initApp();
+        }
+      } catch (const std::exception& e) {
+        failure = L"the module object could not be made: " + exceptionText(e);
+        noteEscapedException(L"the module object", exceptionText(e));
+      } catch (...) {
+        failure = L"the module object could not be made";
+        noteEscapedException(L"the module object", L"unknown exception");
+      }
     }
+    if (!failure.empty()) return drop(failure);
   }
 
   sendEntryMessage(*raw, AcRx::kInitAppMsg);

@@ -1,0 +1,71 @@
+// m_punt: one survey point with its xdata.
+#include "points/point_functions.h"
+
+static const ACHAR* MAIN_StringArg(const struct resbuf* rb) {
+  return rb && rb->restype == RTSTR && rb->resval.rstring ? rb->resval.rstring : nullptr;
+}
+
+// Makes one survey POINT with its height, number, feature code and station as
+// xdata of SARVIK_PUNTEN. The argument list is checked in order; the first faulty
+// or missing argument gets its message and nothing is made.
+int m_punt(struct resbuf* args) {
+  if (!args) {
+    acutPrintf(L"\nGeen argumenten.\n");
+    return 0;
+  }
+  const struct resbuf* rb = args;
+  const ACHAR* layer = MAIN_StringArg(rb);
+  if (!layer) {
+    acutPrintf(L"\n1 : string\n");
+    return 0;
+  }
+  rb = rb->rbnext;
+  if (!MAIN_StringArg(rb)) {
+    acutPrintf(L"\n2 : string\n");
+    return 0;
+  }
+  rb = rb->rbnext;
+  if (!rb || rb->restype != RTSHORT) {
+    acutPrintf(L"\n3 : short\n");
+    return 0;
+  }
+  const short colour = rb->resval.rint;
+  rb = rb->rbnext;
+  ads_point position;
+  if (!MAIN_ReadPointArg(rb, position)) {
+    acutPrintf(L"\n type:%i", rb ? static_cast<int>(rb->restype) : RTNONE);
+    return 0;
+  }
+  rb = rb->rbnext;
+  const ACHAR* code = MAIN_StringArg(rb);
+  if (!code) {
+    acutPrintf(L"\ncode ????\n");
+    return 0;
+  }
+  rb = rb->rbnext;
+  const ACHAR* height = MAIN_StringArg(rb);
+  if (!height) {
+    acutPrintf(L"\nhoogte ????\n");
+    return 0;
+  }
+  rb = rb->rbnext;
+  const ACHAR* station = MAIN_StringArg(rb);
+  if (!station) {
+    acutPrintf(L"\n7 : station ????\n");
+    return 0;
+  }
+  rb = rb->rbnext;
+  const ACHAR* number = MAIN_StringArg(rb);
+  if (!number) {
+    acutPrintf(L"\nnummer ????\n");
+    return 0;
+  }
+
+  struct resbuf* point = acutBuildList(RTDXF0, L"POINT", 8, layer, 62, static_cast<int>(colour), 10, position, -3,
+                                       1001, L"SARVIK_PUNTEN", 1000, height, 1000, number, 1000, code, 1000,
+                                       station, 0);
+  acdbEntMake(point);
+  acutRelRb(point);
+  acedRetNil();
+  return RTNORM;
+}

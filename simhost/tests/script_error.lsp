@@ -1,0 +1,4 @@
+(setq a 1)
+
+(car a)
+(princ "never")
