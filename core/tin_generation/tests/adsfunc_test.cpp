@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 #include "oracle.h"
+#include "simhost/drawing.h"
+#include "simhost/selection.h"
 #include "simhost/testapi.h"
+#include "simhost/userbreak.h"
+#include "tin_generation/adsfunc.h"
 
 namespace {
 
@@ -329,7 +334,102 @@ TEST_P(Adsfunc, RefusedFacesAreCountedInOneLine)
   EXPECT_EQ(call.printed.substr(call.printed.size() - line.size()), line);
 }
 
+TEST_P(Adsfunc, ReadingFailuresAndUserBreaksWriteNothing)
+{
+  for (int i = 0; i < 4; ++i) Point(i * 3, (i * i) % 5, i);
+  SelectAll();
+  const std::wstring call = L"(adsfunc 1000.0 2 \"S\" ss '((-1 -1 0) (10 9 0)) nil)";
+  const std::wstring head = L"\nCalculating triangles...\n\n";
+
+  // Polls while reading: one per item of each data list; none in the insertion stage.
+  breakAtPoll(0);
+  Call(L"(adsfunc 1000.0 2 \"S\" ss nil nil)");
+  const long readingPolls = userBreakPolls();
+  EXPECT_GE(readingPolls, 4 * 2);
+  ads_name first;
+  ASSERT_EQ(acdbEntNext(nullptr, first), RTNORM);
+  const size_t written = Faces().size();
+  ASSERT_GT(written, 0u);
+
+  const struct {
+    const char* what;
+    std::function<void()> arm;
+    std::wstring printed;
+  } cases[] = {
+      {"set name", [] { failSSNameAt(2); }, head + L"\nFout opgetreden bij acedSSName\n"},
+      {"data list", [&] { failEntGetFor(first); }, head + L"\nFout opgetreden bij acdbEntGet"},
+      {"set length", [&] { failSSLengthOf(ss); }, head + L"\nFout opgetreden bij acedSSLength\n"},
+      {"break while reading", [] { breakAtPoll(3); }, head + L"\nUser break\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.arm();
+    EXPECT_EQ(Call(call).printed, c.printed);
+    clearSelectionFaults();
+    clearDatabaseFaults();
+    breakAtPoll(0);
+  }
+  // A break at the first poll after reading falls in the breakline stage.
+  breakAtPoll(int(readingPolls) + 1);
+  const std::wstring printed = Call(call).printed;
+  EXPECT_EQ(printed.substr(printed.size() - 12), L"\nUser break\n");
+  EXPECT_NE(printed.find(L"\nProcessing breaklines...\n"), std::wstring::npos);
+  breakAtPoll(0);
+  EXPECT_EQ(Faces().size(), written);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothForms, Adsfunc, ::testing::Values(L"main_arx", L"main_brx"),
                          [](const auto& info) { return std::string(info.param[5] == L'a' ? "arx" : "brx"); });
+
+} // namespace
+
+namespace {
+
+// The handler called in this process, where the point stack can be seen: it is
+// empty after every way out of the call.
+TEST(AdsfuncPointStack, EmptyOnEveryExit)
+{
+  using namespace simhost;
+  resetSession(true);
+  acdbRegApp(L"TIMBRIX_DTM");
+  for (int i = 0; i < 5; ++i) {
+    const double p[3] = {double(i), double(i * i % 7), 1.0};
+    resbuf* list = acutBuildList(RTDXF0, L"POINT", 10, p, 0);
+    acdbEntMake(list);
+    acutRelRb(list);
+  }
+  ads_name ss;
+  ASSERT_EQ(acedSSGet(L"X", nullptr, nullptr, nullptr, ss), RTNORM);
+  const double a[3] = {-1, -1, 0}, b[3] = {9, 9, 0};
+  // Polls while reading (the first call), so that a break after them falls in the breakline stage.
+  resbuf* plain = acutBuildList(RTREAL, 100.0, RTSHORT, 2, RTSTR, L"S", RTPICKS, ss, RTNIL, RTNIL, 0);
+  breakAtPoll(0);
+  adsfunc(plain);
+  acutRelRb(plain);
+  const int reading = int(userBreakPolls());
+  const struct {
+    const char* what;
+    int breakAt;
+    bool withSet;
+  } cases[] = {{"normal", 0, true}, {"break while reading", 10, true},
+               {"break in the breakline stage", reading + 1, true}, {"argument error", 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const double p[3] = {0.5, 0.5, 0.5};
+    MAIN_PushPoint(&MAIN_PointStack, p);  // left over from elsewhere: released
+    resbuf* chain = c.withSet ? acutBuildList(RTREAL, 100.0, RTSHORT, 2, RTSTR, L"S", RTPICKS, ss, RTLB,
+                                              RT3DPOINT, a, RT3DPOINT, b, RTLE, RTNIL, 0)
+                              : acutBuildList(RTREAL, 100.0, RTSHORT, 2, RTSTR, L"S", RTNIL, 0);
+    breakAtPoll(c.breakAt);
+    const size_t mark = eventCount();
+    EXPECT_EQ(adsfunc(chain), 0);
+    breakAtPoll(0);
+    acutRelRb(chain);
+    EXPECT_EQ(MAIN_PointStack, nullptr);
+    if (c.breakAt) EXPECT_NE(printedText(mark).find(L"\nUser break\n"), std::wstring::npos);
+  }
+  acedSSFree(ss);
+  resetSession(true);
+}
 
 } // namespace
