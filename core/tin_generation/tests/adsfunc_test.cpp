@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 #include "oracle.h"
+#include "testing/main_plugin.h"
 #include "simhost/drawing.h"
 #include "simhost/selection.h"
 #include "simhost/testapi.h"
@@ -27,20 +28,17 @@ struct Face {
   std::wstring surface;  // the TIMBRIX_DTM string
 };
 
-class Adsfunc : public ::testing::TestWithParam<const wchar_t*> {
+class Adsfunc : public MainPlugin {
 protected:
   void SetUp() override
   {
-    resetSession(true);
-    std::wstring error;
-    app = loadApplication(pluginBesideExecutable(GetParam()), Form::Auto, &error);
-    ASSERT_NE(app, 0) << std::string(error.begin(), error.end());
+    MainPlugin::SetUp();
     acdbRegApp(L"TIMBRIX_DTM");
   }
   void TearDown() override
   {
     if (haveSet) acedSSFree(ss);
-    resetSession(true);
+    MainPlugin::TearDown();
   }
 
   static void Point(double x, double y, double z)
@@ -67,9 +65,9 @@ protected:
   // Runs one call and checks that it gives nil and leaves no host resource behind.
   CallRecord Call(const std::wstring& source)
   {
-    EXPECT_EQ(evalLisp(source), L"nil") << std::string(source.begin(), source.end());
+    EXPECT_EQ(evalLisp(source), L"nil") << source;
     CallRecord call = lastCall();
-    EXPECT_EQ(call.delta, Counters{}) << std::string(source.begin(), source.end());
+    EXPECT_EQ(call.delta, Counters{}) << source;
     return call;
   }
 
@@ -109,7 +107,6 @@ protected:
     return out;
   }
 
-  int app = 0;
   ads_name ss = {0, 0};
   bool haveSet = false;
 };
@@ -133,10 +130,7 @@ TEST_P(Adsfunc, ArgumentMessages)
       {L"(adsfunc 1.0 2 \"S\" ss nil 5)", L"\nFOUT : ARXMAIN : Vierde argument is geen lijst !"},
       {L"(adsfunc 1.0 2 \"S\" ss '(((0 0 0) (1 1 1))) \"x\")", L"\nFOUT : ARXMAIN : Vierde argument is geen lijst !"},
   };
-  for (const auto& c : cases) {
-    const CallRecord call = Call(c.call);
-    EXPECT_EQ(call.printed, c.message) << std::string(call.name.begin(), call.name.end());
-  }
+  for (const auto& c : cases) EXPECT_EQ(Call(c.call).printed, c.message) << std::wstring(c.call);
   EXPECT_TRUE(Faces().empty());
 }
 
@@ -319,7 +313,7 @@ TEST_P(Adsfunc, BoundaryKeepsFrameTrianglesInsideAndSideFilter)
 TEST_P(Adsfunc, RefusedFacesAreCountedInOneLine)
 {
   resetSession(true);
-  app = loadApplication(pluginBesideExecutable(GetParam()), Form::Auto);
+  app = loadApplication(pluginPath(GetParam()), GetParam());
   ASSERT_NE(app, 0);
   haveSet = false;
   Point(0, 0, 0);
@@ -378,8 +372,7 @@ TEST_P(Adsfunc, ReadingFailuresAndUserBreaksWriteNothing)
   EXPECT_EQ(Faces().size(), written);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothForms, Adsfunc, ::testing::Values(L"main_arx", L"main_brx"),
-                         [](const auto& info) { return std::string(info.param[5] == L'a' ? "arx" : "brx"); });
+MAIN_PLUGIN_FORMS(Adsfunc);
 
 } // namespace
 
