@@ -144,7 +144,12 @@ TEST_P(Adsfunc, WritesTheDelaunayFacesOfThePointsWithoutTheFrame)
     Point(pts.back()[0], pts.back()[1], pts.back()[2]);
   }
   SelectAll();
+  const size_t mark = eventCount();
   const CallRecord call = Call(L"(adsfunc 1000.0 2 \"Terrain\" ss nil nil)");
+  std::vector<std::wstring> redraws;
+  for (const Event& e : events(mark))
+    if (e.kind == EventKind::Redraw) redraws.push_back(e.text);
+  EXPECT_EQ(redraws, std::vector<std::wstring>{L"drawing, mode 1"});
 
   std::vector<Pt> all = pts;
   for (const Pt& c : FrameCorners(pts)) all.push_back(c);
