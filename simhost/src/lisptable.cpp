@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <map>
 #include "session.h"
+#include "simhost/interaction.h"
+#include "simhost/selection.h"
 
 using namespace simhost;
 using namespace simhost::detail;
@@ -119,9 +121,14 @@ static V runFrame(std::unique_ptr<Frame> owned, int (*direct)()) {
   rec.app = f.app;
   rec.name = f.name;
   rec.code = f.code;
-  rec.args = f.chainBuilt ? lisp::show(chainToList(f.chain)) : lisp::show(f.args);
+  try {
+    rec.args = f.chainBuilt ? lisp::show(chainToList(f.chain)) : lisp::show(f.args);
+  } catch (const lisp::LispError& e) {
+    rec.args = L"(malformed chain: " + e.text + L")";  // a hand-built chain of a test
+  }
   Application* app = findApplication(f.app);
   const Counters before = counters();
+  beginInteractionCall();  // user-break polls and the runaway guard count per call
   const size_t mark = eventCount();
   const int escapedBefore = escapedExceptions();
   tables().frames.push_back(std::move(owned));
@@ -283,10 +290,23 @@ void acdbFail(const ACHAR* text) {
   if (Frame* f = frame()) f->failures.push_back(t);
 }
 
+// A selection set handed to LISP as a result becomes LISP's own copy, which
+// the plug-in's acedSSFree right after does not touch.
+static void ownSets(const lisp::V& v) {
+  for (lisp::V x = v; x; x = x->kind == lisp::Kind::Cons ? x->cdr : nullptr) {
+    if (x->kind == lisp::Kind::Pickset) lispCopyOfSet(x->name, x->name);
+    if (x->kind != lisp::Kind::Cons) break;
+    if (x->car && x->car->kind == lisp::Kind::Pickset) lispCopyOfSet(x->car->name, x->car->name);
+    else if (x->car && x->car->kind == lisp::Kind::Cons) ownSets(x->car);
+  }
+}
+
 int acedRetList(const resbuf* rbuf) {
   if (!frame()) return RTERROR;
   try {
-    recordResult(ResultKind::Value, chainToList(rbuf));
+    lisp::V value = chainToList(rbuf);
+    ownSets(value);
+    recordResult(ResultKind::Value, value);
   } catch (const lisp::LispError& e) {
     logEvent(EventKind::Fail, L"acedRetList: " + e.text);
     return RTERROR;
@@ -314,7 +334,9 @@ int acedRetPoint(const ads_point pt) {
 
 int acedRetName(const ads_name name, int type) {
   if (!frame() || !name || (type != RTENAME && type != RTPICKS)) return RTERROR;
-  recordResult(ResultKind::Value, lisp::mkName(type == RTENAME ? lisp::Kind::Ename : lisp::Kind::Pickset, name));
+  lisp::V value = lisp::mkName(type == RTENAME ? lisp::Kind::Ename : lisp::Kind::Pickset, name);
+  if (type == RTPICKS) ownSets(value);
+  recordResult(ResultKind::Value, value);
   return RTNORM;
 }
 

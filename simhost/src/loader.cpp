@@ -238,7 +238,16 @@ int loadApplication(const std::wstring& given, Form form, std::wstring* errorOut
         noteEscapedException(L"the module object", L"unknown exception");
       }
     }
-    if (!failure.empty()) return drop(failure);
+    if (!failure.empty()) {
+      if (raw->module) {
+        try {
+          raw->module->release();
+        } catch (...) {
+          noteEscapedException(L"the module object", L"exception at release");
+        }
+      }
+      return drop(failure);
+    }
   }
 
   sendEntryMessage(*raw, AcRx::kInitAppMsg);

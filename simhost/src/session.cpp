@@ -16,6 +16,7 @@ void resetSession(bool withDrawing) {
   detail::resetVariables();
   setLinkerMode(LinkerMode::Normal);
   failModuleAllocation(false);
+  detail::resetDrawingSide();
   clearEvents();
 }
 

@@ -82,4 +82,9 @@ lisp::V itemToValue(const resbuf* item);
 lisp::V entityChainToList(const resbuf* chain);
 resbuf* entityListToChain(const lisp::V& list);
 
+// ---- the drawing side (db/) ------------------------------------------------------
+// Clears scripted answers, breaks, selection and database faults, the no-match
+// switch, support folders and the configuration store.
+void resetDrawingSide();
+
 } // namespace simhost::detail

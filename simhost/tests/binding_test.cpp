@@ -86,8 +86,12 @@ TEST_F(Binding, EachDrawingHasItsOwnFunctionsAndSymbols) {
   EXPECT_EQ(evalLisp(L"x"), L"nil");
   setCurrentDrawing(first);
   EXPECT_EQ(evalLisp(L"x"), L"5");
+  const size_t mark = eventCount();
   EXPECT_TRUE(closeDrawing(second));
   EXPECT_EQ(currentDrawing(), first);
+  const auto closing = events(mark);
+  ASSERT_FALSE(closing.empty());
+  EXPECT_EQ(closing[0].text, L"application " + std::to_wstring(app) + L" message 4 answered 0");
 }
 
 TEST_F(Binding, UnloadingDropsWhatTheApplicationLeftRegistered) {

@@ -336,3 +336,33 @@ TEST_F(Dxf, MalformedFilesAreRefusedWithTheirLine) {
 }
 
 } // namespace
+
+namespace {
+
+// Every cut of a good file is either read or refused; none crashes or leaks.
+TEST_F(Dxf, TruncatedAndDamagedFilesNeverCrash) {
+  opened.push_back(simhost::newDrawing());
+  everyType();
+  std::string text;
+  ASSERT_TRUE(simhost::drawingText(0, text));
+  int refused = 0, read = 0;
+  for (size_t cut = 0; cut < text.size(); cut += 61) {
+    for (int variant = 0; variant < 2; ++variant) {
+      std::string damaged = text.substr(0, cut);
+      if (variant == 1) damaged += "\r\n999999\r\nx\r\n" + text.substr(cut);  // a bad group code inside
+      std::wstring error;
+      const int d = simhost::openDrawingText(damaged, L"cut.dxf", &error);
+      if (d) {
+        ++read;
+        simhost::closeDrawing(d);
+      } else {
+        ++refused;
+        EXPECT_EQ(error.rfind(L"line ", 0), 0u) << std::string(error.begin(), error.end());
+      }
+    }
+  }
+  EXPECT_GT(refused, 0);
+  simhost::setCurrentDrawing(opened.back());
+}
+
+} // namespace

@@ -15,6 +15,12 @@ std::vector<std::wstring> eventTexts(EventKind kind, size_t from) {
   return out;
 }
 std::wstring appLabel(int app) { return L"application " + std::to_wstring(app); }
+int codeOf(const std::wstring& name) {
+  for (int i = 0; i < MAIN_LispFunctionCount; ++i)
+    if (name == MAIN_LispFunctions[i].name) return i;
+  ADD_FAILURE() << "not in the table";
+  return -1;
+}
 } // namespace
 
 class Entry : public MainPlugin {};
@@ -61,7 +67,8 @@ TEST_P(Entry, ARefusedRegistrationEndsTheLoopSilently) {
   app = loadApplication(pluginPath(GetParam()), GetParam());
   ASSERT_NE(app, 0);
   EXPECT_EQ(printedText(), L"");
-  EXPECT_EQ(eval(L"(get_sarvik_s)"), L"0") << "registered before the refusal";
+  const std::wstring first(MAIN_LispFunctions[0].name);
+  EXPECT_EQ(eval(L"(" + first + L")").rfind(L"; error", 0), std::wstring::npos) << "registered before the refusal";
   for (int i = 1; i < MAIN_LispFunctionCount; ++i) {
     const std::wstring name(MAIN_LispFunctions[i].name);
     EXPECT_EQ(eval(L"(" + name + L")"), L"; error: no function definition: " + simhost::evalLisp(L"'" + name)) << name;
@@ -73,6 +80,15 @@ TEST_P(Entry, ARefusedRegistrationEndsTheLoopSilently) {
   for (const auto& t : eventTexts(EventKind::Other, mark)) defuns += t.rfind(L"acedDefun", 0) == 0;
   EXPECT_EQ(defuns, static_cast<size_t>(MAIN_LispFunctionCount));
   EXPECT_EQ(eval(L"(mpt_3d '(0 0) '(2 2))"), L"(1.0 1.0 0.0)");
+
+  resetSession(true);
+  const int refused = currentDrawing();
+  refuseDefunInDrawing(refused);
+  app = loadApplication(pluginPath(GetParam()), GetParam());
+  ASSERT_NE(app, 0);
+  EXPECT_EQ(eval(L"(get_sarvik_s)"), L"; error: no function definition: GET_SARVIK_S");
+  newDrawing();
+  EXPECT_EQ(eval(L"(get_sarvik_s)"), L"0") << "other drawings are not refused";
 }
 
 TEST_P(Entry, RegistrationUsesTheFormsCodeType) {
@@ -103,11 +119,11 @@ TEST_P(Entry, CodesOutsideTheTableAreReportedAndRunNothing) {
 
 TEST_P(Entry, TheDispatcherReleasesTheChainItWasHanded) {
   const ads_point a{0, 0, 10}, b{2, 4, 0};
-  const CallRecord r = invokeCode(app, 2 /* mpt_3d */, acutBuildList(RT3DPOINT, a, RTPOINT, b, 0));
+  const CallRecord r = invokeCode(app, codeOf(L"mpt_3d"), acutBuildList(RT3DPOINT, a, RTPOINT, b, 0));
   EXPECT_TRUE(r.argsFetched);
   EXPECT_EQ(r.result, L"(1.0 2.0 5.0)");
   EXPECT_EQ(r.delta.resbufs, -2) << "the two items simhost handed over are gone";
-  const CallRecord none = invokeCode(app, 0 /* get_sarvik_s */, nullptr);
+  const CallRecord none = invokeCode(app, codeOf(L"get_sarvik_s"), nullptr);
   EXPECT_TRUE(none.argsFetched);
   EXPECT_EQ(none.result, L"0");
   EXPECT_EQ(none.delta, Counters{});
@@ -199,4 +215,16 @@ TEST_P(Entry, LoadedWithNoDrawingOpenItRegistersInTheFirstOneOpened) {
   for (const auto& t : eventTexts(EventKind::Other, mark)) EXPECT_EQ(t.rfind(L"acedDefun", 0), std::wstring::npos);
   newDrawing();
   EXPECT_EQ(eval(L"(mpt_3d '(0 0 10) '(2 4))"), L"(1.0 2.0 5.0)");
+}
+
+TEST_P(Entry, MalformedChainsReachTheHandlerWithoutHarm) {
+  // An unbalanced list and a foreign item type: mpt_3d gives nil, the dispatcher releases them.
+  const CallRecord unbalanced = invokeCode(app, codeOf(L"mpt_3d"), acutBuildList(RTLB, RTSHORT, 1, 0));
+  EXPECT_EQ(unbalanced.kind, ResultKind::Nil);
+  EXPECT_NE(unbalanced.args.find(L"malformed"), std::wstring::npos);
+  EXPECT_EQ(unbalanced.delta.resbufs, -2);
+  const CallRecord foreign = invokeCode(app, codeOf(L"m_punt"), acutBuildList(RTSTR, L"L", 1000, L"x", 0));
+  EXPECT_EQ(foreign.printed, L"\n2 : string\n");
+  EXPECT_EQ(foreign.delta.resbufs, -2);
+  EXPECT_EQ(foreign.delta.strings, -2);
 }

@@ -12,6 +12,7 @@
 #include "db/db.h"
 #include "db/numbers.h"
 #include "db/plan.h"
+#include "db/utf.h"
 #include "documents.h"
 #include "variables.h"
 
@@ -433,15 +434,6 @@ const wchar_t kCp1252[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2
                              0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                              0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
 
-void put(std::wstring& out, uint32_t cp) {
-  if (sizeof(wchar_t) == 2 && cp > 0xFFFF) {
-    cp -= 0x10000;
-    out += static_cast<wchar_t>(0xD800 + (cp >> 10));
-    out += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
-  } else {
-    out += static_cast<wchar_t>(cp);
-  }
-}
 
 std::wstring decode(const std::string& s, bool utf8) {
   std::wstring raw;
@@ -452,24 +444,9 @@ std::wstring decode(const std::string& s, bool utf8) {
     } else if (!utf8) {
       raw += c < 0xA0 ? kCp1252[c - 0x80] : static_cast<wchar_t>(c);
     } else {
-      int n = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
-      uint32_t cp = n == 3 ? (c & 7u) : n == 2 ? (c & 15u) : (c & 31u);
-      bool ok = n > 0 && i + static_cast<size_t>(n) < s.size() + 0;
-      for (int k = 1; ok && k <= n; ++k) {
-        if (i + static_cast<size_t>(k) >= s.size()) {
-          ok = false;
-          break;
-        }
-        const unsigned char cc = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-        if ((cc & 0xC0) != 0x80) ok = false;
-        cp = (cp << 6) | (cc & 63u);
-      }
-      if (!ok) {
-        raw += kCp1252[0] == 0 ? L'?' : static_cast<wchar_t>(0xFFFD);
-        continue;
-      }
-      put(raw, cp);
-      i += static_cast<size_t>(n);
+      uint32_t cp = 0;
+      if (decodeUtf8At(s, i, cp)) appendCodePoint(raw, cp);
+      else raw += static_cast<wchar_t>(0xFFFD);
     }
   }
   // \U+XXXX escapes.
@@ -498,12 +475,12 @@ std::wstring decode(const std::string& s, bool utf8) {
             lo = lo * 16 + static_cast<uint32_t>(v);
           }
           if (d == 4 && lo >= 0xDC00 && lo < 0xE000) {
-            put(out, 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00));
+            appendCodePoint(out, 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00));
             i = k + 6;
             continue;
           }
         }
-        put(out, cp);
+        appendCodePoint(out, cp);
         i = k - 1;
         continue;
       }

@@ -490,7 +490,7 @@ int makeFromItems(Drawing& d, const Items& items, std::wstring& why) {
     discardPending(d, L"another entity was made");
     header = nullptr;
   }
-  if (p.type == L"ATTDEF" && !d.pendingBlock) {
+  if (p.type == L"ATTDEF" && !d.pendingBlock && !d.keepHandles) {  // a block file holds its ATTDEFs in ENTITIES
     why = L"ATTDEF outside a block definition";
     return RTERROR;
   }

@@ -134,6 +134,10 @@ LispOutcome runLisp(const std::wstring& source,
     out.error = e.text;
     out.line = e.line;
     return out;
+  } catch (const std::exception& e) {
+    out.ok = false;
+    out.error = L"internal failure: " + detail::exceptionText(e);
+    return out;
   }
   for (const auto& f : forms) {
     const size_t mark = eventCount();
@@ -144,6 +148,12 @@ LispOutcome runLisp(const std::wstring& source,
       if (onValue) onValue(printedText(mark), L"");
       out.ok = false;
       out.error = e.text;
+      out.line = f.line;
+      return out;
+    } catch (const std::exception& e) {
+      if (onValue) onValue(printedText(mark), L"");
+      out.ok = false;
+      out.error = L"internal failure: " + detail::exceptionText(e);
       out.line = f.line;
       return out;
     }

@@ -1,5 +1,6 @@
 // simhost [--load PLUGIN]... [--form arx|brx] [-e EXPR]... [--no-drawing] [--strict]
-//         [--log FILE] [SCRIPT.lsp]...
+//         [--log FILE] [--open FILE.dxf]... [--save FILE.dxf] [--registry FILE.reg]...
+//         [--support FOLDER]... [--cfg FILE] [--nomatch empty|error] [SCRIPT.lsp]...
 // Loads the plug-ins, evaluates the expressions and scripts in the order given
 // (a read-eval-print loop on standard input when there are none) and prints the
 // command-line text and each top-level value.
@@ -10,6 +11,13 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <cstdlib>
+#include <cstring>
+#include "simhost/commands.h"
+#include "simhost/dxf.h"
+#include "simhost/interaction.h"
+#include "simhost/registry.h"
+#include "simhost/selection.h"
 #include "simhost/testapi.h"
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -158,7 +166,8 @@ void repl() {
 
 int usage(const std::wstring& why) {
   err(L"simhost: " + why + L"\nusage: simhost [--load PLUGIN]... [--form arx|brx] [-e EXPR]... [--no-drawing] "
-                           L"[--strict] [--log FILE] [SCRIPT.lsp]...\n");
+                           L"[--strict] [--log FILE] [--open FILE.dxf]... [--save FILE.dxf] [--registry FILE.reg]... "
+                           L"[--support FOLDER]... [--cfg FILE] [--nomatch empty|error] [SCRIPT.lsp]...\n");
   return 2;
 }
 
@@ -183,7 +192,10 @@ int main(int argc, char** argv) {
   std::vector<std::pair<bool, std::wstring>> sources;  // (is expression, text or path)
   simhost::Form form = simhost::Form::Auto;
   bool withDrawing = true, strict = false;
-  std::wstring logPath;
+  std::wstring logPath, savePath, cfgPath;
+  bool noMatchError = false;
+  std::vector<std::wstring> opens, registries, supports;
+  if (const char* env = std::getenv("SIMHOST_REGISTRY"); env && *env) registries.push_back(std::wstring(env, env + std::strlen(env)));
   for (size_t i = 0; i < args.size(); ++i) {
     const std::wstring& a = args[i];
     auto value = [&](std::wstring& into) {
@@ -209,6 +221,22 @@ int main(int argc, char** argv) {
       strict = true;
     } else if (a == L"--log") {
       if (!value(logPath)) return usage(L"--log needs a file");
+    } else if (a == L"--open") {
+      if (!value(v)) return usage(L"--open needs a drawing file");
+      opens.push_back(v);
+    } else if (a == L"--save") {
+      if (!value(savePath)) return usage(L"--save needs a file");
+    } else if (a == L"--registry") {
+      if (!value(v)) return usage(L"--registry needs a .reg file");
+      registries.push_back(v);
+    } else if (a == L"--support") {
+      if (!value(v)) return usage(L"--support needs a folder");
+      supports.push_back(v);
+    } else if (a == L"--cfg") {
+      if (!value(cfgPath)) return usage(L"--cfg needs a file");
+    } else if (a == L"--nomatch") {
+      if (!value(v) || (v != L"empty" && v != L"error")) return usage(L"--nomatch needs empty or error");
+      noMatchError = v == L"error";
     } else if (a.size() > 1 && a[0] == L'-') {
       return usage(L"unknown option " + a);
     } else {
@@ -216,9 +244,40 @@ int main(int argc, char** argv) {
     }
   }
 
-  simhost::resetSession(withDrawing);
+  // Opened drawings replace the initial empty one.
+  simhost::resetSession(withDrawing && opens.empty());
+  simhost::setNoMatchError(noMatchError);
+  // A plug-in that re-asks forever on an exhausted answer queue ends the run.
+  simhost::setRunawayHandler([&logPath] {
+    err(L"simhost: runaway prompt loop\n");
+    if (!logPath.empty()) writeLog(logPath);
+    std::fflush(stdout);
+    std::_Exit(4);
+  });
   int status = 0;
+  for (const auto& r : registries) {
+    std::wstring why;
+    if (!simhost::seedRegistryFile(r, &why)) {
+      err(L"simhost: registry " + r + L": " + why + L"\n");
+      status = 2;
+    }
+  }
+  for (const auto& f : supports) simhost::addSupportFolder(f);
+  if (!cfgPath.empty()) simhost::loadConfiguration(cfgPath);
+  int first = 0;
+  for (const auto& o : opens) {
+    if (status) break;
+    std::wstring why;
+    const int d = simhost::openDrawingFile(o, &why);
+    if (!d) {
+      err(L"simhost: cannot open " + o + L": " + why + L"\n");
+      status = 2;
+    }
+    if (!first) first = d;
+  }
+  if (first) simhost::setCurrentDrawing(first);
   for (const auto& p : plugins) {
+    if (status) break;
     std::wstring why;
     if (simhost::loadApplication(p, form, &why) == 0) {
       err(L"simhost: cannot load " + p + L": " + why + L"\n");
@@ -227,7 +286,6 @@ int main(int argc, char** argv) {
     }
   }
   out(simhost::printedText());
-  const size_t afterLoad = simhost::eventCount();
   const simhost::Counters baseline = simhost::counters();
   if (status == 0) {
     if (sources.empty()) {
@@ -249,12 +307,19 @@ int main(int argc, char** argv) {
       }
     }
   }
-  (void)afterLoad;
   if (status == 0 && simhost::escapedExceptions() > 0) status = 1;
   if (status == 0 && strict && !(simhost::counters() == baseline)) {
     err(L"simhost: leak: " + simhost::describeDelta(baseline, simhost::counters()) + L"\n");
     status = 3;
   }
+  if (status == 0 && !savePath.empty()) {
+    std::wstring why;
+    if (!simhost::saveDrawingFile(0, savePath, &why)) {
+      err(L"simhost: cannot save " + savePath + L": " + why + L"\n");
+      status = 1;
+    }
+  }
+  if (!cfgPath.empty()) simhost::saveConfiguration(cfgPath);
   if (!logPath.empty()) writeLog(logPath);
   simhost::resetSession(false);
   return status;

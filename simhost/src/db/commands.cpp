@@ -1,0 +1,502 @@
+// Host commands run from lists (acedCmd, acedCmdS) and arguments (acedCommand,
+// acedCommandS): _ERASE, _INSERT, _ZOOM and REDRAW; other names go to the
+// drawing's "c:" functions. A command either completes or changes nothing.
+#include <cmath>
+#include <cstdarg>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include "db/db.h"
+#include "db/numbers.h"
+#include "db/plan.h"
+#include "documents.h"
+#include "simhost/commands.h"
+#include "simhost/dxf.h"
+#include "variables.h"
+
+namespace simhost {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::vector<std::wstring>& supportFolders() {
+  static std::vector<std::wstring> f;
+  return f;
+}
+
+// A name or option without its "_" and "." prefixes, in upper case.
+std::wstring bare(const std::wstring& s) {
+  size_t k = 0;
+  while (k < s.size() && (s[k] == L'_' || s[k] == L'.')) ++k;
+  return db::upper(s.substr(k));
+}
+
+std::wstring describe(const resbuf* rb) {
+  std::wstring out;
+  for (; rb; rb = rb->rbnext) {
+    if (!out.empty()) out += L" ";
+    switch (rb->restype) {
+    case RTSTR: out += L"\"" + std::wstring(rb->resval.rstring ? rb->resval.rstring : L"") + L"\""; break;
+    case RTREAL: out += L"real " + shortestReal(rb->resval.rreal); break;
+    case RTSHORT: out += L"short " + std::to_wstring(rb->resval.rint); break;
+    case RTLONG: out += L"long " + std::to_wstring(rb->resval.rlong); break;
+    case RTPOINT: case RT3DPOINT:
+      out += (rb->restype == RTPOINT ? L"point (" : L"3dpoint (") + shortestReal(rb->resval.rpoint[0]) + L" " +
+             shortestReal(rb->resval.rpoint[1]) + L" " + shortestReal(rb->resval.rpoint[2]) + L")";
+      break;
+    case RTENAME: out += L"entity"; break;
+    case RTPICKS: out += L"selection set"; break;
+    default: out += L"type " + std::to_wstring(rb->restype); break;
+    }
+  }
+  return out;
+}
+
+struct Input {
+  std::vector<const resbuf*> items;
+  size_t at = 1;
+  bool more() const { return at < items.size(); }
+  const resbuf* take() { return more() ? items[at++] : nullptr; }
+};
+
+bool asReal(const resbuf* rb, double& v) {
+  if (!rb) return false;
+  switch (rb->restype) {
+  case RTREAL: v = rb->resval.rreal; return std::isfinite(v);
+  case RTSHORT: v = rb->resval.rint; return true;
+  case RTLONG: v = rb->resval.rlong; return true;
+  case RTSTR: return rb->resval.rstring && parseReal(rb->resval.rstring, v);
+  default: return false;
+  }
+}
+
+bool asPoint(const resbuf* rb, double* p) {
+  if (!rb) return false;
+  if (rb->restype == RTPOINT || rb->restype == RT3DPOINT) {
+    for (int k = 0; k < 3; ++k) p[k] = rb->resval.rpoint[k];
+    if (rb->restype == RTPOINT) p[2] = 0;
+    return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+  }
+  if (rb->restype != RTSTR || !rb->resval.rstring) return false;
+  const std::wstring s = rb->resval.rstring;
+  std::vector<std::wstring> parts(1);
+  for (wchar_t c : s) {
+    if (c == L',') parts.emplace_back();
+    else parts.back() += c;
+  }
+  if (parts.size() < 2 || parts.size() > 3) return false;
+  p[2] = 0;
+  for (size_t k = 0; k < parts.size(); ++k)
+    if (!parseReal(parts[k], p[k])) return false;
+  return true;
+}
+
+bool isEnter(const resbuf* rb) {
+  return rb && ((rb->restype == RTSTR && rb->resval.rstring && !rb->resval.rstring[0]) || rb->restype == RTNONE);
+}
+
+// ---- _ERASE <set or entity>... "" -------------------------------------------------------
+int eraseCommand(Input& in, std::wstring& why) {
+  std::vector<db::Entity*> targets;
+  bool ended = false;
+  while (in.more()) {
+    const resbuf* rb = in.take();
+    if (isEnter(rb)) {
+      ended = true;
+      break;
+    }
+    if (rb->restype == RTPICKS) {
+      int32_t n = 0;
+      if (acedSSLength(rb->resval.rlname, &n) != RTNORM) {
+        why = L"unknown selection set";
+        return RTERROR;
+      }
+      for (int32_t i = 0; i < n; ++i) {
+        ads_name e;
+        if (acedSSName(rb->resval.rlname, i, e) != RTNORM) continue;
+        if (db::Entity* x = db::lookup(e)) targets.push_back(x);
+      }
+    } else if (rb->restype == RTENAME) {
+      db::Entity* x = db::lookup(rb->resval.rlname);
+      if (!x || x->owner || x->blockOwner) {
+        why = L"not an entity of this drawing";
+        return RTERROR;
+      }
+      targets.push_back(x);
+    } else {
+      why = L"a selection was expected";
+      return RTERROR;
+    }
+  }
+  if (!ended) {
+    why = L"selection not ended with \"\"";
+    return RTERROR;
+  }
+  if (in.more()) {
+    why = L"input left over";
+    return RTERROR;
+  }
+  for (db::Entity* e : targets) {
+    if (e->erased) continue;
+    e->erased = true;
+    for (auto& s : e->subs) s->erased = true;
+  }
+  return RTNORM;
+}
+
+// ---- _INSERT name point xscale yscale rotation values... -----------------------------------
+std::unique_ptr<db::Entity> clone(Drawing& d, const db::Entity& src, db::Entity* owner) {
+  auto e = std::make_unique<db::Entity>();
+  e->dwg = &d;
+  e->owner = owner;
+  e->type = src.type;
+  e->layer = src.layer;
+  e->color = src.color;
+  e->linetype = src.linetype;
+  e->raw = src.raw;
+  e->data = src.data;
+  e->xdata = src.xdata;
+  for (const auto& x : e->xdata) db::ensureAppId(d, x.app);
+  for (const auto& s : src.subs) e->subs.push_back(clone(d, *s, e.get()));
+  return e;
+}
+
+// Looks for NAME.dxf in the support folders; its model space becomes the block.
+db::Block* blockFromSupport(Drawing& d, const std::wstring& name, std::wstring& why) {
+  for (const std::wstring& folder : supportFolders()) {
+    // File names compare without case, as on Windows.
+    std::filesystem::path file;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+      if (db::sameName(it->path().filename().wstring(), name + L".dxf") && it->is_regular_file(ec)) {
+        file = it->path();
+        break;
+      }
+    if (file.empty()) continue;
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    // Read it as a drawing of its own, then copy its entities.
+    const int current = detail::currentDocument();
+    std::wstring error;
+    const int doc = openDrawingText(text.str(), file.filename().wstring(), &error);
+    if (!doc) {
+      why = L"support file " + file.wstring() + L": " + error;
+      detail::setCurrentDocument(current);
+      return nullptr;
+    }
+    Drawing* src = drawingDatabase(doc);
+    auto b = std::make_unique<db::Block>();
+    b->name = name;
+    b->handle = d.nextHandle();
+    b->recordHandle = d.nextHandle();
+    b->endHandle = d.nextHandle();
+    d.pendingBlock = std::move(b);
+    for (const auto& e : src->entities)
+      if (!e->erased && !e->paper) db::commitEntity(d, clone(d, *e, nullptr));
+    d.blocks.push_back(std::move(d.pendingBlock));
+    detail::closeDocument(doc);
+    detail::setCurrentDocument(current);
+    logEvent(EventKind::Other, L"block " + name + L" read from " + file.wstring());
+    return d.blocks.back().get();
+  }
+  return nullptr;
+}
+
+int insertCommand(Input& in, std::wstring& why) {
+  Drawing* d = db::cur();
+  const resbuf* nameItem = in.take();
+  if (!nameItem || nameItem->restype != RTSTR || !nameItem->resval.rstring || !nameItem->resval.rstring[0]) {
+    why = L"block name expected";
+    return RTERROR;
+  }
+  const std::wstring name = nameItem->resval.rstring;
+  double at[3], sx, sy, rot;
+  if (!asPoint(in.take(), at)) {
+    why = L"insertion point expected";
+    return RTERROR;
+  }
+  if (!asReal(in.take(), sx) || !asReal(in.take(), sy) || !asReal(in.take(), rot)) {
+    why = L"scale and rotation expected";
+    return RTERROR;
+  }
+  std::vector<const resbuf*> values;
+  while (in.more()) values.push_back(in.take());
+  db::Block* b = db::findBlock(*d, name);
+  if (b && b->layout()) b = nullptr;
+  if (!b && db::validSymbolName(name)) b = blockFromSupport(*d, name, why);
+  if (!b) {
+    if (why.empty()) why = L"block " + name + L" not found";
+    return RTERROR;
+  }
+  std::vector<const db::Entity*> defs;
+  for (const auto& e : b->entities)
+    if (e->type == L"ATTDEF") defs.push_back(e.get());
+  if (values.size() != defs.size()) {
+    why = L"the block has " + std::to_wstring(defs.size()) + L" attributes, " + std::to_wstring(values.size()) +
+          L" values given";
+    return RTERROR;
+  }
+  detail::VarValue luprec;
+  const int prec = detail::loadVariable(L"LUPREC", luprec) ? luprec.i : 4;
+  std::vector<std::wstring> texts;
+  for (const resbuf* v : values) {
+    std::wstring t;
+    switch (v->restype) {
+    case RTSTR: t = v->resval.rstring ? v->resval.rstring : L""; break;
+    case RTREAL:
+      if (!fixedReal(v->resval.rreal, prec, t)) {
+        why = L"attribute value not a finite number";
+        return RTERROR;
+      }
+      break;
+    case RTSHORT: t = std::to_wstring(v->resval.rint); break;
+    case RTLONG: t = std::to_wstring(v->resval.rlong); break;
+    default: why = L"attribute value of type " + std::to_wstring(v->restype); return RTERROR;
+    }
+    texts.push_back(t);
+  }
+  const double a = rot * kPi / 180.0, c = std::cos(a), s = std::sin(a);
+  auto ins = std::make_unique<db::Entity>();
+  ins->dwg = d;
+  ins->type = L"INSERT";
+  ins->layer = d->clayer;
+  ins->data = {db::Item::str(100, L"AcDbBlockReference")};
+  if (!defs.empty()) ins->data.push_back(db::Item::num(66, 1));
+  ins->data.push_back(db::Item::str(2, b->name));
+  ins->data.push_back(db::Item::point(10, at));
+  ins->data.push_back(db::Item::real(41, sx));
+  ins->data.push_back(db::Item::real(42, sy));
+  ins->data.push_back(db::Item::real(43, sx));
+  ins->data.push_back(db::Item::real(50, a));
+  for (size_t k = 0; k < defs.size(); ++k) {
+    const db::Item* pos = nullptr;
+    const db::Item* height = nullptr;
+    const db::Item* tag = nullptr;
+    for (const db::Item& it : defs[k]->data) {
+      if (it.code == 10 && !pos) pos = &it;
+      if (it.code == 40 && !height) height = &it;
+      if (it.code == 2 && !tag) tag = &it;
+    }
+    const double lx = (pos ? pos->p[0] : 0) - b->base[0], ly = (pos ? pos->p[1] : 0) - b->base[1];
+    const double lz = (pos ? pos->p[2] : 0) - b->base[2];
+    const double p[3] = {at[0] + c * sx * lx - s * sy * ly, at[1] + s * sx * lx + c * sy * ly, at[2] + lz};
+    auto att = std::make_unique<db::Entity>();
+    att->dwg = d;
+    att->owner = ins.get();
+    att->type = L"ATTRIB";
+    att->layer = d->clayer;
+    att->data = {db::Item::str(100, L"AcDbText"), db::Item::point(10, p),
+                 db::Item::real(40, height ? height->real() * sy : 2.5), db::Item::str(1, texts[k]),
+                 db::Item::str(100, L"AcDbAttribute"), db::Item::str(2, tag ? tag->s : L"TAG"), db::Item::num(70, 0)};
+    ins->subs.push_back(std::move(att));
+  }
+  if (!defs.empty()) {
+    auto seq = std::make_unique<db::Entity>();
+    seq->dwg = d;
+    seq->owner = ins.get();
+    seq->type = L"SEQEND";
+    seq->layer = d->clayer;
+    ins->subs.push_back(std::move(seq));
+  }
+  db::commitEntity(*d, std::move(ins));
+  return RTNORM;
+}
+
+// ---- _ZOOM _W p1 p2 | _ZOOM _E ---------------------------------------------------------------
+bool screen(double& pw, double& ph) {
+  detail::VarValue v;
+  pw = 800;
+  ph = 600;
+  if (detail::loadVariable(L"SCREENSIZE", v) && v.pt[0] > 0 && v.pt[1] > 0) {
+    pw = v.pt[0];
+    ph = v.pt[1];
+  }
+  return true;
+}
+
+void setView(double cx, double cy, double height) {
+  detail::VarValue v;
+  v.type = RT3DPOINT;
+  v.pt[0] = cx;
+  v.pt[1] = cy;
+  v.pt[2] = 0;
+  detail::storeVariable(L"VIEWCTR", v);
+  v = {};
+  v.type = RTREAL;
+  v.r = height;
+  detail::storeVariable(L"VIEWSIZE", v);
+  double pw, ph;
+  screen(pw, ph);
+  logEvent(EventKind::View, L"(" + shortestReal(cx) + L" " + shortestReal(cy) + L" 0.0) " + shortestReal(height) +
+                                L" " + shortestReal(height * pw / ph));
+}
+
+bool fitWindow(double x1, double y1, double x2, double y2) {
+  const double w = std::fabs(x2 - x1), h = std::fabs(y2 - y1);
+  if (w == 0 && h == 0) return false;
+  double pw, ph;
+  screen(pw, ph);
+  setView((x1 + x2) / 2, (y1 + y2) / 2, std::max(h, w * ph / pw));
+  return true;
+}
+
+int zoomCommand(Input& in, std::wstring& why) {
+  const resbuf* opt = in.take();
+  if (!opt || opt->restype != RTSTR || !opt->resval.rstring) {
+    why = L"zoom option expected";
+    return RTERROR;
+  }
+  const std::wstring o = bare(opt->resval.rstring);
+  if (o == L"W" || o == L"WINDOW") {
+    double a[3], b[3];
+    if (!asPoint(in.take(), a) || !asPoint(in.take(), b)) {
+      why = L"two corners expected";
+      return RTERROR;
+    }
+    if (in.more()) {
+      why = L"input left over";
+      return RTERROR;
+    }
+    if (!fitWindow(a[0], a[1], b[0], b[1])) {
+      why = L"degenerate window";
+      return RTERROR;
+    }
+    return RTNORM;
+  }
+  if (o == L"E" || o == L"EXTENTS") {
+    if (in.more()) {
+      why = L"input left over";
+      return RTERROR;
+    }
+    std::vector<db::P2> pts;
+    for (const auto& e : db::cur()->entities)
+      if (!e->erased && !e->paper && !e->raw) db::extentPoints(*e, pts);
+    if (pts.empty()) return RTNORM;
+    double lo[2] = {pts[0].x, pts[0].y}, hi[2] = {pts[0].x, pts[0].y};
+    for (const auto& p : pts) {
+      lo[0] = std::min(lo[0], p.x);
+      lo[1] = std::min(lo[1], p.y);
+      hi[0] = std::max(hi[0], p.x);
+      hi[1] = std::max(hi[1], p.y);
+    }
+    if (!fitWindow(lo[0], lo[1], hi[0], hi[1])) {
+      double pw, ph;
+      screen(pw, ph);
+      detail::VarValue v;
+      const double size = detail::loadVariable(L"VIEWSIZE", v) ? v.r : 100.0;
+      setView(lo[0], lo[1], size);
+    }
+    return RTNORM;
+  }
+  why = L"zoom option " + o + L" not supported";
+  return RTERROR;
+}
+
+int run(const wchar_t* variant, const resbuf* list) {
+  std::wstring why;
+  int rc = RTERROR;
+  Input in;
+  size_t count = 0;
+  for (const resbuf* rb = list; rb && ++count < 100000; rb = rb->rbnext) {
+    static const short accepted[] = {RTSTR, RTREAL, RTSHORT, RTLONG, RTPOINT, RT3DPOINT, RTENAME, RTPICKS, RTNONE};
+    bool ok = false;
+    for (short t : accepted) ok = ok || rb->restype == t;
+    if (!ok || (rb->restype == RTSTR && !rb->resval.rstring)) {
+      why = L"item of type " + std::to_wstring(rb->restype) + L" not accepted";
+      in.items.clear();
+      break;
+    }
+    in.items.push_back(rb);
+  }
+  std::wstring name;
+  if (in.items.empty()) {
+    if (why.empty()) why = L"no command";
+  } else if (in.items[0]->restype != RTSTR) {
+    why = L"command name expected";
+  } else if (!db::cur()) {
+    why = L"no drawing";
+  } else {
+    name = bare(in.items[0]->resval.rstring);
+    if (name == L"ERASE") rc = eraseCommand(in, why);
+    else if (name == L"INSERT") rc = insertCommand(in, why);
+    else if (name == L"ZOOM") rc = zoomCommand(in, why);
+    else if (name == L"REDRAW") rc = acedRedraw(nullptr, 1);
+    else if (in.items.size() == 1 && runCommand(in.items[0]->resval.rstring)) rc = RTNORM;
+    else why = L"unknown command " + name;
+  }
+  logEvent(EventKind::Command, std::wstring(variant) + L": " + describe(list) + L" -> " +
+                                   (rc == RTNORM ? std::wstring(L"done") : L"refused (" + why + L")"));
+  return rc;
+}
+
+// Reads (type, value) pairs up to RTNONE (or 0) into a chain.
+resbuf* readArguments(int first, va_list ap) {
+  resbuf* head = nullptr;
+  resbuf** tail = &head;
+  for (int t = first; t != RTNONE && t != 0; t = va_arg(ap, int)) {
+    resbuf* rb = detail::newItem(t);
+    switch (t) {
+    case RTSTR: {
+      const ACHAR* s = va_arg(ap, const ACHAR*);
+      rb->resval.rstring = detail::newString(s ? s : L"");
+      break;
+    }
+    case RTREAL: rb->resval.rreal = va_arg(ap, double); break;
+    case RTSHORT: rb->resval.rint = static_cast<short>(va_arg(ap, int)); break;
+    case RTLONG: rb->resval.rlong = static_cast<int32_t>(va_arg(ap, int)); break;
+    case RTPOINT: case RT3DPOINT: {
+      const double* p = va_arg(ap, const double*);
+      for (int k = 0; k < 3 && p; ++k) rb->resval.rpoint[k] = (t == RTPOINT && k == 2) ? 0 : p[k];
+      break;
+    }
+    case RTENAME: case RTPICKS: {
+      const int64_t* n = va_arg(ap, const int64_t*);
+      if (n) {
+        rb->resval.rlname[0] = n[0];
+        rb->resval.rlname[1] = n[1];
+      }
+      break;
+    }
+    default:
+      // Unknown type: its value cannot be read safely; the command is refused.
+      rb->restype = -1;
+      *tail = rb;
+      return head;
+    }
+    *tail = rb;
+    tail = &rb->rbnext;
+  }
+  return head;
+}
+
+} // namespace
+
+void addSupportFolder(const std::wstring& folder) { supportFolders().push_back(folder); }
+void clearSupportFolders() { supportFolders().clear(); }
+
+} // namespace simhost
+
+int acedCmd(const resbuf* rbp) { return simhost::run(L"acedCmd", rbp); }
+
+int acedCmdS(const resbuf* rb, bool, void*) { return simhost::run(L"acedCmdS", rb); }
+
+int acedCommand(int rtype, ...) {
+  va_list ap;
+  va_start(ap, rtype);
+  resbuf* list = simhost::readArguments(rtype, ap);
+  va_end(ap);
+  const int rc = simhost::run(L"acedCommand", list);
+  acutRelRb(list);
+  return rc;
+}
+
+int acedCommandS(int rtype, ...) {
+  va_list ap;
+  va_start(ap, rtype);
+  resbuf* list = simhost::readArguments(rtype, ap);
+  va_end(ap);
+  const int rc = simhost::run(L"acedCommandS", list);
+  acutRelRb(list);
+  return rc;
+}
