@@ -12,3 +12,6 @@ int HOST_Defun(const ACHAR* name, int code);
 
 // A number as text (acdbRToS): `text` holds HOST_RTOS_BUFFER characters.
 int HOST_RToS(ads_real value, int unit, int precision, ACHAR* text);
+
+// Runs a host command from a command list (acedCmdS in the ObjectARX form, acedCmd in the BRX form).
+int HOST_Command(const struct resbuf* list);

@@ -2,6 +2,7 @@
 // Each family of LISP functions adds its entries (one line each) and its header.
 #include "entry/lisp_function.h"
 #include "points/point_functions.h"
+#include "tin/tin_functions.h"
 #include "tin_generation/adsfunc.h"
 
 const LISP_FUNCTION MAIN_LispFunctions[] = {
@@ -9,6 +10,11 @@ const LISP_FUNCTION MAIN_LispFunctions[] = {
     {L"set_sarvik_s", set_sarvik_s},
     {L"mpt_3d", mpt_3d},
     {L"m_punt", m_punt},
+    {L"volume_facetten", volume_facetten},
+    {L"oppervlakte_facetten", oppervlakte_facetten},
+    {L"opp_model", opp_model},
+    {L"opp_vlak", opp_vlak},
+    {L"clip_facetten", clip_facetten},
     {L"adsfunc", adsfunc},
 };
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "entry/host_binding.h"
 #include "geometry/refine.h"
 
 namespace {
@@ -112,9 +113,6 @@ int SumAreas(const resbuf* args, double (*area)(const FACET_NODE*)) {
   return RTNORM;
 }
 
-// Runs a host command from a command list.
-int MAIN_HostCommand(const resbuf* list) { return acedCmdS(list, false, nullptr); }
-
 // The entity list of one new face of the named surface `layer`.
 resbuf* NewFaceList(const FACET_NODE* face, const ACHAR* layer) {
   return acutBuildList(RTDXF0, L"3DFACE", 8, layer, 10, face->C, 11, face->B, 12, face->A, 13, face->A,
@@ -193,7 +191,7 @@ int clip_facetten(resbuf* args) {
   }
 
   resbuf* erase = acutBuildList(RTSTR, L"_ERASE", RTPICKS, a.ss, RTSTR, L"", 0);
-  MAIN_HostCommand(erase);
+  HOST_Command(erase);
   acutRelRb(erase);
   acedSSFree(a.ss);
   MAIN_FreeFacets(&faces);

@@ -11,3 +11,5 @@ int HOST_RToS(ads_real value, int unit, int precision, ACHAR* text) {
   return acdbRToS(value, unit, precision, text, HOST_RTOS_BUFFER);
 #endif
 }
+
+int HOST_Command(const struct resbuf* list) { return acedCmd(list); }
