@@ -12,9 +12,9 @@
 #include "oracle.h"
 #include "testing/main_plugin.h"
 #include "simhost/drawing.h"
+#include "simhost/interaction.h"
 #include "simhost/selection.h"
 #include "simhost/testapi.h"
-#include "simhost/userbreak.h"
 #include "tin_generation/adsfunc.h"
 
 namespace {
@@ -149,7 +149,7 @@ TEST_P(Adsfunc, WritesTheDelaunayFacesOfThePointsWithoutTheFrame)
   std::vector<std::wstring> redraws;
   for (const Event& e : events(mark))
     if (e.kind == EventKind::Redraw) redraws.push_back(e.text);
-  EXPECT_EQ(redraws, std::vector<std::wstring>{L"drawing, mode 1"});
+  EXPECT_EQ(redraws, std::vector<std::wstring>{L"mode 1"});
 
   std::vector<Pt> all = pts;
   for (const Pt& c : FrameCorners(pts)) all.push_back(c);
@@ -343,7 +343,7 @@ TEST_P(Adsfunc, ReadingFailuresAndUserBreaksWriteNothing)
   // Polls while reading: one per item of each data list; none in the insertion stage.
   breakAtPoll(0);
   Call(L"(adsfunc 1000.0 2 \"S\" ss nil nil)");
-  const long readingPolls = userBreakPolls();
+  const int readingPolls = breakPolls();
   EXPECT_GE(readingPolls, 4 * 2);
   ads_name first;
   ASSERT_EQ(acdbEntNext(nullptr, first), RTNORM);
@@ -369,7 +369,7 @@ TEST_P(Adsfunc, ReadingFailuresAndUserBreaksWriteNothing)
     breakAtPoll(0);
   }
   // A break at the first poll after reading falls in the breakline stage.
-  breakAtPoll(int(readingPolls) + 1);
+  breakAtPoll(readingPolls + 1);
   const std::wstring printed = Call(call).printed;
   EXPECT_EQ(printed.substr(printed.size() - 12), L"\nUser break\n");
   EXPECT_NE(printed.find(L"\nProcessing breaklines...\n"), std::wstring::npos);
@@ -402,9 +402,10 @@ TEST(AdsfuncPointStack, EmptyOnEveryExit)
   // Polls while reading (the first call), so that a break after them falls in the breakline stage.
   resbuf* plain = acutBuildList(RTREAL, 100.0, RTSHORT, 2, RTSTR, L"S", RTPICKS, ss, RTNIL, RTNIL, 0);
   breakAtPoll(0);
+  beginInteractionCall();
   adsfunc(plain);
   acutRelRb(plain);
-  const int reading = int(userBreakPolls());
+  const int reading = breakPolls();
   const struct {
     const char* what;
     int breakAt;
@@ -419,6 +420,7 @@ TEST(AdsfuncPointStack, EmptyOnEveryExit)
                                               RT3DPOINT, a, RT3DPOINT, b, RTLE, RTNIL, 0)
                               : acutBuildList(RTREAL, 100.0, RTSHORT, 2, RTSTR, L"S", RTNIL, 0);
     breakAtPoll(c.breakAt);
+    beginInteractionCall();
     const size_t mark = eventCount();
     EXPECT_EQ(adsfunc(chain), 0);
     breakAtPoll(0);
