@@ -15,9 +15,8 @@ status=0
 ctest --preset linux || status=1
 
 source scripts/wine-env.sh
-wine_prefix_ready
 # One persistent wineserver for the whole Windows run: each test then starts in well under a second.
-"$SURVEY_WINESERVER" -p >/dev/null 2>&1 </dev/null || true  # already running: keep that one
+wine_session_ready
 trap '"$SURVEY_WINESERVER" -k 2>/dev/null || true' EXIT
 ctest --preset windows || status=1
 exit $status

@@ -2,6 +2,7 @@
 // Each family of LISP functions adds its entries (one line each) and its header.
 #include "entry/lisp_function.h"
 #include "points/point_functions.h"
+#include "etrs89/etrs89_bd72.h"
 #include "tin/tin_functions.h"
 #include "tin_generation/adsfunc.h"
 
@@ -10,6 +11,7 @@ const LISP_FUNCTION MAIN_LispFunctions[] = {
     {L"set_sarvik_s", set_sarvik_s},
     {L"mpt_3d", mpt_3d},
     {L"m_punt", m_punt},
+    {L"ETRS89_BD72", ETRS89_BD72},
     {L"volume_facetten", volume_facetten},
     {L"oppervlakte_facetten", oppervlakte_facetten},
     {L"opp_model", opp_model},

@@ -117,7 +117,7 @@ TEST(Loading, FailuresAreReportedAndRegisterNothing) {
   EXPECT_EQ(loadApplication(pluginBesideExecutable(L"no_such_plugin"), Form::Auto, &error), 0);
   EXPECT_FALSE(error.empty());
 #if defined(_WIN32)
-  const std::wstring host = executableDirectory() + L"libsimhost.dll";
+  const std::wstring host = executableDirectory() + L"simhost.dll";
 #else
   const std::wstring host = executableDirectory() + L"libsimhost.so";
 #endif
