@@ -289,6 +289,10 @@ TEST_P(Adsfunc, BoundaryKeepsFrameTrianglesInsideAndSideFilter)
   // A boundary list without a 3D point counts as none: the frame goes.
   Call(L"(adsfunc 5.0 2 \"T\" ss nil '(1 2 \"x\"))");
   EXPECT_EQ(Faces().size(), 2u);
+  // A missing fifth or sixth argument counts as nil.
+  Call(L"(adsfunc 5.0 2 \"T\" ss)");
+  Call(L"(adsfunc 5.0 2 \"T\" ss nil)");
+  EXPECT_EQ(Faces().size(), 4u);
 
   // A boundary around the whole frame keeps every triangle, frame corners at height 0.
   Call(L"(adsfunc 1000.0 2 \"B\" ss nil '((-6 -6 0) (9 -6 0) (9 10 0) (-6 10 0)))");
