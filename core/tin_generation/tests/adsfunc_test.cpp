@@ -437,3 +437,37 @@ TEST(AdsfuncPointStack, EmptyOnEveryExit)
 }
 
 } // namespace
+
+namespace {
+
+TEST(AdsfuncBreaklines, PairsInOrderNewestFirstAndFindsTheNextArgument)
+{
+  const double p1[3] = {1, 1, 1}, p2[3] = {2, 2, 2}, p3[3] = {3, 3, 3}, p4[3] = {4, 4, 4},
+               p5[3] = {5, 5, 5};
+  // ((p1 (p2 p3)) "x" p4 p5) 7 : pairs p1-p2 and p3-p4 across the nesting, p5 unpaired.
+  resbuf* chain = acutBuildList(RTLB, RTLB, RT3DPOINT, p1, RTLB, RT3DPOINT, p2, RT3DPOINT, p3, RTLE,
+                                RTLE, RTSTR, L"x", RT3DPOINT, p4, RT3DPOINT, p5, RTLE, RTSHORT, 7, 0);
+  SEGMENT_NODE* segments = nullptr;
+  const resbuf* next = MAIN_ReadBreaklines(chain, &segments);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->restype, RTSHORT);
+  ASSERT_NE(segments, nullptr);
+  EXPECT_EQ(segments->p[0], 3.0);
+  EXPECT_EQ(segments->q[0], 4.0);
+  ASSERT_NE(segments->next, nullptr);
+  EXPECT_EQ(segments->next->p[0], 1.0);
+  EXPECT_EQ(segments->next->q[0], 2.0);
+  EXPECT_EQ(segments->next->next, nullptr);
+  MAIN_FreeSegments(&segments);
+
+  // A list that the chain ends inside: the walk stops at the end of the chain.
+  resbuf* open = acutBuildList(RTLB, RT3DPOINT, p1, RT3DPOINT, p2, RTLB, RT3DPOINT, p3, 0);
+  EXPECT_EQ(MAIN_ReadBreaklines(open, &segments), nullptr);
+  ASSERT_NE(segments, nullptr);
+  EXPECT_EQ(segments->next, nullptr);
+  MAIN_FreeSegments(&segments);
+  acutRelRb(open);
+  acutRelRb(chain);
+}
+
+} // namespace
