@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include "simhost/commands.h"
 #include "simhost/drawing.h"
@@ -113,7 +114,7 @@ TEST_F(Cmd, InsertMakesAttributesInDefinitionOrder) {
 }
 
 TEST_F(Cmd, InsertFindsTheBlockInSupportFolders) {
-  const fs::path dir = fs::temp_directory_path() / ("simhost_support_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  const fs::path dir = fs::temp_directory_path() / ("simhost_support_" + std::to_string(std::random_device{}()));
   fs::create_directories(dir);
   // The block file: one ATTDEF in its entities.
   const int blockDoc = simhost::newDrawing();

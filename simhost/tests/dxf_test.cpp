@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include "simhost/drawing.h"
@@ -62,7 +63,10 @@ std::wstring dump() {
 }
 
 fs::path scratch() {
-  fs::path dir = fs::temp_directory_path() / ("simhost_dxf_" + std::to_string(std::rand()));
+  // Unique across processes: other runs of this test may work beside this one.
+  static int serial = 0;
+  fs::path dir = fs::temp_directory_path() /
+                 ("simhost_dxf_" + std::to_string(std::random_device{}()) + "_" + std::to_string(++serial));
   fs::create_directories(dir);
   return dir;
 }
