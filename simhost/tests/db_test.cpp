@@ -276,6 +276,7 @@ TEST_F(Db, BlocksAndTablesThroughLists) {
   EXPECT_EQ(make(acutBuildList(RTDXF0, L"ATTDEF", 10, o, 2, L"T", 0)), RTERROR) << "ATTDEF outside a block";
   EXPECT_EQ(make(acutBuildList(RTDXF0, L"BLOCK", 2, L"B1", 10, o, 70, 0, 0)), RTNORM);
   EXPECT_EQ(make(acutBuildList(RTDXF0, L"POINT", 10, o, 0)), RTNORM);
+  EXPECT_EQ(make(acutBuildList(RTDXF0, L"LINE", 10, o, 11, o, 0)), RTNORM);
   EXPECT_EQ(make(acutBuildList(RTDXF0, L"ENDBLK", 0)), RTNORM);
   EXPECT_TRUE(simhost::entities(dwg).empty()) << "block contents are not drawing entities";
   resbuf* b = acdbTblSearch(L"block", L"b1", 0);
@@ -284,6 +285,10 @@ TEST_F(Db, BlocksAndTablesThroughLists) {
   ads_name first{b->rbnext->rbnext->rbnext->rbnext->resval.rlname[0], b->rbnext->rbnext->rbnext->rbnext->resval.rlname[1]};
   acutRelRb(b);
   EXPECT_NE(entget(first).find(L"(0 \"POINT\")"), std::wstring::npos);
+  ads_name second;
+  EXPECT_EQ(acdbEntNext(first, second), RTNORM) << "the walk goes on inside the block";
+  EXPECT_NE(entget(second).find(L"(0 \"LINE\")"), std::wstring::npos);
+  EXPECT_EQ(acdbEntNext(second, second), RTERROR) << "and ends with it";
   EXPECT_EQ(make(acutBuildList(RTDXF0, L"INSERT", 2, L"b1", 10, o, 0)), RTNORM);
   EXPECT_EQ(make(acutBuildList(RTDXF0, L"STYLE", 2, L"S1", 70, 0, 40, 0.0, 41, 1.0, 50, 0.0, 71, 0, 42, 2.5, 3,
                                L"txt", 4, L"", 0)),

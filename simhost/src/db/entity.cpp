@@ -650,9 +650,19 @@ static Entity* stepAfter(Drawing& d, Entity* e) {
     for (size_t k = 0; k + 1 < subs.size(); ++k)
       if (subs[k].get() == e) return subs[k + 1].get();
   }
-  if (main->blockOwner) return nullptr;
+  // Inside a block definition the walk stays in the block.
+  const std::vector<std::unique_ptr<Entity>>* list = &d.entities;
+  if (main->blockOwner) {
+    list = nullptr;
+    for (auto& b : d.blocks) {
+      if (!b) continue;
+      for (auto& m : b->entities)
+        if (m.get() == main) list = &b->entities;
+    }
+    if (!list) return nullptr;
+  }
   bool found = false;
-  for (auto& m : d.entities) {
+  for (auto& m : *list) {
     if (found && !m->erased) return m.get();
     if (m.get() == main) found = true;
   }
