@@ -475,7 +475,10 @@ static int makeTableRecord(Drawing& d, const Parsed& p, std::wstring& why) {
 int makeFromItems(Drawing& d, const Items& items, std::wstring& why) {
   Parsed p;
   if (!parseHead(items, p, why)) return RTERROR;
-  if (isTableType(p.type)) return makeTableRecord(d, p, why);
+  if (isTableType(p.type)) {
+    discardPending(d, L"a table record was made");
+    return makeTableRecord(d, p, why);
+  }
 
   const bool piece = p.type == L"VERTEX" || p.type == L"ATTRIB" || p.type == L"SEQEND";
   Entity* header = d.pending.header.get();
