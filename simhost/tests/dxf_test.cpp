@@ -333,6 +333,11 @@ TEST_F(Dxf, MalformedFilesAreRefusedWithTheirLine) {
   EXPECT_EQ(n, 1) << "kept types are selectable by X filters";
   acedSSFree(ss);
   acutRelRb(filter);
+  ads_name hatch;
+  ASSERT_TRUE(simhost::entityByHandle(simhost::activeDatabase(), list[1].handle, hatch));
+  resbuf* mod = acutBuildList(-1, hatch, RTDXF0, L"HATCH", 8, L"OTHER", 0);
+  EXPECT_EQ(acdbEntMod(mod), RTERROR) << "kept types are not modified";
+  acutRelRb(mod);
   std::string saved;
   simhost::drawingText(d, saved);
   EXPECT_NE(saved.find("HATCH\r\n5\r\n"), std::string::npos);

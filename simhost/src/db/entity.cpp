@@ -712,6 +712,7 @@ int acdbEntMod(const resbuf* ent) {
     Entity* e = nameItem ? lookup(nameItem->n) : nullptr;
     if (!e || e->erased) why = L"no live entity named by -1";
     else if (e->blockOwner) why = L"entity inside a block definition";
+    else if (e->raw) why = L"a type kept as stored is not modified";
     else if (modify(*d, *e, items, why) == RTNORM) return RTNORM;
   }
   refusal(L"acdbEntMod", why);
