@@ -178,7 +178,6 @@ TEST_F(Cmd, EraseAndZoom) {
   EXPECT_EQ(view(), L"200,50 300") << "the same view twice";
   EXPECT_EQ(acedCommand(RTSTR, L"_ZOOM", RTSTR, L"_W", RTPOINT, w1, RTPOINT, w1, RTNONE), RTERROR);
   EXPECT_EQ(view(), L"200,50 300") << "degenerate window refused";
-  acdbEntDel(std::array<int64_t, 2>{}.data());  // unknown name: nothing happens
   EXPECT_EQ(acedCommand(RTSTR, L"zoom", RTSTR, L"e", RTNONE), RTNORM);
   EXPECT_EQ(view(), L"200,50 300") << "no live entity: view unchanged";
   const ads_point e1{10, 10, 0}, e2{14, 20, 0};

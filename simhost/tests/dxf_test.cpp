@@ -320,7 +320,11 @@ TEST_F(Dxf, MalformedFilesAreRefusedWithTheirLine) {
   EXPECT_EQ(list[1].type, L"HATCH");
   EXPECT_FALSE(list[0].handle.empty());
   EXPECT_NE(list[0].handle, list[1].handle);
-  resbuf* x = simhost::entityXData(simhost::activeDatabase() ? std::array<int64_t, 2>{}.data() : nullptr, L"LOST_APP");
+  ads_name point;
+  ASSERT_TRUE(simhost::entityByHandle(simhost::activeDatabase(), list[0].handle, point));
+  resbuf* x = simhost::entityXData(point, L"LOST_APP");
+  ASSERT_NE(x, nullptr) << "xdata of an application missing from APPID is kept";
+  EXPECT_STREQ(x->resval.rstring, L"v");
   acutRelRb(x);
   resbuf* app = acdbTblSearch(L"APPID", L"LOST_APP", 0);
   EXPECT_NE(app, nullptr);
