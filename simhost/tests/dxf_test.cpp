@@ -294,7 +294,7 @@ TEST_F(Dxf, MalformedFilesAreRefusedWithTheirLine) {
       {"value missing", head + "0\nPOINT\n10", L"line 7: value missing"},
       {"section not closed", head + "0\nPOINT\n10\n1\n20\n2\n", L"ENDSEC missing"},
       {"no SECTION", "0\nPOINT\n0\nEOF\n", L"line 1: SECTION expected"},
-      {"binary", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22), L"binary"},
+      {"binary", std::string("Binary drawing\r\n\x1a\0\x10\0", 20), L"line 1: binary"},
       {"integer group", head + "0\nLINE\n62\nred\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n",
        L"line 8: integer expected"},
       {"ENDBLK without BLOCK", "0\nSECTION\n2\nBLOCKS\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n", L"line 5: ENDBLK"},

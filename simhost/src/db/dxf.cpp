@@ -410,7 +410,8 @@ std::vector<Raw> pairs(const std::string& text) {
     ++line;
     return true;
   };
-  if (text.compare(0, 18, "AutoCAD Binary DXF") == 0) fail(1, L"binary drawing files are not supported");
+  // Binary drawing files carry a NUL byte near their start; text files never do.
+  if (text.find('\0') < 64) fail(1, L"binary drawing files are not supported");
   std::string c, v;
   while (next(c)) {
     size_t b = c.find_first_not_of(" \t");
