@@ -310,7 +310,7 @@ TEST_F(Dxf, MalformedFilesAreRefusedWithTheirLine) {
   // an application and a layer missing from the tables (repaired).
   const std::string tolerant = head +
                                "0\nPOINT\n8\nNEW\n10\n1.5\n20\n2.5\n30\n0\n1001\nLOST_APP\n1000\nv\n"
-                               "0\nHATCH\n8\n0\n2\nSOLID\n70\n1\n0\nENDSEC\n0\nEOF\n";
+                               "0\nHATCH\n8\n0\n2\nSOLID\n70\n1\n1000\n\\U+00E9\n0\nENDSEC\n0\nEOF\n";
   std::wstring error;
   const int d = simhost::openDrawingText(tolerant, L"ok.dxf", &error);
   ASSERT_NE(d, 0) << std::string(error.begin(), error.end());
@@ -345,7 +345,8 @@ TEST_F(Dxf, MalformedFilesAreRefusedWithTheirLine) {
   std::string saved;
   simhost::drawingText(d, saved);
   EXPECT_NE(saved.find("HATCH\r\n5\r\n"), std::string::npos);
-  EXPECT_NE(saved.find("2\r\nSOLID\r\n70\r\n1\r\n"), std::string::npos) << "kept groups written back";
+  EXPECT_NE(saved.find("2\r\nSOLID\r\n70\r\n1\r\n1000\r\n\\U+00E9\r\n"), std::string::npos)
+      << "kept groups written back, text included";
 }
 
 } // namespace

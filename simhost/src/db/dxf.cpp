@@ -104,12 +104,7 @@ void writeEntity(Writer& w, const Entity& e, uint64_t owner) {
   if (!sameName(e.linetype, L"BYLAYER")) w.str(6, e.linetype);
   if (e.color != 256) w.num(62, e.color);
   if (e.raw) {
-    for (const Item& it : e.data) {
-      w.code(it.code);
-      std::string v;
-      for (wchar_t c : it.s) v += c < 128 ? static_cast<char>(c) : '?';
-      w.line(v);
-    }
+    for (const Item& it : e.data) w.str(it.code, it.s);  // kept as read, text escaped as any
   } else {
     const bool lw = e.type == L"LWPOLYLINE";
     for (const Item& it : e.data)
