@@ -448,7 +448,7 @@ std::wstring decode(const std::string& s, bool utf8) {
   // \U+XXXX escapes.
   std::wstring out;
   for (size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] == L'\\' && i + 6 < raw.size() + 0 && raw[i + 1] == L'U' && raw[i + 2] == L'+') {
+    if (raw[i] == L'\\' && i + 6 < raw.size() && raw[i + 1] == L'U' && raw[i + 2] == L'+') {
       uint32_t cp = 0;
       size_t k = i + 3, digits = 0;
       for (; k < raw.size() && digits < 4; ++k, ++digits) {
@@ -460,7 +460,7 @@ std::wstring decode(const std::string& s, bool utf8) {
       }
       if (digits == 4) {
         // A UTF-16 pair written as two escapes.
-        if (cp >= 0xD800 && cp < 0xDC00 && k + 6 < raw.size() + 1 && raw.compare(k, 3, L"\\U+") == 0) {
+        if (cp >= 0xD800 && cp < 0xDC00 && k + 6 < raw.size() && raw.compare(k, 3, L"\\U+") == 0) {
           uint32_t lo = 0;
           size_t d = 0;
           for (size_t m = k + 3; m < raw.size() && d < 4; ++m, ++d) {
