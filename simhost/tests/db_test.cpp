@@ -352,3 +352,37 @@ TEST_F(Db, MalformedListsAreRefusedByEveryCall) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Db, FixtureBuildersForInsertsAndPaperSpace) {
+  const ads_point at{5, 6, 0};
+  ASSERT_EQ(simhost::makeInsertWithAttributes(dwg, L"DW_LP", at, {{L"NAME", L"P7"}, {L"NR", L"3"}}, L"DW"), RTNORM);
+  ads_name ins, a;
+  ASSERT_EQ(acdbEntLast(ins), RTNORM);
+  std::wstring values;
+  for (int rc = acdbEntNext(ins, a); rc == RTNORM; rc = acdbEntNext(a, a)) {
+    resbuf* rb = acdbEntGet(a);
+    for (resbuf* r = rb; r; r = r->rbnext)
+      if (r->restype == 1) values += std::wstring(r->resval.rstring) + L";";
+      else if (r->restype == 0) values += std::wstring(r->resval.rstring) + L":";
+    acutRelRb(rb);
+  }
+  EXPECT_EQ(values, L"ATTRIB:P7;ATTRIB:3;SEQEND:");
+  ASSERT_TRUE(simhost::setPaperSpace(ins, true));
+  ads_name ss;
+  resbuf* paper = acutBuildList(67, 1, 0);
+  ASSERT_EQ(acedSSGet(L"X", nullptr, nullptr, paper, ss), RTNORM);
+  int32_t n = 0;
+  acedSSLength(ss, &n);
+  EXPECT_EQ(n, 1);
+  acedSSFree(ss);
+  acutRelRb(paper);
+  const ads_point w1{0, 0, 0}, w2{10, 10, 0};
+  ASSERT_EQ(acedSSGet(L"_C", w1, w2, nullptr, ss), RTNORM);
+  acedSSLength(ss, &n);
+  EXPECT_EQ(n, 0) << "crossing windows look at model space only";
+  acedSSFree(ss);
+}
+
+} // namespace
