@@ -8,28 +8,22 @@
 #include "simhost/dxf.h"
 #include "simhost/interaction.h"
 #include "simhost/testapi.h"
+#include "drawing_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Cmd : ::testing::Test {
-  int previous = 0;
-  int doc = 0;
-  simhost::Counters before;
+struct Cmd : simhost::testing::DrawingTest {
   void SetUp() override {
-    previous = simhost::currentDrawing();
-    doc = simhost::newDrawing();
     simhost::clearAnswers();
     simhost::breakAtPoll(0);
-    before = simhost::counters();
+    DrawingTest::SetUp();
   }
   void TearDown() override {
-    EXPECT_EQ(simhost::counters(), before) << simhost::describeDelta(before, simhost::counters());
     simhost::clearAnswers();
     simhost::setRunawayHandler(nullptr);
-    simhost::closeDrawing(doc);
-    simhost::setCurrentDrawing(previous);
+    DrawingTest::TearDown();
   }
   void make(resbuf* list) {
     ASSERT_EQ(acdbEntMake(list), RTNORM);

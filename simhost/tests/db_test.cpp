@@ -1,57 +1,19 @@
 #include <gtest/gtest.h>
 #include <string>
-#include "simhost/drawing.h"
-#include "simhost/testapi.h"
+#include "drawing_fixture.h"
 
 namespace {
 
 using simhost::Drawing;
 
-// Each test works in a drawing of its own, made current for its duration.
-struct Db : ::testing::Test {
-  Drawing* dwg = nullptr;
-  int previous = 0;
-  int doc = 0;
-  simhost::Counters before;
+struct Db : simhost::testing::DrawingTest {
   void SetUp() override {
-    previous = simhost::currentDrawing();
-    doc = simhost::newDrawing();
-    dwg = simhost::activeDatabase();
     simhost::clearDatabaseFaults();
-    before = simhost::counters();
-  }
-  void TearDown() override {
-    EXPECT_EQ(simhost::counters(), before) << simhost::describeDelta(before, simhost::counters());
-    simhost::closeDrawing(doc);
-    simhost::setCurrentDrawing(previous);
+    DrawingTest::SetUp();
   }
 };
 
-// A list rendered as text, one group per "(code value)".
-std::wstring render(const resbuf* rb) {
-  std::wstring out;
-  wchar_t buf[128];
-  for (; rb; rb = rb->rbnext) {
-    const int c = rb->restype;
-    out += L"(" + std::to_wstring(c);
-    if (c == -1 || c == -2) out += L" <name>";
-    else if (c == -3) {
-    } else if ((c >= 0 && c <= 9) || c == 100 || (c >= 1000 && c <= 1009) || c == -4)
-      out += L" \"" + std::wstring(rb->resval.rstring ? rb->resval.rstring : L"(null)") + L"\"";
-    else if ((c >= 10 && c <= 18) || (c >= 1010 && c <= 1019)) {
-      swprintf(buf, 128, L" %g %g %g", rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]);
-      out += buf;
-    } else if ((c >= 38 && c <= 59) || (c >= 1040 && c <= 1042)) {
-      swprintf(buf, 128, L" %g", rb->resval.rreal);
-      out += buf;
-    } else if ((c >= 60 && c <= 79) || (c >= 1060 && c <= 1070))
-      out += L" " + std::to_wstring(rb->resval.rint);
-    else if ((c >= 90 && c <= 99) || c == 1071)
-      out += L" " + std::to_wstring(rb->resval.rlong);
-    out += L")";
-  }
-  return out;
-}
+using simhost::testing::render;
 
 std::wstring entget(const ads_name e, const wchar_t* app = nullptr) {
   resbuf* apps = app ? acutBuildList(RTSTR, app, 0) : nullptr;

@@ -9,38 +9,14 @@
 #include "simhost/drawing.h"
 #include "simhost/dxf.h"
 #include "simhost/testapi.h"
+#include "drawing_fixture.h"
 #include "variables.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::wstring render(const resbuf* rb) {
-  std::wstring out;
-  wchar_t buf[160];
-  for (; rb; rb = rb->rbnext) {
-    const int c = rb->restype;
-    out += L"(" + std::to_wstring(c);
-    if (c == -1 || c == -2) {
-      out += L" <name>";
-    } else if (c == -3) {
-    } else if ((c >= 0 && c <= 9) || c == 100 || (c >= 1000 && c <= 1009)) {
-      out += L" \"" + std::wstring(rb->resval.rstring) + L"\"";
-    } else if ((c >= 10 && c <= 18) || (c >= 1010 && c <= 1019)) {
-      swprintf(buf, 160, L" %.17g %.17g %.17g", rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]);
-      out += buf;
-    } else if ((c >= 38 && c <= 59) || (c >= 1040 && c <= 1042)) {
-      swprintf(buf, 160, L" %.17g", rb->resval.rreal);
-      out += buf;
-    } else if ((c >= 60 && c <= 79) || (c >= 1060 && c <= 1070)) {
-      out += L" " + std::to_wstring(rb->resval.rint);
-    } else if ((c >= 90 && c <= 99) || c == 1071) {
-      out += L" " + std::to_wstring(rb->resval.rlong);
-    }
-    out += L")";
-  }
-  return out;
-}
+std::wstring render(const resbuf* rb) { return simhost::testing::render(rb, true); }
 
 // Every entity of the current drawing, sub-entities included, with all xdata.
 std::wstring dump() {
