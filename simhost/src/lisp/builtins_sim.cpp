@@ -151,6 +151,26 @@ const bool g_defined = [] {
     }
     return mkT();
   });
+  // Drawings: (sim:new) opens an empty one; (sim:close [id]) closes one (the
+  // current one by default); (sim:current [id]) answers or chooses the current one.
+  defineBuiltin(L"sim:new", [](const std::vector<V>& a) {
+    argCount(a, 0, 0);
+    return mkInt(newDrawing());
+  });
+  defineBuiltin(L"sim:close", [](const std::vector<V>& a) {
+    argCount(a, 0, 1);
+    const int d = a.empty() || !a[0] ? currentDrawing() : (a[0]->kind == Kind::Int ? a[0]->i : -1);
+    return d > 0 && closeDrawing(d) ? mkT() : V();
+  });
+  defineBuiltin(L"sim:current", [](const std::vector<V>& a) {
+    argCount(a, 0, 1);
+    if (!a.empty() && a[0]) {
+      if (a[0]->kind != Kind::Int) throw LispError(L"bad argument type: fixnump " + show(a[0]));
+      if (!setCurrentDrawing(a[0]->i)) return V();
+    }
+    const int d = currentDrawing();
+    return d ? mkInt(d) : V();
+  });
   // (sim:cfg key [value]): reads or writes the configuration store.
   defineBuiltin(L"sim:cfg", [](const std::vector<V>& a) {
     argCount(a, 1, 2);
