@@ -42,7 +42,7 @@ TEST(LispDrawing, SelectionEntitiesAndCommands) {
       {L"(sim:cfg \"AppData/Vendra/Folder\" \"C:\\\\x\") (sim:cfg \"AppData/Vendra/Folder\")", L"\"C:\\\\x\""},
       {L"(sim:cfg \"missing\")", L"nil"},
       {L"(setq one (sim:current)) (setq two (sim:new)) (entlast)", L"nil"},
-      {L"(sim:current one) (sim:close two) (sim:current)", L"1"},
+      {L"(sim:current one) (list (sim:close two) (sim:current two) (sim:close two))", L"(T nil nil)"},
       {L"(sim:current 99)", L"nil"},
       {L"(cdr (assoc \"selection-sets\" (sim:leaks)))", L"0"},
       {L"(car (car (sim:log)))", L"\"print\""},
