@@ -182,6 +182,9 @@ Drawing* cur();  // the current drawing's database, or null
 // no fixed order).
 Drawing& ensureDatabase(int doc);
 void initDrawing(Drawing& d);
+// Forgets the names of a drawing's entities (it is about to go), whatever state
+// it was left in.
+void releaseNames(Drawing& d);
 void destroyEntity(std::unique_ptr<Entity>& e);
 
 // Making and reading entities.

@@ -275,13 +275,17 @@ Drawing& ensureDatabase(int doc) {
 
 Drawing* cur() { return simhost::drawingDatabase(detail::currentDocument()); }
 
-static void unregisterAll(Drawing& d) {
+void releaseNames(Drawing& d) {
   for (auto& e : d.entities) unregisterEntity(e.get());
   for (auto& b : d.blocks)
-    for (auto& e : b->entities) unregisterEntity(e.get());
+    if (b)
+      for (auto& e : b->entities) unregisterEntity(e.get());
   if (d.pendingBlock)
     for (auto& e : d.pendingBlock->entities) unregisterEntity(e.get());
-  if (d.pending.header) unregisterEntity(d.pending.header.get());
+  if (d.pending.header) {
+    unregisterEntity(d.pending.header.get());
+    detail::liveCounters().pendingComplex = 0;
+  }
 }
 
 // One database per open drawing; CLAYER lives in it, since it must name a layer.
@@ -292,8 +296,7 @@ static const int g_documentHooks = detail::addDocumentHooks({
     [](int doc) {
       auto it = databases().find(doc);
       if (it == databases().end()) return;
-      unregisterAll(*it->second);
-      if (it->second->pending.header) detail::liveCounters().pendingComplex = 0;
+      releaseNames(*it->second);
       databases().erase(it);
     },
 });
