@@ -4,7 +4,7 @@
 //   through simhost: the LISP call with the real plug-in loaded, including the
 //     host's conversion of the result into a LISP value and its call record;
 //   handler alone:   the same handler called directly with an argument chain,
-//     outside any LISP call (the host then drops the result).
+//     outside any LISP call (the host then drops the result); best of three.
 // Sizes may be given on the command line instead.
 #include <chrono>
 #include <cmath>
@@ -65,13 +65,20 @@ double ThroughSimhost(const wchar_t* lisp) {
   return Since(start);
 }
 
-double HandlerAlone(int (*handler)(resbuf*), const ads_name ss) {
-  resbuf* args = acutBuildList(RTSHORT, 2, RTPICKS, ss, RTNIL, RTNIL, 0);
-  const auto start = Clock::now();
-  handler(args);
-  const double s = Since(start);
-  acutRelRb(args);
-  return s;
+// The best of three runs (the machine is shared). oppervlakte_facetten releases
+// its set, so the faces are selected again before each run.
+double HandlerAlone(int (*handler)(resbuf*), ads_name ss) {
+  double best = 0;
+  for (int run = 0; run < 3; ++run) {
+    SelectFaces(ss);
+    resbuf* args = acutBuildList(RTSHORT, 2, RTPICKS, ss, RTNIL, RTNIL, 0);
+    const auto start = Clock::now();
+    handler(args);
+    const double s = Since(start);
+    acutRelRb(args);
+    if (run == 0 || s < best) best = s;
+  }
+  return best;
 }
 
 struct Row {
@@ -114,8 +121,8 @@ int main(int argc, char** argv) {
     const long n = SelectFaces(ss);
     Print(rows[0], n, ThroughSimhost(L"(length (volume_facetten 2 ss nil nil))"));
     Print(rows[1], n, HandlerAlone(volume_facetten, ss));
+    SelectFaces(ss);
     Print(rows[2], n, ThroughSimhost(L"(oppervlakte_facetten 2 ss nil nil)"));
-    SelectFaces(ss);  // oppervlakte_facetten released the set
     Print(rows[3], n, HandlerAlone(oppervlakte_facetten, ss));
   }
   simhost::resetSession();

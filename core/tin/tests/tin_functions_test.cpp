@@ -6,7 +6,6 @@
 #include <cwctype>
 #include <array>
 #include <map>
-#include <numeric>
 #include <string>
 #include <vector>
 
@@ -56,7 +55,6 @@ double Sum(const std::vector<double>& v, size_t from, size_t step) {
 
 class TinFunctions : public MainPlugin {
  protected:
-
   // Evaluates LISP; a failure of the evaluator fails the test.
   std::wstring Eval(const std::wstring& source) {
     const std::wstring value = simhost::evalLisp(source);
@@ -374,6 +372,18 @@ TEST_P(TinSurface, ClipWritesTheNamedSurfaceAndErasesTheOriginals) {
   EXPECT_STREQ(xdata->resval.rstring, L"GRONDSLAG");
   EXPECT_EQ(xdata->rbnext, nullptr);
   acutRelRb(xdata);
+  // Group 13 repeats corner A (group 12); no colour is given.
+  resbuf* data = acdbEntGet(first);
+  const double* g12 = nullptr;
+  const double* g13 = nullptr;
+  for (const resbuf* rb = data; rb; rb = rb->rbnext) {
+    if (rb->restype == 12) g12 = rb->resval.rpoint;
+    if (rb->restype == 13) g13 = rb->resval.rpoint;
+    EXPECT_NE(rb->restype, 62);
+  }
+  ASSERT_TRUE(g12 && g13);
+  EXPECT_TRUE(g12[0] == g13[0] && g12[1] == g13[1] && g12[2] == g13[2]);
+  acutRelRb(data);
 
   // Read back, the new faces give the same corners: the same six reals per face
   // (in the reverse order, as the faces were written in list order).
