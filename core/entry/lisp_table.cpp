@@ -7,6 +7,7 @@
 #include "etrs89/etrs89_bd72.h"
 #include "points/point_functions.h"
 #include "tin/tin_functions.h"
+#include "tin_generation/adsfunc.h"
 
 const LISP_FUNCTION MAIN_LispFunctions[] = {
     {L"volume_facetten", volume_facetten},
@@ -20,6 +21,7 @@ const LISP_FUNCTION MAIN_LispFunctions[] = {
     {L"m_punt", m_punt},
     {L"clip_facetten", clip_facetten},
     {L"ETRS89_BD72", ETRS89_BD72},
+    {L"adsfunc", adsfunc},
 };
 
 const int MAIN_LispFunctionCount = static_cast<int>(sizeof MAIN_LispFunctions / sizeof MAIN_LispFunctions[0]);

@@ -1,34 +1,29 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include "simhost/commands.h"
 #include "simhost/drawing.h"
 #include "simhost/dxf.h"
 #include "simhost/interaction.h"
 #include "simhost/testapi.h"
+#include "drawing_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Cmd : ::testing::Test {
-  int previous = 0;
-  int doc = 0;
-  simhost::Counters before;
+struct Cmd : simhost::testing::DrawingTest {
   void SetUp() override {
-    previous = simhost::currentDrawing();
-    doc = simhost::newDrawing();
     simhost::clearAnswers();
     simhost::breakAtPoll(0);
-    before = simhost::counters();
+    DrawingTest::SetUp();
   }
   void TearDown() override {
-    EXPECT_EQ(simhost::counters(), before) << simhost::describeDelta(before, simhost::counters());
     simhost::clearAnswers();
     simhost::setRunawayHandler(nullptr);
-    simhost::closeDrawing(doc);
-    simhost::setCurrentDrawing(previous);
+    DrawingTest::TearDown();
   }
   void make(resbuf* list) {
     ASSERT_EQ(acdbEntMake(list), RTNORM);
@@ -113,7 +108,7 @@ TEST_F(Cmd, InsertMakesAttributesInDefinitionOrder) {
 }
 
 TEST_F(Cmd, InsertFindsTheBlockInSupportFolders) {
-  const fs::path dir = fs::temp_directory_path() / ("simhost_support_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  const fs::path dir = fs::temp_directory_path() / ("simhost_support_" + std::to_string(std::random_device{}()));
   fs::create_directories(dir);
   // The block file: one ATTDEF in its entities.
   const int blockDoc = simhost::newDrawing();
@@ -177,7 +172,6 @@ TEST_F(Cmd, EraseAndZoom) {
   EXPECT_EQ(view(), L"200,50 300") << "the same view twice";
   EXPECT_EQ(acedCommand(RTSTR, L"_ZOOM", RTSTR, L"_W", RTPOINT, w1, RTPOINT, w1, RTNONE), RTERROR);
   EXPECT_EQ(view(), L"200,50 300") << "degenerate window refused";
-  acdbEntDel(std::array<int64_t, 2>{}.data());  // unknown name: nothing happens
   EXPECT_EQ(acedCommand(RTSTR, L"zoom", RTSTR, L"e", RTNONE), RTNORM);
   EXPECT_EQ(view(), L"200,50 300") << "no live entity: view unchanged";
   const ads_point e1{10, 10, 0}, e2{14, 20, 0};

@@ -1,57 +1,19 @@
 #include <gtest/gtest.h>
 #include <string>
-#include "simhost/drawing.h"
-#include "simhost/testapi.h"
+#include "drawing_fixture.h"
 
 namespace {
 
 using simhost::Drawing;
 
-// Each test works in a drawing of its own, made current for its duration.
-struct Db : ::testing::Test {
-  Drawing* dwg = nullptr;
-  int previous = 0;
-  int doc = 0;
-  simhost::Counters before;
+struct Db : simhost::testing::DrawingTest {
   void SetUp() override {
-    previous = simhost::currentDrawing();
-    doc = simhost::newDrawing();
-    dwg = simhost::activeDatabase();
     simhost::clearDatabaseFaults();
-    before = simhost::counters();
-  }
-  void TearDown() override {
-    EXPECT_EQ(simhost::counters(), before) << simhost::describeDelta(before, simhost::counters());
-    simhost::closeDrawing(doc);
-    simhost::setCurrentDrawing(previous);
+    DrawingTest::SetUp();
   }
 };
 
-// A list rendered as text, one group per "(code value)".
-std::wstring render(const resbuf* rb) {
-  std::wstring out;
-  wchar_t buf[128];
-  for (; rb; rb = rb->rbnext) {
-    const int c = rb->restype;
-    out += L"(" + std::to_wstring(c);
-    if (c == -1 || c == -2) out += L" <name>";
-    else if (c == -3) {
-    } else if ((c >= 0 && c <= 9) || c == 100 || (c >= 1000 && c <= 1009) || c == -4)
-      out += L" \"" + std::wstring(rb->resval.rstring ? rb->resval.rstring : L"(null)") + L"\"";
-    else if ((c >= 10 && c <= 18) || (c >= 1010 && c <= 1019)) {
-      swprintf(buf, 128, L" %g %g %g", rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]);
-      out += buf;
-    } else if ((c >= 38 && c <= 59) || (c >= 1040 && c <= 1042)) {
-      swprintf(buf, 128, L" %g", rb->resval.rreal);
-      out += buf;
-    } else if ((c >= 60 && c <= 79) || (c >= 1060 && c <= 1070))
-      out += L" " + std::to_wstring(rb->resval.rint);
-    else if ((c >= 90 && c <= 99) || c == 1071)
-      out += L" " + std::to_wstring(rb->resval.rlong);
-    out += L")";
-  }
-  return out;
-}
+using simhost::testing::render;
 
 std::wstring entget(const ads_name e, const wchar_t* app = nullptr) {
   resbuf* apps = app ? acutBuildList(RTSTR, app, 0) : nullptr;
@@ -276,6 +238,7 @@ TEST_F(Db, BlocksAndTablesThroughLists) {
   EXPECT_EQ(make(acutBuildList(RTDXF0, L"ATTDEF", 10, o, 2, L"T", 0)), RTERROR) << "ATTDEF outside a block";
   EXPECT_EQ(make(acutBuildList(RTDXF0, L"BLOCK", 2, L"B1", 10, o, 70, 0, 0)), RTNORM);
   EXPECT_EQ(make(acutBuildList(RTDXF0, L"POINT", 10, o, 0)), RTNORM);
+  EXPECT_EQ(make(acutBuildList(RTDXF0, L"LINE", 10, o, 11, o, 0)), RTNORM);
   EXPECT_EQ(make(acutBuildList(RTDXF0, L"ENDBLK", 0)), RTNORM);
   EXPECT_TRUE(simhost::entities(dwg).empty()) << "block contents are not drawing entities";
   resbuf* b = acdbTblSearch(L"block", L"b1", 0);
@@ -284,6 +247,10 @@ TEST_F(Db, BlocksAndTablesThroughLists) {
   ads_name first{b->rbnext->rbnext->rbnext->rbnext->resval.rlname[0], b->rbnext->rbnext->rbnext->rbnext->resval.rlname[1]};
   acutRelRb(b);
   EXPECT_NE(entget(first).find(L"(0 \"POINT\")"), std::wstring::npos);
+  ads_name second;
+  EXPECT_EQ(acdbEntNext(first, second), RTNORM) << "the walk goes on inside the block";
+  EXPECT_NE(entget(second).find(L"(0 \"LINE\")"), std::wstring::npos);
+  EXPECT_EQ(acdbEntNext(second, second), RTERROR) << "and ends with it";
   EXPECT_EQ(make(acutBuildList(RTDXF0, L"INSERT", 2, L"b1", 10, o, 0)), RTNORM);
   EXPECT_EQ(make(acutBuildList(RTDXF0, L"STYLE", 2, L"S1", 70, 0, 40, 0.0, 41, 1.0, 50, 0.0, 71, 0, 42, 2.5, 3,
                                L"txt", 4, L"", 0)),
@@ -344,6 +311,40 @@ TEST_F(Db, MalformedListsAreRefusedByEveryCall) {
   EXPECT_EQ(acdbTblSearch(nullptr, L"0", 0), nullptr);
   EXPECT_EQ(acdbEntGet(nullptr), nullptr);
   EXPECT_EQ(acdbEntLast(nullptr), RTERROR);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Db, FixtureBuildersForInsertsAndPaperSpace) {
+  const ads_point at{5, 6, 0};
+  ASSERT_EQ(simhost::makeInsertWithAttributes(dwg, L"DW_LP", at, {{L"NAME", L"P7"}, {L"NR", L"3"}}, L"DW"), RTNORM);
+  ads_name ins, a;
+  ASSERT_EQ(acdbEntLast(ins), RTNORM);
+  std::wstring values;
+  for (int rc = acdbEntNext(ins, a); rc == RTNORM; rc = acdbEntNext(a, a)) {
+    resbuf* rb = acdbEntGet(a);
+    for (resbuf* r = rb; r; r = r->rbnext)
+      if (r->restype == 1) values += std::wstring(r->resval.rstring) + L";";
+      else if (r->restype == 0) values += std::wstring(r->resval.rstring) + L":";
+    acutRelRb(rb);
+  }
+  EXPECT_EQ(values, L"ATTRIB:P7;ATTRIB:3;SEQEND:");
+  ASSERT_TRUE(simhost::setPaperSpace(ins, true));
+  ads_name ss;
+  resbuf* paper = acutBuildList(67, 1, 0);
+  ASSERT_EQ(acedSSGet(L"X", nullptr, nullptr, paper, ss), RTNORM);
+  int32_t n = 0;
+  acedSSLength(ss, &n);
+  EXPECT_EQ(n, 1);
+  acedSSFree(ss);
+  acutRelRb(paper);
+  const ads_point w1{0, 0, 0}, w2{10, 10, 0};
+  ASSERT_EQ(acedSSGet(L"_C", w1, w2, nullptr, ss), RTNORM);
+  acedSSLength(ss, &n);
+  EXPECT_EQ(n, 0) << "crossing windows look at model space only";
+  acedSSFree(ss);
 }
 
 } // namespace

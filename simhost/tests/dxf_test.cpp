@@ -3,43 +3,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include "simhost/drawing.h"
 #include "simhost/dxf.h"
 #include "simhost/testapi.h"
+#include "drawing_fixture.h"
 #include "variables.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::wstring render(const resbuf* rb) {
-  std::wstring out;
-  wchar_t buf[160];
-  for (; rb; rb = rb->rbnext) {
-    const int c = rb->restype;
-    out += L"(" + std::to_wstring(c);
-    if (c == -1 || c == -2) {
-      out += L" <name>";
-    } else if (c == -3) {
-    } else if ((c >= 0 && c <= 9) || c == 100 || (c >= 1000 && c <= 1009)) {
-      out += L" \"" + std::wstring(rb->resval.rstring) + L"\"";
-    } else if ((c >= 10 && c <= 18) || (c >= 1010 && c <= 1019)) {
-      swprintf(buf, 160, L" %.17g %.17g %.17g", rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]);
-      out += buf;
-    } else if ((c >= 38 && c <= 59) || (c >= 1040 && c <= 1042)) {
-      swprintf(buf, 160, L" %.17g", rb->resval.rreal);
-      out += buf;
-    } else if ((c >= 60 && c <= 79) || (c >= 1060 && c <= 1070)) {
-      out += L" " + std::to_wstring(rb->resval.rint);
-    } else if ((c >= 90 && c <= 99) || c == 1071) {
-      out += L" " + std::to_wstring(rb->resval.rlong);
-    }
-    out += L")";
-  }
-  return out;
-}
+std::wstring render(const resbuf* rb) { return simhost::testing::render(rb, true); }
 
 // Every entity of the current drawing, sub-entities included, with all xdata.
 std::wstring dump() {
@@ -62,7 +39,10 @@ std::wstring dump() {
 }
 
 fs::path scratch() {
-  fs::path dir = fs::temp_directory_path() / ("simhost_dxf_" + std::to_string(std::rand()));
+  // Unique across processes: other runs of this test may work beside this one.
+  static int serial = 0;
+  fs::path dir = fs::temp_directory_path() /
+                 ("simhost_dxf_" + std::to_string(std::random_device{}()) + "_" + std::to_string(++serial));
   fs::create_directories(dir);
   return dir;
 }
@@ -290,7 +270,7 @@ TEST_F(Dxf, MalformedFilesAreRefusedWithTheirLine) {
       {"value missing", head + "0\nPOINT\n10", L"line 7: value missing"},
       {"section not closed", head + "0\nPOINT\n10\n1\n20\n2\n", L"ENDSEC missing"},
       {"no SECTION", "0\nPOINT\n0\nEOF\n", L"line 1: SECTION expected"},
-      {"binary", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22), L"binary"},
+      {"binary", std::string("Binary drawing\r\n\x1a\0\x10\0", 20), L"line 1: binary"},
       {"integer group", head + "0\nLINE\n62\nred\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n",
        L"line 8: integer expected"},
       {"ENDBLK without BLOCK", "0\nSECTION\n2\nBLOCKS\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n", L"line 5: ENDBLK"},
@@ -306,7 +286,7 @@ TEST_F(Dxf, MalformedFilesAreRefusedWithTheirLine) {
   // an application and a layer missing from the tables (repaired).
   const std::string tolerant = head +
                                "0\nPOINT\n8\nNEW\n10\n1.5\n20\n2.5\n30\n0\n1001\nLOST_APP\n1000\nv\n"
-                               "0\nHATCH\n8\n0\n2\nSOLID\n70\n1\n0\nENDSEC\n0\nEOF\n";
+                               "0\nHATCH\n8\n0\n2\nSOLID\n70\n1\n1000\n\\U+00E9\n0\nENDSEC\n0\nEOF\n";
   std::wstring error;
   const int d = simhost::openDrawingText(tolerant, L"ok.dxf", &error);
   ASSERT_NE(d, 0) << std::string(error.begin(), error.end());
@@ -316,7 +296,11 @@ TEST_F(Dxf, MalformedFilesAreRefusedWithTheirLine) {
   EXPECT_EQ(list[1].type, L"HATCH");
   EXPECT_FALSE(list[0].handle.empty());
   EXPECT_NE(list[0].handle, list[1].handle);
-  resbuf* x = simhost::entityXData(simhost::activeDatabase() ? std::array<int64_t, 2>{}.data() : nullptr, L"LOST_APP");
+  ads_name point;
+  ASSERT_TRUE(simhost::entityByHandle(simhost::activeDatabase(), list[0].handle, point));
+  resbuf* x = simhost::entityXData(point, L"LOST_APP");
+  ASSERT_NE(x, nullptr) << "xdata of an application missing from APPID is kept";
+  EXPECT_STREQ(x->resval.rstring, L"v");
   acutRelRb(x);
   resbuf* app = acdbTblSearch(L"APPID", L"LOST_APP", 0);
   EXPECT_NE(app, nullptr);
@@ -329,10 +313,16 @@ TEST_F(Dxf, MalformedFilesAreRefusedWithTheirLine) {
   EXPECT_EQ(n, 1) << "kept types are selectable by X filters";
   acedSSFree(ss);
   acutRelRb(filter);
+  ads_name hatch;
+  ASSERT_TRUE(simhost::entityByHandle(simhost::activeDatabase(), list[1].handle, hatch));
+  resbuf* mod = acutBuildList(-1, hatch, RTDXF0, L"HATCH", 8, L"OTHER", 0);
+  EXPECT_EQ(acdbEntMod(mod), RTERROR) << "kept types are not modified";
+  acutRelRb(mod);
   std::string saved;
   simhost::drawingText(d, saved);
   EXPECT_NE(saved.find("HATCH\r\n5\r\n"), std::string::npos);
-  EXPECT_NE(saved.find("2\r\nSOLID\r\n70\r\n1\r\n"), std::string::npos) << "kept groups written back";
+  EXPECT_NE(saved.find("2\r\nSOLID\r\n70\r\n1\r\n1000\r\n\\U+00E9\r\n"), std::string::npos)
+      << "kept groups written back, text included";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include "db/numbers.h"
 #include "simhost/host.h"
+#include "simhost/testapi.h"
 
 namespace {
 
@@ -80,6 +81,12 @@ TEST(Formatting, RToSTable) {
     ASSERT_EQ(acdbRToS(c.v, 2, c.prec, buf4), RTNORM);
     EXPECT_STREQ(buf4, c.text) << "four-argument form";
   }
+  const size_t mark = simhost::eventCount();
+  ACHAR four[100];
+  acdbRToS(1.5, 2, 1, four);
+  const auto ev = simhost::events(mark);
+  ASSERT_FALSE(ev.empty());
+  EXPECT_EQ(ev.back().text, L"acdbRToS/4 1.5 unit 2 precision 1 -> 1.5") << "each call names its form";
   ACHAR small[5];
   EXPECT_EQ(acdbRToS(12.8, 2, 4, small, 5), RTERROR) << "does not fit";
   EXPECT_EQ(acdbRToS(12.8, 1, 4, small, 5), RTERROR) << "unit other than decimal";

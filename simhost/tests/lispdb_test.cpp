@@ -39,8 +39,20 @@ TEST(LispDrawing, SelectionEntitiesAndCommands) {
       {L"(command \"_ERASE\" (ssget \"X\") \"\") (entlast)", L"nil"},
       {L"(command \"_NOSUCH\")", L"; error: command refused: \"_NOSUCH\""},
       {L"(ssget \"W\")", L"; error: ssget mode \"W\" not supported"},
+      {L"(sim:cfg \"AppData/Vendra/Folder\" \"C:\\\\x\") (sim:cfg \"AppData/Vendra/Folder\")", L"\"C:\\\\x\""},
+      {L"(sim:cfg \"missing\")", L"nil"},
+      {L"(list (sim:close (sim:new)) (sim:current 99999) (sim:close 99999))", L"(T nil nil)"},
+      {L"(cdr (assoc \"selection-sets\" (sim:leaks)))", L"0"},
+      {L"(car (car (sim:log)))", L"\"print\""},
+      {L"(sim:printed)", L"\"hi\""},
   };
-  for (const auto& c : cases) EXPECT_EQ(simhost::evalLisp(c.source), c.value) << std::wstring(c.source);
+  for (const auto& c : cases) {
+    if (std::wstring(c.source) == L"(car (car (sim:log)))") {
+      simhost::clearEvents();
+      simhost::evalLisp(L"(princ \"hi\")");
+    }
+    EXPECT_EQ(simhost::evalLisp(c.source), c.value) << std::wstring(c.source);
+  }
   EXPECT_EQ(simhost::counters().selectionSets, before.selectionSets) << "LISP's sets are not plug-in sets";
   simhost::resetSession(true);
 }

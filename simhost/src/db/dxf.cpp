@@ -104,12 +104,7 @@ void writeEntity(Writer& w, const Entity& e, uint64_t owner) {
   if (!sameName(e.linetype, L"BYLAYER")) w.str(6, e.linetype);
   if (e.color != 256) w.num(62, e.color);
   if (e.raw) {
-    for (const Item& it : e.data) {
-      w.code(it.code);
-      std::string v;
-      for (wchar_t c : it.s) v += c < 128 ? static_cast<char>(c) : '?';
-      w.line(v);
-    }
+    for (const Item& it : e.data) w.str(it.code, it.s);  // kept as read, text escaped as any
   } else {
     const bool lw = e.type == L"LWPOLYLINE";
     for (const Item& it : e.data)
@@ -410,7 +405,8 @@ std::vector<Raw> pairs(const std::string& text) {
     ++line;
     return true;
   };
-  if (text.compare(0, 18, "AutoCAD Binary DXF") == 0) fail(1, L"binary drawing files are not supported");
+  // Binary drawing files carry a NUL byte near their start; text files never do.
+  if (text.find('\0') < 64) fail(1, L"binary drawing files are not supported");
   std::string c, v;
   while (next(c)) {
     size_t b = c.find_first_not_of(" \t");
@@ -452,7 +448,7 @@ std::wstring decode(const std::string& s, bool utf8) {
   // \U+XXXX escapes.
   std::wstring out;
   for (size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] == L'\\' && i + 6 < raw.size() + 0 && raw[i + 1] == L'U' && raw[i + 2] == L'+') {
+    if (raw[i] == L'\\' && i + 6 < raw.size() && raw[i + 1] == L'U' && raw[i + 2] == L'+') {
       uint32_t cp = 0;
       size_t k = i + 3, digits = 0;
       for (; k < raw.size() && digits < 4; ++k, ++digits) {
@@ -464,7 +460,7 @@ std::wstring decode(const std::string& s, bool utf8) {
       }
       if (digits == 4) {
         // A UTF-16 pair written as two escapes.
-        if (cp >= 0xD800 && cp < 0xDC00 && k + 6 < raw.size() + 1 && raw.compare(k, 3, L"\\U+") == 0) {
+        if (cp >= 0xD800 && cp < 0xDC00 && k + 6 < raw.size() && raw.compare(k, 3, L"\\U+") == 0) {
           uint32_t lo = 0;
           size_t d = 0;
           for (size_t m = k + 3; m < raw.size() && d < 4; ++m, ++d) {

@@ -475,7 +475,10 @@ static int makeTableRecord(Drawing& d, const Parsed& p, std::wstring& why) {
 int makeFromItems(Drawing& d, const Items& items, std::wstring& why) {
   Parsed p;
   if (!parseHead(items, p, why)) return RTERROR;
-  if (isTableType(p.type)) return makeTableRecord(d, p, why);
+  if (isTableType(p.type)) {
+    discardPending(d, L"a table record was made");
+    return makeTableRecord(d, p, why);
+  }
 
   const bool piece = p.type == L"VERTEX" || p.type == L"ATTRIB" || p.type == L"SEQEND";
   Entity* header = d.pending.header.get();
@@ -650,9 +653,19 @@ static Entity* stepAfter(Drawing& d, Entity* e) {
     for (size_t k = 0; k + 1 < subs.size(); ++k)
       if (subs[k].get() == e) return subs[k + 1].get();
   }
-  if (main->blockOwner) return nullptr;
+  // Inside a block definition the walk stays in the block.
+  const std::vector<std::unique_ptr<Entity>>* list = &d.entities;
+  if (main->blockOwner) {
+    list = nullptr;
+    for (auto& b : d.blocks) {
+      if (!b) continue;
+      for (auto& m : b->entities)
+        if (m.get() == main) list = &b->entities;
+    }
+    if (!list) return nullptr;
+  }
   bool found = false;
-  for (auto& m : d.entities) {
+  for (auto& m : *list) {
     if (found && !m->erased) return m.get();
     if (m.get() == main) found = true;
   }
@@ -699,6 +712,7 @@ int acdbEntMod(const resbuf* ent) {
     Entity* e = nameItem ? lookup(nameItem->n) : nullptr;
     if (!e || e->erased) why = L"no live entity named by -1";
     else if (e->blockOwner) why = L"entity inside a block definition";
+    else if (e->raw) why = L"a type kept as stored is not modified";
     else if (modify(*d, *e, items, why) == RTNORM) return RTNORM;
   }
   refusal(L"acdbEntMod", why);

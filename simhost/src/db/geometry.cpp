@@ -74,12 +74,16 @@ void acutPolar(const ads_point pt, ads_real angle, ads_real dist, ads_point resu
 }
 
 static int rtos(ads_real val, int unit, int prec, ACHAR* str, size_t len, const wchar_t* variant) {
+  // Each call names its form, so that checks can tell which one a plug-in uses.
   std::wstring text;
+  const std::wstring call = std::wstring(variant) + L" " + simhost::shortestReal(val) + L" unit " +
+                            std::to_wstring(unit) + L" precision " + std::to_wstring(prec);
   if (!str || unit != 2 || !simhost::fixedReal(val, prec, text) || text.size() + 1 > len) {
-    simhost::logEvent(simhost::EventKind::Other, std::wstring(variant) + L" refused");
+    simhost::logEvent(simhost::EventKind::Other, call + L" refused");
     return RTERROR;
   }
   std::wmemcpy(str, text.c_str(), text.size() + 1);
+  simhost::logEvent(simhost::EventKind::Other, call + L" -> " + text);
   return RTNORM;
 }
 

@@ -117,7 +117,7 @@ bool parseTerms(const Items& f, size_t& k, std::vector<Node>& out, const std::ws
   return true;
 }
 
-bool testItem(const Entity& e, const Items& list, const Item& want) {
+bool testItem(const Items& list, const Item& want) {
   const int c = want.code;
   const Item* have = nullptr;
   for (const Item& it : list)
@@ -138,7 +138,6 @@ bool testItem(const Entity& e, const Items& list, const Item& want) {
     else if (c == 62) v = 256;
     else if (c == 67) v = 0;
     else return false;
-    (void)e;
     return v == want.i;
   }
   case ValueKind::Real: return have && have->real() == want.real();
@@ -151,7 +150,7 @@ bool testItem(const Entity& e, const Items& list, const Item& want) {
 
 bool eval(const Node& n, const Entity& e, const Items& list) {
   switch (n.kind) {
-  case Node::Test: return testItem(e, list, n.item);
+  case Node::Test: return testItem(list, n.item);
   case Node::XData:
     for (const auto& pattern : n.apps) {
       bool found = false;

@@ -151,6 +151,64 @@ const bool g_defined = [] {
     }
     return mkT();
   });
+  // Drawings: (sim:new) opens an empty one; (sim:close [id]) closes one (the
+  // current one by default); (sim:current [id]) answers or chooses the current one.
+  defineBuiltin(L"sim:new", [](const std::vector<V>& a) {
+    argCount(a, 0, 0);
+    return mkInt(newDrawing());
+  });
+  defineBuiltin(L"sim:close", [](const std::vector<V>& a) {
+    argCount(a, 0, 1);
+    const int d = a.empty() || !a[0] ? currentDrawing() : (a[0]->kind == Kind::Int ? a[0]->i : -1);
+    return d > 0 && closeDrawing(d) ? mkT() : V();
+  });
+  defineBuiltin(L"sim:current", [](const std::vector<V>& a) {
+    argCount(a, 0, 1);
+    if (!a.empty() && a[0]) {
+      if (a[0]->kind != Kind::Int) throw LispError(L"bad argument type: fixnump " + show(a[0]));
+      if (!setCurrentDrawing(a[0]->i)) return V();
+    }
+    const int d = currentDrawing();
+    return d ? mkInt(d) : V();
+  });
+  // (sim:cfg key [value]): reads or writes the configuration store.
+  defineBuiltin(L"sim:cfg", [](const std::vector<V>& a) {
+    argCount(a, 1, 2);
+    const std::wstring& key = stringArg(a, 0);
+    if (a.size() == 2) {
+      acedSetCfg(key.c_str(), stringArg(a, 1).c_str());
+      return a[1];
+    }
+    std::vector<ACHAR> buf(4096);
+    return acedGetCfg(key.c_str(), buf.data(), static_cast<int>(buf.size())) == RTNORM ? mkStr(buf.data()) : V();
+  });
+  // (sim:leaks): the live counters as ((name . count) ...).
+  defineBuiltin(L"sim:leaks", [](const std::vector<V>& a) {
+    argCount(a, 0, 0);
+    const Counters c = counters();
+    const std::pair<const wchar_t*, long> items[] = {
+        {L"resbufs", c.resbufs},           {L"strings", c.strings},
+        {L"selection-sets", c.selectionSets}, {L"open-objects", c.openObjects},
+        {L"pending-complex", c.pendingComplex}, {L"progress-meters", c.progressMeters},
+        {L"resource-balance", c.resourceBalance}, {L"editor-handovers", c.editorHandovers}};
+    std::vector<V> out;
+    for (const auto& [name, n] : items) out.push_back(cons(mkStr(name), mkInt(static_cast<int32_t>(n))));
+    return listOf(out);
+  });
+  // (sim:log [from]): events as ((kind text) ...) from index `from` on.
+  defineBuiltin(L"sim:log", [](const std::vector<V>& a) {
+    argCount(a, 0, 1);
+    const size_t from = a.empty() || !a[0] || a[0]->kind != Kind::Int || a[0]->i < 0 ? 0 : static_cast<size_t>(a[0]->i);
+    std::vector<V> out;
+    for (const Event& e : events(from)) out.push_back(listOf({mkStr(eventKindName(e.kind)), mkStr(e.text)}));
+    return listOf(out);
+  });
+  // (sim:printed [from]): the printed text from event index `from` on.
+  defineBuiltin(L"sim:printed", [](const std::vector<V>& a) {
+    argCount(a, 0, 1);
+    const size_t from = a.empty() || !a[0] || a[0]->kind != Kind::Int || a[0]->i < 0 ? 0 : static_cast<size_t>(a[0]->i);
+    return mkStr(printedText(from));
+  });
   return true;
 }();
 

@@ -1,0 +1,244 @@
+#include "tin_generation/adsfunc.h"
+
+#include <cmath>
+#include <string>
+#include "tin_generation/delaunay.h"
+
+namespace {
+
+// Points closer than this in x and in y are one point.
+constexpr double MERGE_TOLERANCE = 1e-5;
+
+const ACHAR* TriangulationText(short language)
+{
+  switch (language) {
+  case 0: return L"\nBerekenen facetten...\n";
+  case 1: return L"\nBerechnen...\n";
+  case 2: return L"\nCalculating triangles...\n";
+  case 3: return L"\nCalcul ...\n";
+  default: return nullptr;
+  }
+}
+
+const ACHAR* NoPointText(short language)
+{
+  switch (language) {
+  case 0: return L"\nGeen punten in de selectieset: geen facetten gemaakt.\n";
+  case 1: return L"\nKeine Punkte im Auswahlsatz: keine Flächen erstellt.\n";
+  case 3: return L"\nAucun point dans le jeu de sélection : aucune face créée.\n";
+  default: return L"\nNo points in the selection set: no faces made.\n";
+  }
+}
+
+const ACHAR* RefusedText(short language)
+{
+  switch (language) {
+  case 0: return L"\n%d facetten niet geschreven (is TIMBRIX_DTM geregistreerd?)\n";
+  case 1: return L"\n%d Flächen nicht geschrieben (ist TIMBRIX_DTM registriert?)\n";
+  case 3: return L"\n%d faces non écrites (TIMBRIX_DTM est-il enregistré ?)\n";
+  default: return L"\n%d faces not written (is TIMBRIX_DTM registered?)\n";
+  }
+}
+
+// What one call holds; released on every way out.
+struct SurfaceRun {
+  SEGMENT_NODE* breaklines = nullptr;
+  POLYGON_VERTEX* polygon = nullptr;
+  int polygonCount = 0;
+  FACET_NODE* triangles = nullptr;
+
+  ~SurfaceRun()
+  {
+    MAIN_FreeSegments(&breaklines);
+    delete[] polygon;
+    MAIN_FreeFacets(&triangles);
+    MAIN_FreePoints(&MAIN_PointStack);
+  }
+};
+
+bool IsMerged(const resbuf* item)
+{
+  for (const POINT_NODE* n = MAIN_PointStack; n; n = n->next)
+    if (std::fabs(n->x - item->resval.rpoint[0]) < MERGE_TOLERANCE &&
+        std::fabs(n->y - item->resval.rpoint[1]) < MERGE_TOLERANCE)
+      return true;
+  return false;
+}
+
+enum class ReadResult { Done, Failed };
+
+// Pushes one point per group-10 item of every entity of the set, merging close
+// points; counts the points pushed.
+ReadResult ReadPoints(const ads_name ss, long* count)
+{
+  *count = 0;
+  int32_t length = 0;
+  if (acedSSLength(ss, &length) != RTNORM) {
+    acutPrintf(L"\nFout opgetreden bij acedSSLength\n");
+    return ReadResult::Failed;
+  }
+  for (int32_t i = 0; i < length; ++i) {
+    ads_name entity;
+    if (acedSSName(ss, i, entity) != RTNORM) {
+      acutPrintf(L"\nFout opgetreden bij acedSSName\n");
+      return ReadResult::Failed;
+    }
+    resbuf* data = acdbEntGet(entity);
+    if (!data) {
+      acutPrintf(L"\nFout opgetreden bij acdbEntGet");
+      return ReadResult::Failed;
+    }
+    for (const resbuf* item = data; item; item = item->rbnext) {
+      if (item->restype == 10 && !IsMerged(item)) {
+        MAIN_PushPoint(&MAIN_PointStack, item->resval.rpoint);
+        ++*count;
+      }
+      if (acedUsrBrk()) {
+        acutRelRb(data);
+        acutPrintf(L"\nUser break\n");
+        return ReadResult::Failed;
+      }
+    }
+    acutRelRb(data);
+  }
+  return ReadResult::Done;
+}
+
+// Keeps the triangles whose plan centroid lies inside the polygon.
+void ClipToPolygon(FACET_NODE** triangles, const POLYGON_VERTEX* polygon, int count)
+{
+  FACET_NODE* t = *triangles;
+  while (t) {
+    FACET_NODE* following = t->next;
+    double centroid[3] = {0.0, 0.0, 0.0};
+    MAIN_FacetCentroid(centroid, t);
+    if (MAIN_PointOutsidePolygon(polygon, count, centroid) == 1) MAIN_RemoveFacet(t, triangles);
+    t = following;
+  }
+}
+
+// Writes every triangle whose three sides (in space) are at most maxSide as a
+// 3DFACE of the named surface; answers how many faces the host refused.
+int WriteFaces(const FACET_NODE* triangles, double maxSide, const ACHAR* name)
+{
+  int refused = 0;
+  for (const FACET_NODE* t = triangles; t; t = t->next) {
+    if (acutDistance(t->C, t->B) > maxSide) continue;
+    if (acutDistance(t->B, t->A) > maxSide) continue;
+    if (acutDistance(t->A, t->C) > maxSide) continue;
+    resbuf* face = acutBuildList(RTDXF0, L"3DFACE", 8, name, 10, t->C, 11, t->B, 12, t->A, 13,
+                                 t->A, -3, 1001, L"TIMBRIX_DTM", 1000, name, 0);
+    if (!face || acdbEntMake(face) != RTNORM) ++refused;
+    acutRelRb(face);
+  }
+  return refused;
+}
+
+int Fail(const ACHAR* message)
+{
+  acutPrintf(L"%ls", message);
+  return 0;
+}
+
+} // namespace
+
+const resbuf* MAIN_ReadBreaklines(const resbuf* listBegin, SEGMENT_NODE** segments)
+{
+  int depth = 0;
+  const double* first = nullptr;
+  for (const resbuf* item = listBegin; item; item = item->rbnext) {
+    if (item->restype == RTLB) {
+      ++depth;
+    } else if (item->restype == RTLE) {
+      if (--depth <= 0) return item->rbnext;
+    } else if (item->restype == RT3DPOINT) {
+      if (!first) {
+        first = item->resval.rpoint;
+        continue;
+      }
+      SEGMENT_NODE* segment = new SEGMENT_NODE;
+      for (int i = 0; i < 3; ++i) {
+        segment->p[i] = first[i];
+        segment->q[i] = item->resval.rpoint[i];
+      }
+      segment->next = *segments;
+      *segments = segment;
+      first = nullptr;
+    }
+  }
+  return nullptr;
+}
+
+int adsfunc(struct resbuf* args)
+{
+  SurfaceRun run;
+  MAIN_FreePoints(&MAIN_PointStack);
+
+  // Arguments, checked in order.
+  if (!args) return Fail(L"\nGeen argumenten toegekend !");
+  const resbuf* rb = args;
+  if (rb->restype != RTREAL) return Fail(L"\nFOUT : MAIN.ARX : eerste argument is geen real !");
+  const double maxSide = rb->resval.rreal;
+  rb = rb->rbnext;
+  if (!rb || rb->restype != RTSHORT)
+    return Fail(L"\nFOUT : MAIN.ARX : tweede argument is geen integer !");
+  const short language = rb->resval.rint;
+  rb = rb->rbnext;
+  if (!rb || rb->restype != RTSTR || !rb->resval.rstring)
+    return Fail(L"\nFOUT : MAIN.ARX : derde argument is geen string !");
+  const std::wstring name = rb->resval.rstring;
+  rb = rb->rbnext;
+  if (!rb || rb->restype != RTPICKS)
+    return Fail(L"\nFOUT : MAIN.ARX : vierde argument is geen selectieset !");
+  ads_name ss = {rb->resval.rlname[0], rb->resval.rlname[1]};
+  rb = rb->rbnext;
+
+  // Fifth: breaklines (missing counts as nil); the sixth follows its list.
+  bool withBreaklines = false;
+  const resbuf* sixth = nullptr;
+  if (!rb || rb->restype == RTNIL) {
+    sixth = rb ? rb->rbnext : nullptr;
+  } else if (rb->restype == RTLB) {
+    withBreaklines = true;
+    sixth = MAIN_ReadBreaklines(rb, &run.breaklines);
+  } else {
+    return Fail(L"\nFOUT : MAIN.ARX : vijfde argument is geen lijst \n!");
+  }
+
+  // Sixth: boundary polygon (missing counts as nil).
+  if (sixth && sixth->restype == RTLB) {
+    run.polygonCount = MAIN_CountPolygonPoints(sixth);
+    if (run.polygonCount > 0) {
+      run.polygon = new POLYGON_VERTEX[run.polygonCount];
+      MAIN_ReadPolygon(sixth, run.polygon);
+    }
+  } else if (sixth && sixth->restype != RTNIL) {
+    return Fail(L"\nFOUT : ARXMAIN : Vierde argument is geen lijst !");
+  }
+
+  if (const ACHAR* text = TriangulationText(language)) acutPrintf(L"%ls", text);
+  acutPrintf(L"\n");
+
+  long count = 0;
+  if (ReadPoints(ss, &count) != ReadResult::Done) return 0;
+  if (count == 0) return Fail(NoPointText(language));
+
+  double frameLeft = 0.0, frameRight = 0.0;
+  MAIN_TriangulatePoints(count, &run.triangles, &frameLeft, &frameRight);
+
+  if (withBreaklines && !MAIN_ForceBreaklines(&run.triangles, &run.breaklines, language))
+    return Fail(L"\nUser break\n");
+
+  if (run.polygonCount == 0)
+    MAIN_RemoveFrameFacets(frameRight, frameLeft, &run.triangles);
+  else
+    ClipToPolygon(&run.triangles, run.polygon, run.polygonCount);
+
+  const int refused = WriteFaces(run.triangles, maxSide, name.c_str());
+  if (refused > 0) acutPrintf(RefusedText(language), refused);
+
+  delete[] run.polygon;
+  run.polygon = nullptr;
+  acedRedraw(nullptr, 1);
+  return 0;
+}

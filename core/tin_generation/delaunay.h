@@ -1,0 +1,59 @@
+#pragma once
+// Delaunay triangulation of the point stack: incremental insertion inside an
+// enclosing frame, forcing of breakline segments into the network, and
+// removal of the frame's triangles.
+//
+// Every triangle is stored with its corners A, B, C counter-clockwise in plan.
+// Triangles made by the insertion stage are pushed at the head of the list,
+// triangles made by the breakline stage are appended at its tail; searches
+// walk the list from its head, so the list order decides which triangle a
+// search finds first.
+
+#include "geometry/facets.h"
+
+// Margin between the points' bounding box and the enclosing frame.
+constexpr double MAIN_FRAME_MARGIN = 5.0;
+
+// Largest x, largest y, smallest x, smallest y of the points on MAIN_PointStack
+// (which must hold at least one point).
+void MAIN_PointListBounds(double* xmax, double* ymax, double* xmin, double* ymin);
+
+// Flag 1 when `facet` holds the reverse of the directed edge `edge` (q->p) as its
+// A->B, B->C or C->A (plan coordinates exactly equal, tried in that order); e1 and
+// e2 then receive the facet's two other edges in cyclic order after the matched one.
+void MAIN_NeighbourAcrossEdge(const SEGMENT_NODE* edge, SEGMENT_NODE* e1, SEGMENT_NODE* e2,
+                              const FACET_NODE* facet, int* flag);
+
+// 1 when p lies strictly inside the circumcircle of `facet` (plan); a point on the
+// circle, or a facet with collinear corners, gives 0.
+int MAIN_InCircumcircle(const double* p, const FACET_NODE* facet);
+
+// Unlinks and frees the first edge equal to p->q in all six coordinates.
+void MAIN_RemoveEdge(const double* p, const double* q, SEGMENT_NODE** head);
+
+// Unlinks and frees the top edge, if any; flag 1 when the stack is then empty.
+void MAIN_PopEdge(SEGMENT_NODE** stack, int* flag);
+
+// Pushes e1 then e2 onto the stack and, as separate copies, onto the boundary list.
+void MAIN_PushEdgePair(SEGMENT_NODE** boundary, SEGMENT_NODE** stack, const SEGMENT_NODE* e1,
+                       const SEGMENT_NODE* e2, int* flag);
+
+// One triangle (p, edge.p, edge.q) at the head of the triangle list for every
+// boundary edge, from the boundary's head; then frees the boundary list.
+void MAIN_FanCavity(SEGMENT_NODE** boundary, const double* p, FACET_NODE** triangles);
+
+// Unlinks and frees every triangle one of whose corners has an x exactly equal to
+// x1 or x2.
+void MAIN_RemoveFrameFacets(double x1, double x2, FACET_NODE** triangles);
+
+// Insertion stage: triangulates the points of MAIN_PointStack (added last,
+// inserted first) and leaves the stack empty. `count` is the number of points,
+// for the progress text. Gives the new triangle list and the frame's left and
+// right x. Returns 0 (and an empty list) when the stack is empty, else 1.
+int MAIN_TriangulatePoints(long count, FACET_NODE** triangles, double* frameLeft,
+                           double* frameRight);
+
+// Breakline stage: forces the segments of `breaklines` (newest first) into the
+// network. Segments that are edges already are removed from the list. Returns 1,
+// or 0 when the user asked to break.
+int MAIN_ForceBreaklines(FACET_NODE** triangles, SEGMENT_NODE** breaklines, short language);

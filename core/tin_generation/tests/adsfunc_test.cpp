@@ -1,0 +1,473 @@
+// adsfunc through simhost with the real plug-in: arguments and messages, the
+// merge of close points, breaklines, the boundary, the side filter, the faces
+// written, texts per language, refused faces and leaks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+#include "oracle.h"
+#include "testing/main_plugin.h"
+#include "simhost/drawing.h"
+#include "simhost/interaction.h"
+#include "simhost/selection.h"
+#include "simhost/testapi.h"
+#include "tin_generation/adsfunc.h"
+
+namespace {
+
+using namespace tin_test;
+using namespace simhost;
+
+struct Face {
+  std::wstring layer;
+  Pt g10, g11, g12, g13;
+  std::wstring surface;  // the TIMBRIX_DTM string
+};
+
+class Adsfunc : public MainPlugin {
+protected:
+  void SetUp() override
+  {
+    MainPlugin::SetUp();
+    acdbRegApp(L"TIMBRIX_DTM");
+  }
+  void TearDown() override
+  {
+    if (haveSet) acedSSFree(ss);
+    MainPlugin::TearDown();
+  }
+
+  static void Point(double x, double y, double z)
+  {
+    const double p[3] = {x, y, z};
+    resbuf* list = acutBuildList(RTDXF0, L"POINT", 10, p, 0);
+    ASSERT_EQ(acdbEntMake(list), RTNORM);
+    acutRelRb(list);
+  }
+
+  // Selects every entity made so far into the LISP symbol SS.
+  void SelectAll()
+  {
+    if (haveSet) acedSSFree(ss);
+    ASSERT_EQ(acedSSGet(L"X", nullptr, nullptr, nullptr, ss), RTNORM);
+    haveSet = true;
+    resbuf* item = acutNewRb(RTPICKS);
+    item->resval.rlname[0] = ss[0];
+    item->resval.rlname[1] = ss[1];
+    ASSERT_EQ(acedPutSym(L"ss", item), RTNORM);
+    acutRelRb(item);
+  }
+
+  // Runs one call and checks that it gives nil and leaves no host resource behind.
+  CallRecord Call(const std::wstring& source)
+  {
+    EXPECT_EQ(evalLisp(source), L"nil") << source;
+    CallRecord call = lastCall();
+    EXPECT_EQ(call.delta, Counters{}) << source;
+    return call;
+  }
+
+  static std::vector<Face> Faces()
+  {
+    std::vector<Face> out;
+    resbuf* apps = acutBuildList(RTSTR, L"TIMBRIX_DTM", 0);
+    ads_name e, next;
+    for (int rc = acdbEntNext(nullptr, e); rc == RTNORM; rc = acdbEntNext(e, next), e[0] = next[0], e[1] = next[1]) {
+      resbuf* data = acdbEntGetX(e, apps);
+      bool isFace = false;
+      Face f;
+      for (const resbuf* r = data; r; r = r->rbnext) {
+        const Pt p{r->resval.rpoint[0], r->resval.rpoint[1], r->resval.rpoint[2]};
+        switch (r->restype) {
+        case 0: isFace = std::wstring(r->resval.rstring) == L"3DFACE"; break;
+        case 8: f.layer = r->resval.rstring; break;
+        case 10: f.g10 = p; break;
+        case 11: f.g11 = p; break;
+        case 12: f.g12 = p; break;
+        case 13: f.g13 = p; break;
+        case 1000: f.surface = r->resval.rstring; break;
+        }
+      }
+      acutRelRb(data);
+      if (isFace) out.push_back(f);
+    }
+    acutRelRb(apps);
+    return out;
+  }
+
+  // The faces as triangles A, B, C (groups 12, 11, 10).
+  static std::vector<Tri> Triangles()
+  {
+    std::vector<Tri> out;
+    for (const Face& f : Faces()) out.push_back({f.g12, f.g11, f.g10});
+    return out;
+  }
+
+  ads_name ss = {0, 0};
+  bool haveSet = false;
+};
+
+TEST_P(Adsfunc, ArgumentMessages)
+{
+  Point(0, 0, 0);
+  SelectAll();
+  const struct {
+    const wchar_t* call;
+    const wchar_t* message;
+  } cases[] = {
+      {L"(adsfunc)", L"\nGeen argumenten toegekend !"},
+      {L"(adsfunc 1 2 \"S\" ss nil nil)", L"\nFOUT : MAIN.ARX : eerste argument is geen real !"},
+      {L"(adsfunc 1.0)", L"\nFOUT : MAIN.ARX : tweede argument is geen integer !"},
+      {L"(adsfunc 1.0 2.0 \"S\" ss nil nil)", L"\nFOUT : MAIN.ARX : tweede argument is geen integer !"},
+      {L"(adsfunc 1.0 2 3 ss nil nil)", L"\nFOUT : MAIN.ARX : derde argument is geen string !"},
+      {L"(adsfunc 1.0 2 \"S\")", L"\nFOUT : MAIN.ARX : vierde argument is geen selectieset !"},
+      {L"(adsfunc 1.0 2 \"S\" \"ss\" nil nil)", L"\nFOUT : MAIN.ARX : vierde argument is geen selectieset !"},
+      {L"(adsfunc 1.0 2 \"S\" ss 5 nil)", L"\nFOUT : MAIN.ARX : vijfde argument is geen lijst \n!"},
+      {L"(adsfunc 1.0 2 \"S\" ss nil 5)", L"\nFOUT : ARXMAIN : Vierde argument is geen lijst !"},
+      {L"(adsfunc 1.0 2 \"S\" ss '(((0 0 0) (1 1 1))) \"x\")", L"\nFOUT : ARXMAIN : Vierde argument is geen lijst !"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Call(c.call).printed, c.message) << std::wstring(c.call);
+  EXPECT_TRUE(Faces().empty());
+}
+
+TEST_P(Adsfunc, WritesTheDelaunayFacesOfThePointsWithoutTheFrame)
+{
+  std::mt19937 rng(99);
+  std::uniform_real_distribution<double> xy(0, 50), z(10, 20);
+  std::vector<Pt> pts;
+  for (int i = 0; i < 25; ++i) {
+    pts.push_back({std::round(xy(rng) * 100) / 100, std::round(xy(rng) * 100) / 100, z(rng)});
+    Point(pts.back()[0], pts.back()[1], pts.back()[2]);
+  }
+  SelectAll();
+  const size_t mark = eventCount();
+  const CallRecord call = Call(L"(adsfunc 1000.0 2 \"Terrain\" ss nil nil)");
+  std::vector<std::wstring> redraws;
+  for (const Event& e : events(mark))
+    if (e.kind == EventKind::Redraw) redraws.push_back(e.text);
+  EXPECT_EQ(redraws, std::vector<std::wstring>{L"mode 1"});
+
+  std::vector<Pt> all = pts;
+  for (const Pt& c : FrameCorners(pts)) all.push_back(c);
+  std::set<Key> expected;
+  for (const Key& k : DelaunayOracle(all))
+    if (k[2] < (int)pts.size()) expected.insert(k);  // no frame corner
+  const auto faces = Faces();
+  EXPECT_EQ(Keys(Triangles(), all), expected);
+  EXPECT_EQ(faces.size(), expected.size());
+  for (const Face& f : faces) {
+    EXPECT_EQ(f.layer, L"Terrain");
+    EXPECT_EQ(f.surface, L"Terrain");
+    EXPECT_EQ(f.g13, f.g12);
+    EXPECT_LT(Orient(f.g10, f.g11, f.g12), 0) << "corners 10, 11, 12 run clockwise";
+    for (const Pt& c : {f.g10, f.g11, f.g12}) {
+      bool known = false;
+      for (const Pt& p : pts) known |= p == c;
+      EXPECT_TRUE(known) << "heights travel with the points";
+    }
+  }
+  EXPECT_EQ(call.printed.rfind(L"\nCalculating triangles...\n\n\rProcessing: 2 from 25...", 0), 0u);
+  EXPECT_NE(call.printed.find(L"\rProcessing: 25 from 25..."), std::wstring::npos);
+  EXPECT_EQ(call.printed.find(L"\rProcessing: 26"), std::wstring::npos);
+}
+
+TEST_P(Adsfunc, MergesPointsCloserThanATenThousandthOfAMillimetre)
+{
+  Point(0, 0, 5);
+  Point(0.000009, -0.000009, 7);  // merged: the first height stays
+  Point(10, 0, 1);
+  Point(0.00001, 0, 2);           // 1e-5 apart in x from the first: kept
+  Point(5, 8, 3);
+  {
+    // A polyline gives one point per vertex.
+    resbuf* pl = acutBuildList(RTDXF0, L"LWPOLYLINE", 90, 2, 70, 0, 10, Pt{5, 20, 0}.data(), 10,
+                               Pt{8, 21, 0}.data(), 0);
+    ASSERT_EQ(acdbEntMake(pl), RTNORM);
+    acutRelRb(pl);
+  }
+  SelectAll();
+  // A boundary around the frame keeps every triangle, so every point is a vertex.
+  const CallRecord call =
+      Call(L"(adsfunc 1000.0 2 \"S\" ss nil '((-99 -99 0) (99 -99 0) (99 99 0) (-99 99 0)))");
+  EXPECT_NE(call.printed.find(L"\rProcessing: 6 from 6..."), std::wstring::npos);
+  EXPECT_EQ(call.printed.find(L"\rProcessing: 7"), std::wstring::npos);
+  std::set<Pt> vertices;
+  for (const Tri& t : Triangles())
+    for (const Pt& c : t) vertices.insert(c);
+  const std::set<Pt> expected = {Pt{0, 0, 5},  Pt{10, 0, 1},   Pt{0.00001, 0, 2}, Pt{5, 8, 3},
+                                 Pt{5, 20, 0}, Pt{8, 21, 0},   Pt{-5, -5, 0},     Pt{15, -5, 0},
+                                 Pt{15, 26, 0}, Pt{-5, 26, 0}};
+  EXPECT_EQ(vertices, expected);
+}
+
+TEST_P(Adsfunc, EmptySelectionWritesNothingAndSaysSo)
+{
+  SelectAll();
+  const CallRecord call = Call(L"(adsfunc 1000.0 2 \"S\" ss nil nil)");
+  EXPECT_EQ(call.printed, L"\nCalculating triangles...\n\n\nNo points in the selection set: no faces made.\n");
+  EXPECT_TRUE(Faces().empty());
+  // Dutch
+  EXPECT_NE(Call(L"(adsfunc 1000.0 0 \"S\" ss nil nil)")
+                .printed.find(L"\nGeen punten in de selectieset: geen facetten gemaakt.\n"),
+            std::wstring::npos);
+}
+
+TEST_P(Adsfunc, TextsPerLanguage)
+{
+  // Three points and one breakline along an edge of their triangle: the stage
+  // runs and prints its texts, but splits nothing.
+  Point(0, 0, 0);
+  Point(10, 0, 0);
+  Point(0, 10, 0);
+  SelectAll();
+  const std::wstring counting = L"\rProcessing: 2 from 3...\rProcessing: 3 from 3...";
+  const struct {
+    int language;
+    std::wstring printed;
+  } cases[] = {
+      {0, L"\nBerekenen facetten...\n\n" + counting + L"\nVoorbereiden van breeklijnen...\n\nBerekenen van breeklijnen..."},
+      {1, L"\nBerechnen...\n\n" + counting + L"\nBerechnen...\n\n\nBerechnen...\n"},
+      {2, L"\nCalculating triangles...\n\n" + counting + L"\nProcessing breaklines...\n\n\nCalculating breaklines...\n"},
+      {3, L"\nCalcul ...\n\n" + counting + L"\nPréparer de lignes de rupture...\n\n\nCalcul de lignes de rupture...\n"},
+      {7, L"\n" + counting + L"\n"},
+  };
+  for (const auto& c : cases) {
+    const CallRecord call =
+        Call(L"(adsfunc 1000.0 " + std::to_wstring(c.language) + L" \"S\" ss '((10 0 0) (0 10 0)) nil)");
+    EXPECT_EQ(call.printed, c.printed) << "language " << c.language;
+  }
+  EXPECT_EQ(Faces().size(), 5u);  // one face per call
+  // Without breaklines the stage and its texts are skipped.
+  EXPECT_EQ(Call(L"(adsfunc 1000.0 2 \"S\" ss nil nil)").printed,
+            L"\nCalculating triangles...\n\n" + counting);
+}
+
+TEST_P(Adsfunc, BreaklinesFlatNestedOrWithStrayItemsGiveTheSameFaces)
+{
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> xy(0, 30);
+  for (int i = 0; i < 15; ++i) Point(std::round(xy(rng) * 10) / 10, std::round(xy(rng) * 10) / 10, 1);
+  SelectAll();
+  const wchar_t* forms[] = {
+      L"'((1 1 5) (29 28 9) (2 28 5) (28 3 7))",
+      L"'(((1 1 5) (29 28 9)) ((2 28 5) (28 3 7)))",
+      L"'((1 1 5) \"x\" (29 28 9) 4 ((2 28 5)) (28 3 7) (15 15 15))",  // stray items, an unpaired last point
+  };
+  std::vector<std::vector<Tri>> results;
+  for (const wchar_t* form : forms) {
+    const size_t before = Faces().size();
+    Call(std::wstring(L"(adsfunc 1000.0 2 \"S\" ss ") + form + L" nil)");
+    auto tris = Triangles();
+    results.emplace_back(tris.begin() + (long)before, tris.end());
+  }
+  EXPECT_EQ(results[0], results[1]);
+  EXPECT_EQ(results[0], results[2]);
+  // The breaklines split faces: vertices with breakline heights appear.
+  int onBreakline = 0;
+  for (const Tri& t : results[0])
+    for (const Pt& c : t) onBreakline += c[2] != 1;
+  EXPECT_GT(onBreakline, 0);
+}
+
+TEST_P(Adsfunc, BoundaryKeepsFrameTrianglesInsideAndSideFilter)
+{
+  // One inner triangle with sides 3, 4 and 5.
+  Point(0, 0, 0);
+  Point(3, 0, 0);
+  Point(0, 4, 0);
+  SelectAll();
+  Call(L"(adsfunc 5.0 2 \"S\" ss nil nil)");
+  EXPECT_EQ(Faces().size(), 1u) << "a side equal to the maximum passes";
+  Call(L"(adsfunc 4.999 2 \"S\" ss nil nil)");
+  Call(L"(adsfunc 0.0 2 \"S\" ss nil nil)");
+  Call(L"(adsfunc -1.0 2 \"S\" ss nil nil)");
+  EXPECT_EQ(Faces().size(), 1u);
+  // A boundary list without a 3D point counts as none: the frame goes.
+  Call(L"(adsfunc 5.0 2 \"T\" ss nil '(1 2 \"x\"))");
+  EXPECT_EQ(Faces().size(), 2u);
+  // A missing fifth or sixth argument counts as nil.
+  Call(L"(adsfunc 5.0 2 \"T\" ss)");
+  Call(L"(adsfunc 5.0 2 \"T\" ss nil)");
+  EXPECT_EQ(Faces().size(), 4u);
+
+  // A boundary around the whole frame keeps every triangle, frame corners at height 0.
+  Call(L"(adsfunc 1000.0 2 \"B\" ss nil '((-6 -6 0) (9 -6 0) (9 10 0) (-6 10 0)))");
+  std::vector<Face> b;
+  for (const Face& f : Faces())
+    if (f.layer == L"B") b.push_back(f);
+  EXPECT_EQ(b.size(), 8u);  // 2n - h - 2 with 7 vertices, 4 on the hull
+  int frameCorners = 0;
+  for (const Face& f : b)
+    for (const Pt& c : {f.g10, f.g11, f.g12})
+      if (c[0] == -5 || c[0] == 8) {
+        ++frameCorners;
+        EXPECT_EQ(c[2], 0.0);
+      }
+  EXPECT_GT(frameCorners, 0);
+
+  // A boundary around the inner triangle's centroid only keeps that triangle.
+  Call(L"(adsfunc 1000.0 2 \"C\" ss nil '((0.5 0.5 0) (1.5 0.5 0) (1.5 1.5 0) (0.5 1.5 0)))");
+  std::vector<Face> c;
+  for (const Face& f : Faces())
+    if (f.layer == L"C") c.push_back(f);
+  ASSERT_EQ(c.size(), 1u);
+  const std::set<Pt> corners = {c[0].g10, c[0].g11, c[0].g12};
+  EXPECT_EQ(corners, (std::set<Pt>{Pt{0, 0, 0}, Pt{3, 0, 0}, Pt{0, 4, 0}}));
+}
+
+TEST_P(Adsfunc, RefusedFacesAreCountedInOneLine)
+{
+  resetSession(true);
+  app = loadApplication(pluginPath(GetParam()), GetParam());
+  ASSERT_NE(app, 0);
+  haveSet = false;
+  Point(0, 0, 0);
+  Point(3, 0, 0);
+  Point(0, 4, 0);
+  Point(3, 4, 0);
+  SelectAll();
+  const CallRecord call = Call(L"(adsfunc 1000.0 2 \"S\" ss nil nil)");  // TIMBRIX_DTM not registered
+  EXPECT_TRUE(Faces().empty());
+  const std::wstring line = L"\n2 faces not written (is TIMBRIX_DTM registered?)\n";
+  ASSERT_GE(call.printed.size(), line.size());
+  EXPECT_EQ(call.printed.substr(call.printed.size() - line.size()), line);
+}
+
+TEST_P(Adsfunc, ReadingFailuresAndUserBreaksWriteNothing)
+{
+  for (int i = 0; i < 4; ++i) Point(i * 3, (i * i) % 5, i);
+  SelectAll();
+  const std::wstring call = L"(adsfunc 1000.0 2 \"S\" ss '((-1 -1 0) (10 9 0)) nil)";
+  const std::wstring head = L"\nCalculating triangles...\n\n";
+
+  // Polls while reading: one per item of each data list; none in the insertion stage.
+  breakAtPoll(0);
+  Call(L"(adsfunc 1000.0 2 \"S\" ss nil nil)");
+  const int readingPolls = breakPolls();
+  EXPECT_GE(readingPolls, 4 * 2);
+  ads_name first;
+  ASSERT_EQ(acdbEntNext(nullptr, first), RTNORM);
+  const size_t written = Faces().size();
+  ASSERT_GT(written, 0u);
+
+  const struct {
+    const char* what;
+    std::function<void()> arm;
+    std::wstring printed;
+  } cases[] = {
+      {"set name", [] { failSSNameAt(2); }, head + L"\nFout opgetreden bij acedSSName\n"},
+      {"data list", [&] { failEntGetFor(first); }, head + L"\nFout opgetreden bij acdbEntGet"},
+      {"set length", [&] { failSSLengthOf(ss); }, head + L"\nFout opgetreden bij acedSSLength\n"},
+      {"break while reading", [] { breakAtPoll(3); }, head + L"\nUser break\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.arm();
+    EXPECT_EQ(Call(call).printed, c.printed);
+    clearSelectionFaults();
+    clearDatabaseFaults();
+    breakAtPoll(0);
+  }
+  // A break at the first poll after reading falls in the breakline stage.
+  breakAtPoll(readingPolls + 1);
+  const std::wstring printed = Call(call).printed;
+  EXPECT_EQ(printed.substr(printed.size() - 12), L"\nUser break\n");
+  EXPECT_NE(printed.find(L"\nProcessing breaklines...\n"), std::wstring::npos);
+  breakAtPoll(0);
+  EXPECT_EQ(Faces().size(), written);
+}
+
+MAIN_PLUGIN_FORMS(Adsfunc);
+
+} // namespace
+
+namespace {
+
+// The handler called in this process, where the point stack can be seen: it is
+// empty after every way out of the call.
+TEST(AdsfuncPointStack, EmptyOnEveryExit)
+{
+  using namespace simhost;
+  resetSession(true);
+  acdbRegApp(L"TIMBRIX_DTM");
+  for (int i = 0; i < 5; ++i) {
+    const double p[3] = {double(i), double(i * i % 7), 1.0};
+    resbuf* list = acutBuildList(RTDXF0, L"POINT", 10, p, 0);
+    acdbEntMake(list);
+    acutRelRb(list);
+  }
+  ads_name ss;
+  ASSERT_EQ(acedSSGet(L"X", nullptr, nullptr, nullptr, ss), RTNORM);
+  const double a[3] = {-1, -1, 0}, b[3] = {9, 9, 0};
+  // Polls while reading (the first call), so that a break after them falls in the breakline stage.
+  resbuf* plain = acutBuildList(RTREAL, 100.0, RTSHORT, 2, RTSTR, L"S", RTPICKS, ss, RTNIL, RTNIL, 0);
+  breakAtPoll(0);
+  beginInteractionCall();
+  adsfunc(plain);
+  acutRelRb(plain);
+  const int reading = breakPolls();
+  const struct {
+    const char* what;
+    int breakAt;
+    bool withSet;
+  } cases[] = {{"normal", 0, true}, {"break while reading", 10, true},
+               {"break in the breakline stage", reading + 1, true}, {"argument error", 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const double p[3] = {0.5, 0.5, 0.5};
+    MAIN_PushPoint(&MAIN_PointStack, p);  // left over from elsewhere: released
+    resbuf* chain = c.withSet ? acutBuildList(RTREAL, 100.0, RTSHORT, 2, RTSTR, L"S", RTPICKS, ss, RTLB,
+                                              RT3DPOINT, a, RT3DPOINT, b, RTLE, RTNIL, 0)
+                              : acutBuildList(RTREAL, 100.0, RTSHORT, 2, RTSTR, L"S", RTNIL, 0);
+    breakAtPoll(c.breakAt);
+    beginInteractionCall();
+    const size_t mark = eventCount();
+    EXPECT_EQ(adsfunc(chain), 0);
+    breakAtPoll(0);
+    acutRelRb(chain);
+    EXPECT_EQ(MAIN_PointStack, nullptr);
+    if (c.breakAt) EXPECT_NE(printedText(mark).find(L"\nUser break\n"), std::wstring::npos);
+  }
+  acedSSFree(ss);
+  resetSession(true);
+}
+
+} // namespace
+
+namespace {
+
+TEST(AdsfuncBreaklines, PairsInOrderNewestFirstAndFindsTheNextArgument)
+{
+  const double p1[3] = {1, 1, 1}, p2[3] = {2, 2, 2}, p3[3] = {3, 3, 3}, p4[3] = {4, 4, 4},
+               p5[3] = {5, 5, 5};
+  // ((p1 (p2 p3)) "x" p4 p5) 7 : pairs p1-p2 and p3-p4 across the nesting, p5 unpaired.
+  resbuf* chain = acutBuildList(RTLB, RTLB, RT3DPOINT, p1, RTLB, RT3DPOINT, p2, RT3DPOINT, p3, RTLE,
+                                RTLE, RTSTR, L"x", RT3DPOINT, p4, RT3DPOINT, p5, RTLE, RTSHORT, 7, 0);
+  SEGMENT_NODE* segments = nullptr;
+  const resbuf* next = MAIN_ReadBreaklines(chain, &segments);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->restype, RTSHORT);
+  ASSERT_NE(segments, nullptr);
+  EXPECT_EQ(segments->p[0], 3.0);
+  EXPECT_EQ(segments->q[0], 4.0);
+  ASSERT_NE(segments->next, nullptr);
+  EXPECT_EQ(segments->next->p[0], 1.0);
+  EXPECT_EQ(segments->next->q[0], 2.0);
+  EXPECT_EQ(segments->next->next, nullptr);
+  MAIN_FreeSegments(&segments);
+
+  // A list that the chain ends inside: the walk stops at the end of the chain.
+  resbuf* open = acutBuildList(RTLB, RT3DPOINT, p1, RT3DPOINT, p2, RTLB, RT3DPOINT, p3, 0);
+  EXPECT_EQ(MAIN_ReadBreaklines(open, &segments), nullptr);
+  ASSERT_NE(segments, nullptr);
+  EXPECT_EQ(segments->next, nullptr);
+  MAIN_FreeSegments(&segments);
+  acutRelRb(open);
+  acutRelRb(chain);
+}
+
+} // namespace
