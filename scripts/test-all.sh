@@ -12,11 +12,11 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 
 status=0
-ctest --preset linux || status=1
+ctest --preset linux -j "$jobs" || status=1
 
 source scripts/wine-env.sh
 # One persistent wineserver for the whole Windows run: each test then starts in well under a second.
 wine_session_ready
 trap '"$SURVEY_WINESERVER" -k 2>/dev/null || true' EXIT
-ctest --preset windows || status=1
+ctest --preset windows -j "$jobs" || status=1
 exit $status
