@@ -15,25 +15,21 @@ namespace {
 using namespace std::string_literals;
 using robot::DialogItemText;
 using robot::Editor;
+using robot::kExit;
+using robot::kMessageText;
+using robot::kSettingsKey;
 
 constexpr int kOpen = 41012;
 constexpr int kSaveAs = 41014;
 constexpr int kRecentNewest = 41109;
 constexpr int kInclude = 43301;
 constexpr int kExclude = 43302;
-constexpr int kExit = 41301;
 constexpr int kFileNameBox = 0x47C;  // the file name combo box of the file dialogs
-constexpr int kMessageText = 0xFFFF;
 
 // Waits up to 20 seconds for a condition; the program may be slow under load.
 template <typename Condition>
 bool WaitFor(Condition condition) {
-  const ULONGLONG until = GetTickCount64() + 20000;
-  while (!condition()) {
-    if (GetTickCount64() > until) return false;
-    Sleep(20);
-  }
-  return true;
+  return robot::Eventually(condition, 20000);
 }
 
 std::wstring Folder() {
@@ -57,7 +53,7 @@ std::wstring RecentValue(int index) {
   wchar_t value[600] = {};
   DWORD size = sizeof value;
   const std::wstring name = L"recent" + std::to_wstring(index);
-  if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Brenlow\\NIB Zururuv", name.c_str(), RRF_RT_REG_SZ, nullptr, value,
+  if (RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name.c_str(), RRF_RT_REG_SZ, nullptr, value,
                    &size) != ERROR_SUCCESS)
     return L"(none)";
   return value;
@@ -66,7 +62,7 @@ std::wstring RecentValue(int index) {
 class DocumentsRobot : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Brenlow\\NIB Zururuv");
+    robot::ClearSettings();
     folder_ = Folder();
   }
   // Chooses a file in the open or save dialog with the given caption.
@@ -74,16 +70,14 @@ class DocumentsRobot : public ::testing::Test {
     HWND dialog = e.WaitForDialog(caption, 20000);
     if (!dialog) return false;
     SendDlgItemMessageW(dialog, kFileNameBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
-    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-    return WaitFor([&] { return !IsWindow(dialog); });
+    return robot::CloseDialog(dialog, IDOK, 20000);
   }
   // Answers the message box that comes next and returns its text.
   static std::wstring Answer(const Editor& e, int button) {
     HWND box = e.WaitForDialog(L"NIB Zururuv", 20000);
     if (!box) return L"(no message box)";
     const std::wstring text = DialogItemText(box, kMessageText);
-    PostMessageW(box, WM_COMMAND, static_cast<WPARAM>(button), 0);
-    WaitFor([&] { return !IsWindow(box); });
+    robot::CloseDialog(box, button, 20000);
     return text;
   }
   std::wstring folder_;
@@ -142,8 +136,8 @@ TEST_F(DocumentsRobot, IncludeAndExcludeMoveTextThroughFiles) {
   WriteBytes(part, "x\ny\n");  // UNIX line ends: with autounix only this text is converted
   DeleteFileW(cut.c_str());
   DWORD on = 1;
-  RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Brenlow\\NIB Zururuv", nullptr, REG_SZ, L"Version 4.0.2", 28);
-  RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Brenlow\\NIB Zururuv", L"autounix", REG_DWORD, &on, sizeof on);
+  RegSetKeyValueW(HKEY_CURRENT_USER, kSettingsKey, nullptr, REG_SZ, L"Version 4.0.2", 28);
+  RegSetKeyValueW(HKEY_CURRENT_USER, kSettingsKey, L"autounix", REG_DWORD, &on, sizeof on);
   Editor e;
   ASSERT_TRUE(e.Start(L""));
   e.Type(L"a\rb");

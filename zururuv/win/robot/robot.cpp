@@ -71,6 +71,13 @@ std::wstring DialogItemText(HWND dialog, int id) {
   return text;
 }
 
+void ClearSettings() { RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey); }
+
+bool CloseDialog(HWND dialog, int button, DWORD milliseconds) {
+  PostMessageW(dialog, WM_COMMAND, static_cast<WPARAM>(button), 0);
+  return Eventually([&] { return !IsWindow(dialog); }, milliseconds);
+}
+
 bool Editor::Start(const std::wstring& arguments, const std::wstring& folder) {
   std::wstring line = L"\"" + ProgramFolder() + L"zururuv.exe\" " + arguments;
   STARTUPINFOW startup = {};
@@ -164,7 +171,7 @@ void Editor::Press(WORD key, bool ctrl, bool shift, bool alt) const {
   if (shift) add(VK_SHIFT, true);
   if (ctrl) add(VK_CONTROL, true);
   SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-  Sleep(200);
+  Settle();
 }
 
 void Editor::Type(const std::wstring& text) const {

@@ -25,7 +25,7 @@ class Editor {
   std::wstring EditText() const;
   void PostCommand(int id) const;
   // Presses keys with the main window in front; each key is a virtual-key code, with the modifiers
-  // held down around the whole sequence.
+  // held down around the whole sequence. What the keys do is for the caller to wait for.
   void Press(WORD key, bool ctrl = false, bool shift = false, bool alt = false) const;
   void Type(const std::wstring& text) const;  // characters into the edit control
   // Gives the program time to handle what was sent, and has its message loop dispatch one more
@@ -43,16 +43,28 @@ class Editor {
   HWND window_ = nullptr;
 };
 
-// Polls a condition for up to five seconds: posted input is handled in the program's own time, and
-// the program may be waiting on another process (the tray icon lives in Wine's explorer).
+// Polls a condition until it holds or the time is up (five seconds unless told): posted input is
+// handled in the program's own time, and the program may be waiting on another process (the tray
+// icon lives in Wine's explorer) or be slow under load.
 template <typename Condition>
-bool Eventually(Condition condition) {
-  for (int i = 0; i < 100; ++i) {
-    if (condition()) return true;
-    Sleep(50);
+bool Eventually(Condition condition, DWORD milliseconds = 5000) {
+  const ULONGLONG until = GetTickCount64() + milliseconds;
+  while (!condition()) {
+    if (GetTickCount64() > until) return condition();
+    Sleep(20);
   }
-  return condition();
+  return true;
 }
+
+// Ids and the registry key of the program that more than one robot test uses.
+constexpr int kExit = 41301;
+constexpr int kMessageText = 0xFFFF;  // the static that holds a message box's text
+inline constexpr wchar_t kSettingsKey[] = L"Software\\Brenlow\\NIB Zururuv";
+// Every run starts from the defaults: no settings of an earlier run in the registry.
+void ClearSettings();
+
+// Closes a dialog with the given button; false when it is still there after the time given.
+bool CloseDialog(HWND dialog, int button, DWORD milliseconds = 5000);
 
 std::wstring DialogItemText(HWND dialog, int id);
 std::wstring WindowText(HWND window);

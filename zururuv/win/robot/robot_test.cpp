@@ -13,23 +13,16 @@ namespace {
 using robot::DialogItemText;
 using robot::Editor;
 using robot::Eventually;
+using robot::kExit;
+using robot::kMessageText;
 
-constexpr int kExit = 41301;
 constexpr int kAbout = 46031;
-constexpr int kMessageText = 0xFFFF;  // the static that holds a message box's text
 
 class Robot : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // Every run starts from the defaults: no settings of an earlier run in the registry.
-    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Brenlow\\NIB Zururuv");
-  }
+  void SetUp() override { robot::ClearSettings(); }
   // Closes a dialog with the given button and waits until it is gone.
-  static void Answer(HWND dialog, int button) {
-    PostMessageW(dialog, WM_COMMAND, static_cast<WPARAM>(button), 0);
-    for (int i = 0; i < 100 && IsWindow(dialog); ++i) Sleep(50);
-    EXPECT_FALSE(IsWindow(dialog));
-  }
+  static void Answer(HWND dialog, int button) { EXPECT_TRUE(robot::CloseDialog(dialog, button)); }
 };
 
 TEST_F(Robot, BlankCommandLineShowsUntitledCaptionAndPosition) {

@@ -12,9 +12,9 @@
 namespace {
 
 using robot::Editor;
+using robot::kExit;
+using robot::kSettingsKey;
 
-const wchar_t kKey[] = L"Software\\Brenlow\\NIB Zururuv";
-constexpr int kExit = 41301;
 constexpr int kStatusBarCommand = 45001;
 constexpr int kStayOnTop = 45002;
 constexpr int kWordWrap = 45003;
@@ -22,20 +22,20 @@ constexpr int kFixedFont = 45004;
 
 std::optional<DWORD> ReadDword(const wchar_t* name) {
   DWORD value = 0, size = sizeof value, type = 0;
-  if (RegGetValueW(HKEY_CURRENT_USER, kKey, name, RRF_RT_ANY, &type, &value, &size) != ERROR_SUCCESS ||
+  if (RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_ANY, &type, &value, &size) != ERROR_SUCCESS ||
       type != REG_DWORD)
     return {};
   return value;
 }
 
 void WriteDword(const wchar_t* name, DWORD value) {
-  RegSetKeyValueW(HKEY_CURRENT_USER, kKey, name, REG_DWORD, &value, sizeof value);
+  RegSetKeyValueW(HKEY_CURRENT_USER, kSettingsKey, name, REG_DWORD, &value, sizeof value);
 }
 
 std::set<std::wstring> ValueNames() {
   std::set<std::wstring> names;
   HKEY key;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return names;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return names;
   wchar_t name[256];
   for (DWORD i = 0;; ++i) {
     DWORD n = 256;
@@ -48,8 +48,8 @@ std::set<std::wstring> ValueNames() {
 
 class SettingsRobot : public ::testing::Test {
  protected:
-  void SetUp() override { RegDeleteTreeW(HKEY_CURRENT_USER, kKey); }
-  void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, kKey); }
+  void SetUp() override { robot::ClearSettings(); }
+  void TearDown() override { robot::ClearSettings(); }
 };
 
 TEST_F(SettingsRobot, ViewSettingsAndTheRestoredWindowRectangleSurviveARestart) {
@@ -126,7 +126,7 @@ TEST_F(SettingsRobot, ShiftEscAndTheSaveFlagLimitWhatIsWritten) {
   }
   EXPECT_TRUE(ValueNames().empty()) << "Shift+Esc saves nothing";
 
-  RegSetKeyValueW(HKEY_CURRENT_USER, kKey, nullptr, REG_SZ, L"Version 4.0.2", 28);
+  RegSetKeyValueW(HKEY_CURRENT_USER, kSettingsKey, nullptr, REG_SZ, L"Version 4.0.2", 28);
   WriteDword(L"save", 0);
   {
     Editor e;

@@ -3,8 +3,6 @@
 // null display driver. The dialogs themselves are driven by the robot.
 #include "documents.h"
 
-#include <commctrl.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,53 +11,39 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
+
 namespace {
 
 using namespace std::string_literals;
 
-// Message boxes of the thread are recorded as they open and answered from a queue (OK when empty).
-std::vector<std::wstring> g_boxes;
-std::vector<int> g_answers;
-std::wstring g_dialogFile;  // what the file dialogs are given; empty: they are cancelled
-HHOOK g_hook = nullptr;
+using test_support::EditText;
+using test_support::g_answers;
+using test_support::g_boxes;
+using test_support::Pump;
+using test_support::StatusPart;
 
-LRESULT CALLBACK AnswerMessageBoxes(int code, WPARAM wParam, LPARAM lParam) {
-  if (code == HCBT_ACTIVATE) {
-    HWND box = reinterpret_cast<HWND>(wParam);
-    wchar_t cls[32] = {}, caption[256] = {}, text[1024] = {};
-    GetClassNameW(box, cls, 32);
-    if (std::wstring(cls) == L"#32770") {
-      GetWindowTextW(box, caption, 256);
-      if (std::wstring(caption) == L"Save As" || std::wstring(caption) == L"Open") {
-        static HWND answered = nullptr;  // activated again when a box of its own closes
-        if (box == answered) return CallNextHookEx(g_hook, code, wParam, lParam);
-        answered = box;
-        g_boxes.push_back(std::wstring(L"dialog ") + caption);
-        if (!g_dialogFile.empty()) SetDlgItemTextW(box, 0x47C, g_dialogFile.c_str());
-        PostMessageW(box, WM_COMMAND, g_dialogFile.empty() ? IDCANCEL : IDOK, 0);
-        g_dialogFile.clear();  // a dialog that stays open is cancelled next time
-        return CallNextHookEx(g_hook, code, wParam, lParam);
-      }
-      GetDlgItemTextW(box, 0xFFFF, text, 1024);
-      g_boxes.push_back(std::wstring(caption) + L": " + text);
-      int answer = IDOK;
-      if (!g_answers.empty()) {
-        answer = g_answers.front();
-        g_answers.erase(g_answers.begin());
-      }
-      PostMessageW(box, WM_COMMAND, static_cast<WPARAM>(answer), 0);
-    }
-  }
-  return CallNextHookEx(g_hook, code, wParam, lParam);
+std::wstring g_dialogFile;  // what the file dialogs are given; empty: they are cancelled
+
+// The file dialogs are given g_dialogFile and recorded as "dialog <caption>" among the message boxes.
+bool AnswerFileDialogs(HWND dialog, const std::wstring& caption) {
+  if (caption != L"Save As" && caption != L"Open") return false;
+  static HWND answered = nullptr;  // activated again when a box of its own closes
+  if (dialog == answered) return true;
+  answered = dialog;
+  g_boxes.push_back({L"dialog " + caption, L""});
+  if (!g_dialogFile.empty()) SetDlgItemTextW(dialog, 0x47C, g_dialogFile.c_str());
+  PostMessageW(dialog, WM_COMMAND, g_dialogFile.empty() ? IDCANCEL : IDOK, 0);
+  g_dialogFile.clear();  // a dialog that stays open is cancelled next time
+  return true;
 }
 
-void Pump() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
+// The boxes shown so far, each as "caption: text" (a file dialog as "dialog <caption>").
+std::vector<std::wstring> Boxes() {
+  std::vector<std::wstring> shown;
+  for (const auto& box : g_boxes)
+    shown.push_back(box.text.empty() ? box.caption : box.caption + L": " + box.text);
+  return shown;
 }
 
 std::wstring TempFolder() {
@@ -80,66 +64,23 @@ std::string ReadBytes(const std::wstring& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::wstring EditText() {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(g_shell.editControl)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(g_shell.editControl, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
-std::wstring StatusPart(int part) {
-  wchar_t text[256] = {};
-  SendMessageW(g_shell.statusBar, SB_GETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(text));
-  return text;
-}
-
 std::wstring Status() { return StatusPart(1) + L"|" + StatusPart(2) + L"|" + StatusPart(3); }
 
-std::wstring Caption() {
-  wchar_t text[512] = {};
-  GetWindowTextW(g_shell.mainWindow, text, 512);
-  return text;
-}
-
-class Documents : public ::testing::Test {
+class Documents : public test_support::EditorWindowTest {
  protected:
-  static void SetUpTestSuite() {
-    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES};
-    InitCommonControlsEx(&controls);
-    // The class may have been registered by another suite of this program already.
-    WNDCLASSEXW known = {};
-    known.cbSize = sizeof known;
-    if (!GetClassInfoExW(GetModuleHandleW(nullptr), kWindowClass, &known)) {
-      ASSERT_NE(RegisterMainClass(GetModuleHandleW(nullptr)), 0);
-    }
-  }
   void SetUp() override {
-    g_shell = ShellState{};
-    g_settings = EditorSettings{};
-    g_document = DocumentState{};
+    EditorWindowTest::SetUp();
     ClearRecentFiles();
-    g_boxes.clear();
-    g_answers.clear();
     g_dialogFile.clear();
-    g_hook = SetWindowsHookExW(WH_CBT, AnswerMessageBoxes, nullptr, GetCurrentThreadId());
+    test_support::g_otherDialogs = AnswerFileDialogs;
     folder_ = TempFolder();
-    ReadStartSwitches(L"");
-    ASSERT_NE(CreateMainWindow(GetModuleHandleW(nullptr), L"", SW_SHOWNORMAL), nullptr);
-    Pump();
-  }
-  void TearDown() override {
-    if (g_shell.mainWindow && IsWindow(g_shell.mainWindow)) {
-      g_shell.quitWithoutPrompt = 1;
-      DestroyWindow(g_shell.mainWindow);
-    }
-    Pump();
-    UnhookWindowsHookEx(g_hook);
+    ASSERT_NE(Start(), nullptr);
   }
   std::wstring File(const std::wstring& name, const std::string& bytes) {
     const std::wstring path = folder_ + name;
     WriteBytes(path, bytes);
     return path;
   }
-  static LRESULT Command(int id) { return SendMessageW(g_shell.mainWindow, WM_COMMAND, static_cast<WPARAM>(id), 0); }
   std::wstring folder_;
 };
 
@@ -268,7 +209,7 @@ TEST_F(Documents, SaveIntoAReadOnlyFolderKeepsTheOldFile) {
   SetWindowTextW(g_shell.editControl, L"new text");
   SetDocModified(1);
   EXPECT_EQ(Command(IDM_SAVE), 3) << "reported";
-  EXPECT_EQ(g_boxes, std::vector<std::wstring>{L"NIB Zururuv: Could not write file old.txt!"});
+  EXPECT_EQ(Boxes(), std::vector<std::wstring>{L"NIB Zururuv: Could not write file old.txt!"});
   EXPECT_EQ(ReadBytes(old), "old text");
   EXPECT_EQ(StatusPart(3), L"Mod");
 }
@@ -291,8 +232,8 @@ TEST_F(Documents, SaveAsCancelledOrFailedKeepsPathAndTitle) {
   EXPECT_STREQ(g_document.title, L"earlier.txt");
   if (answer == 3) {
     ASSERT_EQ(g_boxes.size(), 3u);
-    EXPECT_NE(g_boxes[1].find(L"exists"), std::wstring::npos) << "the dialog asks before replacing a file";
-    EXPECT_EQ(g_boxes[2], L"NIB Zururuv: Could not write file save-as-locked.txt!");
+    EXPECT_NE(Boxes()[1].find(L"exists"), std::wstring::npos) << "the dialog asks before replacing a file";
+    EXPECT_EQ(Boxes()[2], L"NIB Zururuv: Could not write file save-as-locked.txt!");
   } else {
     EXPECT_EQ(answer, 1) << "the dialog itself refused the read-only file";
   }
@@ -313,7 +254,7 @@ TEST_F(Documents, IncludeFromFileReportsFilesItCannotTake) {
   EXPECT_EQ(Command(IDM_INCLUDEFILE), 3);
   g_dialogFile = File(L"include-odd.txt", "\xFF\xFE" "x\0y"s);
   EXPECT_EQ(Command(IDM_INCLUDEFILE), 3);
-  EXPECT_EQ(g_boxes, (std::vector<std::wstring>{
+  EXPECT_EQ(Boxes(), (std::vector<std::wstring>{
                          L"dialog Open",
                          L"NIB Zururuv: Warning: include-binary.txt is a binary file. Some characters have been modified.",
                          L"dialog Open",
@@ -356,7 +297,7 @@ TEST_F(Documents, NewAsksForAModifiedDocumentAndTakesTheSettings) {
   EXPECT_EQ(EditText(), L"draft");
   g_answers = {IDNO};
   EXPECT_EQ(Command(IDM_NEW), 0);
-  EXPECT_EQ(g_boxes, (std::vector<std::wstring>(2, L"NIB Zururuv: Save current changes to draft.txt?")));
+  EXPECT_EQ(Boxes(), (std::vector<std::wstring>(2, L"NIB Zururuv: Save current changes to draft.txt?")));
   EXPECT_EQ(EditText(), L"");
   EXPECT_STREQ(g_document.path, L"");
   EXPECT_EQ(Caption(), L"Untitled - NIB Zururuv");
@@ -393,7 +334,7 @@ TEST_F(Documents, PromptYesSavesAndAFailedSaveCancels) {
   g_answers = {IDYES};
   EXPECT_EQ(PromptSaveChanges(g_shell.mainWindow, g_document.title), IDCANCEL);
   SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  EXPECT_EQ(g_boxes, (std::vector<std::wstring>{L"NIB Zururuv: Save current changes to prompt.txt?",
+  EXPECT_EQ(Boxes(), (std::vector<std::wstring>{L"NIB Zururuv: Save current changes to prompt.txt?",
                                                 L"NIB Zururuv: Could not write file prompt.txt!"}));
 }
 
@@ -406,7 +347,7 @@ TEST_F(Documents, FailedOpenOfARecentEntryLeavesAnUntitledModifiedDocument) {
   EXPECT_EQ(Caption(), L"recent-good.txt - NIB Zururuv");
   EXPECT_STREQ(GetRecentFile(9), good.c_str()) << "the opened file is the newest";
   EXPECT_EQ(Command(IDM_RECENT_FIRST + 8), 3);
-  EXPECT_EQ(g_boxes, std::vector<std::wstring>{L"NIB Zururuv: Could not read file recent-gone.txt!"});
+  EXPECT_EQ(Boxes(), std::vector<std::wstring>{L"NIB Zururuv: Could not read file recent-gone.txt!"});
   EXPECT_EQ(EditText(), L"good");
   EXPECT_EQ(Caption(), L"Untitled - NIB Zururuv");
   EXPECT_EQ(StatusPart(3), L"Mod");
@@ -417,7 +358,7 @@ TEST_F(Documents, OpenWarnsWhenTheTextIsBeyondTheTextLimit) {
   AddRecentFile(File(L"limit.txt", "12345").c_str());
   g_settings.textlimit = 4;
   EXPECT_EQ(Command(IDM_RECENT_LAST), 0);
-  EXPECT_EQ(g_boxes, std::vector<std::wstring>{
+  EXPECT_EQ(Boxes(), std::vector<std::wstring>{
                          L"NIB Zururuv: Warning: You may not be able to edit the text, because the Text Limit value is "
                          L"smaller than the loaded text length.\nTo modify the Text Limit value, click on Settings -> "
                          L"Options ..."});

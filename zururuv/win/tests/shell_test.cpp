@@ -1,6 +1,6 @@
 // The shell in process: main window, edit control, status bar, dispatcher and menu state, run
 // under Wine's null display driver.
-#include "editor.h"
+#include "test_support.h"
 
 #include <commctrl.h>
 
@@ -11,27 +11,10 @@
 
 namespace {
 
-// Message boxes of the thread are caught as they open, recorded and closed with OK.
-struct MessageBoxRecord {
-  std::wstring caption, text;
-};
-std::vector<MessageBoxRecord> g_boxes;
-HHOOK g_hook = nullptr;
-
-LRESULT CALLBACK CatchMessageBoxes(int code, WPARAM wParam, LPARAM lParam) {
-  if (code == HCBT_ACTIVATE) {
-    HWND box = reinterpret_cast<HWND>(wParam);
-    wchar_t cls[32] = {}, caption[256] = {}, text[1024] = {};
-    GetClassNameW(box, cls, 32);
-    if (std::wstring(cls) == L"#32770") {
-      GetWindowTextW(box, caption, 256);
-      GetDlgItemTextW(box, 0xFFFF, text, 1024);
-      g_boxes.push_back({caption, text});
-      PostMessageW(box, WM_COMMAND, IDOK, 0);
-    }
-  }
-  return CallNextHookEx(g_hook, code, wParam, lParam);
-}
+using test_support::g_boxes;
+using test_support::Pump;
+using test_support::Selection;
+using test_support::StatusPart;
 
 int g_testCommandCalls = 0;
 CommandResult TestCommand(int id, int, HWND) {
@@ -41,63 +24,17 @@ CommandResult TestCommand(int id, int, HWND) {
 // Ids that no menu item uses: a handler registered the way every part of the editor registers.
 ZURURUV_COMMANDS(49990, 49991, TestCommand);
 
-void Pump() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
-std::wstring StatusPart(int part) {
-  wchar_t text[256] = {};
-  SendMessageW(g_shell.statusBar, SB_GETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(text));
-  return text;
-}
-
-std::pair<DWORD, DWORD> Selection(HWND edit) {
-  DWORD start = 0, end = 0;
-  SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-  return {start, end};
-}
-
-class Shell : public ::testing::Test {
+class Shell : public test_support::EditorWindowTest {
  protected:
-  static void SetUpTestSuite() {
-    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES};
-    InitCommonControlsEx(&controls);
-    static const ATOM registered = RegisterMainClass(GetModuleHandleW(nullptr));  // once per process
-    ASSERT_NE(registered, 0);
-  }
   void SetUp() override {
+    EditorWindowTest::SetUp();
     savedParts_ = g_parts;
     g_parts.SaveSettingsToRegistry = nullptr;  // the tests' settings never reach the registry
-    g_shell = ShellState{};
-    g_settings = EditorSettings{};
-    g_settings.left = g_settings.top = 10;
-    g_settings.width = 640;
-    g_settings.height = 480;
-    g_document = DocumentState{};
-    g_boxes.clear();
-    g_hook = SetWindowsHookExW(WH_CBT, CatchMessageBoxes, nullptr, GetCurrentThreadId());
   }
   void TearDown() override {
-    if (g_shell.mainWindow && IsWindow(g_shell.mainWindow)) {
-      g_shell.quitWithoutPrompt = 1;  // never write the test's settings anywhere
-      DestroyWindow(g_shell.mainWindow);
-    }
-    Pump();
-    UnhookWindowsHookEx(g_hook);
+    EditorWindowTest::TearDown();
     g_parts = savedParts_;
   }
-  HWND Start(const wchar_t* commandLine) {
-    ReadStartSwitches(commandLine);
-    HWND window = CreateMainWindow(GetModuleHandleW(nullptr), commandLine, SW_SHOWNORMAL);
-    Pump();
-    return window;
-  }
-  LRESULT Command(int id) { return SendMessageW(g_shell.mainWindow, WM_COMMAND, static_cast<WPARAM>(id), 0); }
   HMENU Popup(int index) {
     HMENU popup = GetSubMenu(GetMenu(g_shell.mainWindow), index);
     SendMessageW(g_shell.mainWindow, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), index);

@@ -3,43 +3,18 @@
 // limit, the copy-out operations, the word editing commands and the date insertion.
 #include "text_tools_win.h"
 
-#include <commctrl.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "test_support.h"
 #include "text/text_tools.h"
 
 namespace {
 
-std::vector<std::wstring> g_messages;
-HHOOK g_hook = nullptr;
-
-// Message boxes are recorded and closed with OK as they open.
-LRESULT CALLBACK CatchMessageBoxes(int code, WPARAM wParam, LPARAM lParam) {
-  if (code == HCBT_ACTIVATE) {
-    HWND box = reinterpret_cast<HWND>(wParam);
-    wchar_t cls[32] = {}, text[1024] = {};
-    GetClassNameW(box, cls, 32);
-    if (std::wstring(cls) == L"#32770") {
-      GetDlgItemTextW(box, 0xFFFF, text, 1024);
-      g_messages.push_back(text);
-      PostMessageW(box, WM_COMMAND, IDOK, 0);
-    }
-  }
-  return CallNextHookEx(g_hook, code, wParam, lParam);
-}
-
-void Pump() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
+using test_support::g_boxes;
+using test_support::Pump;
 
 struct Sel {
   DWORD start, end;
@@ -47,43 +22,14 @@ struct Sel {
 };
 void PrintTo(const Sel& s, std::ostream* os) { *os << "(" << s.start << ", " << s.end << ")"; }
 
-class TextTools : public ::testing::Test {
+class TextTools : public test_support::EditorWindowTest {
  protected:
-  static void SetUpTestSuite() {
-    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES};
-    InitCommonControlsEx(&controls);
-    registered_ = RegisterMainClass(GetModuleHandleW(nullptr)) != 0;
-    WNDCLASSEXW info = {};
-    info.cbSize = sizeof info;
-    ASSERT_TRUE(GetClassInfoExW(GetModuleHandleW(nullptr), kWindowClass, &info));
-  }
-  // Other suites register the class themselves.
-  static void TearDownTestSuite() {
-    if (registered_) UnregisterClassW(kWindowClass, GetModuleHandleW(nullptr));
-  }
   void SetUp() override {
-    g_shell = ShellState{};
-    g_settings = EditorSettings{};
-    g_settings.left = g_settings.top = 10;
-    g_settings.width = 640;
-    g_settings.height = 480;
-    g_document = DocumentState{};
-    g_messages.clear();
-    g_hook = SetWindowsHookExW(WH_CBT, CatchMessageBoxes, nullptr, GetCurrentThreadId());
-    ReadStartSwitches(L"");
-    ASSERT_NE(CreateMainWindow(GetModuleHandleW(nullptr), L"", SW_SHOWNORMAL), nullptr);
-    Pump();
+    EditorWindowTest::SetUp();
+    ASSERT_NE(Start(), nullptr);
     edit_ = g_shell.editControl;
     ASSERT_NE(edit_, nullptr);
     SendMessageW(edit_, EM_SETLIMITTEXT, 0x100000, 0);
-  }
-  void TearDown() override {
-    if (g_shell.mainWindow && IsWindow(g_shell.mainWindow)) {
-      g_shell.quitWithoutPrompt = 1;
-      DestroyWindow(g_shell.mainWindow);
-    }
-    Pump();
-    UnhookWindowsHookEx(g_hook);
   }
 
   // The text as a user would have typed it: one undoable edit from an empty control.
@@ -93,18 +39,13 @@ class TextTools : public ::testing::Test {
     SendMessageW(edit_, EM_EMPTYUNDOBUFFER, 0, 0);
     SendMessageW(edit_, EM_SETSEL, start, end);
   }
-  std::wstring Text() {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(edit_)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(edit_, text.data(), static_cast<int>(text.size()))));
-    return text;
-  }
+  static std::wstring Text() { return test_support::EditText(); }
   Sel Selection() {
-    Sel s{};
-    SendMessageW(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&s.start), reinterpret_cast<LPARAM>(&s.end));
-    return s;
+    const auto s = test_support::Selection(edit_);
+    return {s.first, s.second};
   }
-  LRESULT Command(int id) {
-    const LRESULT answer = SendMessageW(g_shell.mainWindow, WM_COMMAND, static_cast<WPARAM>(id), 0);
+  static LRESULT Command(int id) {
+    const LRESULT answer = EditorWindowTest::Command(id);
     Pump();
     return answer;
   }
@@ -122,7 +63,6 @@ class TextTools : public ::testing::Test {
   }
 
   HWND edit_ = nullptr;
-  static inline bool registered_ = false;
 };
 
 }  // namespace
@@ -174,7 +114,7 @@ TEST_F(TextTools, EveryToolFromTheMenuIsOneUndoableEdit) {
     Command(IDM_UNDO);
     EXPECT_EQ(Text(), c.text) << "one undo restores the text";
   }
-  EXPECT_TRUE(g_messages.empty());
+  EXPECT_TRUE(g_boxes.empty());
 }
 
 TEST_F(TextTools, SelectionAfterwardsFollowsTheSetting) {
@@ -226,8 +166,8 @@ TEST_F(TextTools, ResultBeyondTheTextLimitChangesNothing) {
   Type(L"a\nb\nc\n", 0, 6);
   SendMessageW(edit_, EM_SETLIMITTEXT, 8, 0);
   EXPECT_EQ(Command(IDM_FROMUNIX), 3);
-  ASSERT_EQ(g_messages.size(), 1u);
-  EXPECT_EQ(g_messages[0], L"Text Limit reached!\nTo modify the Text Limit value, click on Settings -> Options ...");
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0].text, L"Text Limit reached!\nTo modify the Text Limit value, click on Settings -> Options ...");
   EXPECT_EQ(Text(), L"a\nb\nc\n");
   // A result that fits goes in.
   SendMessageW(edit_, EM_SETLIMITTEXT, 9, 0);

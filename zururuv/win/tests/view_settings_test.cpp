@@ -1,36 +1,18 @@
 // The view settings on the real edit control of the main window, under Wine's null display driver.
 #include "view_settings.h"
 
-#include <commctrl.h>
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "test_support.h"
+
 namespace {
 
-void PumpMessages() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
-std::wstring EditText(HWND edit) {
-  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
-  text.resize(static_cast<size_t>(GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
-std::pair<DWORD, DWORD> Selection(HWND edit) {
-  DWORD start = 0, end = 0;
-  SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-  return {start, end};
-}
+using test_support::EditText;
+using test_support::Selection;
 
 bool SameFont(const LOGFONTW& a, const LOGFONTW& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -42,41 +24,9 @@ LOGFONTW ControlFont(HWND edit) {
   return font;
 }
 
-class ViewSettings : public ::testing::Test {
+class ViewSettings : public test_support::EditorWindowTest {
  protected:
-  static void SetUpTestSuite() {
-    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES};
-    InitCommonControlsEx(&controls);
-    WNDCLASSEXW existing = {};
-    existing.cbSize = sizeof existing;
-    ASSERT_TRUE(RegisterMainClass(GetModuleHandleW(nullptr)) ||
-                GetClassInfoExW(GetModuleHandleW(nullptr), kWindowClass, &existing));
-  }
-  // Other suites register the class themselves.
-  static void TearDownTestSuite() { UnregisterClassW(kWindowClass, GetModuleHandleW(nullptr)); }
-
-  void SetUp() override {
-    g_shell = ShellState{};
-    g_document = DocumentState{};
-    SetDefaultSettings();
-    g_settings.left = g_settings.top = 10;
-    g_settings.width = 640;
-    g_settings.height = 480;
-  }
-  void TearDown() override {
-    if (g_shell.mainWindow && IsWindow(g_shell.mainWindow)) {
-      g_shell.quitWithoutPrompt = 1;  // the test's settings are never saved
-      DestroyWindow(g_shell.mainWindow);
-    }
-    PumpMessages();
-  }
-  HWND Start() {
-    ReadStartSwitches(L"");
-    HWND window = CreateMainWindow(GetModuleHandleW(nullptr), L"", SW_SHOWNORMAL);
-    PumpMessages();
-    return window;
-  }
-  LRESULT Command(int id) { return SendMessageW(g_shell.mainWindow, WM_COMMAND, static_cast<WPARAM>(id), 0); }
+  void ResetSettings() override { SetDefaultSettings(); }
   bool MenuChecked(int popup, UINT id) {
     HMENU menu = GetSubMenu(GetMenu(g_shell.mainWindow), popup);
     SendMessageW(g_shell.mainWindow, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), popup);
@@ -117,7 +67,7 @@ TEST_F(ViewSettings, WordWrapRecreatesTheControlKeepingTextSelectionAndModifiedS
     EXPECT_FALSE(style & (WS_HSCROLL | ES_AUTOHSCROLL));
     EXPECT_TRUE(style & ES_MULTILINE);
     EXPECT_TRUE(GetWindowLongPtrW(edit, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
-    EXPECT_EQ(EditText(edit), text);
+    EXPECT_EQ(EditText(), text);
     EXPECT_EQ(Selection(edit), (std::pair<DWORD, DWORD>{6, 25}));
     EXPECT_EQ(g_document.modified, modified);
     EXPECT_EQ(SendMessageW(edit, EM_CANUNDO, 0, 0), 0) << "the new control starts without undo history";
@@ -134,7 +84,7 @@ TEST_F(ViewSettings, WordWrapRecreatesTheControlKeepingTextSelectionAndModifiedS
     // Switching back gives the horizontal scroll bar again.
     ASSERT_EQ(Command(IDM_WORDWRAP), 0);
     EXPECT_TRUE(GetWindowLongPtrW(g_shell.editControl, GWL_STYLE) & WS_HSCROLL);
-    EXPECT_EQ(EditText(g_shell.editControl), text);
+    EXPECT_EQ(EditText(), text);
     EXPECT_EQ(g_settings.wordwrap, 0);
     EXPECT_FALSE(MenuChecked(4, IDM_WORDWRAP));
     TearDown();

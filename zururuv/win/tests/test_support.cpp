@@ -1,0 +1,121 @@
+#include "test_support.h"
+
+#include <commctrl.h>
+
+namespace test_support {
+
+std::vector<ShownBox> g_boxes;
+std::vector<int> g_answers;
+DialogHandler g_otherDialogs = nullptr;
+
+namespace {
+
+HHOOK g_hook = nullptr;
+
+LRESULT CALLBACK AnswerMessageBoxes(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE) {
+    HWND box = reinterpret_cast<HWND>(wParam);
+    wchar_t cls[32] = {};
+    GetClassNameW(box, cls, 32);
+    if (std::wstring(cls) == L"#32770") {
+      const std::wstring caption = WindowText(box);
+      if (g_otherDialogs && g_otherDialogs(box, caption)) return CallNextHookEx(g_hook, code, wParam, lParam);
+      wchar_t text[1024] = {};
+      GetDlgItemTextW(box, 0xFFFF, text, 1024);
+      g_boxes.push_back({caption, text});
+      int answer = IDOK;
+      if (!g_answers.empty()) {
+        answer = g_answers.front();
+        g_answers.erase(g_answers.begin());
+      }
+      PostMessageW(box, WM_COMMAND, static_cast<WPARAM>(answer), 0);
+    }
+  }
+  return CallNextHookEx(g_hook, code, wParam, lParam);
+}
+
+}  // namespace
+
+void Pump() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+void CatchMessageBoxes() {
+  g_boxes.clear();
+  g_answers.clear();
+  if (!g_hook) g_hook = SetWindowsHookExW(WH_CBT, AnswerMessageBoxes, nullptr, GetCurrentThreadId());
+}
+
+void ReleaseMessageBoxes() {
+  if (g_hook) UnhookWindowsHookEx(g_hook);
+  g_hook = nullptr;
+  g_otherDialogs = nullptr;
+}
+
+std::wstring WindowText(HWND window) {
+  wchar_t text[1024] = {};
+  GetWindowTextW(window, text, 1024);
+  return text;
+}
+
+std::wstring EditText() {
+  HWND edit = g_shell.editControl;
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+std::wstring StatusPart(int part) {
+  wchar_t text[256] = {};
+  SendMessageW(g_shell.statusBar, SB_GETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+std::pair<DWORD, DWORD> Selection(HWND edit) {
+  DWORD start = 0, end = 0;
+  SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  return {start, end};
+}
+
+void EditorWindowTest::SetUpTestSuite() {
+  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES};
+  InitCommonControlsEx(&controls);
+  WNDCLASSEXW known = {};
+  known.cbSize = sizeof known;
+  if (!GetClassInfoExW(GetModuleHandleW(nullptr), kWindowClass, &known)) {
+    ASSERT_NE(RegisterMainClass(GetModuleHandleW(nullptr)), 0);
+  }
+}
+
+void EditorWindowTest::SetUp() {
+  g_shell = ShellState{};
+  ResetSettings();
+  g_settings.left = g_settings.top = 10;
+  g_settings.width = 640;
+  g_settings.height = 480;
+  g_document = DocumentState{};
+  CatchMessageBoxes();
+}
+
+void EditorWindowTest::TearDown() {
+  if (g_shell.mainWindow && IsWindow(g_shell.mainWindow)) {
+    g_shell.quitWithoutPrompt = 1;  // the test's settings are never saved
+    DestroyWindow(g_shell.mainWindow);
+  }
+  Pump();
+  ReleaseMessageBoxes();
+}
+
+HWND EditorWindowTest::Start(const wchar_t* commandLine) {
+  ReadStartSwitches(commandLine);
+  HWND window = CreateMainWindow(GetModuleHandleW(nullptr), commandLine, SW_SHOWNORMAL);
+  Pump();
+  return window;
+}
+
+}  // namespace test_support
