@@ -19,6 +19,8 @@
 #include "simhost/selection.h"
 #include "simhost/testapi.h"
 
+#include "../common/grid_tin.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -26,40 +28,6 @@ using Clock = std::chrono::steady_clock;
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 double Height(double x, double y) { return 10 + 4.9 * std::sin(x / 7.0) * std::cos(y / 9.0); }
-
-void MakeTin(long faces) {
-  const long squares = faces / 2;
-  const long columns = static_cast<long>(std::sqrt(static_cast<double>(squares)));
-  const long rows = squares / columns;
-  for (long i = 0; i < columns; ++i)
-    for (long j = 0; j < rows; ++j) {
-      const double x = i * 2.0, y = j * 2.0;
-      const ads_point a = {x, y, Height(x, y)}, b = {x + 2, y, Height(x + 2, y)};
-      const ads_point c = {x + 2, y + 2, Height(x + 2, y + 2)}, d = {x, y + 2, Height(x, y + 2)};
-      resbuf* one = acutBuildList(RTDXF0, L"3DFACE", 10, c, 11, b, 12, a, 13, a, 0);
-      resbuf* two = acutBuildList(RTDXF0, L"3DFACE", 10, d, 11, c, 12, a, 13, a, 0);
-      acdbEntMake(one);
-      acdbEntMake(two);
-      acutRelRb(one);
-      acutRelRb(two);
-    }
-}
-
-// Every face as a set held by the LISP variable FACES; answers its length.
-long SelectFaces() {
-  resbuf* filter = acutBuildList(RTDXF0, L"3DFACE", 0);
-  ads_name ss;
-  simhost::ssGet(L"X", nullptr, nullptr, filter, ss, true);
-  acutRelRb(filter);
-  resbuf* value = acutNewRb(RTPICKS);
-  value->resval.rlname[0] = ss[0];
-  value->resval.rlname[1] = ss[1];
-  acedPutSym(L"faces", value);
-  acutRelRb(value);
-  int32_t n = 0;
-  acedSSLength(ss, &n);
-  return n;
-}
 
 struct Figures {
   long faces = 0;
@@ -77,8 +45,9 @@ Figures Run(long size) {
     std::fprintf(stderr, "cannot load main_arx: %ls\n", error.c_str());
     std::exit(2);
   }
-  MakeTin(size);
-  f.faces = SelectFaces();
+  bench::MakeGridTin(size, Height);
+  ads_name faces;
+  f.faces = bench::SelectFaces(L"faces", faces);
 
   auto start = Clock::now();
   simhost::evalLisp(L"(hoogtelijnen \"bench\" \"\" faces 100.0 1)");

@@ -18,46 +18,18 @@
 
 #include "tin/tin_functions.h"
 
+#include "../common/grid_tin.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// A grid of 2 m squares, two faces each, on a gently curved surface.
-void MakeTin(long faces) {
-  const long squares = faces / 2;
-  const long columns = static_cast<long>(std::sqrt(static_cast<double>(squares)));
-  const long rows = squares / columns;
-  auto z = [](double x, double y) { return 10 + 0.01 * x + 0.02 * y + std::sin(x * 0.05) * std::cos(y * 0.07); };
-  for (long i = 0; i < columns; ++i)
-    for (long j = 0; j < rows; ++j) {
-      const double x = i * 2.0, y = j * 2.0;
-      const ads_point a = {x, y, z(x, y)}, b = {x + 2, y, z(x + 2, y)};
-      const ads_point c = {x + 2, y + 2, z(x + 2, y + 2)}, d = {x, y + 2, z(x, y + 2)};
-      resbuf* one = acutBuildList(RTDXF0, L"3DFACE", 10, c, 11, b, 12, a, 13, a, 0);
-      resbuf* two = acutBuildList(RTDXF0, L"3DFACE", 10, d, 11, c, 12, a, 13, a, 0);
-      acdbEntMake(one);
-      acdbEntMake(two);
-      acutRelRb(one);
-      acutRelRb(two);
-    }
-}
+// A gently curved surface for a grid TIN of 2 m squares.
+double Height(double x, double y) { return 10 + 0.01 * x + 0.02 * y + std::sin(x * 0.05) * std::cos(y * 0.07); }
 
-// Every face as a set held by the LISP variable ss; answers its length.
-long SelectFaces(ads_name ss) {
-  resbuf* filter = acutBuildList(RTDXF0, L"3DFACE", 0);
-  simhost::ssGet(L"X", nullptr, nullptr, filter, ss, true);
-  acutRelRb(filter);
-  resbuf* value = acutNewRb(RTPICKS);
-  value->resval.rlname[0] = ss[0];
-  value->resval.rlname[1] = ss[1];
-  acedPutSym(L"ss", value);
-  acutRelRb(value);
-  int32_t n = 0;
-  acedSSLength(ss, &n);
-  return n;
-}
+long SelectFaces(ads_name ss) { return bench::SelectFaces(L"ss", ss); }
 
 double ThroughSimhost(const wchar_t* lisp) {
   const auto start = Clock::now();
@@ -116,7 +88,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cannot load the plug-in: %ls\n", error.c_str());
       return 2;
     }
-    MakeTin(faces);
+    bench::MakeGridTin(faces, Height);
     ads_name ss;
     const long n = SelectFaces(ss);
     Print(rows[0], n, ThroughSimhost(L"(length (volume_facetten 2 ss nil nil))"));

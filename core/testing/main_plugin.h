@@ -5,13 +5,17 @@
 #include <string>
 #include "simhost/testapi.h"
 
+using simhost::LispCase;
+
+inline std::string narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
 class MainPlugin : public ::testing::TestWithParam<simhost::Form> {
 protected:
   void SetUp() override {
     simhost::resetSession(true);
     std::wstring error;
     app = simhost::loadApplication(pluginPath(GetParam()), GetParam(), &error);
-    ASSERT_NE(app, 0) << std::string(error.begin(), error.end());
+    ASSERT_NE(app, 0) << narrow(error);
   }
   void TearDown() override { simhost::resetSession(true); }
 
@@ -25,6 +29,20 @@ protected:
     const std::wstring value = simhost::evalLisp(source);
     if (printed) *printed = simhost::printedText(mark);
     return value;
+  }
+
+  // Evaluates a call of the plug-in as eval does and checks that it left no host resource behind.
+  std::wstring call(const std::wstring& source, std::wstring* printed = nullptr) {
+    const std::wstring value = eval(source, printed);
+    EXPECT_EQ(simhost::lastCall().delta, simhost::Counters{}) << narrow(source);
+    return value;
+  }
+
+  // The same for a call that should answer nil; answers the text it printed.
+  std::wstring callNil(const std::wstring& source) {
+    std::wstring printed;
+    EXPECT_EQ(call(source, &printed), L"nil") << narrow(source);
+    return printed;
   }
 
   int app = 0;

@@ -3,17 +3,11 @@
 #include "simhost/testapi.h"
 
 using simhost::evalLisp;
-
-namespace {
-struct Case {
-  const wchar_t* source;
-  const wchar_t* value;
-};
-} // namespace
+using simhost::LispCase;
 
 TEST(Lisp, ReadsEvaluatesAndPrints) {
   simhost::resetSession(true);
-  const Case cases[] = {
+  const LispCase cases[] = {
       {L"4", L"4"},
       {L"-2.5", L"-2.5"},
       {L".5", L"0.5"},
@@ -48,12 +42,12 @@ TEST(Lisp, ReadsEvaluatesAndPrints) {
       {L"(getvar \"acadver\")", L"\"24.0 simhost\""},
       {L"(getvar \"nosuchvar\")", L"nil"},
   };
-  for (const auto& c : cases) EXPECT_EQ(evalLisp(c.source), c.value) << std::wstring(c.source);
+  for (const auto& c : cases) EXPECT_EQ(evalLisp(c.source), c.expected) << std::wstring(c.source);
 }
 
 TEST(Lisp, BadInputIsAnErrorNamingTheLine) {
   simhost::resetSession(true);
-  const Case cases[] = {
+  const LispCase cases[] = {
       {L"(list 1", L"; error: malformed list on input (missing right paren)"},
       {L")", L"; error: extra right paren"},
       {L"\"abc", L"; error: string without closing quote"},
@@ -67,7 +61,7 @@ TEST(Lisp, BadInputIsAnErrorNamingTheLine) {
       {L"(setvar \"USERI1\" 70000)", L"; error: variable setting rejected: \"USERI1\" 70000"},
       {L"(length '(1 . 2))", L"; error: bad list: (1 . 2)"},
   };
-  for (const auto& c : cases) EXPECT_EQ(evalLisp(c.source), c.value) << std::wstring(c.source);
+  for (const auto& c : cases) EXPECT_EQ(evalLisp(c.source), c.expected) << std::wstring(c.source);
 
   const simhost::LispOutcome r = simhost::runLisp(L"(list 1)\n\n  (car\n 5)\n(list 2)", nullptr);
   EXPECT_FALSE(r.ok);

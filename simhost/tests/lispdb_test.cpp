@@ -11,10 +11,7 @@ TEST(LispDrawing, SelectionEntitiesAndCommands) {
       L"(regapp \"APP\")"
       L"(entmake '((0 . \"POINT\") (8 . \"A\") (10 1.0 2.0 0.0) (-3 (\"APP\" (1000 . \"x\")))))"
       L"(entmake '((0 . \"LINE\") (10 0 0 0) (11 5 5 0)))");
-  struct Case {
-    const wchar_t* source;
-    const wchar_t* value;
-  } cases[] = {
+  const simhost::LispCase cases[] = {
       {L"(sslength (ssget \"X\"))", L"2"},
       {L"(sslength (ssget \"_X\" '((0 . \"point\"))))", L"1"},
       {L"(sslength (ssget \"_x\" '((-4 . \"<NOT\") (8 . \"a\") (-4 . \"NOT>\"))))", L"1"},
@@ -51,7 +48,7 @@ TEST(LispDrawing, SelectionEntitiesAndCommands) {
       simhost::clearEvents();
       simhost::evalLisp(L"(princ \"hi\")");
     }
-    EXPECT_EQ(simhost::evalLisp(c.source), c.value) << std::wstring(c.source);
+    EXPECT_EQ(simhost::evalLisp(c.source), c.expected) << std::wstring(c.source);
   }
   EXPECT_EQ(simhost::counters().selectionSets, before.selectionSets) << "LISP's sets are not plug-in sets";
   simhost::resetSession(true);

@@ -44,12 +44,7 @@ class Contours : public MainPlugin {
     ASSERT_EQ(eval(L"(setq faces (ssget \"X\" '((0 . \"3DFACE\"))))").rfind(L"<Selection set", 0), 0u);
   }
   // Runs hoogtelijnen on FACES; it always answers nil and leaves nothing behind.
-  std::wstring Run(const std::wstring& args) {
-    std::wstring printed;
-    EXPECT_EQ(eval(L"(hoogtelijnen " + args + L")", &printed), L"nil") << args;
-    EXPECT_EQ(simhost::lastCall().delta, simhost::Counters{}) << args;
-    return printed;
-  }
+  std::wstring Run(const std::wstring& args) { return callNil(L"(hoogtelijnen " + args + L")"); }
   static std::vector<Contour> Drawn() {
     std::vector<Contour> out;
     for (const auto& info : simhost::entities(simhost::activeDatabase())) {

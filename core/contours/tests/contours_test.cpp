@@ -105,10 +105,7 @@ TEST_P(Contours, WhatIsDrawn) {
 TEST_P(Contours, ArgumentErrorsDrawNothing) {
   Pyramid();
   SelectFaces();
-  struct {
-    const wchar_t* args;
-    const wchar_t* message;
-  } cases[] = {
+  const LispCase cases[] = {  // the arguments and the message
       {L"", L"\nGeen argumenten toegekend !"},
       {L"1 \"w\" faces 1.0 0", L"\nFOUT : MAIN.ARX : eerste argument is geen string !"},
       {L"\"v\"", L"\nFOUT : MAIN.ARX : tweede argument is geen string !"},
@@ -121,7 +118,7 @@ TEST_P(Contours, ArgumentErrorsDrawNothing) {
       {L"\"v\" \"w\" faces -1.0 0", L"\nFOUT : MAIN.ARX : vierde argument is geen eindig interval groter dan 0 !"},
       {L"\"v\" \"w\" faces 1e400 0", L"\nFOUT : MAIN.ARX : vierde argument is geen eindig interval groter dan 0 !"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Run(c.args), c.message) << std::wstring(c.args);
+  for (const LispCase& c : cases) EXPECT_EQ(Run(c.source), c.expected) << narrow(c.source);
   EXPECT_TRUE(Drawn().empty());
   EXPECT_FALSE(Registered());
 }

@@ -27,8 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
-
 // The three reals of a result such as "(148855.39 170699.55 60.14)".
 std::vector<double> Reals(const std::wstring& list) {
   std::vector<double> out;
@@ -47,7 +45,7 @@ TEST_P(Etrs89Bd72, AnswersLambert72AndOrthometricHeight) {
       {L"(ETRS89_BD72 48.0 0.5 100.0)", 48.0, 0.5, 100.0},                          // outside every grid
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.call));
+    SCOPED_TRACE(narrow(c.call));
     const std::vector<double> got = Reals(eval(c.call));
     double x, y, H;
     GeoETRS89ToLambert72(c.lat, c.lon, c.h, &x, &y, &H);
@@ -68,7 +66,7 @@ TEST_P(Etrs89Bd72, AnswersLambert72AndOrthometricHeight) {
 }
 
 TEST_P(Etrs89Bd72, RefusesMissingAndNonRealArguments) {
-  struct Case { const wchar_t* call; const wchar_t* message; } cases[] = {
+  const LispCase cases[] = {
       {L"(ETRS89_BD72)", L"\nError: no arguments to ETRS89_BD72!"},
       {L"(ETRS89_BD72 50 4.35 100.0)", L"\nError: ETRS89_BD72 argument 1 is not a real."},
       {L"(ETRS89_BD72 \"50.8\" 4.35 100.0)", L"\nError: ETRS89_BD72 argument 1 is not a real."},
@@ -79,13 +77,7 @@ TEST_P(Etrs89Bd72, RefusesMissingAndNonRealArguments) {
       {L"(ETRS89_BD72 50.8 4.35)", L"\nError: ETRS89_BD72 argument 3 is not a real."},
       {L"(ETRS89_BD72 50.8 4.35 100)", L"\nError: ETRS89_BD72 argument 3 is not a real."},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(Narrow(c.call));
-    std::wstring printed;
-    EXPECT_EQ(eval(c.call, &printed), L"nil");
-    EXPECT_EQ(printed, c.message);
-    EXPECT_EQ(lastCall().delta, Counters{});
-  }
+  for (const LispCase& c : cases) EXPECT_EQ(callNil(c.source), c.expected) << narrow(c.source);
 }
 
 MAIN_PLUGIN_FORMS(Etrs89Bd72);
@@ -125,7 +117,7 @@ ProgramRun RunProgram(const fs::path& dir, const fs::path& program, const std::v
   CloseHandle(out);
 #else
   std::vector<std::string> argv_s = {program.string()};
-  for (const auto& a : args) argv_s.push_back(Narrow(a));
+  for (const auto& a : args) argv_s.push_back(narrow(a));
   std::vector<char*> argv;
   for (auto& a : argv_s) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -180,7 +172,7 @@ protected:
 
 TEST_F(SimhostProgram, MainDoesNotLoadWithoutCorvel) {
   for (const wchar_t* plugin : {L"main_arx", L"main_brx"}) {
-    SCOPED_TRACE(Narrow(plugin));
+    SCOPED_TRACE(narrow(plugin));
     const ProgramRun run = Simhost(plugin);
     EXPECT_EQ(run.status, 2) << run.output;
     EXPECT_NE(run.output.find("simhost: cannot load "), std::string::npos) << run.output;
@@ -194,7 +186,7 @@ TEST_F(SimhostProgram, MainDoesNotLoadWithoutCorvel) {
 TEST_F(SimhostProgram, MainLoadsBesideCorvelAndAnswers) {
   fs::copy_file(bin / corvel, dir / corvel);
   for (const wchar_t* plugin : {L"main_arx", L"main_brx"}) {
-    SCOPED_TRACE(Narrow(plugin));
+    SCOPED_TRACE(narrow(plugin));
     const ProgramRun run = Simhost(plugin);
     EXPECT_EQ(run.status, 0) << run.output;
     const std::vector<double> got = Reals(std::wstring(run.output.begin(), run.output.end()));

@@ -30,10 +30,7 @@ TEST_P(MPunt, MakesASurveyPointWithItsXdata) {
 
 TEST_P(MPunt, FirstFaultyOrMissingArgumentGetsItsMessageAndMakesNothing) {
   eval(L"(regapp \"SARVIK_PUNTEN\")");
-  struct {
-    const wchar_t* args;
-    const wchar_t* message;
-  } cases[] = {
+  const LispCase cases[] = {  // the arguments and the message
       {L"", L"\nGeen argumenten.\n"},
       {L"1 \"x\" 3 '(0 0) \"c\" \"h\" \"s\" \"n\"", L"\n1 : string\n"},
       {L"\"L\" nil 3 '(0 0) \"c\" \"h\" \"s\" \"n\"", L"\n2 : string\n"},
@@ -54,12 +51,8 @@ TEST_P(MPunt, FirstFaultyOrMissingArgumentGetsItsMessageAndMakesNothing) {
       {L"\"L\" \"x\" 3 '(0 0) \"c\" \"h\"", L"\n7 : station ????\n"},
       {L"\"L\" \"x\" 3 '(0 0) \"c\" \"h\" \"s\"", L"\nnummer ????\n"},
   };
-  for (const auto& c : cases) {
-    std::wstring printed;
-    EXPECT_EQ(eval(L"(m_punt " + std::wstring(c.args) + L")", &printed), L"nil") << c.args;
-    EXPECT_EQ(printed, c.message) << c.args;
-    EXPECT_EQ(simhost::lastCall().delta, simhost::Counters{}) << c.args;
-  }
+  for (const LispCase& c : cases)
+    EXPECT_EQ(callNil(L"(m_punt " + std::wstring(c.source) + L")"), c.expected) << narrow(c.source);
   EXPECT_EQ(entityCount(), 0u);
 }
 

@@ -5,10 +5,7 @@ class PointFunctions : public MainPlugin {};
 MAIN_PLUGIN_FORMS(PointFunctions);
 
 TEST_P(PointFunctions, MidpointOfTwoPoints) {
-  struct {
-    const wchar_t* source;
-    const wchar_t* value;
-  } cases[] = {
+  const LispCase cases[] = {
       {L"(mpt_3d '(0 0 10) '(2 4))", L"(1.0 2.0 5.0)"},
       {L"(mpt_3d '(1.5 -2 4) '(0.5 2 -4) \"ignored\")", L"(1.0 0.0 0.0)"},
       {L"(mpt_3d 1.0 '(2 4))", L"nil"},
@@ -16,11 +13,10 @@ TEST_P(PointFunctions, MidpointOfTwoPoints) {
       {L"(mpt_3d '(2 4))", L"nil"},
       {L"(mpt_3d)", L"nil"},
   };
-  for (const auto& c : cases) {
+  for (const LispCase& c : cases) {
     std::wstring printed;
-    EXPECT_EQ(eval(c.source, &printed), c.value) << std::wstring(c.source);
-    EXPECT_EQ(printed, L"");
-    EXPECT_EQ(simhost::lastCall().delta, simhost::Counters{});
+    EXPECT_EQ(call(c.source, &printed), c.expected);
+    EXPECT_EQ(printed, L"") << narrow(c.source);
   }
 }
 

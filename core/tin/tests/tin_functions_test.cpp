@@ -58,8 +58,7 @@ class TinFunctions : public MainPlugin {
   // Evaluates LISP; a failure of the evaluator fails the test.
   std::wstring Eval(const std::wstring& source) {
     const std::wstring value = simhost::evalLisp(source);
-    EXPECT_EQ(value.rfind(L"; error", 0), std::wstring::npos) << std::string(source.begin(), source.end()) << " -> "
-                                                               << std::string(value.begin(), value.end());
+    EXPECT_EQ(value.rfind(L"; error", 0), std::wstring::npos) << narrow(source) << " -> " << narrow(value);
     return value;
   }
   // Calls one of the plug-in's functions; checks that it left nothing behind.
@@ -67,8 +66,7 @@ class TinFunctions : public MainPlugin {
     const std::wstring value = Eval(source);
     const simhost::CallRecord record = simhost::lastCall();
     EXPECT_EQ(record.delta, simhost::Counters{})
-        << std::string(source.begin(), source.end()) << ": "
-        << [&] { const auto d = simhost::describeDelta({}, record.delta); return std::string(d.begin(), d.end()); }();
+        << narrow(source) << ": " << narrow(simhost::describeDelta({}, record.delta));
     printed_ = record.printed;
     return value;
   }
@@ -275,18 +273,15 @@ TEST_P(TinFunctions, OnlyTheAreaInSpaceAndTheClipReleaseTheirSet) {
   EXPECT_EQ(Length(), 1);
   Call(L"(oppervlakte_facetten 0 ss nil nil)");
   // The set is dead now: reading it again is a failed read.
-  const struct {
-    const wchar_t* call;
-    const wchar_t* printed;
-  } again[] = {
+  const LispCase again[] = {
       {L"(oppervlakte_facetten 0 ss nil nil)", L"\nFout opgetreden bij acedSSLength"},
       {L"(volume_facetten 0 ss nil nil)", L"\nFout opgetreden bij acedSSLength"},
       {L"(clip_facetten 0 \"S\" ss nil nil)", L"\nFout opgetreden bij acedSSLength"},
       {L"(opp_vlak 0 ss)", L"\nBerekenen...\n\nFout opgetreden bij acedSSLength"},
   };
-  for (const auto& a : again) {
-    EXPECT_EQ(Call(a.call), L"nil") << std::string(a.call, a.call + wcslen(a.call));
-    EXPECT_EQ(printed_, a.printed);
+  for (const LispCase& a : again) {
+    EXPECT_EQ(Call(a.source), L"nil") << narrow(a.source);
+    EXPECT_EQ(printed_, a.expected);
   }
   EXPECT_EQ(FaceCount(), 1);
 }

@@ -65,10 +65,8 @@ protected:
   // Runs one call and checks that it gives nil and leaves no host resource behind.
   CallRecord Call(const std::wstring& source)
   {
-    EXPECT_EQ(evalLisp(source), L"nil") << source;
-    CallRecord call = lastCall();
-    EXPECT_EQ(call.delta, Counters{}) << source;
-    return call;
+    callNil(source);
+    return lastCall();
   }
 
   static std::vector<Face> Faces()
@@ -115,10 +113,7 @@ TEST_P(Adsfunc, ArgumentMessages)
 {
   Point(0, 0, 0);
   SelectAll();
-  const struct {
-    const wchar_t* call;
-    const wchar_t* message;
-  } cases[] = {
+  const LispCase cases[] = {
       {L"(adsfunc)", L"\nGeen argumenten toegekend !"},
       {L"(adsfunc 1 2 \"S\" ss nil nil)", L"\nFOUT : MAIN.ARX : eerste argument is geen real !"},
       {L"(adsfunc 1.0)", L"\nFOUT : MAIN.ARX : tweede argument is geen integer !"},
@@ -130,7 +125,7 @@ TEST_P(Adsfunc, ArgumentMessages)
       {L"(adsfunc 1.0 2 \"S\" ss nil 5)", L"\nFOUT : ARXMAIN : Vierde argument is geen lijst !"},
       {L"(adsfunc 1.0 2 \"S\" ss '(((0 0 0) (1 1 1))) \"x\")", L"\nFOUT : ARXMAIN : Vierde argument is geen lijst !"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Call(c.call).printed, c.message) << std::wstring(c.call);
+  for (const LispCase& c : cases) EXPECT_EQ(Call(c.source).printed, c.expected) << narrow(c.source);
   EXPECT_TRUE(Faces().empty());
 }
 

@@ -122,4 +122,10 @@ SIMHOST_API std::wstring evalLisp(const std::wstring& source);
 // Runs a "c:" function of the current drawing as the command NAME (null argument chain).
 SIMHOST_API bool runCommand(const std::wstring& name);
 
+// One row of a test's table of LISP cases: the source and the value or printed text it should give.
+struct LispCase {
+  const wchar_t* source;
+  const wchar_t* expected;
+};
+
 } // namespace simhost

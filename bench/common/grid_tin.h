@@ -1,0 +1,46 @@
+#pragma once
+// Shared by the benchmarks that run TIN functions through simhost: a grid TIN
+// of 3DFACEs in the current drawing and a set of its faces bound to a LISP symbol.
+#include <cmath>
+#include <cstdint>
+
+#include "simhost/selection.h"
+#include "simhost/testapi.h"
+
+namespace bench {
+
+// About `faces` faces: a grid of 2 m squares, two faces each, at the heights of `height`.
+inline void MakeGridTin(long faces, double (*height)(double x, double y)) {
+  const long squares = faces / 2;
+  const long columns = static_cast<long>(std::sqrt(static_cast<double>(squares)));
+  const long rows = squares / columns;
+  for (long i = 0; i < columns; ++i)
+    for (long j = 0; j < rows; ++j) {
+      const double x = i * 2.0, y = j * 2.0;
+      const ads_point a = {x, y, height(x, y)}, b = {x + 2, y, height(x + 2, y)};
+      const ads_point c = {x + 2, y + 2, height(x + 2, y + 2)}, d = {x, y + 2, height(x, y + 2)};
+      resbuf* one = acutBuildList(RTDXF0, L"3DFACE", 10, c, 11, b, 12, a, 13, a, 0);
+      resbuf* two = acutBuildList(RTDXF0, L"3DFACE", 10, d, 11, c, 12, a, 13, a, 0);
+      acdbEntMake(one);
+      acdbEntMake(two);
+      acutRelRb(one);
+      acutRelRb(two);
+    }
+}
+
+// Every face as a set `ss` held by the LISP variable `symbol`; answers its length.
+inline long SelectFaces(const wchar_t* symbol, ads_name ss) {
+  resbuf* filter = acutBuildList(RTDXF0, L"3DFACE", 0);
+  simhost::ssGet(L"X", nullptr, nullptr, filter, ss, true);
+  acutRelRb(filter);
+  resbuf* value = acutNewRb(RTPICKS);
+  value->resval.rlname[0] = ss[0];
+  value->resval.rlname[1] = ss[1];
+  acedPutSym(symbol, value);
+  acutRelRb(value);
+  int32_t n = 0;
+  acedSSLength(ss, &n);
+  return n;
+}
+
+} // namespace bench
