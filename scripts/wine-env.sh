@@ -27,17 +27,17 @@ wine_prefix_ready() {
   ) 9>"$WINEPREFIX.lock"
 }
 
-# Makes sure a persistent wineserver runs for the prefix. When this call starts it, one
-# program is run first with its output sent nowhere: the first Wine program of a server
-# starts Wine's background services, which inherit its output handles, and a test runner
-# reading a test's output would otherwise wait for those services to end.
+# Makes sure a persistent wineserver runs for the prefix, then runs one program with its output
+# sent nowhere. The first Wine program of a server starts Wine's background services, which
+# inherit its output handles, and a test runner reading a test's output would otherwise wait
+# for those services to end. The warm-up runs every time (about 0.3 s), so a server started
+# by hand without it cannot make the next test hang.
 wine_session_ready() {
   wine_prefix_ready
   (
     flock 9
     # The server and the services must not inherit the lock (descriptor 9).
-    if "$SURVEY_WINESERVER" -p >/dev/null 2>&1 </dev/null 9>&-; then
-      "$SURVEY_WINE" cmd /c exit >/dev/null 2>&1 </dev/null 9>&- || true
-    fi
+    "$SURVEY_WINESERVER" -p >/dev/null 2>&1 </dev/null 9>&- || true
+    "$SURVEY_WINE" cmd /c exit >/dev/null 2>&1 </dev/null 9>&- || true
   ) 9>"$WINEPREFIX.session.lock"
 }
