@@ -9,6 +9,9 @@ packages=(
   libshp-dev shapelib
   python3 python3-ezdxf
   proj-bin libproj-dev
+  fonts-wine ghostscript           # the editor's caption symbols; printed pages as text
+  clang libclang-rt-14-dev         # fuzz targets (libFuzzer)
+  libcgal-dev gdal-bin             # references for benchmarks only (bench/)
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -19,5 +22,5 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 echo "setup: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+apt-get -o DPkg::Lock::Timeout=900 update -qq
+apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

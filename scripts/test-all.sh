@@ -4,7 +4,7 @@ set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
 bash scripts/setup.sh
-jobs=$(nproc)
+jobs=${SURVEY_JOBS:-$(nproc)}
 
 cmake --preset linux >/dev/null
 cmake --build --preset linux -j "$jobs"
