@@ -5,6 +5,7 @@
 #include "entry/lisp_function.h"
 #include "contours/contours.h"
 #include "etrs89/etrs89_bd72.h"
+#include "gridvol/grid_volumes.h"
 #include "points/point_functions.h"
 #include "tin/tin_functions.h"
 #include "tin_generation/adsfunc.h"
@@ -13,6 +14,9 @@ const LISP_FUNCTION MAIN_LispFunctions[] = {
     {L"volume_facetten", volume_facetten},
     {L"oppervlakte_facetten", oppervlakte_facetten},
     {L"hoogtelijnen", hoogtelijnen},
+    {L"vol_model_model", vol_model_model},
+    {L"vol_vlak_model", vol_vlak_model},
+    {L"dtm_square", dtm_square},
     {L"opp_model", opp_model},
     {L"opp_vlak", opp_vlak},
     {L"get_sarvik_s", get_sarvik_s},
