@@ -7,6 +7,7 @@
 #include "etrs89/etrs89_bd72.h"
 #include "gridvol/grid_volumes.h"
 #include "points/point_functions.h"
+#include "profiles/profiles.h"
 #include "tin/tin_functions.h"
 #include "tin_generation/adsfunc.h"
 
@@ -23,7 +24,11 @@ const LISP_FUNCTION MAIN_LispFunctions[] = {
     {L"set_sarvik_s", set_sarvik_s},
     {L"mpt_3d", mpt_3d},
     {L"m_punt", m_punt},
+    {L"projecteer_punten", projecteer_punten},
+    {L"select_ss_dw", select_ss_dw},
+    {L"del_ss_dw", del_ss_dw},
     {L"clip_facetten", clip_facetten},
+    {L"hernummer_dw_profiel", hernummer_dw_profiel},
     {L"ETRS89_BD72", ETRS89_BD72},
     {L"adsfunc", adsfunc},
 };
