@@ -3,9 +3,12 @@
 // faces each, over their common extent in the whole-box mode:
 //   indexed, big grid:   the plug-in with a grid of about ten points per face;
 //   indexed, small grid: the plug-in with a grid of about 1e4 points;
+//   index alone, small grid: the small grid computed here with the facet index
+//     on the face lists already read (index build included);
 //   list walk, small grid: the same small grid computed here by walking the face
 //     lists from their heads for every point (what the plug-in did before the
-//     index), up to 1e5 faces; its four numbers must equal the plug-in's.
+//     index), up to 1e5 faces.
+// The four numbers of both rows computed here must equal the plug-in's.
 // Prints the time per grid point and its growth from one size to the next
 // (1.00: the time per point does not grow with the surface).
 // Face counts may be given on the command line instead.
@@ -20,6 +23,7 @@
 #include "simhost/testapi.h"
 
 #include "geometry/facets.h"
+#include "gridvol/facet_index.h"
 #include "gridvol/tests/literal_walk.h"
 
 namespace {
@@ -80,10 +84,10 @@ std::vector<double> Numbers(const std::wstring& text) {
   return out;
 }
 
-// The four numbers of vol_model_model in the whole-box mode, every elevation
-// found by walking the lists from their heads.
-std::vector<double> WalkedVolumes(const FACET_NODE* top, const FACET_NODE* bottom, const double* box, double g,
-                                  long* points) {
+// The four numbers of vol_model_model in the whole-box mode, with the elevations
+// of `elevation` (top surface first).
+template <class Elevation>
+std::vector<double> GridVolumes(Elevation elevation, const double* box, double g, long* points) {
   double upper = 0, lower = 0;
   long upperCount = 0, lowerCount = 0;
   for (double x = std::floor(box[0]); x <= box[1]; x += g) {
@@ -92,7 +96,7 @@ std::vector<double> WalkedVolumes(const FACET_NODE* top, const FACET_NODE* botto
       y += g;
       const ads_point p = {x, y, 0};
       double z1, z2;
-      if (!gridvol_test::LiteralElevation(top, p, &z1) || !gridvol_test::LiteralElevation(bottom, p, &z2)) continue;
+      if (!elevation(0, p, &z1) || !elevation(1, p, &z2)) continue;
       const double d = z1 - z2;
       if (d > 0) upper += std::fabs(d), ++upperCount;
       else lower += std::fabs(d), ++lowerCount;
@@ -135,7 +139,8 @@ int main(int argc, char** argv) {
     sizes.clear();
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atol(argv[i]));
   }
-  Row rows[3] = {{"indexed, big grid"}, {"indexed, small grid"}, {"list walk, small grid"}};
+  Row rows[4] = {{"indexed, big grid"}, {"indexed, small grid"}, {"index alone, small grid"},
+                 {"list walk, small grid"}};
   int mismatches = 0;
   std::printf("%9s %10s  %-22s %9s %12s %7s\n", "faces", "points", "how", "seconds", "us per point", "growth");
   for (long faces : sizes) {
@@ -176,9 +181,20 @@ int main(int argc, char** argv) {
         FACET_NODE* topFaces = ReadFaces(top);
         FACET_NODE* bottomFaces = ReadFaces(bottom);
         long walked = 0;
+        const auto indexStart = Clock::now();
+        const MAIN_FACET_INDEX topIndex(topFaces), bottomIndex(bottomFaces);
+        const std::vector<double> viaIndex = GridVolumes(
+            [&](int which, const double* p, double* z) { return (which ? bottomIndex : topIndex).Elevation(p, z); },
+            box, g, &walked);
+        Print(rows[2], faces, walked, Since(indexStart));
         const auto walkStart = Clock::now();
-        const std::vector<double> literal = WalkedVolumes(topFaces, bottomFaces, box, g, &walked);
-        Print(rows[2], faces, walked, Since(walkStart));
+        const std::vector<double> literal = GridVolumes(
+            [&](int which, const double* p, double* z) {
+              return gridvol_test::LiteralElevation(which ? bottomFaces : topFaces, p, z);
+            },
+            box, g, &walked);
+        Print(rows[3], faces, walked, Since(walkStart));
+        if (viaIndex != indexed) ++mismatches;
         MAIN_FreeFacets(&topFaces);
         MAIN_FreeFacets(&bottomFaces);
         if (literal != indexed) {

@@ -148,8 +148,12 @@ TEST_P(CrossProfiles, DeleteWithoutARecordedPositionErasesNothing) {
     DrawingEntity(1, 1, L"P", 3, c.markers[0]);
     DrawingEntity(2, 2, L"P", 3, c.markers[1]);
     DrawingEntity(5, 5, L"P", 4, c.markers[2]);
+    const size_t mark = simhost::eventCount();
     EXPECT_EQ(call(L"(del_ss_dw \"P\" 3)"), c.result) << narrow(c.label);
     EXPECT_EQ(LineCount(), c.left) << narrow(c.label);
+    size_t commands = 0;
+    for (const auto& e : simhost::events(mark)) commands += e.kind == simhost::EventKind::Command;
+    EXPECT_EQ(commands, c.left == 3 ? 0u : 1u) << narrow(c.label) << ": ERASE runs only with a position";
   }
   // A marker on a non-matching entity read first still sets the flag.
   simhost::resetSession(true);
