@@ -123,12 +123,14 @@ TEST_P(Projection, TheWorkedExample) {
   EXPECT_EQ(inserts[0].z, 0.0);
   const std::vector<std::wstring> expected = {L"LP1", L"104.0000", L"PUNTEN", L"", L"12.34", L"", L"", L""};
   EXPECT_EQ(inserts[0].values, expected);
-  // The chainage goes to the command as a real: exactly 104.
+  // The command gets the foot and the chainage exactly (the log shows the shortest exact reals).
   bool seen = false;
   for (const auto& e : simhost::events())
     if (e.kind == simhost::EventKind::Command && e.text.find(L"_INSERT") != std::wstring::npos) {
       seen = true;
-      EXPECT_NE(e.text.find(L"104"), std::wstring::npos) << narrow(e.text);
+      EXPECT_NE(e.text.find(L"3dpoint (4.0 0.0 0.0) \"1\" \"1\" \"0\" \"LP1\" real 104.0 \"PUNTEN\""),
+                std::wstring::npos)
+          << narrow(e.text);
     }
   EXPECT_TRUE(seen);
 }
