@@ -8,6 +8,7 @@
 #include "points/point_functions.h"
 #include "tin/tin_functions.h"
 #include "tin_generation/adsfunc.h"
+#include "view/view.h"
 
 const LISP_FUNCTION MAIN_LispFunctions[] = {
     {L"volume_facetten", volume_facetten},
@@ -21,6 +22,7 @@ const LISP_FUNCTION MAIN_LispFunctions[] = {
     {L"m_punt", m_punt},
     {L"clip_facetten", clip_facetten},
     {L"ETRS89_BD72", ETRS89_BD72},
+    {L"SDS_GRDRAW_pl_sides", SDS_GRDRAW_pl_sides},
     {L"adsfunc", adsfunc},
 };
 
