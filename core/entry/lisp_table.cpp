@@ -5,7 +5,9 @@
 #include "entry/lisp_function.h"
 #include "contours/contours.h"
 #include "etrs89/etrs89_bd72.h"
+#include "grb/grb.h"
 #include "points/point_functions.h"
+#include "polygon/polygon.h"
 #include "tin/tin_functions.h"
 #include "tin_generation/adsfunc.h"
 #include "view/view.h"
@@ -23,6 +25,13 @@ const LISP_FUNCTION MAIN_LispFunctions[] = {
     {L"clip_facetten", clip_facetten},
     {L"ETRS89_BD72", ETRS89_BD72},
     {L"SDS_GRDRAW_pl_sides", SDS_GRDRAW_pl_sides},
+    {L"Sarvik_GRB_pseudo", Sarvik_GRB_pseudo},
+    {L"Sarvik_GRB_zelfkruisend", Sarvik_GRB_zelfkruisend},
+    {L"Sarvik_GRB_duplicate", Sarvik_GRB_duplicate},
+    {L"Sarvik_GRB_gap", Sarvik_GRB_gap},
+    {L"Sarvik_GRB_kruisend", Sarvik_GRB_kruisend},
+    {L"PuntInPolygon", PuntInPolygon},
+    {L"PuntOnPolygon", PuntOnPolygon},
     {L"adsfunc", adsfunc},
 };
 
