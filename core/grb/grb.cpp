@@ -342,8 +342,8 @@ void GRB_FindSelfCrossings(const GRB_SEGMENT_LIST& segments, double tolerance, s
       for (size_t j = 0; j < n; ++j) SelfCrossingPair(segments[i], segments[j], tolerance, found);
     return;
   }
-  const GRB_Grid grid(Boxes(segments, kIntersectionSlack, kIntersectionRelative));
   const auto boxes = Boxes(segments, kIntersectionSlack, kIntersectionRelative);
+  const GRB_Grid grid(boxes);
   std::vector<int> near;
   for (size_t i = 0; i < n; ++i) {
     grid.Query(boxes[i], near);
