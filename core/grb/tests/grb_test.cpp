@@ -153,6 +153,8 @@ TEST_P(GrbChecks, Crossings) {
        {{L"NET", {{0, 0}, {10, 10}}}, {L"NET", {{0, 10}, {10, 0}}, 0, L"DASHED"}}, run, L"((5.0 5.0))"},
       {"T-junction: an end inside the other's segment",
        {{L"NET", {{0, 0}, {10, 0}}}, {L"NET", {{5, 0}, {5, 5}}}}, run, L"((5.0 0.0))"},
+      {"a vertex of one inside the other's segment",
+       {{L"NET", {{0, 0}, {10, 0}}}, {L"NET", {{5, -5}, {5, 0}, {5, 5}}}}, run, L"((5.0 0.0))"},
       {"touching at a shared end", {{L"NET", {{0, 0}, {10, 0}}}, {L"NET", {{10, 0}, {10, 10}}}}, run, L"nil"},
       {"crossing at a vertex of both",
        {{L"NET", {{0, 0}, {5, 0}, {10, 0}}}, {L"NET", {{5, -5}, {5, 0}, {5, 5}}}}, run, L"nil"},
