@@ -5,11 +5,14 @@
 #include "entry/lisp_function.h"
 #include "contours/contours.h"
 #include "etrs89/etrs89_bd72.h"
+#include "grb/grb.h"
 #include "gridvol/grid_volumes.h"
 #include "points/point_functions.h"
+#include "polygon/polygon.h"
 #include "profiles/profiles.h"
 #include "tin/tin_functions.h"
 #include "tin_generation/adsfunc.h"
+#include "view/view.h"
 
 const LISP_FUNCTION MAIN_LispFunctions[] = {
     {L"volume_facetten", volume_facetten},
@@ -30,6 +33,14 @@ const LISP_FUNCTION MAIN_LispFunctions[] = {
     {L"clip_facetten", clip_facetten},
     {L"hernummer_dw_profiel", hernummer_dw_profiel},
     {L"ETRS89_BD72", ETRS89_BD72},
+    {L"SDS_GRDRAW_pl_sides", SDS_GRDRAW_pl_sides},
+    {L"Sarvik_GRB_pseudo", Sarvik_GRB_pseudo},
+    {L"Sarvik_GRB_zelfkruisend", Sarvik_GRB_zelfkruisend},
+    {L"Sarvik_GRB_duplicate", Sarvik_GRB_duplicate},
+    {L"Sarvik_GRB_gap", Sarvik_GRB_gap},
+    {L"Sarvik_GRB_kruisend", Sarvik_GRB_kruisend},
+    {L"PuntInPolygon", PuntInPolygon},
+    {L"PuntOnPolygon", PuntOnPolygon},
     {L"adsfunc", adsfunc},
 };
 
