@@ -4,6 +4,7 @@
 // yet are simply absent, so codes are positions in this array.
 #include "entry/lisp_function.h"
 #include "contours/contours.h"
+#include "elevation/elevation.h"
 #include "etrs89/etrs89_bd72.h"
 #include "points/point_functions.h"
 #include "tin/tin_functions.h"
@@ -21,6 +22,9 @@ const LISP_FUNCTION MAIN_LispFunctions[] = {
     {L"m_punt", m_punt},
     {L"clip_facetten", clip_facetten},
     {L"ETRS89_BD72", ETRS89_BD72},
+    {L"ChElevPoint", ChElevPoint},
+    {L"ChElevStation", ChElevStation},
+    {L"ChElevAbsolut", ChElevAbsolut},
     {L"adsfunc", adsfunc},
 };
 
