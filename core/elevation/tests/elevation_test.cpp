@@ -197,3 +197,41 @@ TEST_P(Elevation, WithoutLabelsTheChangeGoesAhead) {
   EXPECT_EQ(printed, empty + L"\nempty station selection set\n");
   EXPECT_EQ(elev(point), Strings{L"2.5000"});
 }
+
+// Many labels spread over many points, some of them of no point: every label
+// of a changed point gets that point's new text, every other keeps its own.
+TEST_P(Elevation, LabelsFollowTheirPointsAsTheLinearSearchFindsThem) {
+  simhost::newDrawing();
+  survey_fixture::registerApps();
+  std::vector<int64_t> points;
+  for (int k = 0; k < 40; ++k)
+    points.push_back(survey_fixture::point(k, 0, 0, {{L"SARVIK_NR", {std::to_wstring(k)}},
+                                                     {L"SARVIK_STN", {k % 3 == 0 ? L"OTHER" : L"S"}},
+                                                     {L"SARVIK_ELEV", {std::to_wstring(k) + L".5"}}}));
+  struct Label {
+    int64_t entity;
+    int point;  // -1: a handle of no point
+  };
+  std::vector<Label> labels;
+  unsigned seed = 12345;
+  for (int k = 0; k < 120; ++k) {
+    seed = seed * 1103515245u + 12345u;
+    const int point = static_cast<int>((seed >> 16) % 44) - 4;
+    const std::wstring owner = point >= 0 ? handle(points[point]) : L"FFFF" + std::to_wstring(k);
+    labels.push_back({survey_fixture::text(L"old", 0, 0, {{L"SARVIK_POINTHANDLE", {owner}},
+                                                          {L"SARVIK_LABEL", {L"SARVIK_ELEV"}}}),
+                      point >= 0 ? point : -1});
+  }
+  std::wstring printed;
+  EXPECT_EQ(call(L"(ChElevStation \"S\" 10.0)", &printed), L"26");
+  EXPECT_EQ(printed, L"");
+  for (const Label& l : labels) {
+    std::wstring expected = L"old";
+    if (l.point >= 0 && l.point % 3 != 0) {
+      wchar_t text[32];
+      std::swprintf(text, 32, L"%d.5000", l.point + 10);
+      expected = text;
+    }
+    EXPECT_EQ(textOf(l.entity), expected) << "label of point " << l.point;
+  }
+}
