@@ -9,6 +9,7 @@
 #include "points/point_functions.h"
 #include "tin/tin_functions.h"
 #include "tin_generation/adsfunc.h"
+#include "view/view.h"
 
 const LISP_FUNCTION MAIN_LispFunctions[] = {
     {L"volume_facetten", volume_facetten},
@@ -25,6 +26,7 @@ const LISP_FUNCTION MAIN_LispFunctions[] = {
     {L"ChElevPoint", ChElevPoint},
     {L"ChElevStation", ChElevStation},
     {L"ChElevAbsolut", ChElevAbsolut},
+    {L"SDS_GRDRAW_pl_sides", SDS_GRDRAW_pl_sides},
     {L"adsfunc", adsfunc},
 };
 
