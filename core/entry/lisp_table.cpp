@@ -7,8 +7,10 @@
 #include "elevation/elevation.h"
 #include "etrs89/etrs89_bd72.h"
 #include "points/point_functions.h"
+#include "slices/slices.h"
 #include "tin/tin_functions.h"
 #include "tin_generation/adsfunc.h"
+#include "vector_surface/vector_surface.h"
 #include "view/view.h"
 
 const LISP_FUNCTION MAIN_LispFunctions[] = {
@@ -26,7 +28,10 @@ const LISP_FUNCTION MAIN_LispFunctions[] = {
     {L"ChElevPoint", ChElevPoint},
     {L"ChElevStation", ChElevStation},
     {L"ChElevAbsolut", ChElevAbsolut},
+    {L"intersect_vector_surface", intersect_vector_surface},
     {L"SDS_GRDRAW_pl_sides", SDS_GRDRAW_pl_sides},
+    {L"c:slice_surface", c_slice_surface},
+    {L"c:slice_surface_multiple", c_slice_surface_multiple},
     {L"adsfunc", adsfunc},
 };
 
