@@ -2,6 +2,7 @@
 // forms, on a drawing of survey points with elevation labels.
 #include <string>
 #include <vector>
+#include "elevation/elevation.h"
 #include "point_xdata/tests/survey_fixture.h"
 #include "simhost/drawing.h"
 #include "testing/main_plugin.h"
@@ -233,5 +234,23 @@ TEST_P(Elevation, LabelsFollowTheirPointsAsTheLinearSearchFindsThem) {
       expected = text;
     }
     EXPECT_EQ(textOf(l.entity), expected) << "label of point " << l.point;
+  }
+}
+
+// The handle index of the label table against the literal walk of the table:
+// for every handle, the records whose point handle equals it, in table order.
+TEST_P(Elevation, TheHandleIndexFindsTheRecordsOfTheLinearWalk) {
+  for (int k = 0; k < 30; ++k)
+    survey_fixture::elevLabel(L"x", k % 4 == 0 ? p2 : k % 4 == 1 ? p5 : k % 4 == 2 ? l1a : p1);
+  ELEV_LABELS labels;
+  MAIN_LoadElevLabelTable(labels);
+  ASSERT_EQ(labels.records.size(), 36u);
+  for (int64_t entity : {p1, p2, p3, p4, p5, l1a, l2}) {
+    const std::wstring handle = survey_fixture::handleOf(entity);
+    std::vector<size_t> linear;
+    for (size_t k = 0; k < labels.records.size(); ++k)
+      if (handle == labels.records[k].slot[LABEL_POINTHANDLE]) linear.push_back(k);
+    const auto found = labels.byPointHandle.find(handle);
+    EXPECT_EQ(found == labels.byPointHandle.end() ? std::vector<size_t>{} : found->second, linear) << narrow(handle);
   }
 }
