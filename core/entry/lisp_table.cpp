@@ -6,7 +6,9 @@
 #include "contours/contours.h"
 #include "elevation/elevation.h"
 #include "etrs89/etrs89_bd72.h"
+#include "gridvol/grid_volumes.h"
 #include "points/point_functions.h"
+#include "profiles/profiles.h"
 #include "slices/slices.h"
 #include "tin/tin_functions.h"
 #include "tin_generation/adsfunc.h"
@@ -17,13 +19,20 @@ const LISP_FUNCTION MAIN_LispFunctions[] = {
     {L"volume_facetten", volume_facetten},
     {L"oppervlakte_facetten", oppervlakte_facetten},
     {L"hoogtelijnen", hoogtelijnen},
+    {L"vol_model_model", vol_model_model},
+    {L"vol_vlak_model", vol_vlak_model},
+    {L"dtm_square", dtm_square},
     {L"opp_model", opp_model},
     {L"opp_vlak", opp_vlak},
     {L"get_sarvik_s", get_sarvik_s},
     {L"set_sarvik_s", set_sarvik_s},
     {L"mpt_3d", mpt_3d},
     {L"m_punt", m_punt},
+    {L"projecteer_punten", projecteer_punten},
+    {L"select_ss_dw", select_ss_dw},
+    {L"del_ss_dw", del_ss_dw},
     {L"clip_facetten", clip_facetten},
+    {L"hernummer_dw_profiel", hernummer_dw_profiel},
     {L"ETRS89_BD72", ETRS89_BD72},
     {L"ChElevPoint", ChElevPoint},
     {L"ChElevStation", ChElevStation},
