@@ -4,14 +4,17 @@
 // yet are simply absent, so codes are positions in this array.
 #include "entry/lisp_function.h"
 #include "contours/contours.h"
+#include "elevation/elevation.h"
 #include "etrs89/etrs89_bd72.h"
 #include "grb/grb.h"
 #include "gridvol/grid_volumes.h"
 #include "points/point_functions.h"
 #include "polygon/polygon.h"
 #include "profiles/profiles.h"
+#include "slices/slices.h"
 #include "tin/tin_functions.h"
 #include "tin_generation/adsfunc.h"
+#include "vector_surface/vector_surface.h"
 #include "view/view.h"
 
 const LISP_FUNCTION MAIN_LispFunctions[] = {
@@ -33,7 +36,13 @@ const LISP_FUNCTION MAIN_LispFunctions[] = {
     {L"clip_facetten", clip_facetten},
     {L"hernummer_dw_profiel", hernummer_dw_profiel},
     {L"ETRS89_BD72", ETRS89_BD72},
+    {L"ChElevPoint", ChElevPoint},
+    {L"ChElevStation", ChElevStation},
+    {L"ChElevAbsolut", ChElevAbsolut},
+    {L"intersect_vector_surface", intersect_vector_surface},
     {L"SDS_GRDRAW_pl_sides", SDS_GRDRAW_pl_sides},
+    {L"c:slice_surface", c_slice_surface},
+    {L"c:slice_surface_multiple", c_slice_surface_multiple},
     {L"Sarvik_GRB_pseudo", Sarvik_GRB_pseudo},
     {L"Sarvik_GRB_zelfkruisend", Sarvik_GRB_zelfkruisend},
     {L"Sarvik_GRB_duplicate", Sarvik_GRB_duplicate},
