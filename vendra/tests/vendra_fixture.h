@@ -3,7 +3,6 @@
 // a folder of its own, beside the side files the test writes there, and
 // fixture shapefiles written through shapelib.
 #include <gtest/gtest.h>
-#include <shapefil.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,24 +11,11 @@
 #include "simhost/drawing.h"
 #include "simhost/interaction.h"
 #include "simhost/testapi.h"
+#include "sample_data.h"
 
 namespace fs = std::filesystem;
 
 inline std::string narrow(const std::wstring& w) { return fs::path(w).string(); }
-
-// One dBASE field of a fixture table.
-struct FieldSpec {
-  const char* name;
-  char type;  // C, N, F, D, L
-  int width;
-  int decimals;
-};
-
-// One record: a shape and the field texts ("" writes a NULL value).
-struct RecordSpec {
-  std::vector<std::vector<std::pair<double, double>>> parts;  // empty: a null shape
-  std::vector<std::string> values;
-};
 
 class VendraTest : public ::testing::Test {
 protected:
@@ -54,56 +40,7 @@ protected:
   void writeSideFile(const char* name, const std::string& text) {
     std::ofstream(root / "plugin" / name, std::ios::binary) << text;
   }
-  // The usual side files: AALST (41002 with divisions 41002 and 41003), GENT.
-  void writeSideFiles() {
-    writeSideFile("NISCODE.TXT", "41002;AALST\r\n44021;GENT\r\n");
-    writeSideFile("AFD.txt", "41002;41002;AALST 1 AFD\r\n41002;41003;AALST 2 AFD/Erembodegem\r\n44021;44001;GENT 1 AFD\r\n");
-    writeSideFile("sectie.txt", "41002;A\r\n41002;B\r\n41003;A\r\n44001;A\r\n");
-  }
-
-  // Writes folder/name.shp, .shx and .dbf.
-  static void writeShapefile(const fs::path& folder, const std::string& name, int shapeType,
-                             const std::vector<FieldSpec>& fields, const std::vector<RecordSpec>& records) {
-    fs::create_directories(folder);
-    const std::string base = (folder / name).string();
-    SHPHandle shp = SHPCreate(base.c_str(), shapeType);
-    DBFHandle dbf = DBFCreate(base.c_str());
-    ASSERT_TRUE(shp && dbf);
-    for (const FieldSpec& f : fields) {
-      const DBFFieldType t = f.type == 'C' ? FTString : f.type == 'L' ? FTLogical : f.type == 'D' ? FTDate
-                             : f.decimals > 0 ? FTDouble : FTInteger;
-      const int k = DBFAddNativeFieldType(dbf, f.name, f.type, f.width, f.decimals);
-      ASSERT_GE(k, 0) << f.name;
-      (void)t;
-    }
-    int index = 0;
-    for (const RecordSpec& r : records) {
-      std::vector<double> x, y, z;
-      std::vector<int> starts;
-      for (const auto& part : r.parts) {
-        starts.push_back(static_cast<int>(x.size()));
-        for (const auto& [px, py] : part) {
-          x.push_back(px);
-          y.push_back(py);
-          z.push_back(0);
-        }
-      }
-      SHPObject* o = r.parts.empty()
-                         ? SHPCreateSimpleObject(SHPT_NULL, 0, nullptr, nullptr, nullptr)
-                         : SHPCreateObject(shapeType, -1, static_cast<int>(starts.size()), starts.data(), nullptr,
-                                           static_cast<int>(x.size()), x.data(), y.data(), z.data(), nullptr);
-      SHPWriteObject(shp, -1, o);
-      SHPDestroyObject(o);
-      for (size_t f = 0; f < fields.size(); ++f) {
-        const std::string& v = f < r.values.size() ? r.values[f] : std::string();
-        if (v.empty()) DBFWriteNULLAttribute(dbf, index, static_cast<int>(f));
-        else DBFWriteAttributeDirectly(dbf, index, static_cast<int>(f), const_cast<char*>(v.c_str()));
-      }
-      ++index;
-    }
-    SHPClose(shp);
-    DBFClose(dbf);
-  }
+  void writeSideFiles() { vendra_sample::writeSideFiles(root / "plugin"); }
 
   // Runs ImpDVD2011 on `folder` with the dialog script already queued.
   void import(const fs::path& folder) {
