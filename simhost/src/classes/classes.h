@@ -6,7 +6,8 @@
 namespace simhost::detail {
 // The command stack as the system registry hands it out.
 AcEdCommandStack* commandStack();
-// Runs a command of the stack by "_" + global name or by local name; false when
+// Runs a command of the stack by its global name (also with "_" before it) or
+// its local name; false when
 // no such command exists (nothing is logged then).
 bool runStackCommand(const std::wstring& name);
 // Drops the commands an application left registered (logged as leftovers).

@@ -94,7 +94,8 @@ AcEdCommandStack* commandStack() {
 bool runStackCommand(const std::wstring& typed) {
   const Command* found = nullptr;
   for (const Command& c : stack().commands)
-    if (db::sameName(L"_" + c.record.globalName, typed) || db::sameName(c.record.localName, typed)) {
+    if (db::sameName(c.record.globalName, typed) || db::sameName(L"_" + c.record.globalName, typed) ||
+        db::sameName(c.record.localName, typed)) {
       found = &c;
       break;
     }
