@@ -180,7 +180,8 @@ TEST_F(ImportTest, ReportedFilesEndTheImportOrAreSkippedAsDescribed) {
   ASSERT_TRUE(vendra_sample::writeShapefile(folder, "B_goodGePt", SHPT_POINT, good, one));
   ASSERT_TRUE(vendra_sample::writeShapefile(folder, "C_countToPt", SHPT_POINT, good, two));
   ASSERT_TRUE(vendra_sample::writeShapefile(root / "other", "C_countToPt", SHPT_POINT, good, one));
-  fs::copy_file(root / "other" / "C_countToPt.dbf", folder / "C_countToPt.dbf", fs::copy_options::overwrite_existing);
+  fs::remove(folder / "C_countToPt.dbf");
+  fs::copy_file(root / "other" / "C_countToPt.dbf", folder / "C_countToPt.dbf");
   ASSERT_TRUE(vendra_sample::writeShapefile(folder, "D_laterGeLi", SHPT_POINT, good, one));
   vendra_sample::writeText(root / "plugin" / "NISCODE.TXT", "41002;FOUT\r\n");
 
