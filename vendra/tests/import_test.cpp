@@ -12,6 +12,18 @@ using vendra_sample::square;
 
 namespace {
 
+// Open file descriptors of this process (Linux), or -1.
+int openFiles() {
+#if defined(_WIN32)
+  return -1;
+#else
+  std::error_code ec;
+  int n = 0;
+  for (auto it = fs::directory_iterator("/proc/self/fd", ec); !ec && it != fs::directory_iterator(); it.increment(ec)) ++n;
+  return n;
+#endif
+}
+
 // Entities per layer and type: "LAYER TYPE" -> count.
 std::map<std::wstring, int> census() {
   std::map<std::wstring, int> out;
@@ -186,7 +198,17 @@ TEST_F(ImportTest, ReportedFilesEndTheImportOrAreSkippedAsDescribed) {
   vendra_sample::writeText(root / "plugin" / "NISCODE.TXT", "41002;FOUT\r\n");
 
   const size_t mark = simhost::eventCount();
+  const int files = openFiles();
   importAll(folder);
+  // Every shapefile and table is closed again, also when the import ends
+  // early: the count of open files is back, and the files can be removed
+  // (Windows refuses to remove an open file).
+  EXPECT_EQ(openFiles(), files);
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::error_code ec;
+    fs::remove(entry.path(), ec);
+    EXPECT_FALSE(ec) << entry.path().string();
+  }
   const std::wstring wsep(1, fs::path::preferred_separator);
   EXPECT_EQ(messageTexts(), (std::vector<std::wstring>{
                                 L"Didn't find 'SHEET' field in " + folder.wstring() + wsep + L"A_firstCaSh.dbf, canceled!",
@@ -291,3 +313,30 @@ TEST_F(ImportTest, ImportedDrawingSavesAndPassesTheIndependentAudit) {
   EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
 }
 #endif
+
+// By the file's shape type: a part of one vertex is still a polyline; a
+// multipoint or any Z or M file is read but gives no entity.
+TEST_F(ImportTest, ShapeTypesDecideWhatIsMade) {
+  const std::vector<FieldSpec> fields = {{"SHEET", 'C', 10, 0}};
+  const std::vector<RecordSpec> parts = {{{{{1, 1}}, {{2, 2}, {3, 3}}}, {"41002A0001"}}};
+  struct Case {
+    int type;
+    std::vector<int> vertices;  // per polyline made
+  } cases[] = {{SHPT_ARC, {1, 2}}, {SHPT_POLYGON, {1, 2}}, {SHPT_MULTIPOINT, {}}, {SHPT_ARCZ, {}},
+               {SHPT_POINTZ, {}}, {SHPT_POLYGONM, {}}, {SHPT_MULTIPATCH, {}}};
+  vendra_sample::writeText(root / "plugin" / "NISCODE.TXT", "41002;TYPE\r\n");
+  for (const Case& c : cases) {
+    const fs::path folder = root / ("Type" + std::to_string(c.type)) / "Type41002";
+    ASSERT_TRUE(vendra_sample::writeShapefile(folder, "TypeGeLi", c.type, fields, parts)) << c.type;
+    ASSERT_NE(simhost::newDrawing(), 0);
+    importAll(folder);
+    std::vector<int> vertices;
+    for (const auto& e : drawn()) {
+      AcDb2dPolyline* line = nullptr;
+      ASSERT_EQ(acdbOpenObject(line, AcDbObjectId::fromValue(e.name), AcDb::kForRead), Acad::eOk) << c.type;
+      vertices.push_back(line->vertexCount());
+      line->close();
+    }
+    EXPECT_EQ(vertices, c.vertices) << c.type;
+  }
+}

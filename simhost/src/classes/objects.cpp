@@ -185,11 +185,7 @@ class OtherEntity : public AcDbEntity {};
 } // namespace
 
 namespace simhost::detail {
-void resetClassObjects() {
-  const long open = static_cast<long>(state().opens.size());
-  (void)open;
-  state() = ClassState();
-}
+void resetClassObjects() { state() = ClassState(); }
 } // namespace simhost::detail
 
 // ---- runtime classes ------------------------------------------------------------------------
@@ -609,8 +605,9 @@ Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbObjectId& id, AcDbE
     return Acad::eNotApplicable;
   }
   if (!e->xdata.empty()) {
-    head.push_back(Item::num(-3, 0));
-    head.back().code = -3;
+    Item marker;
+    marker.code = -3;
+    head.push_back(marker);
     for (const XApp& x : e->xdata) {
       head.push_back(Item::str(1001, x.app));
       head.insert(head.end(), x.items.begin(), x.items.end());
