@@ -78,3 +78,20 @@ TEST_F(VendraTest, BrowserCallbackSetsTheSelectionAndTheStatusText) {
     EXPECT_EQ(messages, c.messages);
   }
 }
+
+// Message 5 runs the LISP table's entry of the function code (none outside
+// the table) and answers success; codes without a handler answer success.
+TEST_F(VendraTest, InvocationByCodeAndMessagesWithoutHandlersAnswerSuccess) {
+  const struct {
+    int code;
+    const wchar_t* printed;
+  } calls[] = {{0, L"Hello world!"}, {1, L""}, {-1, L""}};
+  for (const auto& c : calls) {
+    const simhost::CallRecord r = simhost::invokeCode(app, c.code, nullptr);
+    EXPECT_EQ(r.entryReturn, 0) << c.code;
+    EXPECT_EQ(r.printed, c.printed) << c.code;
+    EXPECT_EQ(r.delta, simhost::Counters{}) << c.code;
+  }
+  for (int code : {0, 6, 7, 9, 14, 15, 16, 99}) EXPECT_EQ(simhost::sendMessage(app, code), 0) << code;
+  EXPECT_EQ(simhost::registeredCommands().size(), 2u);
+}
