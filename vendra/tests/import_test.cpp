@@ -340,3 +340,61 @@ TEST_F(ImportTest, ShapeTypesDecideWhatIsMade) {
     EXPECT_EQ(vertices, c.vertices) << c.type;
   }
 }
+
+// The ten layers by the last four characters of the file name, any other file
+// on a layer of its own name, the skip codes anywhere in the name (with case),
+// and the parcel-number items for every name holding CaNu.
+TEST_F(ImportTest, LayerMapSkipCodesAndParcelNumberItemsFollowTheFileName) {
+  const struct {
+    const char* file;
+    const wchar_t* layer;  // null: skipped
+    bool parcelNumber;
+  } files[] = {
+      {"M_CaBu", L"VADIZE-gebouwen", false},
+      {"M_CaNu", L"VADIZE-perceelnummer_punt", true},
+      {"M_CaPa", L"VADIZE-kadastrale_percelen", false},
+      {"M_CaSh", L"VADIZE-planblad", false},
+      {"M_GeLi", L"VADIZE-algemene_lijnen", false},
+      {"M_GePn", L"VADIZE-algemene_polygonen", false},
+      {"M_GePt", L"VADIZE-algemene_punten", false},
+      {"M_InLi", L"VADIZE-infolijnen", false},
+      {"M_ToLi", L"VADIZE-toponiemlijnen", false},
+      {"M_ToPt", L"VADIZE-toponiempunten", false},
+      {"M_CaNu_extra", L"M_CaNu_extra", true},
+      {"M_capa", L"M_capa", false},
+      {"M_inpt", L"M_inpt", false},
+      {"M_InPt", nullptr, false},
+      {"CaSk_M", nullptr, false},
+      {"xA_AdMux", nullptr, false},
+      {"M_A_CaDi_2", nullptr, false},
+  };
+  const fs::path folder = root / "Maps41002";
+  const std::vector<FieldSpec> fields = {{"SHEET", 'C', 10, 0}, {"ID", 'N', 4, 0}};
+  int id = 0;
+  for (const auto& f : files)
+    ASSERT_TRUE(vendra_sample::writeShapefile(folder, f.file, SHPT_POINT, fields,
+                                              {{{{{1, 1}}}, {"41002B0001", std::to_string(++id)}}}));
+  vendra_sample::writeText(root / "plugin" / "NISCODE.TXT", "41002;MAPS\r\n");
+  vendra_sample::writeText(root / "plugin" / "AFD.txt", "41002;41002;MAPS 1 AFD\r\n");
+  importAll(folder);
+
+  std::map<std::wstring, std::wstring> byId;  // the ID field -> "layer|xdata"
+  for (const auto& e : drawn()) {
+    const std::wstring x = xdataText(e.name);
+    byId[x.substr(0, x.find(L'|', 8))] = e.layer + L"|" + x;
+  }
+  id = 0;
+  size_t expected = 0;
+  for (const auto& f : files) {
+    const std::wstring key = L"1000 ID|1071 " + std::to_wstring(++id);
+    if (!f.layer) {
+      EXPECT_EQ(byId.count(key), 0u) << f.file;
+      continue;
+    }
+    ++expected;
+    std::wstring want = std::wstring(f.layer) + L"|" + key;
+    if (f.parcelNumber) want += L"|1000 CITY|1000 MAPS|1000 AFD|1000 1|1000 SECTION|1000 B";
+    EXPECT_EQ(byId[key], want) << f.file;
+  }
+  EXPECT_EQ(drawn().size(), expected);
+}
