@@ -342,7 +342,8 @@ TEST_F(ImportTest, ShapeTypesDecideWhatIsMade) {
 }
 
 // The ten layers by the last four characters of the file name, any other file
-// on a layer of its own name, the skip codes anywhere in the name (with case),
+// on a layer of its own name, the skip codes anywhere in the name (with case;
+// names differ beyond case, for file systems that ignore it),
 // and the parcel-number items for every name holding CaNu.
 TEST_F(ImportTest, LayerMapSkipCodesAndParcelNumberItemsFollowTheFileName) {
   const struct {
@@ -361,8 +362,8 @@ TEST_F(ImportTest, LayerMapSkipCodesAndParcelNumberItemsFollowTheFileName) {
       {"M_ToLi", L"VADIZE-toponiemlijnen", false},
       {"M_ToPt", L"VADIZE-toponiempunten", false},
       {"M_CaNu_extra", L"M_CaNu_extra", true},
-      {"M_capa", L"M_capa", false},
-      {"M_inpt", L"M_inpt", false},
+      {"N_capa", L"N_capa", false},
+      {"N_inpt", L"N_inpt", false},
       {"M_InPt", nullptr, false},
       {"CaSk_M", nullptr, false},
       {"xA_AdMux", nullptr, false},
