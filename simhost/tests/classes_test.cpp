@@ -235,3 +235,63 @@ TEST(FrameworkLayer, WildcardsIgnoreCaseAndSortedCombosOrderWithoutCase) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Classes, ModelSpaceIteratorRunsInCreationOrderAndSkipsErased) {
+  std::vector<AcDbObjectId> ids;
+  for (double x : {1.0, 2.0, 3.0}) ids.push_back(append(new AcDbPoint(AcGePoint3d(x, 0, 0))));
+  ads_name second;
+  ASSERT_EQ(acdbGetAdsName(second, ids[1]), Acad::eOk);
+  ASSERT_EQ(acdbEntDel(second), RTNORM);
+
+  AcDbBlockTable* blocks = nullptr;
+  AcDbBlockTableRecord* model = nullptr;
+  ASSERT_EQ(db->getBlockTable(blocks, AcDb::kForRead), Acad::eOk);
+  ASSERT_EQ(blocks->getAt(L"*Model_Space", model, AcDb::kForRead), Acad::eOk);
+  blocks->close();
+  const struct {
+    bool skip;
+    std::vector<double> xs;
+  } cases[] = {{true, {1, 3}}, {false, {1, 2, 3}}};
+  for (const auto& c : cases) {
+    AcDbBlockTableRecordIterator* it = nullptr;
+    ASSERT_EQ(model->newIterator(it, true, c.skip), Acad::eOk);
+    std::vector<double> xs;
+    for (; !it->done(); it->step(true, c.skip)) {
+      AcDbEntity* e = nullptr;
+      if (it->getEntity(e, AcDb::kForRead, true) != Acad::eOk) continue;
+      if (AcDbPoint* p = AcDbPoint::cast(e)) xs.push_back(p->position().x);
+      e->close();
+    }
+    delete it;
+    EXPECT_EQ(xs, c.xs) << c.skip;
+  }
+  model->close();
+}
+
+TEST_F(Classes, SettingTheCurrentViewSetsTheViewVariablesAndIsLogged) {
+  AcDbViewTableRecord view;
+  view.setCenterPoint(AcGePoint2d(152300, 171200));
+  view.setHeight(40);
+  view.setWidth(60);
+  const size_t mark = simhost::eventCount();
+  ASSERT_EQ(acedSetCurrentView(&view, nullptr), Acad::eOk);
+  EXPECT_EQ(db->updateExt(true), Acad::eOk);
+  resbuf rb;
+  ASSERT_EQ(acedGetVar(L"VIEWCTR", &rb), RTNORM);
+  EXPECT_EQ(rb.resval.rpoint[0], 152300);
+  EXPECT_EQ(rb.resval.rpoint[1], 171200);
+  EXPECT_EQ(rb.resval.rpoint[2], 0);
+  ASSERT_EQ(acedGetVar(L"VIEWSIZE", &rb), RTNORM);
+  EXPECT_EQ(rb.resval.rreal, 40);
+  std::vector<std::wstring> logged;
+  for (const auto& e : simhost::events(mark))
+    if (e.kind == simhost::EventKind::View) logged.push_back(e.text);
+  EXPECT_EQ(logged, (std::vector<std::wstring>{L"set current view centre (152300.0 171200.0) height 40.0 width 60.0",
+                                                L"updateExt exact"}));
+  view.setHeight(0);
+  EXPECT_EQ(acedSetCurrentView(&view, nullptr), Acad::eInvalidInput);
+}
+
+} // namespace

@@ -7,16 +7,18 @@
 #include <tuple>
 #include "classes/classes.h"
 #include "db/db.h"
+#include "db/numbers.h"
 #include "documents.h"
 #include "internal.h"
 #include "simhost/classes/dbobjects.h"
+#include "variables.h"
 
 using namespace simhost;
 using namespace simhost::db;
 
 // ---- simhost's state of one object ------------------------------------------------------
 struct AcDbObjectData {
-  enum Kind { Generic, Point, Vertex, Polyline, LayerRecord, RegAppRecord, BlockRecord, LayerTable, RegAppTable, BlockTable };
+  enum Kind { Generic, Point, Vertex, Polyline, LayerRecord, RegAppRecord, BlockRecord, ViewRecord, LayerTable, RegAppTable, BlockTable };
   Kind kind = Generic;
   int64_t id = 0;
   int doc = 0;
@@ -27,6 +29,7 @@ struct AcDbObjectData {
   std::vector<XApp> xdata;
   double pos[3] = {0, 0, 0};
   double bulge = 0, startWidth = 0, endWidth = 0;
+  double height = 0, width = 0;  // views (centre in pos)
   std::vector<AcDb2dVertex*> vertices;
   // records
   std::wstring name;
@@ -208,6 +211,7 @@ SIM_CLASS(AcDbSymbolTableRecord, AcDbObject)
 SIM_CLASS(AcDbLayerTableRecord, AcDbSymbolTableRecord)
 SIM_CLASS(AcDbRegAppTableRecord, AcDbSymbolTableRecord)
 SIM_CLASS(AcDbBlockTableRecord, AcDbSymbolTableRecord)
+SIM_CLASS(AcDbViewTableRecord, AcDbSymbolTableRecord)
 SIM_CLASS(AcDbSymbolTable, AcDbObject)
 SIM_CLASS(AcDbLayerTable, AcDbSymbolTable)
 SIM_CLASS(AcDbRegAppTable, AcDbSymbolTable)
@@ -715,4 +719,111 @@ Acad::ErrorStatus acdbGetObjectId(AcDbObjectId& id, const ads_name name) {
   if (!e) return Acad::eInvalidInput;
   id = AcDbObjectId::fromValue(e->id);
   return Acad::eOk;
+}
+
+// ---- block iterators ------------------------------------------------------------------------------------
+struct AcDbBlockTableRecordIterator::Data {
+  std::vector<int64_t> ids;  // the block's entities when the iterator was made
+  long at = 0;
+  int doc = 0;
+};
+
+void* AcDbBlockTableRecordIterator::operator new(size_t size) { return ::operator new(size); }
+void AcDbBlockTableRecordIterator::operator delete(void* p) { ::operator delete(p); }
+AcDbBlockTableRecordIterator::AcDbBlockTableRecordIterator() : m_data(new Data) {}
+AcDbBlockTableRecordIterator::~AcDbBlockTableRecordIterator() { delete m_data; }
+
+namespace {
+bool erasedId(int64_t id) {
+  const Entity* e = entityOf(id);
+  return !e || e->erased;
+}
+} // namespace
+
+void AcDbBlockTableRecordIterator::start(bool atBeginning, bool skipDeleted) {
+  m_data->at = atBeginning ? 0 : static_cast<long>(m_data->ids.size()) - 1;
+  const long dir = atBeginning ? 1 : -1;
+  while (skipDeleted && !done() && erasedId(m_data->ids[static_cast<size_t>(m_data->at)])) m_data->at += dir;
+}
+
+bool AcDbBlockTableRecordIterator::done() const {
+  return m_data->at < 0 || m_data->at >= static_cast<long>(m_data->ids.size());
+}
+
+void AcDbBlockTableRecordIterator::step(bool forward, bool skipDeleted) {
+  const long dir = forward ? 1 : -1;
+  if (done()) return;
+  do m_data->at += dir;
+  while (skipDeleted && !done() && erasedId(m_data->ids[static_cast<size_t>(m_data->at)]));
+}
+
+Acad::ErrorStatus AcDbBlockTableRecordIterator::getEntityId(AcDbObjectId& id) const {
+  id.setNull();
+  if (done()) return Acad::eInvalidInput;
+  id = AcDbObjectId::fromValue(m_data->ids[static_cast<size_t>(m_data->at)]);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbBlockTableRecordIterator::getEntity(AcDbEntity*& entity, AcDb::OpenMode mode,
+                                                          bool openErased) const {
+  entity = nullptr;
+  AcDbObjectId id;
+  const Acad::ErrorStatus es = getEntityId(id);
+  return es != Acad::eOk ? es : acdbOpenAcDbEntity(entity, id, mode, openErased);
+}
+
+Acad::ErrorStatus AcDbBlockTableRecord::newIterator(AcDbBlockTableRecordIterator*& iterator, bool atBeginning,
+                                                    bool skipDeleted) const {
+  iterator = nullptr;
+  const AcDbObjectData* b = simData();
+  if (!b->resident || b->mode < 0) return Acad::eNotInDatabase;
+  Drawing* d = drawingOf(b->doc);
+  if (!d) return Acad::eNoDatabase;
+  const bool paper = sameName(b->name, L"*Paper_Space");
+  auto* it = new AcDbBlockTableRecordIterator;
+  it->m_data->doc = b->doc;
+  if (paper || sameName(b->name, L"*Model_Space")) {
+    for (const auto& e : d->entities)
+      if (e->paper == paper) it->m_data->ids.push_back(e->id);
+  } else if (const Block* block = findBlock(*d, b->name)) {
+    for (const auto& e : block->entities) it->m_data->ids.push_back(e->id);
+  }
+  it->start(atBeginning, skipDeleted);
+  iterator = it;
+  return Acad::eOk;
+}
+
+// ---- views -----------------------------------------------------------------------------------------------------
+AcDbViewTableRecord::AcDbViewTableRecord() { simData()->kind = AcDbObjectData::ViewRecord; }
+void AcDbViewTableRecord::setCenterPoint(const AcGePoint2d& c) {
+  simData()->pos[0] = c.x;
+  simData()->pos[1] = c.y;
+}
+AcGePoint2d AcDbViewTableRecord::centerPoint() const { return AcGePoint2d(simData()->pos[0], simData()->pos[1]); }
+void AcDbViewTableRecord::setHeight(double h) { simData()->height = h; }
+double AcDbViewTableRecord::height() const { return simData()->height; }
+void AcDbViewTableRecord::setWidth(double w) { simData()->width = w; }
+double AcDbViewTableRecord::width() const { return simData()->width; }
+
+Acad::ErrorStatus acedSetCurrentView(AcDbViewTableRecord* view, void*) {
+  if (!view || !(view->height() > 0)) return Acad::eInvalidInput;
+  if (!detail::documentExists(detail::currentDocument())) return Acad::eNoDatabase;
+  detail::VarValue centre;
+  centre.type = RT3DPOINT;
+  centre.pt[0] = view->centerPoint().x;
+  centre.pt[1] = view->centerPoint().y;
+  detail::VarValue size;
+  size.type = RTREAL;
+  size.r = view->height();
+  detail::storeVariable(L"VIEWCTR", centre);
+  detail::storeVariable(L"VIEWSIZE", size);
+  logEvent(EventKind::View, L"set current view centre (" + shortestReal(centre.pt[0]) + L" " +
+                                shortestReal(centre.pt[1]) + L") height " + shortestReal(size.r) + L" width " +
+                                shortestReal(view->width()));
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDatabase::updateExt(bool exact) {
+  logEvent(EventKind::View, std::wstring(L"updateExt") + (exact ? L" exact" : L""));
+  return detail::documentExists(m_drawing) ? Acad::eOk : Acad::eNoDatabase;
 }

@@ -195,6 +195,8 @@ public:
   AcDbRegAppTableRecord();
 };
 
+class AcDbBlockTableRecordIterator;
+
 class SIMHOST_API AcDbBlockTableRecord : public AcDbSymbolTableRecord {
 public:
   static AcRxClass* desc();
@@ -205,7 +207,47 @@ public:
   // which must be open for write; the entity stays open for write.
   Acad::ErrorStatus appendAcDbEntity(AcDbObjectId& id, AcDbEntity* entity);
   Acad::ErrorStatus appendAcDbEntity(AcDbEntity* entity);
+  // An iterator over the block's entities in creation order; the caller deletes it.
+  Acad::ErrorStatus newIterator(AcDbBlockTableRecordIterator*& iterator, bool atBeginning = true,
+                                bool skipDeleted = true) const;
 };
+
+// Walks the entities a block held when the iterator was made, in creation order.
+class SIMHOST_API AcDbBlockTableRecordIterator {
+public:
+  static void* operator new(size_t size);
+  static void operator delete(void* p);
+  ~AcDbBlockTableRecordIterator();
+  void start(bool atBeginning = true, bool skipDeleted = true);
+  bool done() const;
+  void step(bool forward = true, bool skipDeleted = true);
+  Acad::ErrorStatus getEntityId(AcDbObjectId& id) const;
+  Acad::ErrorStatus getEntity(AcDbEntity*& entity, AcDb::OpenMode mode, bool openErased = false) const;
+  struct Data;
+
+private:
+  friend class AcDbBlockTableRecord;
+  AcDbBlockTableRecordIterator();
+  Data* m_data;
+};
+
+// A named view; free-standing here, for acedSetCurrentView.
+class SIMHOST_API AcDbViewTableRecord : public AcDbSymbolTableRecord {
+public:
+  static AcRxClass* desc();
+  static AcDbViewTableRecord* cast(const AcRxObject* p);
+  AcRxClass* isA() const override;
+  AcDbViewTableRecord();
+  void setCenterPoint(const AcGePoint2d& centre);
+  AcGePoint2d centerPoint() const;
+  void setHeight(double height);
+  double height() const;
+  void setWidth(double width);
+  double width() const;
+};
+
+// Makes the view current: VIEWCTR (x, y, 0) and VIEWSIZE the view's height (logged).
+SIMHOST_API Acad::ErrorStatus acedSetCurrentView(AcDbViewTableRecord* view, void* viewport);
 
 class SIMHOST_API AcDbSymbolTable : public AcDbObject {
 public:
@@ -265,6 +307,7 @@ public:
   Acad::ErrorStatus getSymbolTable(AcDbLayerTable*& table, AcDb::OpenMode mode) { return getLayerTable(table, mode); }
   Acad::ErrorStatus getSymbolTable(AcDbRegAppTable*& table, AcDb::OpenMode mode) { return getRegAppTable(table, mode); }
   Acad::ErrorStatus getSymbolTable(AcDbBlockTable*& table, AcDb::OpenMode mode) { return getBlockTable(table, mode); }
+  Acad::ErrorStatus updateExt(bool exact = false);  // logged
   int drawing() const { return m_drawing; }  // simhost: the drawing it belongs to
 
 private:
