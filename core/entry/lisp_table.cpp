@@ -6,6 +6,7 @@
 #include "contours/contours.h"
 #include "etrs89/etrs89_bd72.h"
 #include "points/point_functions.h"
+#include "registration/registration.h"
 #include "tin/tin_functions.h"
 #include "tin_generation/adsfunc.h"
 
@@ -22,6 +23,14 @@ const LISP_FUNCTION MAIN_LispFunctions[] = {
     {L"clip_facetten", clip_facetten},
     {L"ETRS89_BD72", ETRS89_BD72},
     {L"adsfunc", adsfunc},
+    {L"reg_dtm", reg_dtm},
+    {L"reg_cad", reg_cad},
+    {L"reg_prof", reg_prof},
+    {L"reg_riool", reg_riool},
+    {L"sel_entiteit", sel_entiteit},
+    {L"autocad_version", autocad_version},
+    {L"m_punt_dtm_break", m_punt_dtm_break},
+    {L"m_punt_dtm_border", m_punt_dtm_border},
 };
 
 const int MAIN_LispFunctionCount = static_cast<int>(sizeof MAIN_LispFunctions / sizeof MAIN_LispFunctions[0]);
