@@ -7,6 +7,7 @@
 #include "etrs89/etrs89_bd72.h"
 #include "points/point_functions.h"
 #include "registration/registration.h"
+#include "sarvik_surface/sarvik_surface.h"
 #include "tin/tin_functions.h"
 #include "tin_generation/adsfunc.h"
 
@@ -30,6 +31,7 @@ const LISP_FUNCTION MAIN_LispFunctions[] = {
     {L"sel_entiteit", sel_entiteit},
     {L"autocad_version", autocad_version},
     {L"m_punt_dtm_break", m_punt_dtm_break},
+    {L"sarvik_surface", sarvik_surface},
     {L"m_punt_dtm_border", m_punt_dtm_border},
 };
 
