@@ -4,6 +4,7 @@
 // yet are simply absent, so codes are positions in this array.
 #include "entry/lisp_function.h"
 #include "contours/contours.h"
+#include "elevation_map/elevation_map.h"
 #include "etrs89/etrs89_bd72.h"
 #include "points/point_functions.h"
 #include "registration/registration.h"
@@ -33,6 +34,7 @@ const LISP_FUNCTION MAIN_LispFunctions[] = {
     {L"m_punt_dtm_break", m_punt_dtm_break},
     {L"sarvik_surface", sarvik_surface},
     {L"m_punt_dtm_border", m_punt_dtm_border},
+    {L"elevation_map", elevation_map},
 };
 
 const int MAIN_LispFunctionCount = static_cast<int>(sizeof MAIN_LispFunctions / sizeof MAIN_LispFunctions[0]);
