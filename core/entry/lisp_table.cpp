@@ -9,6 +9,7 @@
 #include "points/point_functions.h"
 #include "registration/registration.h"
 #include "sarvik_surface/sarvik_surface.h"
+#include "surface_queries/surface_queries.h"
 #include "tin/tin_functions.h"
 #include "tin_generation/adsfunc.h"
 
@@ -31,7 +32,9 @@ const LISP_FUNCTION MAIN_LispFunctions[] = {
     {L"reg_riool", reg_riool},
     {L"sel_entiteit", sel_entiteit},
     {L"autocad_version", autocad_version},
+    {L"uiterste_facetten", uiterste_facetten},
     {L"m_punt_dtm_break", m_punt_dtm_break},
+    {L"get_surface_limits", get_surface_limits},
     {L"sarvik_surface", sarvik_surface},
     {L"m_punt_dtm_border", m_punt_dtm_border},
     {L"elevation_map", elevation_map},
