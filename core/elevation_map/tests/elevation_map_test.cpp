@@ -304,7 +304,6 @@ TEST_P(ElevationMap, ArgumentsIntervalsAndNames)
   EXPECT_EQ(once, 3u);
   Run(L"(elevation_map 1.0 \"s\" \"\")");
   EXPECT_EQ(Bands().size(), 2 * once);
-  EXPECT_TRUE(MAIN_BandList.empty());
 
   // A long surface name is held whole.
   const std::wstring longName(300, L'N');
@@ -346,7 +345,6 @@ TEST_P(ElevationMap, EmptySelectionAndReadingFailures)
     clearSelectionFaults();
     clearDatabaseFaults();
     EXPECT_TRUE(Bands().empty()) << "the bands of the first face are discarded";
-    EXPECT_TRUE(MAIN_BandList.empty());
   }
   // The next call writes only its own bands.
   Run(L"(elevation_map 1.0 \"S\" \"\")");
@@ -383,4 +381,48 @@ TEST(ElevationBands, EdgePointAtLevelAndLayerNames)
   } names[] = {{12.5, L"ELEV_1250"}, {-1, L"ELEV_-100"}, {0, L"ELEV_0"}, {-0.000001, L"ELEV_0"},
                {0.58 + 0.29, L"ELEV_87"}, {-0.5, L"ELEV_-50"}};
   for (const auto& n : names) EXPECT_EQ(MAIN_BandLayerName(n.level), n.name) << n.level;
+}
+
+// The band list of this process, seen by calling the handlers here directly: a
+// face's bands are appended to it, and every exit of elevation_map leaves it empty.
+TEST(ElevationBands, BandListIsEmptyAfterEveryCall)
+{
+  resetSession(true);
+  SetLanguage("EN");
+  acdbRegApp(L"TIMBRIX_DTM");
+  const Pt a{0, 0, 12.3}, b{10, 0, 12.6}, c{0, 10, 13.2};
+  for (int i = 0; i < 2; ++i) {
+    resbuf* list = acutBuildList(RTDXF0, L"3DFACE", 10, a.data(), 11, b.data(), 12, c.data(), 13, c.data(), -3,
+                                 1001, L"TIMBRIX_DTM", 1000, L"S", 0);
+    ASSERT_EQ(acdbEntMake(list), RTNORM);
+    acutRelRb(list);
+  }
+  ads_name face;
+  ASSERT_EQ(acdbEntLast(face), RTNORM);
+  ASSERT_EQ(draw_colorlevels(face, 0.5, L"S"), 1);
+  ASSERT_EQ(MAIN_BandList.size(), 5u);
+  EXPECT_EQ(MAIN_BandList[1].layer, L"ELEV_1300");
+  EXPECT_EQ(draw_colorlevels(face, 100.0, L"S"), 0);
+  EXPECT_EQ(MAIN_BandList.size(), 5u) << "nothing appended after a failure";
+
+  const struct {
+    const char* what;
+    std::function<void()> arm;
+  } cases[] = {
+      {"normal", [] {}},
+      {"a face cannot be named", [] { failSSNameAt(1); }},
+      {"a face cannot be read", [&] { failEntGetFor(face); }},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    MAIN_BandList.resize(3);  // left over from elsewhere: dropped
+    k.arm();
+    resbuf* args = acutBuildList(RTREAL, 0.5, RTSTR, L"S", RTSTR, L"", 0);
+    EXPECT_EQ(elevation_map(args), 0);
+    acutRelRb(args);
+    clearSelectionFaults();
+    clearDatabaseFaults();
+    EXPECT_TRUE(MAIN_BandList.empty());
+  }
+  resetSession(true);
 }
