@@ -349,6 +349,12 @@ TEST_P(ElevationMap, EmptySelectionAndReadingFailures)
   // The next call writes only its own bands.
   Run(L"(elevation_map 1.0 \"S\" \"\")");
   EXPECT_EQ(Bands().size(), 6u);
+  // Bands the host refuses are counted in one line before the total.
+  refuseEntMake(2);
+  EXPECT_EQ(Run(L"(elevation_map 1.0 \"S\" \"\")"),
+            L"\nSelected surface: S \n2 bands not written.\n\nTotal coloured 3DFACE's: 2");
+  clearDatabaseFaults();
+  EXPECT_EQ(Bands().size(), 10u);
 }
 
 TEST_P(ElevationMap, DutchTexts)
