@@ -132,3 +132,32 @@
 #define IDC_SORT_IGNORESET 1163
 #define IDC_SORT_EXCEPT 1164
 #define IDC_SORT_EXCEPTSET 1165
+
+// Go To
+#define IDC_GOTO_LINE 1021
+#define IDC_GOTO_CHAR 1022
+#define IDC_GOTO_GOLINE 1023
+#define IDC_GOTO_GOCHAR 1024
+// Indent/Quote Selection
+#define IDC_QUOTE_TEXT 1041
+// Extended Replace
+#define IDC_EXREPLACE_FIND 1051
+#define IDC_EXREPLACE_WITH 1052
+#define IDC_EXREPLACE_MATCHCASE 1053
+// Translate Characters
+#define IDC_TR_FIND 1081
+#define IDC_TR_REPLACE 1082
+#define IDC_TR_TRANSLATE 1083
+// Compare strings
+#define IDC_COMPARE_FIRST 1091
+#define IDC_COMPARE_SECOND 1092
+#define IDC_COMPARE_IGNORECASE 1093
+// Close Lines
+#define IDC_CLOSELINES_TEXT 1411
+#define IDC_CLOSELINES_NONEMPTY 1412
+// Statistics: the document column 1300 to 1309 (Total to Maximum) and 1320 (Crc32), the selection
+// column 1310 to 1319 and 1321
+#define IDC_STATS_DOCUMENT 1300
+#define IDC_STATS_SELECTION 1310
+#define IDC_STATS_DOCUMENT_CRC 1320
+#define IDC_STATS_SELECTION_CRC 1321
