@@ -38,4 +38,12 @@ TEST(PrintLayout, PageOrderWithCopies) {
   EXPECT_EQ(PrintPageOrder(3, 1, false), (Pages{0, 1, 2}));
   EXPECT_EQ(PrintPageOrder(1, 0, true), (Pages{0})) << "copies below one count as one";
   EXPECT_EQ(PrintPageOrder(0, 2, true), Pages{});
+  // One at a time, as the printing loop takes them.
+  for (bool collate : {true, false}) {
+    const Pages order = PrintPageOrder(4, 3, collate);
+    ASSERT_EQ(PrintedPageCount(4, 3), static_cast<int64_t>(order.size()));
+    for (std::size_t k = 0; k < order.size(); ++k) EXPECT_EQ(PrintedPageAt(static_cast<int64_t>(k), 4, 3, collate), order[k]);
+  }
+  EXPECT_EQ(PrintedPageCount(0, 3), 0);
+  EXPECT_EQ(PrintedPageCount(2, 0), 2);
 }

@@ -25,3 +25,12 @@ std::vector<int32_t> PrintPageOrder(int32_t pages, int32_t copies, bool collate)
       for (int32_t u = 0; u < uncollated; ++u) order.push_back(p);
   return order;
 }
+
+int64_t PrintedPageCount(int32_t pages, int32_t copies) {
+  return pages <= 0 ? 0 : static_cast<int64_t>(pages) * std::max<int32_t>(copies, 1);
+}
+
+int32_t PrintedPageAt(int64_t k, int32_t pages, int32_t copies, bool collate) {
+  copies = std::max<int32_t>(copies, 1);
+  return static_cast<int32_t>(collate ? k % pages : k / copies);
+}

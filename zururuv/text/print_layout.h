@@ -30,3 +30,6 @@ PrintLayout ComputePrintLayout(const PrintMetrics& metrics, int32_t lineCount);
 // in page order, without it each page is printed copies times before the next. Copies below one
 // count as one.
 std::vector<int32_t> PrintPageOrder(int32_t pages, int32_t copies, bool collate);
+// The same one at a time: the number of pages printed, and the k-th of them (0-based).
+int64_t PrintedPageCount(int32_t pages, int32_t copies);
+int32_t PrintedPageAt(int64_t k, int32_t pages, int32_t copies, bool collate);

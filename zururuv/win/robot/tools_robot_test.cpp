@@ -98,3 +98,42 @@ TEST_F(ToolsRobot, StatisticsGoToAndCompare) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ToolsRobot, FindFindNextAndReplaceAllFromTheKeys) {
+  Editor e;
+  ASSERT_TRUE(e.Start(L""));
+  SetWindowTextW(e.edit(), L"one two One");
+  SendMessageW(e.edit(), EM_SETSEL, 0, 0);
+  auto selection = [&] {
+    DWORD start = 0, end = 0;
+    SendMessageW(e.edit(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return std::make_pair(start, end);
+  };
+  e.Press('F', true);
+  HWND find = e.WaitForDialog(L"Find");
+  ASSERT_NE(find, nullptr);
+  SetDlgItemTextW(find, 0x480, L"one");
+  PostMessageW(find, WM_COMMAND, IDOK, 0);  // Find Next
+  EXPECT_TRUE(Eventually([&] { return selection() == std::make_pair(DWORD{0}, DWORD{3}); }));
+  EXPECT_TRUE(robot::CloseDialog(find, IDCANCEL));
+  e.Press(VK_F3);
+  EXPECT_TRUE(Eventually([&] { return selection() == std::make_pair(DWORD{8}, DWORD{11}); })) << "case folded";
+  e.Press(VK_F3);
+  HWND box = e.WaitForDialog(L"NIB Zururuv");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(DialogItemText(box, robot::kMessageText), L"Text not found!");
+  EXPECT_TRUE(robot::CloseDialog(box, IDOK));
+
+  SendMessageW(e.edit(), EM_SETSEL, 0, 0);
+  e.Press('R', true);
+  HWND replace = e.WaitForDialog(L"Replace");
+  ASSERT_NE(replace, nullptr);
+  SetDlgItemTextW(replace, 0x481, L"1");
+  PostMessageW(replace, WM_COMMAND, 0x401, 0);  // Replace All
+  EXPECT_TRUE(Eventually([&] { return e.EditText() == L"1 two 1"; })) << "replaced";
+  EXPECT_TRUE(robot::CloseDialog(replace, IDCANCEL));
+}
+
+}  // namespace

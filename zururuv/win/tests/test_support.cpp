@@ -40,6 +40,7 @@ struct PendingScript {
 };
 std::vector<PendingScript> g_pendingScripts;
 HWND g_scriptedDialog = nullptr;
+std::vector<std::wstring> g_ignoredDialogs;
 DialogScript g_runningScript;
 
 void CALLBACK RunDialogScript(HWND, UINT, UINT_PTR id, DWORD) {
@@ -60,6 +61,8 @@ void CALLBACK RunDialogScript(HWND, UINT, UINT_PTR id, DWORD) {
 
 bool StartDialogScript(HWND dialog, const std::wstring& caption) {
   if (dialog == g_scriptedDialog && IsWindow(dialog)) return true;  // active again after a box of its own
+  for (const std::wstring& ignored : g_ignoredDialogs)
+    if (ignored == caption) return true;
   for (auto it = g_pendingScripts.begin(); it != g_pendingScripts.end(); ++it) {
     if (it->caption != caption) continue;
     g_scriptedDialog = dialog;
@@ -75,6 +78,11 @@ bool StartDialogScript(HWND dialog, const std::wstring& caption) {
 
 void ScriptDialog(const std::wstring& caption, DialogScript script) {
   g_pendingScripts.push_back({caption, std::move(script)});
+  g_otherDialogs = StartDialogScript;
+}
+
+void IgnoreDialog(const std::wstring& caption) {
+  g_ignoredDialogs.push_back(caption);
   g_otherDialogs = StartDialogScript;
 }
 
@@ -106,6 +114,7 @@ void ReleaseMessageBoxes() {
   g_otherDialogs = nullptr;
   EXPECT_TRUE(g_pendingScripts.empty()) << "a scripted dialog never opened";
   g_pendingScripts.clear();
+  g_ignoredDialogs.clear();
   g_scriptedDialog = nullptr;
 }
 

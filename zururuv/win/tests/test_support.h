@@ -37,6 +37,8 @@ void ReleaseMessageBoxes();
 // its dialog open fails the test, and the dialog is cancelled.
 using DialogScript = std::function<void(HWND dialog)>;
 void ScriptDialog(const std::wstring& caption, DialogScript script);
+// Dialogs with this caption are left to the program (a modeless box it closes itself).
+void IgnoreDialog(const std::wstring& caption);
 // Presses a button of a dialog or page as a user would; false (nothing pressed) when it is disabled.
 bool Click(HWND parent, int id);
 
