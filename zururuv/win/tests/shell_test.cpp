@@ -548,7 +548,9 @@ TEST_F(ShellWithParts, StatusBarDoubleClicks) {
   doubleClick(4);
   EXPECT_EQ(g_calls, (std::vector<std::wstring>{L"SetDocUnicode 1", L"SetDocUnicode 0", L"SetDocUnix 1"}));
   EXPECT_TRUE(g_commands.empty());
+  test_support::ScriptDialog(L"Go to ...", [](HWND dialog) { test_support::Click(dialog, IDCANCEL); });
   doubleClick(0);
+  std::erase(g_commands, IDC_EDIT);  // the edit control's focus notifications around the dialog
   EXPECT_EQ(g_commands, std::vector<int>{IDM_GOTO});
 
   // A single click and a notification of another control do nothing.

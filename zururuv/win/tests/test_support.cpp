@@ -34,7 +34,64 @@ LRESULT CALLBACK AnswerMessageBoxes(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(g_hook, code, wParam, lParam);
 }
 
+struct PendingScript {
+  std::wstring caption;
+  DialogScript script;
+};
+std::vector<PendingScript> g_pendingScripts;
+HWND g_scriptedDialog = nullptr;
+std::vector<std::wstring> g_ignoredDialogs;
+DialogScript g_runningScript;
+
+void CALLBACK RunDialogScript(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  HWND dialog = g_scriptedDialog;
+  // A dialog can be activated before its modal loop shows it: the script waits for it to show.
+  if (IsWindow(dialog) && !IsWindowVisible(dialog)) {
+    SetTimer(nullptr, 0, 1, RunDialogScript);
+    return;
+  }
+  DialogScript script = std::move(g_runningScript);
+  if (script) script(dialog);
+  if (IsWindow(dialog) && IsWindowVisible(dialog)) {
+    ADD_FAILURE() << "the script left its dialog open";
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  }
+}
+
+bool StartDialogScript(HWND dialog, const std::wstring& caption) {
+  if (dialog == g_scriptedDialog && IsWindow(dialog)) return true;  // active again after a box of its own
+  for (const std::wstring& ignored : g_ignoredDialogs)
+    if (ignored == caption) return true;
+  for (auto it = g_pendingScripts.begin(); it != g_pendingScripts.end(); ++it) {
+    if (it->caption != caption) continue;
+    g_scriptedDialog = dialog;
+    g_runningScript = std::move(it->script);
+    g_pendingScripts.erase(it);
+    SetTimer(nullptr, 0, 1, RunDialogScript);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+void ScriptDialog(const std::wstring& caption, DialogScript script) {
+  g_pendingScripts.push_back({caption, std::move(script)});
+  g_otherDialogs = StartDialogScript;
+}
+
+void IgnoreDialog(const std::wstring& caption) {
+  g_ignoredDialogs.push_back(caption);
+  g_otherDialogs = StartDialogScript;
+}
+
+bool Click(HWND parent, int id) {
+  HWND button = GetDlgItem(parent, id);
+  if (!button || !IsWindowEnabled(button)) return false;
+  SendMessageW(button, BM_CLICK, 0, 0);
+  return true;
+}
 
 void Pump() {
   MSG msg;
@@ -55,6 +112,10 @@ void ReleaseMessageBoxes() {
   if (g_hook) UnhookWindowsHookEx(g_hook);
   g_hook = nullptr;
   g_otherDialogs = nullptr;
+  EXPECT_TRUE(g_pendingScripts.empty()) << "a scripted dialog never opened";
+  g_pendingScripts.clear();
+  g_ignoredDialogs.clear();
+  g_scriptedDialog = nullptr;
 }
 
 std::wstring WindowText(HWND window) {

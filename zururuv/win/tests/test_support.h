@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +31,16 @@ extern DialogHandler g_otherDialogs;
 // Installs the hook once (a second call only clears the records); ReleaseMessageBoxes removes it.
 void CatchMessageBoxes();
 void ReleaseMessageBoxes();
+
+// Modal dialogs of the program: when a dialog with the caption opens, its script runs inside the
+// dialog's own modal loop (after WM_INITDIALOG) and ends it, as a user would. A script that leaves
+// its dialog open fails the test, and the dialog is cancelled.
+using DialogScript = std::function<void(HWND dialog)>;
+void ScriptDialog(const std::wstring& caption, DialogScript script);
+// Dialogs with this caption are left to the program (a modeless box it closes itself).
+void IgnoreDialog(const std::wstring& caption);
+// Presses a button of a dialog or page as a user would; false (nothing pressed) when it is disabled.
+bool Click(HWND parent, int id);
 
 // Texts of a window and of the edit control, status-bar parts and the edit control's selection.
 std::wstring WindowText(HWND window);

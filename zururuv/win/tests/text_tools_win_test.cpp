@@ -201,6 +201,8 @@ TEST_F(TextTools, CopyOutOperations) {
 }
 
 TEST_F(TextTools, OperationsOfOtherPartsRunThroughTheirTransform) {
+  const TextToolTransforms handedIn = g_textToolTransforms;
+  g_textToolTransforms.sort = nullptr;
   Type(L"b\r\na", 0, 4);
   EXPECT_EQ(RunTextTool(kToolSort, 0, 1, 1), ResultSuccess);
   EXPECT_EQ(Text(), L"b\r\na") << "no sort handed in: nothing happens";
@@ -212,7 +214,7 @@ TEST_F(TextTools, OperationsOfOtherPartsRunThroughTheirTransform) {
     return ResultSuccess;
   };
   EXPECT_EQ(RunTextTool(kToolSort, 0, 1, 1), ResultSuccess);
-  g_textToolTransforms.sort = nullptr;
+  g_textToolTransforms = handedIn;
   EXPECT_EQ(Text(), L"a\r\nb");
   Command(IDM_UNDO);
   EXPECT_EQ(Text(), L"b\r\na");
