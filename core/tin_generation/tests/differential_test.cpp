@@ -200,6 +200,14 @@ TEST(SameAsReference, PointSets)
                      std::shuffle(p.begin(), p.end(), rng);
                      return p;
                    }()});
+  cases.push_back({"coordinates so large that the frame margin is lost", [&] {
+                     // The frame runs through the outermost points: its triangles are
+                     // flat and the network overlaps itself.
+                     std::vector<Pt> p;
+                     for (int i = 0; i < 120; ++i)
+                       p.push_back({1e17 + 64.0 * double(rng() % 50), 1e17 + 64.0 * double(rng() % 50), double(i)});
+                     return p;
+                   }()});
   cases.push_back({"one point", {Pt{3, 4, 5}}});
   cases.push_back({"two equal points", {Pt{3, 4, 5}, Pt{3, 4, 6}}});
   for (const Case& c : cases) {
