@@ -28,6 +28,9 @@
 #include <cstdint>
 #include <vector>
 #include "simhost/host.h"
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -82,6 +85,23 @@ bool ExactlyOnLine(const double* p, const double* a, const double* b)
   return ExactProduct(d1, d2) && ExactProduct(d3, d4) && d1 * d2 == d3 * d4;
 }
 
+// Large arrays are touched page by page as they fill; on Linux, large pages make
+// that far cheaper where the system grants them (a hint, nothing depends on it).
+void AskForLargePages(const void* data, size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  const size_t page = 4096;
+  uintptr_t begin = reinterpret_cast<uintptr_t>(data);
+  const uintptr_t end = begin + bytes;
+  begin = (begin + page - 1) & ~static_cast<uintptr_t>(page - 1);
+  if (bytes >= (size_t(1) << 21) && end > begin)
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
 struct Vertex {
   double xyz[3];
   int triangle;  // one triangle with this corner, for starting walks
@@ -104,6 +124,13 @@ class Insertion {
 public:
   Insertion(const double* ll, const double* lr, const double* ur, const double* ul, long count)
   {
+    // Room for every point and for the triangles of the finished network (two per
+    // point and a few), so that the arrays are not copied while they grow.
+    const size_t points = count > 0 ? static_cast<size_t>(count) : 0;
+    vertices_.reserve(points + 4);
+    triangles_.reserve(2 * points + 16);
+    AskForLargePages(triangles_.data(), triangles_.capacity() * sizeof(Triangle));
+    AskForLargePages(vertices_.data(), vertices_.capacity() * sizeof(Vertex));
     const double* corners[4] = {ll, lr, ur, ul};
     for (const double* c : corners) AddVertex(c);
     const double w = ur[0] - ll[0], h = ur[1] - ll[1];
