@@ -176,17 +176,14 @@ Result RunPrints(long n)
 
 long CountFaces()
 {
-  long n = 0;
-  ads_name e;
-  for (int rc = acdbEntNext(nullptr, e); rc == RTNORM; rc = acdbEntNext(e, e)) {
-    resbuf* data = acdbEntGet(e);
-    for (const resbuf* r = data; r; r = r->rbnext)
-      if (r->restype == 0) {
-        n += std::wstring(r->resval.rstring) == L"3DFACE";
-        break;
-      }
-    acutRelRb(data);
+  resbuf* filter = acutBuildList(RTDXF0, L"3DFACE", 0);
+  ads_name ss;
+  int32_t n = 0;
+  if (acedSSGet(L"X", nullptr, nullptr, filter, ss) == RTNORM) {
+    acedSSLength(ss, &n);
+    acedSSFree(ss);
   }
+  acutRelRb(filter);
   return n;
 }
 
