@@ -108,6 +108,7 @@ struct Vertex {
 };
 
 struct Triangle {
+  double c[3][3];  // the corners' coordinates, kept here so that a visit reads one record
   int v[3];      // A, B, C
   int nb[3];     // across A->B, B->C, C->A (kept while the network is a tiling)
   int prev, next;  // list order
@@ -187,9 +188,9 @@ private:
   {
     const Triangle& tr = triangles_[t];
     for (int i = 0; i < 3; ++i) {
-      f->A[i] = At(tr.v[0])[i];
-      f->B[i] = At(tr.v[1])[i];
-      f->C[i] = At(tr.v[2])[i];
+      f->A[i] = tr.c[0][i];
+      f->B[i] = tr.c[1][i];
+      f->C[i] = tr.c[2][i];
     }
     f->next = nullptr;
   }
@@ -218,6 +219,11 @@ private:
     tr.v[0] = a;
     tr.v[1] = b;
     tr.v[2] = c;
+    for (int i = 0; i < 3; ++i) {
+      tr.c[0][i] = At(a)[i];
+      tr.c[1][i] = At(b)[i];
+      tr.c[2][i] = At(c)[i];
+    }
     tr.nb[0] = tr.nb[1] = tr.nb[2] = -1;
     tr.key = --headKey_;
     tr.alive = true;
@@ -243,9 +249,9 @@ private:
   bool CertainlyCounterClockwise(int t) const
   {
     const Triangle& tr = triangles_[t];
-    const double* a = At(tr.v[0]);
-    const double* b = At(tr.v[1]);
-    const double* c = At(tr.v[2]);
+    const double* a = tr.c[0];
+    const double* b = tr.c[1];
+    const double* c = tr.c[2];
     return Cross(a, b, c) > CROSS_ERROR * CrossMagnitude(a, b, c);
   }
 
@@ -261,8 +267,13 @@ private:
   int MatchReverse(int t, int p, int q) const
   {
     const Triangle& tr = triangles_[t];
-    for (int j = 0; j < 3; ++j)
-      if (SamePlan(tr.v[j], q) && SamePlan(tr.v[(j + 1) % 3], p)) return j;
+    const double* pc = At(p);
+    const double* qc = At(q);
+    for (int j = 0; j < 3; ++j) {
+      const double* a = tr.c[j];
+      const double* b = tr.c[(j + 1) % 3];
+      if (a[0] == qc[0] && a[1] == qc[1] && b[0] == pc[0] && b[1] == pc[1]) return j;
+    }
     return -1;
   }
 
@@ -278,8 +289,8 @@ private:
   {
     for (int t = head_; t >= 0; t = triangles_[t].next) {
       const Triangle& tr = triangles_[t];
-      if (Cross(p, At(tr.v[0]), At(tr.v[1])) > 0 && Cross(p, At(tr.v[1]), At(tr.v[2])) > 0 &&
-          Cross(p, At(tr.v[2]), At(tr.v[0])) > 0)
+      if (Cross(p, tr.c[0], tr.c[1]) > 0 && Cross(p, tr.c[1], tr.c[2]) > 0 &&
+          Cross(p, tr.c[2], tr.c[0]) > 0)
         return t;
     }
     return -1;
@@ -290,8 +301,8 @@ private:
   {
     for (int t = head_; t >= 0; t = triangles_[t].next) {
       const Triangle& tr = triangles_[t];
-      const double s[3] = {Cross(p, At(tr.v[0]), At(tr.v[1])), Cross(p, At(tr.v[1]), At(tr.v[2])),
-                           Cross(p, At(tr.v[2]), At(tr.v[0]))};
+      const double s[3] = {Cross(p, tr.c[0], tr.c[1]), Cross(p, tr.c[1], tr.c[2]),
+                           Cross(p, tr.c[2], tr.c[0])};
       if (s[0] < 0 || s[1] < 0 || s[2] < 0) continue;
       const int zeros = (s[0] == 0) + (s[1] == 0) + (s[2] == 0);
       if (zeros != 1) continue;
@@ -315,9 +326,10 @@ private:
     const Triangle& key = triangles_[t];
     for (int n = head_; n >= 0; n = triangles_[n].next) {
       const Triangle& tr = triangles_[n];
-      if (SamePlan(tr.v[0], key.v[0]) && SamePlan(tr.v[1], key.v[1]) &&
-          SamePlan(tr.v[2], key.v[2]))
-        return n;
+      bool same = true;
+      for (int i = 0; i < 3; ++i)
+        if (tr.c[i][0] != key.c[i][0] || tr.c[i][1] != key.c[i][1]) same = false;
+      if (same) return n;
     }
     return -1;
   }
@@ -440,8 +452,8 @@ int Insertion::Walk(const double* p, int start)
   const size_t limit = triangles_.size() + 16;
   for (size_t step = 0; t >= 0 && step < limit; ++step) {
     const Triangle& tr = triangles_[t];
-    const double c[3] = {Cross(p, At(tr.v[0]), At(tr.v[1])), Cross(p, At(tr.v[1]), At(tr.v[2])),
-                         Cross(p, At(tr.v[2]), At(tr.v[0]))};
+    const double c[3] = {Cross(p, tr.c[0], tr.c[1]), Cross(p, tr.c[1], tr.c[2]),
+                         Cross(p, tr.c[2], tr.c[0])};
     random_ ^= random_ << 13;
     random_ ^= random_ >> 17;
     random_ ^= random_ << 5;
@@ -468,7 +480,7 @@ int Insertion::Locate(int v, int* which, int* across)
     const int t = Walk(p, StartNear(v));
     if (t >= 0) {
       const Triangle& tr = triangles_[t];
-      const double* c3[3] = {At(tr.v[0]), At(tr.v[1]), At(tr.v[2])};
+      const double* c3[3] = {tr.c[0], tr.c[1], tr.c[2]};
       const double c[3] = {Cross(p, c3[0], c3[1]), Cross(p, c3[1], c3[2]), Cross(p, c3[2], c3[0])};
       bool clear[3];
       for (int k = 0; k < 3; ++k) clear[k] = ClearOf(p, c3[k], c3[(k + 1) % 3], c[k]);
@@ -487,8 +499,8 @@ int Insertion::Locate(int v, int* which, int* across)
         if (j < 0) break;
         bool both = true;
         for (int i = 1; i < 3; ++i) {
-          const double* a = At(ur.v[(j + i) % 3]);
-          const double* b = At(ur.v[(j + i + 1) % 3]);
+          const double* a = ur.c[(j + i) % 3];
+          const double* b = ur.c[(j + i + 1) % 3];
           if (!ClearOf(p, a, b, Cross(p, a, b))) both = false;
         }
         if (!both) break;
