@@ -3,7 +3,9 @@
 //   one call, faces written);
 // - the triangulation core alone (MAIN_TriangulatePoints, linked in), with its peak
 //   memory per point;
-// - CGAL's Delaunay_triangulation_2 inserting the same points (range insertion).
+// - CGAL's Delaunay_triangulation_2 inserting the same points: as a range (which
+//   it sorts along a space-filling curve first) and, with its hierarchy, one by one
+//   in the order given, the order the insertion stage must keep.
 // Random points in a 1000 x 1000 square and a shuffled 1000 x 1000 grid of integer
 // coordinates.
 //
@@ -16,6 +18,7 @@
 #if BENCH_WITH_CGAL
 #include <CGAL/Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Triangulation_hierarchy_2.h>
 #endif
 
 #include <algorithm>
@@ -143,25 +146,40 @@ Result RunCore(const std::vector<Pt>& pts)
   return {seconds, double(peak - before) / double(pts.size()), faces};
 }
 
-Result RunCgal(const std::vector<Pt>& pts)
+Result RunCgal(const std::vector<Pt>& pts, bool inOrder)
 {
 #if !BENCH_WITH_CGAL
   (void)pts;
+  (void)inOrder;
   return {0, 0, 0};
 #else
   using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+  using Vb = CGAL::Triangulation_hierarchy_vertex_base_2<CGAL::Triangulation_vertex_base_2<K>>;
+  using Tds = CGAL::Triangulation_data_structure_2<Vb, CGAL::Triangulation_face_base_2<K>>;
+  using Hierarchy = CGAL::Triangulation_hierarchy_2<CGAL::Delaunay_triangulation_2<K, Tds>>;
   std::vector<K::Point_2> points;
   points.reserve(pts.size());
   for (const Pt& p : pts) points.emplace_back(p[0], p[1]);
   const long before = ResidentBytes();
   ResetPeak();
   const auto start = Clock::now();
-  CGAL::Delaunay_triangulation_2<K> dt;
-  dt.insert(points.begin(), points.end());
+  size_t vertices = 0, faces = 0;
+  if (inOrder) {
+    Hierarchy dt;
+    // The stack is read from its top: the last point is inserted first.
+    for (auto it = points.rbegin(); it != points.rend(); ++it) dt.insert(*it);
+    vertices = dt.number_of_vertices();
+    faces = dt.number_of_faces();
+  } else {
+    CGAL::Delaunay_triangulation_2<K> dt;
+    dt.insert(points.begin(), points.end());
+    vertices = dt.number_of_vertices();
+    faces = dt.number_of_faces();
+  }
   const double seconds = Seconds(start);
   const double bytes = double(PeakBytes() - before) / double(pts.size());
-  if (dt.number_of_vertices() != pts.size()) std::fprintf(stderr, "CGAL kept %zu points\n", dt.number_of_vertices());
-  return {seconds, bytes, static_cast<long>(dt.number_of_faces())};
+  if (vertices != pts.size()) std::fprintf(stderr, "CGAL kept %zu points\n", vertices);
+  return {seconds, bytes, static_cast<long>(faces)};
 #endif
 }
 
@@ -242,18 +260,29 @@ int main(int argc, char** argv)
   const std::wstring plugin = simhost::pluginBesideExecutable(form);
 
   std::printf("adsfunc through simhost (%ls)\n", form.c_str());
-  std::printf("%-7s %8s %10s %8s %8s %8s %8s %9s %9s %8s %9s %9s\n", "points", "n", "adsfunc s", "faces",
-              "core s", "prints s", "CGAL s", "core/CGAL", "(-prints)", "core exp", "core B/pt", "CGAL B/pt");
+  std::printf("%-7s %8s %10s %8s %8s %8s %8s %9s %9s %9s %9s %8s %9s %9s\n", "points", "n", "adsfunc s",
+              "faces", "core s", "prints s", "CGAL s", "core/CGAL", "(-prints)", "CGAL ord", "core/ord", "core exp",
+              "core B/pt", "CGAL B/pt");
   double lastSeconds = 0;
   long lastN = 0;
   const auto row = [&](const char* name, const std::vector<Pt>& pts) {
     const long n = static_cast<long>(pts.size());
     const Result core = Isolated([&] { return RunCore(pts); });
     const Result prints = Isolated([&] { return RunPrints(n); });
-    const Result cgal = Isolated([&] { return RunCgal(pts); });
+    const Result cgal = Isolated([&] { return RunCgal(pts, false); });
+    const Result ordered = Isolated([&] { return RunCgal(pts, true); });
     double seconds = 0;
     long faces = 0;
-    if (adsfunc && !RunAdsfunc(pts, plugin, &seconds, &faces)) std::exit(1);
+    if (adsfunc) {
+      const Result run = Isolated([&] {
+        Result r{-1, 0, 0};
+        if (RunAdsfunc(pts, plugin, &r.seconds, &r.faces)) return r;
+        return Result{-1, 0, 0};
+      });
+      if (run.seconds < 0) std::exit(1);
+      seconds = run.seconds;
+      faces = run.faces;
+    }
     std::printf("%-7s %8ld ", name, n);
     if (adsfunc)
       std::printf("%10.3f %8ld ", seconds, faces);
@@ -265,6 +294,10 @@ int main(int argc, char** argv)
                   (core.seconds - prints.seconds) / cgal.seconds);
     else
       std::printf("%8s %9s %9s ", "-", "-", "-");
+    if (ordered.seconds > 0)
+      std::printf("%9.3f %9.2f ", ordered.seconds, core.seconds / ordered.seconds);
+    else
+      std::printf("%9s %9s ", "-", "-");
     if (lastN > 0 && n > lastN)
       std::printf("%8.2f ", std::log(core.seconds / lastSeconds) / std::log(double(n) / double(lastN)));
     else
