@@ -62,8 +62,9 @@ struct SurfaceRun {
 
 // The points kept so far, by cells of twice the merge distance: a point within the
 // merge distance in x and in y of a kept one lies in its cell or in one of the
-// eight around it. Coordinates too large (or not finite) for the cells are checked
-// one by one.
+// eight around it. Kept points with coordinates too large (or not finite) for the
+// cells are checked one by one; a point is looked up in the cells up to ten times
+// as far, so that no kept point near it falls between the two.
 class KeptPoints {
 public:
   bool Merges(const double* p) const
@@ -71,7 +72,7 @@ public:
     for (const auto& k : odd_)
       if (Close(k.data(), p)) return true;
     long long cx, cy;
-    if (!CellOf(p, &cx, &cy)) return false;
+    if (!CellOf(p, 10 * CELL_LIMIT, &cx, &cy)) return false;
     for (long long dx = -1; dx <= 1; ++dx)
       for (long long dy = -1; dy <= 1; ++dy) {
         const auto it = cells_.find({cx + dx, cy + dy});
@@ -85,7 +86,7 @@ public:
   void Keep(const double* p)
   {
     long long cx, cy;
-    if (CellOf(p, &cx, &cy))
+    if (CellOf(p, CELL_LIMIT, &cx, &cy))
       cells_[{cx, cy}].push_back({p[0], p[1]});
     else
       odd_.push_back({p[0], p[1]});
@@ -105,9 +106,10 @@ private:
     return std::fabs(kept[0] - p[0]) < MERGE_TOLERANCE && std::fabs(kept[1] - p[1]) < MERGE_TOLERANCE;
   }
 
-  static bool CellOf(const double* p, long long* cx, long long* cy)
+  static constexpr double CELL_LIMIT = 1e11;
+
+  static bool CellOf(const double* p, double limit, long long* cx, long long* cy)
   {
-    const double limit = 1e12;
     if (!(std::fabs(p[0]) < limit && std::fabs(p[1]) < limit)) return false;
     *cx = static_cast<long long>(std::floor(p[0] / (2 * MERGE_TOLERANCE)));
     *cy = static_cast<long long>(std::floor(p[1] / (2 * MERGE_TOLERANCE)));

@@ -64,7 +64,9 @@ bool Finite(const double* p) { return std::isfinite(p[0]) && std::isfinite(p[1])
 // ---- segment ends by cells of twice the coincidence distance ----------------------
 
 constexpr double END_CELL = 2e-6;
-constexpr double END_CELL_LIMIT = 1e12;  // larger coordinates are checked one by one
+// Segment ends beyond this are checked one by one; corners are looked up in the
+// cells up to ten times as far, so that no end near a corner falls between the two.
+constexpr double END_CELL_LIMIT = 1e11;
 
 class EndIndex {
 public:
@@ -72,7 +74,7 @@ public:
   {
     for (int i = 0; i < static_cast<int>(segments.size()); ++i) {
       const SEGMENT_NODE* s = segments[static_cast<size_t>(i)];
-      if (!Indexable(s->p) || !Indexable(s->q)) {
+      if (!Indexable(s->p, END_CELL_LIMIT) || !Indexable(s->q, END_CELL_LIMIT)) {
         odd_.push_back(i);
         continue;
       }
@@ -91,7 +93,7 @@ public:
   template <class F> void Near(const double* corner, F f) const
   {
     for (int i : odd_) f(i);
-    if (entries_.empty() || !Indexable(corner)) return;
+    if (entries_.empty() || !Indexable(corner, 10 * END_CELL_LIMIT)) return;
     const Cell c = CellOf(corner);
     auto it = std::lower_bound(entries_.begin(), entries_.end(), Entry{c, INT_MIN});
     for (; it != entries_.end() && it->first == c; ++it) f(it->second);
@@ -101,9 +103,9 @@ private:
   using Cell = std::pair<long long, long long>;
   using Entry = std::pair<Cell, int>;
 
-  static bool Indexable(const double* p)
+  static bool Indexable(const double* p, double limit)
   {
-    return std::fabs(p[0]) < END_CELL_LIMIT && std::fabs(p[1]) < END_CELL_LIMIT;
+    return std::fabs(p[0]) < limit && std::fabs(p[1]) < limit;
   }
 
   static Cell CellOf(const double* p)
