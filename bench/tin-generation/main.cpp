@@ -13,6 +13,7 @@
 //   bench_tin_generation N...             those random sizes only
 //   bench_tin_generation --no-adsfunc ... without the runs through simhost
 //   bench_tin_generation --form arx ...   adsfunc through main_arx instead
+//   bench_tin_generation --breaklines K N...  the breakline stage alone, K segments
 // Without CGAL (the Windows build) its columns stay empty; memory is read from
 // /proc and reads 0 elsewhere.
 #if BENCH_WITH_CGAL
@@ -183,6 +184,34 @@ Result RunCgal(const std::vector<Pt>& pts, bool inOrder)
 #endif
 }
 
+// The breakline stage alone: k random segments of about 50 units over the network
+// of the points (insertion not timed).
+Result RunBreaklines(const std::vector<Pt>& pts, int k)
+{
+  for (const Pt& p : pts) MAIN_PushPoint(&MAIN_PointStack, p.data());
+  FACET_NODE* list = nullptr;
+  double left = 0, right = 0;
+  MAIN_TriangulatePoints(static_cast<long>(pts.size()), &list, &left, &right);
+  std::mt19937_64 rng(99);
+  std::uniform_real_distribution<double> xy(0.0, 1000.0), d(-35.0, 35.0);
+  SEGMENT_NODE* segs = nullptr;
+  for (int i = 0; i < k; ++i) {
+    auto* s = new SEGMENT_NODE;
+    s->p[0] = xy(rng), s->p[1] = xy(rng), s->p[2] = 20;
+    s->q[0] = s->p[0] + d(rng), s->q[1] = s->p[1] + d(rng), s->q[2] = 30;
+    s->next = segs;
+    segs = s;
+  }
+  const auto start = Clock::now();
+  MAIN_ForceBreaklines(&list, &segs, 2);
+  const double seconds = Seconds(start);
+  long faces = 0;
+  for (const FACET_NODE* t = list; t; t = t->next) ++faces;
+  MAIN_FreeFacets(&list);
+  MAIN_FreeSegments(&segs);
+  return {seconds, 0, faces};
+}
+
 // What the host's progress lines alone cost: one per point, as the insertion
 // stage prints them.
 Result RunPrints(long n)
@@ -245,15 +274,26 @@ bool RunAdsfunc(const std::vector<Pt>& pts, const std::wstring& plugin, double* 
 int main(int argc, char** argv)
 {
   bool adsfunc = true;
+  int breaklines = 0;
   std::wstring form = L"main_brx";
   std::vector<long> sizes;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--no-adsfunc") == 0)
       adsfunc = false;
+    else if (std::strcmp(argv[i], "--breaklines") == 0 && i + 1 < argc)
+      breaklines = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "--form") == 0 && i + 1 < argc)
       form = std::strcmp(argv[++i], "arx") == 0 ? L"main_arx" : L"main_brx";
     else
       sizes.push_back(std::atol(argv[i]));
+  }
+  if (breaklines > 0) {
+    std::printf("%9s %10s %10s %10s\n", "points", "segments", "seconds", "faces");
+    for (long n : sizes) {
+      const Result r = Isolated([&] { return RunBreaklines(RandomPoints(n), breaklines); });
+      std::printf("%9ld %10d %10.3f %10ld\n", n, breaklines, r.seconds, r.faces);
+    }
+    return 0;
   }
   const bool grid = sizes.empty();
   if (sizes.empty()) sizes = {10000, 100000, 1000000};

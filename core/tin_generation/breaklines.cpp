@@ -145,25 +145,45 @@ public:
       side_ = static_cast<long>(std::sqrt(static_cast<double>(triangles.size()) / 2.0)) + 1;
       sx_ = w > 0 ? side_ / w : 0;
       sy_ = h > 0 ? side_ / h : 0;
-      cells_.resize(static_cast<size_t>(side_ * side_));
+      extra_.resize(static_cast<size_t>(side_ * side_));
     }
-    for (int i = 0; i < static_cast<int>(triangles.size()); ++i) Add(triangles, i);
+    // The triangles there are now, cell by cell in one array (counted, then placed).
+    start_.assign(side_ ? static_cast<size_t>(side_ * side_) + 1 : 1, 0);
+    for (int pass = 0; pass < 2; ++pass) {
+      std::vector<size_t> fill;
+      if (pass == 1) {
+        for (size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];
+        members_.resize(start_.back());
+        fill.assign(start_.begin(), start_.end() - 1);
+      }
+      for (int i = 0; i < static_cast<int>(triangles.size()); ++i) {
+        long cx0, cx1, cy0, cy1;
+        if (!Cells(triangles[static_cast<size_t>(i)], &cx0, &cx1, &cy0, &cy1)) {
+          if (pass == 0) big_.push_back(i);
+          continue;
+        }
+        for (long y = cy0; y <= cy1; ++y)
+          for (long x = cx0; x <= cx1; ++x) {
+            const size_t c = static_cast<size_t>(y * side_ + x);
+            if (pass == 0)
+              ++start_[c + 1];
+            else
+              members_[fill[c]++] = i;
+          }
+      }
+    }
   }
 
+  // A triangle appended later.
   void Add(const std::vector<FACET_NODE>& triangles, int i)
   {
-    double lo[2], hi[2];
-    if (side_ == 0 || !Box(triangles[static_cast<size_t>(i)], lo, hi)) {
-      big_.push_back(i);
-      return;
-    }
-    const long cx0 = Column(lo[0]), cx1 = Column(hi[0]), cy0 = Row(lo[1]), cy1 = Row(hi[1]);
-    if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > MAX_CELLS_PER_TRIANGLE) {
+    long cx0, cx1, cy0, cy1;
+    if (!Cells(triangles[static_cast<size_t>(i)], &cx0, &cx1, &cy0, &cy1)) {
       big_.push_back(i);
       return;
     }
     for (long y = cy0; y <= cy1; ++y)
-      for (long x = cx0; x <= cx1; ++x) cells_[static_cast<size_t>(y * side_ + x)].push_back(i);
+      for (long x = cx0; x <= cx1; ++x) extra_[static_cast<size_t>(y * side_ + x)].push_back(i);
   }
 
   double Diagonal() const { return side_ ? diagonal_ : 0.0; }
@@ -192,12 +212,25 @@ public:
       }
       const double xa = p[0] + t0 * (q[0] - p[0]), xb = p[0] + t1 * (q[0] - p[0]);
       const long c0 = Column(std::min(xa, xb) - eps), c1 = Column(std::max(xa, xb) + eps);
-      for (long c = c0; c <= c1; ++c)
-        for (int i : cells_[static_cast<size_t>(r * side_ + c)]) f(i);
+      for (long c = c0; c <= c1; ++c) {
+        const size_t cell = static_cast<size_t>(r * side_ + c);
+        for (size_t m = start_[cell]; m < start_[cell + 1]; ++m) f(members_[m]);
+        for (int i : extra_[cell]) f(i);
+      }
     }
   }
 
 private:
+  // The cells of a triangle's box; false for a triangle kept aside (no grid, not
+  // finite, or too large a box).
+  bool Cells(const FACET_NODE& t, long* cx0, long* cx1, long* cy0, long* cy1) const
+  {
+    double lo[2], hi[2];
+    if (side_ == 0 || !Box(t, lo, hi)) return false;
+    *cx0 = Column(lo[0]), *cx1 = Column(hi[0]), *cy0 = Row(lo[1]), *cy1 = Row(hi[1]);
+    return (*cx1 - *cx0 + 1) * (*cy1 - *cy0 + 1) <= MAX_CELLS_PER_TRIANGLE;
+  }
+
   static bool Box(const FACET_NODE& t, double* lo, double* hi)
   {
     if (!Finite(t.A) || !Finite(t.B) || !Finite(t.C)) return false;
@@ -219,7 +252,9 @@ private:
 
   double x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0, sx_ = 0, sy_ = 0, diagonal_ = 0;
   long side_ = 0;
-  std::vector<std::vector<int>> cells_;
+  std::vector<size_t> start_;              // cell c holds members_[start_[c], start_[c + 1])
+  std::vector<int> members_;
+  std::vector<std::vector<int>> extra_;    // appended after the grid was built
   std::vector<int> big_;
 };
 
@@ -286,6 +321,9 @@ int MAIN_ForceBreaklines(FACET_NODE** triangles, SEGMENT_NODE** breaklines, shor
   acutPrintf(L"\n");
 
   Stage stage;
+  size_t count = 0;
+  for (const FACET_NODE* t = *triangles; t; t = t->next) ++count;
+  stage.triangles.reserve(count + count / 4 + 16);
   for (const FACET_NODE* t = *triangles; t; t = t->next) stage.triangles.push_back(*t);
   stage.alive.assign(stage.triangles.size(), 1);
   for (SEGMENT_NODE* s = *breaklines; s; s = s->next) stage.segments.push_back(s);
