@@ -1,40 +1,240 @@
-// Timings of adsfunc through simhost with the plug-in main_brx: random survey
-// points (POINT entities) are triangulated into a named surface, for 1e3, 1e4 and
-// 3e4 points by default, with the growth exponent between sizes.
+// Surface generation timings, side by side in one run:
+// - adsfunc through simhost with the plug-in main_brx (POINT entities in a drawing,
+//   one call, faces written);
+// - the triangulation core alone (MAIN_TriangulatePoints, linked in), with its peak
+//   memory per point;
+// - CGAL's Delaunay_triangulation_2 inserting the same points: as a range (which
+//   it sorts along a space-filling curve first) and, with its hierarchy, one by one
+//   in the order given, the order the insertion stage must keep.
+// Random points in a 1000 x 1000 square and a shuffled 1000 x 1000 grid of integer
+// coordinates.
+//
+//   bench_tin_generation                  1e4, 1e5, 1e6 random points and the grid
+//   bench_tin_generation N...             those random sizes only
+//   bench_tin_generation --no-adsfunc ... without the runs through simhost
+//   bench_tin_generation --form arx ...   adsfunc through main_arx instead
+//   bench_tin_generation --breaklines K N...  the breakline stage alone, K segments
+// Without CGAL (the Windows build) its columns stay empty; memory is read from
+// /proc and reads 0 elsewhere.
+#if BENCH_WITH_CGAL
+#include <CGAL/Delaunay_triangulation_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Triangulation_hierarchy_2.h>
+#endif
+
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 #include "simhost/testapi.h"
+#if defined(__linux__)
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+#include "tin_generation/delaunay.h"
 
 namespace {
 
-struct Timing {
-  long points;
+using Clock = std::chrono::steady_clock;
+using Pt = std::array<double, 3>;
+
+double Seconds(Clock::time_point since)
+{
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+// Peak resident set since the last reset, in bytes (Linux).
+long PeakBytes()
+{
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6) * 1024L;
+  return 0;
+}
+
+long ResidentBytes()
+{
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6) * 1024L;
+  return 0;
+}
+
+void ResetPeak()
+{
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+}
+
+// Runs a measurement in a child process where there is fork, so that each one
+// starts from a fresh heap (no pages left mapped by an earlier one) and its peak
+// memory is its own.
+struct Result {
   double seconds;
+  double bytesPerPoint;
   long faces;
 };
 
+template <class F> Result Isolated(F measure)
+{
+#if defined(__linux__)
+  int fd[2];
+  if (pipe(fd) == 0) {
+    const pid_t child = fork();
+    if (child == 0) {
+      close(fd[0]);
+      const Result r = measure();
+      const ssize_t written = write(fd[1], &r, sizeof r);
+      _exit(written == static_cast<ssize_t>(sizeof r) ? 0 : 1);
+    }
+    close(fd[1]);
+    Result r{};
+    const ssize_t got = read(fd[0], &r, sizeof r);
+    close(fd[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (got == static_cast<ssize_t>(sizeof r)) return r;
+    return Result{-1, 0, 0};
+  }
+#endif
+  return measure();
+}
+
+std::vector<Pt> RandomPoints(long n)
+{
+  std::mt19937_64 rng(20261214);
+  std::uniform_real_distribution<double> xy(0.0, 1000.0), z(10.0, 60.0);
+  std::vector<Pt> pts(static_cast<size_t>(n));
+  for (Pt& p : pts) p = {xy(rng), xy(rng), z(rng)};
+  return pts;
+}
+
+std::vector<Pt> GridPoints(int side)
+{
+  std::vector<Pt> pts;
+  pts.reserve(static_cast<size_t>(side) * side);
+  for (int i = 0; i < side; ++i)
+    for (int j = 0; j < side; ++j) pts.push_back({double(i), double(j), double((i * 7 + j * 3) % 50)});
+  std::shuffle(pts.begin(), pts.end(), std::mt19937_64(7));
+  return pts;
+}
+
+// The insertion stage on the points in the order adsfunc reads them (the last one
+// read is on top of the stack and inserted first).
+Result RunCore(const std::vector<Pt>& pts)
+{
+  for (const Pt& p : pts) MAIN_PushPoint(&MAIN_PointStack, p.data());
+  const long before = ResidentBytes();
+  ResetPeak();
+  FACET_NODE* list = nullptr;
+  double left = 0, right = 0;
+  const auto start = Clock::now();
+  MAIN_TriangulatePoints(static_cast<long>(pts.size()), &list, &left, &right);
+  const double seconds = Seconds(start);
+  const long peak = PeakBytes();
+  long faces = 0;
+  for (const FACET_NODE* t = list; t; t = t->next) ++faces;
+  MAIN_FreeFacets(&list);
+  return {seconds, double(peak - before) / double(pts.size()), faces};
+}
+
+Result RunCgal(const std::vector<Pt>& pts, bool inOrder)
+{
+#if !BENCH_WITH_CGAL
+  (void)pts;
+  (void)inOrder;
+  return {0, 0, 0};
+#else
+  using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+  using Vb = CGAL::Triangulation_hierarchy_vertex_base_2<CGAL::Triangulation_vertex_base_2<K>>;
+  using Tds = CGAL::Triangulation_data_structure_2<Vb, CGAL::Triangulation_face_base_2<K>>;
+  using Hierarchy = CGAL::Triangulation_hierarchy_2<CGAL::Delaunay_triangulation_2<K, Tds>>;
+  std::vector<K::Point_2> points;
+  points.reserve(pts.size());
+  for (const Pt& p : pts) points.emplace_back(p[0], p[1]);
+  const long before = ResidentBytes();
+  ResetPeak();
+  const auto start = Clock::now();
+  size_t vertices = 0, faces = 0;
+  if (inOrder) {
+    Hierarchy dt;
+    // The stack is read from its top: the last point is inserted first.
+    for (auto it = points.rbegin(); it != points.rend(); ++it) dt.insert(*it);
+    vertices = dt.number_of_vertices();
+    faces = dt.number_of_faces();
+  } else {
+    CGAL::Delaunay_triangulation_2<K> dt;
+    dt.insert(points.begin(), points.end());
+    vertices = dt.number_of_vertices();
+    faces = dt.number_of_faces();
+  }
+  const double seconds = Seconds(start);
+  const double bytes = double(PeakBytes() - before) / double(pts.size());
+  if (vertices != pts.size()) std::fprintf(stderr, "CGAL kept %zu points\n", vertices);
+  return {seconds, bytes, static_cast<long>(faces)};
+#endif
+}
+
+// The breakline stage alone: k random segments of about 50 units over the network
+// of the points (insertion not timed).
+Result RunBreaklines(const std::vector<Pt>& pts, int k)
+{
+  for (const Pt& p : pts) MAIN_PushPoint(&MAIN_PointStack, p.data());
+  FACET_NODE* list = nullptr;
+  double left = 0, right = 0;
+  MAIN_TriangulatePoints(static_cast<long>(pts.size()), &list, &left, &right);
+  std::mt19937_64 rng(99);
+  std::uniform_real_distribution<double> xy(0.0, 1000.0), d(-35.0, 35.0);
+  SEGMENT_NODE* segs = nullptr;
+  for (int i = 0; i < k; ++i) {
+    auto* s = new SEGMENT_NODE;
+    s->p[0] = xy(rng), s->p[1] = xy(rng), s->p[2] = 20;
+    s->q[0] = s->p[0] + d(rng), s->q[1] = s->p[1] + d(rng), s->q[2] = 30;
+    s->next = segs;
+    segs = s;
+  }
+  const auto start = Clock::now();
+  MAIN_ForceBreaklines(&list, &segs, 2);
+  const double seconds = Seconds(start);
+  long faces = 0;
+  for (const FACET_NODE* t = list; t; t = t->next) ++faces;
+  MAIN_FreeFacets(&list);
+  MAIN_FreeSegments(&segs);
+  return {seconds, 0, faces};
+}
+
+// What the host's progress lines alone cost: one per point, as the insertion
+// stage prints them.
+Result RunPrints(long n)
+{
+  const auto start = Clock::now();
+  for (long k = 2; k <= n; ++k) acutPrintf(L"\rProcessing: %d from %d...", static_cast<int>(k), static_cast<int>(n));
+  return {Seconds(start), 0, 0};
+}
+
 long CountFaces()
 {
-  long n = 0;
-  ads_name e;
-  for (int rc = acdbEntNext(nullptr, e); rc == RTNORM; rc = acdbEntNext(e, e)) {
-    resbuf* data = acdbEntGet(e);
-    for (const resbuf* r = data; r; r = r->rbnext)
-      if (r->restype == 0) {
-        n += std::wstring(r->resval.rstring) == L"3DFACE";
-        break;
-      }
-    acutRelRb(data);
+  resbuf* filter = acutBuildList(RTDXF0, L"3DFACE", 0);
+  ads_name ss;
+  int32_t n = 0;
+  if (acedSSGet(L"X", nullptr, nullptr, filter, ss) == RTNORM) {
+    acedSSLength(ss, &n);
+    acedSSFree(ss);
   }
+  acutRelRb(filter);
   return n;
 }
 
-bool Run(long n, const std::wstring& plugin, Timing& timing)
+bool RunAdsfunc(const std::vector<Pt>& pts, const std::wstring& plugin, double* seconds, long* faces)
 {
   simhost::resetSession(true);
   std::wstring error;
@@ -43,11 +243,8 @@ bool Run(long n, const std::wstring& plugin, Timing& timing)
     return false;
   }
   acdbRegApp(L"TIMBRIX_DTM");
-  std::mt19937_64 rng(20261214);
-  std::uniform_real_distribution<double> xy(0.0, 1000.0), z(10.0, 60.0);
-  for (long i = 0; i < n; ++i) {
-    const double p[3] = {xy(rng), xy(rng), z(rng)};
-    resbuf* list = acutBuildList(RTDXF0, L"POINT", 10, p, 0);
+  for (const Pt& p : pts) {
+    resbuf* list = acutBuildList(RTDXF0, L"POINT", 10, p.data(), 0);
     acdbEntMake(list);
     acutRelRb(list);
   }
@@ -59,16 +256,16 @@ bool Run(long n, const std::wstring& plugin, Timing& timing)
   acedPutSym(L"ss", item);
   acutRelRb(item);
 
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = Clock::now();
   const std::wstring result = simhost::evalLisp(L"(adsfunc 1000000.0 2 \"BENCH\" ss nil nil)");
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  *seconds = Seconds(start);
   acedSSFree(ss);
   if (result != L"nil") {
     std::fprintf(stderr, "adsfunc answered %ls\n", result.c_str());
     return false;
   }
-  timing = {n, seconds, CountFaces()};
+  *faces = CountFaces();
+  simhost::resetSession(true);
   return true;
 }
 
@@ -76,24 +273,84 @@ bool Run(long n, const std::wstring& plugin, Timing& timing)
 
 int main(int argc, char** argv)
 {
+  bool adsfunc = true;
+  int breaklines = 0;
+  std::wstring form = L"main_brx";
   std::vector<long> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::atol(argv[i]));
-  if (sizes.empty()) sizes = {1000, 10000, 30000};
-  const std::wstring plugin = simhost::pluginBesideExecutable(L"main_brx");
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--no-adsfunc") == 0)
+      adsfunc = false;
+    else if (std::strcmp(argv[i], "--breaklines") == 0 && i + 1 < argc)
+      breaklines = std::atoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--form") == 0 && i + 1 < argc)
+      form = std::strcmp(argv[++i], "arx") == 0 ? L"main_arx" : L"main_brx";
+    else
+      sizes.push_back(std::atol(argv[i]));
+  }
+  if (breaklines > 0) {
+    std::printf("%9s %10s %10s %10s\n", "points", "segments", "seconds", "faces");
+    for (long n : sizes) {
+      const Result r = Isolated([&] { return RunBreaklines(RandomPoints(n), breaklines); });
+      std::printf("%9ld %10d %10.3f %10ld\n", n, breaklines, r.seconds, r.faces);
+    }
+    return 0;
+  }
+  const bool grid = sizes.empty();
+  if (sizes.empty()) sizes = {10000, 100000, 1000000};
+  const std::wstring plugin = simhost::pluginBesideExecutable(form);
 
-  std::printf("adsfunc through simhost (main_brx), random points in a 1000 x 1000 square\n");
-  std::printf("%10s %12s %10s %10s\n", "points", "seconds", "faces", "exponent");
-  std::vector<Timing> runs;
-  for (long n : sizes) {
-    Timing t{};
-    if (!Run(n, plugin, t)) return 1;
-    std::printf("%10ld %12.3f %10ld", t.points, t.seconds, t.faces);
-    if (!runs.empty())
-      std::printf(" %10.2f", std::log(t.seconds / runs.back().seconds) /
-                                 std::log(double(t.points) / double(runs.back().points)));
-    std::printf("\n");
+  std::printf("adsfunc through simhost (%ls)\n", form.c_str());
+  std::printf("%-7s %8s %10s %8s %8s %8s %8s %9s %9s %9s %9s %8s %9s %9s\n", "points", "n", "adsfunc s",
+              "faces", "core s", "prints s", "CGAL s", "core/CGAL", "(-prints)", "CGAL ord", "core/ord", "core exp",
+              "core B/pt", "CGAL B/pt");
+  double lastSeconds = 0;
+  long lastN = 0;
+  const auto row = [&](const char* name, const std::vector<Pt>& pts) {
+    const long n = static_cast<long>(pts.size());
+    const Result core = Isolated([&] { return RunCore(pts); });
+    const Result prints = Isolated([&] { return RunPrints(n); });
+    const Result cgal = Isolated([&] { return RunCgal(pts, false); });
+    const Result ordered = Isolated([&] { return RunCgal(pts, true); });
+    double seconds = 0;
+    long faces = 0;
+    if (adsfunc) {
+      const Result run = Isolated([&] {
+        Result r{-1, 0, 0};
+        if (RunAdsfunc(pts, plugin, &r.seconds, &r.faces)) return r;
+        return Result{-1, 0, 0};
+      });
+      if (run.seconds < 0) std::exit(1);
+      seconds = run.seconds;
+      faces = run.faces;
+    }
+    std::printf("%-7s %8ld ", name, n);
+    if (adsfunc)
+      std::printf("%10.3f %8ld ", seconds, faces);
+    else
+      std::printf("%10s %8s ", "-", "-");
+    std::printf("%8.3f %8.3f ", core.seconds, prints.seconds);
+    if (cgal.seconds > 0)
+      std::printf("%8.3f %9.2f %9.2f ", cgal.seconds, core.seconds / cgal.seconds,
+                  (core.seconds - prints.seconds) / cgal.seconds);
+    else
+      std::printf("%8s %9s %9s ", "-", "-", "-");
+    if (ordered.seconds > 0)
+      std::printf("%9.3f %9.2f ", ordered.seconds, core.seconds / ordered.seconds);
+    else
+      std::printf("%9s %9s ", "-", "-");
+    if (lastN > 0 && n > lastN)
+      std::printf("%8.2f ", std::log(core.seconds / lastSeconds) / std::log(double(n) / double(lastN)));
+    else
+      std::printf("%8s ", "");
+    std::printf("%9.0f %9.0f\n", core.bytesPerPoint, cgal.bytesPerPoint);
     std::fflush(stdout);
-    runs.push_back(t);
+    lastSeconds = core.seconds;
+    lastN = n;
+  };
+  for (long n : sizes) row("random", RandomPoints(n));
+  if (grid) {
+    lastN = 0;
+    row("grid", GridPoints(1000));
   }
   simhost::resetSession(false);
   return 0;

@@ -1,7 +1,11 @@
 #include "tin_generation/adsfunc.h"
 
+#include <array>
 #include <cmath>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 #include "tin_generation/delaunay.h"
 
 namespace {
@@ -56,14 +60,65 @@ struct SurfaceRun {
   }
 };
 
-bool IsMerged(const resbuf* item)
-{
-  for (const POINT_NODE* n = MAIN_PointStack; n; n = n->next)
-    if (std::fabs(n->x - item->resval.rpoint[0]) < MERGE_TOLERANCE &&
-        std::fabs(n->y - item->resval.rpoint[1]) < MERGE_TOLERANCE)
-      return true;
-  return false;
-}
+// The points kept so far, by cells of twice the merge distance: a point within the
+// merge distance in x and in y of a kept one lies in its cell or in one of the
+// eight around it. Kept points with coordinates too large (or not finite) for the
+// cells are checked one by one; a point is looked up in the cells up to ten times
+// as far, so that no kept point near it falls between the two.
+class KeptPoints {
+public:
+  bool Merges(const double* p) const
+  {
+    for (const auto& k : odd_)
+      if (Close(k.data(), p)) return true;
+    long long cx, cy;
+    if (!CellOf(p, 10 * CELL_LIMIT, &cx, &cy)) return false;
+    for (long long dx = -1; dx <= 1; ++dx)
+      for (long long dy = -1; dy <= 1; ++dy) {
+        const auto it = cells_.find({cx + dx, cy + dy});
+        if (it == cells_.end()) continue;
+        for (const auto& k : it->second)
+          if (Close(k.data(), p)) return true;
+      }
+    return false;
+  }
+
+  void Keep(const double* p)
+  {
+    long long cx, cy;
+    if (CellOf(p, CELL_LIMIT, &cx, &cy))
+      cells_[{cx, cy}].push_back({p[0], p[1]});
+    else
+      odd_.push_back({p[0], p[1]});
+  }
+
+private:
+  using Cell = std::pair<long long, long long>;
+  struct CellHash {
+    size_t operator()(const Cell& c) const
+    {
+      return std::hash<long long>()(c.first * 1000003LL ^ c.second);
+    }
+  };
+
+  static bool Close(const double* kept, const double* p)
+  {
+    return std::fabs(kept[0] - p[0]) < MERGE_TOLERANCE && std::fabs(kept[1] - p[1]) < MERGE_TOLERANCE;
+  }
+
+  static constexpr double CELL_LIMIT = 1e11;
+
+  static bool CellOf(const double* p, double limit, long long* cx, long long* cy)
+  {
+    if (!(std::fabs(p[0]) < limit && std::fabs(p[1]) < limit)) return false;
+    *cx = static_cast<long long>(std::floor(p[0] / (2 * MERGE_TOLERANCE)));
+    *cy = static_cast<long long>(std::floor(p[1] / (2 * MERGE_TOLERANCE)));
+    return true;
+  }
+
+  std::unordered_map<Cell, std::vector<std::array<double, 2>>, CellHash> cells_;
+  std::vector<std::array<double, 2>> odd_;
+};
 
 enum class ReadResult { Done, Failed };
 
@@ -72,6 +127,7 @@ enum class ReadResult { Done, Failed };
 ReadResult ReadPoints(const ads_name ss, long* count)
 {
   *count = 0;
+  KeptPoints kept;
   int32_t length = 0;
   if (acedSSLength(ss, &length) != RTNORM) {
     acutPrintf(L"\nFout opgetreden bij acedSSLength\n");
@@ -89,8 +145,9 @@ ReadResult ReadPoints(const ads_name ss, long* count)
       return ReadResult::Failed;
     }
     for (const resbuf* item = data; item; item = item->rbnext) {
-      if (item->restype == 10 && !IsMerged(item)) {
+      if (item->restype == 10 && !kept.Merges(item->resval.rpoint)) {
         MAIN_PushPoint(&MAIN_PointStack, item->resval.rpoint);
+        kept.Keep(item->resval.rpoint);
         ++*count;
       }
       if (acedUsrBrk()) {
@@ -104,16 +161,23 @@ ReadResult ReadPoints(const ads_name ss, long* count)
   return ReadResult::Done;
 }
 
-// Keeps the triangles whose plan centroid lies inside the polygon.
+// Keeps the triangles whose plan centroid lies inside the polygon. A triangle
+// with the same plan corners as an earlier one has the same centroid, so the
+// earlier ones are gone when it is reached: removing the first such triangle
+// of the list is removing this one.
 void ClipToPolygon(FACET_NODE** triangles, const POLYGON_VERTEX* polygon, int count)
 {
-  FACET_NODE* t = *triangles;
-  while (t) {
-    FACET_NODE* following = t->next;
+  FACET_NODE** link = triangles;
+  while (*link) {
+    FACET_NODE* t = *link;
     double centroid[3] = {0.0, 0.0, 0.0};
     MAIN_FacetCentroid(centroid, t);
-    if (MAIN_PointOutsidePolygon(polygon, count, centroid) == 1) MAIN_RemoveFacet(t, triangles);
-    t = following;
+    if (MAIN_PointOutsidePolygon(polygon, count, centroid) == 1) {
+      *link = t->next;
+      delete t;
+    } else {
+      link = &t->next;
+    }
   }
 }
 

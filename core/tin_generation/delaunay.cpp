@@ -49,123 +49,9 @@ void PushTriangle(FACET_NODE** triangles, const double* a, const double* b, cons
   MAIN_PushFacet(triangles, &facet);
 }
 
-void AppendTriangle(FACET_NODE** triangles, const double* a, const double* b, const double* c)
+void Add(FACET_NODE* out, int* n, const double* a, const double* b, const double* c)
 {
-  FACET_NODE facet;
-  SetFacet(&facet, a, b, c);
-  MAIN_AppendFacet(triangles, &facet);
-}
-
-// Plan cross product (a - p) x (b - p), the same expression as the strict test.
-double Cross(const double* p, const double* a, const double* b)
-{
-  return (a[0] - p[0]) * (b[1] - p[1]) - (a[1] - p[1]) * (b[0] - p[0]);
-}
-
-// For a point inside no triangle strictly: the first triangle whose closed area
-// holds p, with the index of the edge p lies on (0 A->B, 1 B->C, 2 C->A). A point
-// on a corner gives no triangle.
-FACET_NODE* LocateOnEdge(const double* p, FACET_NODE* triangles, int* edge)
-{
-  for (FACET_NODE* t = triangles; t; t = t->next) {
-    const double s[3] = {Cross(p, t->A, t->B), Cross(p, t->B, t->C), Cross(p, t->C, t->A)};
-    if (s[0] < 0 || s[1] < 0 || s[2] < 0) continue;
-    // Not a point strictly between the corners of one edge (a degenerate
-    // triangle or a corner): no edge to share.
-    const int zeros = (s[0] == 0) + (s[1] == 0) + (s[2] == 0);
-    if (zeros != 1) continue;
-    *edge = s[0] == 0 ? 0 : (s[1] == 0 ? 1 : 2);
-    return t;
-  }
-  return nullptr;
-}
-
-FACET_NODE* FindNeighbour(const SEGMENT_NODE* edge, FACET_NODE* triangles, SEGMENT_NODE* e1,
-                          SEGMENT_NODE* e2)
-{
-  for (FACET_NODE* t = triangles; t; t = t->next) {
-    int flag = 0;
-    MAIN_NeighbourAcrossEdge(edge, e1, e2, t, &flag);
-    if (flag) return t;
-  }
-  return nullptr;
-}
-
-// Inserts one point: digs the cavity of the triangles whose circumcircle holds it
-// and fans the hole from the point. The point is not inserted when it lies in no
-// triangle (or on a corner of one).
-void InsertPoint(const double* p, FACET_NODE** triangles)
-{
-  SEGMENT_NODE* boundary = nullptr;
-  SEGMENT_NODE* stack = nullptr;
-  int flag = 0;
-  FACET_NODE* t = nullptr;
-  for (FACET_NODE* f = *triangles; f; f = f->next)
-    if (MAIN_PointInFacet(p, f, &flag)) {
-      t = f;
-      break;
-    }
-
-  // A point on an edge of the network lies strictly inside no triangle: take the
-  // first triangle that holds it on an edge, and its neighbour across that edge.
-  SEGMENT_NODE shared;
-  FACET_NODE* across = nullptr;
-  SEGMENT_NODE e1, e2;
-  if (!t) {
-    int which = 0;
-    t = LocateOnEdge(p, *triangles, &which);
-    if (!t) return;
-    const double* corners[3] = {t->A, t->B, t->C};
-    SetEdge(&shared, corners[which], corners[(which + 1) % 3]);
-    across = FindNeighbour(&shared, *triangles, &e1, &e2);
-    if (!across) return;
-  }
-
-  SEGMENT_NODE edge;
-  SetEdge(&edge, t->A, t->B);
-  PushEdge(&boundary, &edge);
-  PushEdge(&stack, &edge);
-  SetEdge(&edge, t->B, t->C);
-  PushEdge(&boundary, &edge);
-  PushEdge(&stack, &edge);
-  SetEdge(&edge, t->C, t->A);
-  PushEdge(&boundary, &edge);
-  PushEdge(&stack, &edge);
-  MAIN_RemoveFacet(t, triangles);
-
-  if (across) {
-    MAIN_RemoveFacet(across, triangles);
-    MAIN_RemoveEdge(shared.p, shared.q, &boundary);
-    MAIN_RemoveEdge(shared.p, shared.q, &stack);
-    MAIN_PushEdgePair(&boundary, &stack, &e1, &e2, &flag);
-  }
-
-  // Cavity walk.
-  while (stack) {
-    SEGMENT_NODE top;
-    SetEdge(&top, stack->p, stack->q);
-    FACET_NODE* n = FindNeighbour(&top, *triangles, &e1, &e2);
-    if (n && MAIN_InCircumcircle(p, n)) {
-      MAIN_RemoveFacet(n, triangles);
-      MAIN_RemoveEdge(top.p, top.q, &boundary);
-      MAIN_PopEdge(&stack, &flag);
-      MAIN_PushEdgePair(&boundary, &stack, &e1, &e2, &flag);
-    } else {
-      MAIN_PopEdge(&stack, &flag);
-    }
-  }
-  MAIN_FanCavity(&boundary, p, triangles);
-}
-
-// Ends of segment s on two different corners of t.
-bool SegmentIsEdge(const SEGMENT_NODE* s, const FACET_NODE* t)
-{
-  const double* pairs[3][2] = {{t->A, t->B}, {t->B, t->C}, {t->A, t->C}};
-  for (auto& pair : pairs) {
-    if (MAIN_SamePoint2D(s->p, pair[0]) && MAIN_SamePoint2D(s->q, pair[1])) return true;
-    if (MAIN_SamePoint2D(s->p, pair[1]) && MAIN_SamePoint2D(s->q, pair[0])) return true;
-  }
-  return false;
+  SetFacet(&out[(*n)++], a, b, c);
 }
 
 bool EndsAt(const SEGMENT_NODE* s, const double* corner)
@@ -187,90 +73,6 @@ bool Crosses(const SEGMENT_NODE* s, const double* x, const double* y, double* cr
   crossing[1] = k[1];
   crossing[2] = MAIN_EdgeZ(s->p, s->q, k);
   return true;
-}
-
-// Applies the first split rule that holds for segment s and triangle t; the new
-// triangles go to the tail of the list. Returns whether t was split (the caller
-// then removes it).
-bool SplitTriangle(const SEGMENT_NODE* s, const FACET_NODE* t, FACET_NODE** triangles)
-{
-  const double* A = t->A;
-  const double* B = t->B;
-  const double* C = t->C;
-  double X[3], P[3], Q[3];
-
-  if (EndsAt(s, A) && Crosses(s, B, C, X)) {
-    AppendTriangle(triangles, A, B, X);
-    AppendTriangle(triangles, A, X, C);
-    return true;
-  }
-  if (EndsAt(s, B) && Crosses(s, C, A, X)) {
-    AppendTriangle(triangles, X, B, C);
-    AppendTriangle(triangles, A, B, X);
-    return true;
-  }
-  if (EndsAt(s, C) && Crosses(s, A, B, X)) {
-    AppendTriangle(triangles, A, X, C);
-    AppendTriangle(triangles, X, B, C);
-    return true;
-  }
-  const bool ab = Crosses(s, A, B, P);
-  if (ab && Crosses(s, A, C, Q)) {
-    AppendTriangle(triangles, A, P, Q);
-    if (MAIN_SquaredDistance2D(Q, B) > MAIN_SquaredDistance2D(P, C)) {
-      AppendTriangle(triangles, P, B, C);
-      AppendTriangle(triangles, P, C, Q);
-    } else {
-      AppendTriangle(triangles, Q, B, C);
-      AppendTriangle(triangles, P, B, Q);
-    }
-    return true;
-  }
-  if (ab && Crosses(s, B, C, Q)) {
-    AppendTriangle(triangles, B, Q, P);
-    if (MAIN_SquaredDistance2D(Q, A) > MAIN_SquaredDistance2D(P, C)) {
-      AppendTriangle(triangles, P, C, A);
-      AppendTriangle(triangles, Q, C, P);
-    } else {
-      AppendTriangle(triangles, Q, C, A);
-      AppendTriangle(triangles, P, Q, A);
-    }
-    return true;
-  }
-  if (Crosses(s, B, C, P) && Crosses(s, A, C, Q)) {
-    AppendTriangle(triangles, C, Q, P);
-    if (MAIN_SquaredDistance2D(Q, B) > MAIN_SquaredDistance2D(P, A)) {
-      AppendTriangle(triangles, P, A, B);
-      AppendTriangle(triangles, Q, A, P);
-    } else {
-      AppendTriangle(triangles, Q, A, B);
-      AppendTriangle(triangles, Q, B, P);
-    }
-    return true;
-  }
-  return false;
-}
-
-const ACHAR* PreparingText(short language)
-{
-  switch (language) {
-  case 0: return L"\nVoorbereiden van breeklijnen...";
-  case 1: return L"\nBerechnen...\n";
-  case 2: return L"\nProcessing breaklines...\n";
-  case 3: return L"\nPréparer de lignes de rupture...\n";
-  default: return nullptr;
-  }
-}
-
-const ACHAR* CalculatingText(short language)
-{
-  switch (language) {
-  case 0: return L"\nBerekenen van breeklijnen...";
-  case 1: return L"\nBerechnen...\n";
-  case 2: return L"\nCalculating breaklines...\n";
-  case 3: return L"\nCalcul de lignes de rupture...\n";
-  default: return nullptr;
-  }
 }
 
 } // namespace
@@ -372,73 +174,63 @@ void MAIN_RemoveFrameFacets(double x1, double x2, FACET_NODE** triangles)
   }
 }
 
-int MAIN_TriangulatePoints(long count, FACET_NODE** triangles, double* frameLeft,
-                           double* frameRight)
+// The split table of the breakline stage, rules tried in order.
+int MAIN_SplitFacet(const SEGMENT_NODE* s, const FACET_NODE* t, FACET_NODE out[3])
 {
-  *triangles = nullptr;
-  if (!MAIN_PointStack) return 0;
+  int n = 0;
+  const double* A = t->A;
+  const double* B = t->B;
+  const double* C = t->C;
+  double X[3], P[3], Q[3];
 
-  double xmax, ymax, xmin, ymin;
-  MAIN_PointListBounds(&xmax, &ymax, &xmin, &ymin);
-  *frameLeft = xmin - MAIN_FRAME_MARGIN;
-  *frameRight = xmax + MAIN_FRAME_MARGIN;
-  const double LL[3] = {xmin - MAIN_FRAME_MARGIN, ymin - MAIN_FRAME_MARGIN, 0.0};
-  const double LR[3] = {xmax + MAIN_FRAME_MARGIN, ymin - MAIN_FRAME_MARGIN, 0.0};
-  const double UR[3] = {xmax + MAIN_FRAME_MARGIN, ymax + MAIN_FRAME_MARGIN, 0.0};
-  const double UL[3] = {xmin - MAIN_FRAME_MARGIN, ymax + MAIN_FRAME_MARGIN, 0.0};
-
-  const double p0[3] = {MAIN_PointStack->x, MAIN_PointStack->y, MAIN_PointStack->z};
-  PushTriangle(triangles, LL, LR, p0);
-  PushTriangle(triangles, LR, UR, p0);
-  PushTriangle(triangles, UR, UL, p0);
-  PushTriangle(triangles, UL, LL, p0);
-  MAIN_PopPoint(&MAIN_PointStack);
-
-  int k = 2;
-  while (MAIN_PointStack) {
-    acutPrintf(L"\rProcessing: %d from %d...", k, static_cast<int>(count));
-    ++k;
-    const double p[3] = {MAIN_PointStack->x, MAIN_PointStack->y, MAIN_PointStack->z};
-    InsertPoint(p, triangles);
-    MAIN_PopPoint(&MAIN_PointStack);
+  if (EndsAt(s, A) && Crosses(s, B, C, X)) {
+    Add(out, &n, A, B, X);
+    Add(out, &n, A, X, C);
+    return n;
   }
-  return 1;
-}
-
-int MAIN_ForceBreaklines(FACET_NODE** triangles, SEGMENT_NODE** breaklines, short language)
-{
-  if (const ACHAR* text = PreparingText(language)) acutPrintf(L"%ls", text);
-  acutPrintf(L"\n");
-
-  // Segments that are edges already are dropped, at most one per triangle.
-  for (const FACET_NODE* t = *triangles; t; t = t->next) {
-    for (SEGMENT_NODE* s = *breaklines; s; s = s->next)
-      if (SegmentIsEdge(s, t)) {
-        MAIN_RemoveSegment(s, breaklines);
-        break;
-      }
-    if (acedUsrBrk()) return 0;
+  if (EndsAt(s, B) && Crosses(s, C, A, X)) {
+    Add(out, &n, X, B, C);
+    Add(out, &n, A, B, X);
+    return n;
   }
-
-  if (const ACHAR* text = CalculatingText(language)) acutPrintf(L"%ls", text);
-
-  int total = 0;
-  for (const SEGMENT_NODE* s = *breaklines; s; s = s->next) ++total;
-
-  int j = 1;
-  for (const SEGMENT_NODE* s = *breaklines; s; s = s->next, ++j) {
-    acutPrintf(L"\rProcessing: %d from %d...", j, total);
-    FACET_NODE* t = *triangles;
-    while (t) {
-      if (SplitTriangle(s, t, triangles)) {
-        FACET_NODE* following = t->next;
-        MAIN_RemoveFacet(t, triangles);
-        t = following;
-      } else {
-        t = t->next;
-      }
-      if (acedUsrBrk()) return 0;
+  if (EndsAt(s, C) && Crosses(s, A, B, X)) {
+    Add(out, &n, A, X, C);
+    Add(out, &n, X, B, C);
+    return n;
+  }
+  const bool ab = Crosses(s, A, B, P);
+  if (ab && Crosses(s, A, C, Q)) {
+    Add(out, &n, A, P, Q);
+    if (MAIN_SquaredDistance2D(Q, B) > MAIN_SquaredDistance2D(P, C)) {
+      Add(out, &n, P, B, C);
+      Add(out, &n, P, C, Q);
+    } else {
+      Add(out, &n, Q, B, C);
+      Add(out, &n, P, B, Q);
     }
+    return n;
   }
-  return 1;
+  if (ab && Crosses(s, B, C, Q)) {
+    Add(out, &n, B, Q, P);
+    if (MAIN_SquaredDistance2D(Q, A) > MAIN_SquaredDistance2D(P, C)) {
+      Add(out, &n, P, C, A);
+      Add(out, &n, Q, C, P);
+    } else {
+      Add(out, &n, Q, C, A);
+      Add(out, &n, P, Q, A);
+    }
+    return n;
+  }
+  if (Crosses(s, B, C, P) && Crosses(s, A, C, Q)) {
+    Add(out, &n, C, Q, P);
+    if (MAIN_SquaredDistance2D(Q, B) > MAIN_SquaredDistance2D(P, A)) {
+      Add(out, &n, P, A, B);
+      Add(out, &n, Q, A, P);
+    } else {
+      Add(out, &n, Q, A, B);
+      Add(out, &n, Q, B, P);
+    }
+    return n;
+  }
+  return 0;
 }

@@ -46,6 +46,11 @@ void MAIN_FanCavity(SEGMENT_NODE** boundary, const double* p, FACET_NODE** trian
 // x1 or x2.
 void MAIN_RemoveFrameFacets(double x1, double x2, FACET_NODE** triangles);
 
+// Applies the first split rule of the breakline stage that holds for segment s and
+// triangle t: writes the new triangles, in the order they go to the tail of the
+// list, to out and answers how many there are (0 when no rule applies and t stays).
+int MAIN_SplitFacet(const SEGMENT_NODE* s, const FACET_NODE* t, FACET_NODE out[3]);
+
 // Insertion stage: triangulates the points of MAIN_PointStack (added last,
 // inserted first) and leaves the stack empty. `count` is the number of points,
 // for the progress text. Gives the new triangle list and the frame's left and

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
+#include "literal_engine.h"
 #include "oracle.h"
 #include "testing/main_plugin.h"
 #include "simhost/drawing.h"
@@ -376,6 +378,106 @@ TEST_P(Adsfunc, ReadingFailuresAndUserBreaksWriteNothing)
   EXPECT_EQ(Faces().size(), written);
 }
 
+// The faces of a call against the list-walking reference of every step (merge,
+// insertion, breaklines, boundary clip or frame removal, side filter), corner for
+// corner, bit for bit and in the same order.
+TEST_P(Adsfunc, SameFacesAsTheListWalkingReference)
+{
+  std::mt19937 rng(99);
+  std::uniform_real_distribution<double> xy(0.0, 60.0), z(5.0, 25.0);
+  std::vector<Pt> read;  // group-10 points in the order adsfunc reads them
+  for (int i = 0; i < 250; ++i) {
+    Pt p{xy(rng), xy(rng), z(rng)};
+    if (i % 10 == 9) p = {read[static_cast<size_t>(i / 2)][0] + 4e-6, read[static_cast<size_t>(i / 2)][1] - 9e-6, 0.0};
+    if (i % 25 == 24) p = {std::round(p[0]), std::round(p[1]), p[2]};  // on a metre raster
+    read.push_back(p);
+    Point(p[0], p[1], p[2]);
+  }
+  SelectAll();
+
+  using Seg = std::array<Pt, 2>;
+  const std::vector<Seg> breaklines = {{Pt{-1, 3.5, 10}, Pt{61, 50.25, 20}}, {Pt{30, -2, 7}, Pt{30, 62, 9}},
+                                       {Pt{12.5, 12.5, 15}, Pt{47.75, 40.125, 11}}};
+  const std::vector<Pt> polygon = {Pt{5, 5, 0}, Pt{55, 8, 0}, Pt{50, 52, 0}, Pt{20, 58, 0}, Pt{3, 30, 0}};
+  const auto text = [](const std::vector<Pt>& pts) {
+    std::wstring out;
+    for (const Pt& p : pts)
+      out += L"(" + std::to_wstring(p[0]) + L" " + std::to_wstring(p[1]) + L" " + std::to_wstring(p[2]) + L")";
+    return out;
+  };
+  std::wstring lines;
+  for (const Seg& s : breaklines) lines += L"(" + text({s[0], s[1]}) + L")";
+
+  const struct {
+    const char* name;
+    bool withBreaklines, withPolygon;
+    double maxSide;
+  } cases[] = {{"points only", false, false, 1000}, {"breaklines", true, false, 9.5},
+               {"boundary", false, true, 1000}, {"breaklines and boundary", true, true, 12}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The reference, step by step.
+    std::vector<Pt> kept;
+    for (const Pt& p : read) {
+      bool merged = false;
+      for (const Pt& k : kept)
+        if (std::fabs(k[0] - p[0]) < 1e-5 && std::fabs(k[1] - p[1]) < 1e-5) merged = true;
+      if (!merged) {
+        kept.push_back(p);
+        MAIN_PushPoint(&MAIN_PointStack, p.data());
+      }
+    }
+    FACET_NODE* list = nullptr;
+    double left = 0, right = 0;
+    ASSERT_EQ(tin_literal::TriangulatePoints(&list, &left, &right), 1);
+    if (c.withBreaklines) {
+      SEGMENT_NODE* segs = nullptr;
+      for (const Seg& s : breaklines) {
+        auto* node = new SEGMENT_NODE;
+        std::memcpy(node->p, s[0].data(), sizeof node->p);
+        std::memcpy(node->q, s[1].data(), sizeof node->q);
+        node->next = segs;
+        segs = node;
+      }
+      tin_literal::ForceBreaklines(&list, &segs);
+      MAIN_FreeSegments(&segs);
+    }
+    if (c.withPolygon) {
+      std::vector<POLYGON_VERTEX> vertices;
+      for (const Pt& p : polygon) vertices.push_back({p[0], p[1], p[2]});
+      for (FACET_NODE* t = list; t;) {
+        FACET_NODE* following = t->next;
+        double centroid[3] = {0, 0, 0};
+        MAIN_FacetCentroid(centroid, t);
+        if (MAIN_PointOutsidePolygon(vertices.data(), static_cast<int>(vertices.size()), centroid) == 1)
+          MAIN_RemoveFacet(t, &list);
+        t = following;
+      }
+    } else {
+      MAIN_RemoveFrameFacets(right, left, &list);
+    }
+    std::vector<Tri> expected;
+    for (const FACET_NODE* t = list; t; t = t->next)
+      if (acutDistance(t->C, t->B) <= c.maxSide && acutDistance(t->B, t->A) <= c.maxSide &&
+          acutDistance(t->A, t->C) <= c.maxSide)
+        expected.push_back({Pt{t->A[0], t->A[1], t->A[2]}, Pt{t->B[0], t->B[1], t->B[2]},
+                            Pt{t->C[0], t->C[1], t->C[2]}});
+    MAIN_FreeFacets(&list);
+    ASSERT_GT(expected.size(), 50u);
+
+    const size_t before = Faces().size();
+    Call(L"(adsfunc " + std::to_wstring(c.maxSide) + L" 2 \"S\" ss " +
+         (c.withBreaklines ? L"'(" + lines + L")" : std::wstring(L"nil")) + L" " +
+         (c.withPolygon ? L"'(" + text(polygon) + L")" : std::wstring(L"nil")) + L")");
+    const auto all = Triangles();
+    const std::vector<Tri> got(all.begin() + static_cast<long>(before), all.end());
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i)
+      for (int k = 0; k < 3; ++k)
+        ASSERT_EQ(std::memcmp(got[i][k].data(), expected[i][k].data(), sizeof(Pt)), 0) << "face " << i << " corner " << k;
+  }
+}
+
 MAIN_PLUGIN_FORMS(Adsfunc);
 
 } // namespace
@@ -425,7 +527,9 @@ TEST(AdsfuncPointStack, EmptyOnEveryExit)
     breakAtPoll(0);
     acutRelRb(chain);
     EXPECT_EQ(MAIN_PointStack, nullptr);
-    if (c.breakAt) EXPECT_NE(printedText(mark).find(L"\nUser break\n"), std::wstring::npos);
+    if (c.breakAt) {
+      EXPECT_NE(printedText(mark).find(L"\nUser break\n"), std::wstring::npos);
+    }
   }
   acedSSFree(ss);
   resetSession(true);

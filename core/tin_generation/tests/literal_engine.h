@@ -1,0 +1,190 @@
+#pragma once
+// The triangulation engine as plain list walks: every search walks the triangle
+// list from its head. Slow (quadratic) and kept here only as the reference the
+// indexed engine of the plug-in must match face for face.
+#include "tin_generation/delaunay.h"
+
+namespace tin_literal {
+
+inline void SetEdge(SEGMENT_NODE* edge, const double* p, const double* q)
+{
+  for (int i = 0; i < 3; ++i) {
+    edge->p[i] = p[i];
+    edge->q[i] = q[i];
+  }
+  edge->next = nullptr;
+}
+
+inline void PushEdge(SEGMENT_NODE** head, const SEGMENT_NODE* edge)
+{
+  SEGMENT_NODE* node = new SEGMENT_NODE;
+  SetEdge(node, edge->p, edge->q);
+  node->next = *head;
+  *head = node;
+}
+
+inline void PushTriangle(FACET_NODE** triangles, const double* a, const double* b, const double* c)
+{
+  FACET_NODE f;
+  for (int i = 0; i < 3; ++i) {
+    f.A[i] = a[i];
+    f.B[i] = b[i];
+    f.C[i] = c[i];
+  }
+  f.next = nullptr;
+  MAIN_PushFacet(triangles, &f);
+}
+
+inline double Cross(const double* p, const double* a, const double* b)
+{
+  return (a[0] - p[0]) * (b[1] - p[1]) - (a[1] - p[1]) * (b[0] - p[0]);
+}
+
+inline FACET_NODE* LocateOnEdge(const double* p, FACET_NODE* triangles, int* edge)
+{
+  for (FACET_NODE* t = triangles; t; t = t->next) {
+    const double s[3] = {Cross(p, t->A, t->B), Cross(p, t->B, t->C), Cross(p, t->C, t->A)};
+    if (s[0] < 0 || s[1] < 0 || s[2] < 0) continue;
+    const int zeros = (s[0] == 0) + (s[1] == 0) + (s[2] == 0);
+    if (zeros != 1) continue;
+    *edge = s[0] == 0 ? 0 : (s[1] == 0 ? 1 : 2);
+    return t;
+  }
+  return nullptr;
+}
+
+inline FACET_NODE* FindNeighbour(const SEGMENT_NODE* edge, FACET_NODE* triangles, SEGMENT_NODE* e1,
+                                 SEGMENT_NODE* e2)
+{
+  for (FACET_NODE* t = triangles; t; t = t->next) {
+    int flag = 0;
+    MAIN_NeighbourAcrossEdge(edge, e1, e2, t, &flag);
+    if (flag) return t;
+  }
+  return nullptr;
+}
+
+inline void InsertPoint(const double* p, FACET_NODE** triangles)
+{
+  SEGMENT_NODE* boundary = nullptr;
+  SEGMENT_NODE* stack = nullptr;
+  int flag = 0;
+  FACET_NODE* t = nullptr;
+  for (FACET_NODE* f = *triangles; f; f = f->next)
+    if (MAIN_PointInFacet(p, f, &flag)) {
+      t = f;
+      break;
+    }
+
+  SEGMENT_NODE shared;
+  FACET_NODE* across = nullptr;
+  SEGMENT_NODE e1, e2;
+  if (!t) {
+    int which = 0;
+    t = LocateOnEdge(p, *triangles, &which);
+    if (!t) return;
+    const double* corners[3] = {t->A, t->B, t->C};
+    SetEdge(&shared, corners[which], corners[(which + 1) % 3]);
+    across = FindNeighbour(&shared, *triangles, &e1, &e2);
+    if (!across) return;
+  }
+
+  SEGMENT_NODE edge;
+  SetEdge(&edge, t->A, t->B);
+  PushEdge(&boundary, &edge);
+  PushEdge(&stack, &edge);
+  SetEdge(&edge, t->B, t->C);
+  PushEdge(&boundary, &edge);
+  PushEdge(&stack, &edge);
+  SetEdge(&edge, t->C, t->A);
+  PushEdge(&boundary, &edge);
+  PushEdge(&stack, &edge);
+  MAIN_RemoveFacet(t, triangles);
+
+  if (across) {
+    MAIN_RemoveFacet(across, triangles);
+    MAIN_RemoveEdge(shared.p, shared.q, &boundary);
+    MAIN_RemoveEdge(shared.p, shared.q, &stack);
+    MAIN_PushEdgePair(&boundary, &stack, &e1, &e2, &flag);
+  }
+
+  while (stack) {
+    SEGMENT_NODE top;
+    SetEdge(&top, stack->p, stack->q);
+    FACET_NODE* n = FindNeighbour(&top, *triangles, &e1, &e2);
+    if (n && MAIN_InCircumcircle(p, n)) {
+      MAIN_RemoveFacet(n, triangles);
+      MAIN_RemoveEdge(top.p, top.q, &boundary);
+      MAIN_PopEdge(&stack, &flag);
+      MAIN_PushEdgePair(&boundary, &stack, &e1, &e2, &flag);
+    } else {
+      MAIN_PopEdge(&stack, &flag);
+    }
+  }
+  MAIN_FanCavity(&boundary, p, triangles);
+}
+
+// As MAIN_TriangulatePoints, without the progress text.
+inline int TriangulatePoints(FACET_NODE** triangles, double* frameLeft, double* frameRight)
+{
+  *triangles = nullptr;
+  if (!MAIN_PointStack) return 0;
+  double xmax, ymax, xmin, ymin;
+  MAIN_PointListBounds(&xmax, &ymax, &xmin, &ymin);
+  *frameLeft = xmin - MAIN_FRAME_MARGIN;
+  *frameRight = xmax + MAIN_FRAME_MARGIN;
+  const double LL[3] = {xmin - MAIN_FRAME_MARGIN, ymin - MAIN_FRAME_MARGIN, 0.0};
+  const double LR[3] = {xmax + MAIN_FRAME_MARGIN, ymin - MAIN_FRAME_MARGIN, 0.0};
+  const double UR[3] = {xmax + MAIN_FRAME_MARGIN, ymax + MAIN_FRAME_MARGIN, 0.0};
+  const double UL[3] = {xmin - MAIN_FRAME_MARGIN, ymax + MAIN_FRAME_MARGIN, 0.0};
+  const double p0[3] = {MAIN_PointStack->x, MAIN_PointStack->y, MAIN_PointStack->z};
+  PushTriangle(triangles, LL, LR, p0);
+  PushTriangle(triangles, LR, UR, p0);
+  PushTriangle(triangles, UR, UL, p0);
+  PushTriangle(triangles, UL, LL, p0);
+  MAIN_PopPoint(&MAIN_PointStack);
+  while (MAIN_PointStack) {
+    const double p[3] = {MAIN_PointStack->x, MAIN_PointStack->y, MAIN_PointStack->z};
+    InsertPoint(p, triangles);
+    MAIN_PopPoint(&MAIN_PointStack);
+  }
+  return 1;
+}
+
+inline bool SegmentIsEdge(const SEGMENT_NODE* s, const FACET_NODE* t)
+{
+  const double* pairs[3][2] = {{t->A, t->B}, {t->B, t->C}, {t->A, t->C}};
+  for (auto& pair : pairs) {
+    if (MAIN_SamePoint2D(s->p, pair[0]) && MAIN_SamePoint2D(s->q, pair[1])) return true;
+    if (MAIN_SamePoint2D(s->p, pair[1]) && MAIN_SamePoint2D(s->q, pair[0])) return true;
+  }
+  return false;
+}
+
+// As MAIN_ForceBreaklines, without texts and break checks.
+inline void ForceBreaklines(FACET_NODE** triangles, SEGMENT_NODE** breaklines)
+{
+  for (const FACET_NODE* t = *triangles; t; t = t->next)
+    for (SEGMENT_NODE* s = *breaklines; s; s = s->next)
+      if (SegmentIsEdge(s, t)) {
+        MAIN_RemoveSegment(s, breaklines);
+        break;
+      }
+  for (const SEGMENT_NODE* s = *breaklines; s; s = s->next) {
+    FACET_NODE* t = *triangles;
+    while (t) {
+      FACET_NODE out[3];
+      const int n = MAIN_SplitFacet(s, t, out);
+      if (n > 0) {
+        for (int k = 0; k < n; ++k) MAIN_AppendFacet(triangles, &out[k]);
+        FACET_NODE* following = t->next;
+        MAIN_RemoveFacet(t, triangles);
+        t = following;
+      } else {
+        t = t->next;
+      }
+    }
+  }
+}
+
+} // namespace tin_literal
