@@ -1,5 +1,7 @@
 #include "lisp/value.h"
+#include <algorithm>
 #include <charconv>
+#include <cwchar>
 #include <cmath>
 #include <cwctype>
 
@@ -87,21 +89,30 @@ std::wstring upper(const std::wstring& s) {
   return u;
 }
 
-std::wstring showReal(double r) {
-  if (std::isnan(r)) return L"NaN";
-  if (std::isinf(r)) return r < 0 ? L"-1.#INF" : L"1.#INF";
+namespace {
+
+// Appends the shortest text that reads back to exactly `r`, always with a point.
+void appendReal(std::wstring& out, double r) {
+  if (std::isnan(r)) {
+    out += L"NaN";
+    return;
+  }
+  if (std::isinf(r)) {
+    out += r < 0 ? L"-1.#INF" : L"1.#INF";
+    return;
+  }
   char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, r);
-  std::string s(buf, res.ptr);
-  const auto e = s.find('e');
-  std::string mant = e == std::string::npos ? s : s.substr(0, e);
-  std::string exp = e == std::string::npos ? "" : s.substr(e);
-  if (mant.find('.') == std::string::npos) mant += ".0";
-  return std::wstring(mant.begin(), mant.end()) + std::wstring(exp.begin(), exp.end());
+  const auto res = std::to_chars(buf, buf + sizeof buf, r);
+  const char* const begin = buf;
+  const char* e = std::find(begin, static_cast<const char*>(res.ptr), 'e');
+  const bool point = std::find(begin, e, '.') != e;
+  for (const char* c = begin; c != e; ++c) out += static_cast<wchar_t>(*c);
+  if (!point) out += L".0";
+  for (const char* c = e; c != res.ptr; ++c) out += static_cast<wchar_t>(*c);
 }
 
-static std::wstring quoteString(const std::wstring& s) {
-  std::wstring out = L"\"";
+void appendQuoted(std::wstring& out, const std::wstring& s) {
+  out += L'"';
   for (wchar_t c : s) {
     switch (c) {
     case L'\\': out += L"\\\\"; break;
@@ -112,40 +123,74 @@ static std::wstring quoteString(const std::wstring& s) {
     default: out += c;
     }
   }
-  return out + L"\"";
+  out += L'"';
 }
 
-static std::wstring hex(int64_t v) {
+void appendHex(std::wstring& out, int64_t v) {
   wchar_t buf[32];
   swprintf(buf, 32, L"%llx", static_cast<unsigned long long>(v));
-  return buf;
+  out += buf;
+}
+
+// Appends the LISP notation of `v`; the items of a list are walked in a loop,
+// nested lists recurse.
+void appendShown(std::wstring& out, const V& v, bool forPrinc) {
+  if (!v) {
+    out += L"nil";
+    return;
+  }
+  switch (v->kind) {
+  case Kind::T: out += L"T"; return;
+  case Kind::Int: out += std::to_wstring(v->i); return;
+  case Kind::Real: appendReal(out, v->r); return;
+  case Kind::Str:
+    if (forPrinc) out += v->s;
+    else appendQuoted(out, v->s);
+    return;
+  case Kind::Sym: out += v->s; return;
+  case Kind::Ename:
+    out += L"<Entity name: ";
+    appendHex(out, v->name[0]);
+    out += L">";
+    return;
+  case Kind::Pickset:
+    out += L"<Selection set: ";
+    appendHex(out, v->name[0]);
+    out += L">";
+    return;
+  case Kind::Cons: {
+    out += L"(";
+    const V* p = &v;
+    bool first = true;
+    while (*p && (*p)->kind == Kind::Cons) {
+      if (!first) out += L" ";
+      first = false;
+      appendShown(out, (*p)->car, forPrinc);
+      p = &(*p)->cdr;
+    }
+    if (*p) {
+      out += L" . ";
+      appendShown(out, *p, forPrinc);
+    }
+    out += L")";
+    return;
+  }
+  }
+  out += L"?";
+}
+
+} // namespace
+
+std::wstring showReal(double r) {
+  std::wstring out;
+  appendReal(out, r);
+  return out;
 }
 
 std::wstring show(const V& v, bool forPrinc) {
-  if (!v) return L"nil";
-  switch (v->kind) {
-  case Kind::T: return L"T";
-  case Kind::Int: return std::to_wstring(v->i);
-  case Kind::Real: return showReal(v->r);
-  case Kind::Str: return forPrinc ? v->s : quoteString(v->s);
-  case Kind::Sym: return v->s;
-  case Kind::Ename: return L"<Entity name: " + hex(v->name[0]) + L">";
-  case Kind::Pickset: return L"<Selection set: " + hex(v->name[0]) + L">";
-  case Kind::Cons: {
-    std::wstring out = L"(";
-    V p = v;
-    bool first = true;
-    while (p && p->kind == Kind::Cons) {
-      if (!first) out += L" ";
-      first = false;
-      out += show(p->car, forPrinc);
-      p = p->cdr;
-    }
-    if (p) out += L" . " + show(p, forPrinc);
-    return out + L")";
-  }
-  }
-  return L"?";
+  std::wstring out;
+  appendShown(out, v, forPrinc);
+  return out;
 }
 
 } // namespace simhost::lisp
