@@ -9,12 +9,14 @@
 //   reference: gdal_contour (Debian's gdal-bin, when installed) on the same
 //              heights as a raster of the face size, interval 1, from the
 //              command line (reading the grid and writing a shapefile included);
-// then the growth of each from one size to the next against n log n, and a
+// each the best of three runs; then the growth of each from one size to the next
+// against n log n, and a
 // digest of the contours drawn (elevation, flags and vertices bit for bit) for
 // comparing runs on other targets or builds.
 //   bench_contours [--oracle] [SIZE...]   (default 1e4 1e5 1e6)
 // --oracle also chains the pieces with the literal quadratic chaining of the
 // tests and compares every polyline with it (slow: minutes at 1e6).
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -132,7 +134,7 @@ struct Figures {
   double oracleSeconds = 0;
 };
 
-Figures Run(long size, bool oracle) {
+Figures RunOnce(long size, bool oracle) {
   Figures f;
   simhost::resetSession(true);
   std::wstring error;
@@ -166,8 +168,24 @@ Figures Run(long size, bool oracle) {
   }
   f.digest = digest.h;
   if (oracle) f.oracle = SameAsOracle(faces, drawn, &f.oracleSeconds) ? 1 : 0;
-  f.reference = Reference(size);
   return f;
+}
+
+// The best of three runs (the machine is shared; one run where a run takes over
+// 20 s), each on a fresh drawing; the reference likewise.
+Figures Run(long size, bool oracle) {
+  Figures best = RunOnce(size, oracle);
+  best.reference = Reference(size);
+  for (int run = 1; run < 3 && best.full < 20; ++run) {
+    const Figures f = RunOnce(size, false);
+    if (f.digest != best.digest) std::printf("digest of run %d differs: %016llx\n", run + 1, f.digest);
+    best.full = std::min(best.full, f.full);
+    best.readCut = std::min(best.readCut, f.readCut);
+    const double reference = Reference(size);
+    if (reference >= 0) best.reference = std::min(best.reference, reference);
+  }
+  simhost::resetSession(true);
+  return best;
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 // (1.00 means linear) and the memory per face. Two figures per function, side by
 // side:
 //   through simhost: the LISP call with the real plug-in loaded, including the
-//     host's conversion of the result into a LISP value and its call record;
+//     host's conversion of the result into a LISP value and its call record,
+//     and releasing that value again (by the next, tiny call);
 //   handler alone:   the same handler called directly with an argument chain,
 //     outside any LISP call (the host then drops the result); best of three.
 // Each measurement runs in a child process of its own, so that its peak memory
@@ -76,20 +77,28 @@ int Child(long faces, int mode) {
   const long n = SelectFaces(ss);
   const long drawing = bench::StatusKilobytes("VmRSS");
   double seconds = 0;
+  long peak = 0;
   unsigned long long digest = 0;
   const bool volume = mode < 2;
   if (mode % 2 == 0) {
-    const auto start = Clock::now();
+    auto start = Clock::now();
     simhost::evalLisp(volume ? L"(length (volume_facetten 2 ss nil nil))" : L"(oppervlakte_facetten 2 ss nil nil)");
     seconds = Since(start);
+    peak = bench::StatusKilobytes("VmHWM");  // before the digest's text
     const std::wstring text = simhost::lastCall().result;
     bench::Digest d;
     d.add(text.data(), text.size() * sizeof(wchar_t));
     digest = d.h;
+    // The call record holds the result until the next call: time that next call
+    // too, so that releasing the result is counted.
+    start = Clock::now();
+    simhost::evalLisp(L"(mpt_3d '(0 0 10) '(2 4))");
+    seconds += Since(start);
   } else {
     seconds = HandlerAlone(volume ? volume_facetten : oppervlakte_facetten, ss);
+    peak = bench::StatusKilobytes("VmHWM");
   }
-  std::printf("%ld %.6f %ld %ld %016llx\n", n, seconds, bench::StatusKilobytes("VmHWM"), drawing, digest);
+  std::printf("%ld %.6f %ld %ld %016llx\n", n, seconds, peak, drawing, digest);
   simhost::resetSession();
   return 0;
 }
@@ -108,8 +117,10 @@ int main(int argc, char** argv) {
               "growth", "peak B/face", "drawing B/f", "result digest");
   for (long faces : sizes) {
     for (int mode = 0; mode < 4; ++mode) {
-      const std::string out =
-          bench::CommandOutput("\"" + std::string(argv[0]) + "\" --one " + std::to_string(faces) + " " + std::to_string(mode));
+      std::string command = "\"";
+      command += argv[0];
+      command += "\" --one " + std::to_string(faces) + " " + std::to_string(mode);
+      const std::string out = bench::CommandOutput(command);
       long n = 0, peak = 0, drawing = 0;
       double seconds = 0;
       char digest[32] = "";

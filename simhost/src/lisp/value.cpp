@@ -3,7 +3,10 @@
 #include <charconv>
 #include <cwchar>
 #include <cmath>
+#include <cstddef>
 #include <cwctype>
+#include <memory>
+#include <vector>
 
 namespace simhost::lisp {
 
@@ -24,35 +27,112 @@ static std::string narrow(const std::wstring& w) {
 
 LispError::LispError(const std::wstring& t) : std::runtime_error(narrow(t)), text(t) {}
 
-V mkT() { return std::make_shared<Value>(Kind::T); }
+namespace {
+
+// Values are many and small (a result of a million faces makes twelve million), so
+// they come from a free list of blocks of one size, carved from large slabs, rather
+// than one heap allocation each. Blocks are reused and never handed back. With the
+// address sanitizer every value is a heap allocation of its own, so that misuse of
+// one is still caught.
+class BlockPool {
+ public:
+  explicit BlockPool(size_t size) : size_((size + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t)) {}
+  void* take() {
+    if (free_) {
+      Free* f = free_;
+      free_ = f->next;
+      return f;
+    }
+    if (left_ < size_) {
+      slabs_.push_back(std::make_unique<std::max_align_t[]>(kSlab / sizeof(std::max_align_t)));
+      next_ = reinterpret_cast<char*>(slabs_.back().get());
+      left_ = kSlab;
+    }
+    void* p = next_;
+    next_ += size_;
+    left_ -= size_;
+    return p;
+  }
+  void give(void* p) {
+    Free* f = static_cast<Free*>(p);
+    f->next = free_;
+    free_ = f;
+  }
+
+ private:
+  struct Free {
+    Free* next;
+  };
+  static constexpr size_t kSlab = 1 << 20;
+  size_t size_;
+  Free* free_ = nullptr;
+  char* next_ = nullptr;
+  size_t left_ = 0;
+  std::vector<std::unique_ptr<std::max_align_t[]>> slabs_;
+};
+
+template <class T>
+struct PoolAllocator {
+  using value_type = T;
+  PoolAllocator() = default;
+  template <class U>
+  PoolAllocator(const PoolAllocator<U>&) {}
+  // Never destroyed: values held by other static objects die after it would.
+  static BlockPool& pool() {
+    static BlockPool* p = new BlockPool(sizeof(T));
+    return *p;
+  }
+  T* allocate(size_t n) {
+    if (n != 1) return static_cast<T*>(::operator new(n * sizeof(T)));
+    return static_cast<T*>(pool().take());
+  }
+  void deallocate(T* p, size_t n) {
+    if (n != 1) ::operator delete(p);
+    else pool().give(p);
+  }
+  template <class U>
+  bool operator==(const PoolAllocator<U>&) const { return true; }
+};
+
+V make(Kind kind) {
+#if defined(__SANITIZE_ADDRESS__)
+  return std::make_shared<Value>(kind);
+#else
+  return std::allocate_shared<Value>(PoolAllocator<Value>(), kind);
+#endif
+}
+
+} // namespace
+
+V mkT() { return make(Kind::T); }
 V mkInt(int32_t i) {
-  auto v = std::make_shared<Value>(Kind::Int);
+  auto v = make(Kind::Int);
   v->i = i;
   return v;
 }
 V mkReal(double r) {
-  auto v = std::make_shared<Value>(Kind::Real);
+  auto v = make(Kind::Real);
   v->r = r;
   return v;
 }
 V mkStr(const std::wstring& s) {
-  auto v = std::make_shared<Value>(Kind::Str);
+  auto v = make(Kind::Str);
   v->s = s;
   return v;
 }
 V mkSym(const std::wstring& name) {
-  auto v = std::make_shared<Value>(Kind::Sym);
+  auto v = make(Kind::Sym);
   v->s = upper(name);
   return v;
 }
 V mkName(Kind kind, const int64_t name[2]) {
-  auto v = std::make_shared<Value>(kind);
+  auto v = make(kind);
   v->name[0] = name[0];
   v->name[1] = name[1];
   return v;
 }
 V cons(V car, V cdr) {
-  auto v = std::make_shared<Value>(Kind::Cons);
+  auto v = make(Kind::Cons);
   v->car = std::move(car);
   v->cdr = std::move(cdr);
   return v;
