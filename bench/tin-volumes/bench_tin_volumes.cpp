@@ -6,7 +6,8 @@
 //     host's conversion of the result into a LISP value and its call record,
 //     and releasing that value again (by the next, tiny call);
 //   handler alone:   the same handler called directly with an argument chain,
-//     outside any LISP call (the host then drops the result); best of three.
+//     outside any LISP call (the host then drops the result).
+// Both are the best of three runs (the machine is shared), on the same drawing.
 // Each measurement runs in a child process of its own, so that its peak memory
 // (Linux: VmHWM) is its own; "drawing" is the resident memory once the faces are
 // made, before the call. Through simhost, a digest of the call record's result
@@ -81,19 +82,27 @@ int Child(long faces, int mode) {
   unsigned long long digest = 0;
   const bool volume = mode < 2;
   if (mode % 2 == 0) {
-    auto start = Clock::now();
-    simhost::evalLisp(volume ? L"(length (volume_facetten 2 ss nil nil))" : L"(oppervlakte_facetten 2 ss nil nil)");
-    seconds = Since(start);
-    peak = bench::StatusKilobytes("VmHWM");  // before the digest's text
-    const std::wstring text = simhost::lastCall().result;
-    bench::Digest d;
-    d.add(text.data(), text.size() * sizeof(wchar_t));
-    digest = d.h;
-    // The call record holds the result until the next call: time that next call
-    // too, so that releasing the result is counted.
-    start = Clock::now();
-    simhost::evalLisp(L"(mpt_3d '(0 0 10) '(2 4))");
-    seconds += Since(start);
+    const wchar_t* const call =
+        volume ? L"(length (volume_facetten 2 ss nil nil))" : L"(oppervlakte_facetten 2 ss nil nil)";
+    for (int run = 0; run < 3; ++run) {
+      if (!volume) SelectFaces(ss);  // oppervlakte_facetten releases its set
+      auto start = Clock::now();
+      simhost::evalLisp(call);
+      double s = Since(start);
+      if (run == 0) {
+        peak = bench::StatusKilobytes("VmHWM");  // before the digest's text
+        const std::wstring text = simhost::lastCall().result;
+        bench::Digest d;
+        d.add(text.data(), text.size() * sizeof(wchar_t));
+        digest = d.h;
+      }
+      // The call record holds the result until the next call: time that next call
+      // too, so that releasing the result is counted.
+      start = Clock::now();
+      simhost::evalLisp(L"(mpt_3d '(0 0 10) '(2 4))");
+      s += Since(start);
+      if (run == 0 || s < seconds) seconds = s;
+    }
   } else {
     seconds = HandlerAlone(volume ? volume_facetten : oppervlakte_facetten, ss);
     peak = bench::StatusKilobytes("VmHWM");

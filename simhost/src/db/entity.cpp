@@ -531,6 +531,7 @@ int makeFromItems(Drawing& d, const Items& items, std::wstring& why) {
 
 Items entityList(const Entity& e, const std::vector<std::wstring>* apps) {
   Items out;
+  out.reserve(e.data.size() + 8);
   Item name;
   name.code = -1;
   setName(name.n, &e);

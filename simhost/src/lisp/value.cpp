@@ -1,4 +1,5 @@
 #include "lisp/value.h"
+#include "pool.h"
 #include <algorithm>
 #include <charconv>
 #include <cwchar>
@@ -9,6 +10,9 @@
 #include <vector>
 
 namespace simhost::lisp {
+
+using detail::BlockPool;
+using detail::blockPool;
 
 Value::~Value() {
   // Unlink a list's tail iteratively so that a long list does not recurse once per cell.
@@ -29,59 +33,15 @@ LispError::LispError(const std::wstring& t) : std::runtime_error(narrow(t)), tex
 
 namespace {
 
-// Values are many and small (a result of a million faces makes twelve million), so
-// they come from a free list of blocks of one size, carved from large slabs, rather
-// than one heap allocation each. Blocks are reused and never handed back. With the
-// address sanitizer every value is a heap allocation of its own, so that misuse of
-// one is still caught.
-class BlockPool {
- public:
-  explicit BlockPool(size_t size) : size_((size + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t)) {}
-  void* take() {
-    if (free_) {
-      Free* f = free_;
-      free_ = f->next;
-      return f;
-    }
-    if (left_ < size_) {
-      slabs_.push_back(std::make_unique<std::max_align_t[]>(kSlab / sizeof(std::max_align_t)));
-      next_ = reinterpret_cast<char*>(slabs_.back().get());
-      left_ = kSlab;
-    }
-    void* p = next_;
-    next_ += size_;
-    left_ -= size_;
-    return p;
-  }
-  void give(void* p) {
-    Free* f = static_cast<Free*>(p);
-    f->next = free_;
-    free_ = f;
-  }
-
- private:
-  struct Free {
-    Free* next;
-  };
-  static constexpr size_t kSlab = 1 << 20;
-  size_t size_;
-  Free* free_ = nullptr;
-  char* next_ = nullptr;
-  size_t left_ = 0;
-  std::vector<std::unique_ptr<std::max_align_t[]>> slabs_;
-};
-
+// Values are many and small (a result of a million faces makes twelve million):
+// they come from a pool of blocks of their size (see pool.h).
 template <class T>
 struct PoolAllocator {
   using value_type = T;
   PoolAllocator() = default;
   template <class U>
   PoolAllocator(const PoolAllocator<U>&) {}
-  // Never destroyed: values held by other static objects die after it would.
-  static BlockPool& pool() {
-    static BlockPool* p = new BlockPool(sizeof(T));
-    return *p;
-  }
+  static BlockPool& pool() { return blockPool<sizeof(T)>(); }
   T* allocate(size_t n) {
     if (n != 1) return static_cast<T*>(::operator new(n * sizeof(T)));
     return static_cast<T*>(pool().take());
@@ -95,10 +55,10 @@ struct PoolAllocator {
 };
 
 V make(Kind kind) {
-#if defined(__SANITIZE_ADDRESS__)
-  return std::make_shared<Value>(kind);
-#else
+#if SIMHOST_POOLED
   return std::allocate_shared<Value>(PoolAllocator<Value>(), kind);
+#else
+  return std::make_shared<Value>(kind);
 #endif
 }
 
