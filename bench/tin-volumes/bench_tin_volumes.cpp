@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -92,8 +93,11 @@ int Child(long faces, int mode) {
       if (run == 0) {
         peak = bench::StatusKilobytes("VmHWM");  // before the digest's text
         const std::wstring text = simhost::lastCall().result;
-        bench::Digest d;
-        d.add(text.data(), text.size() * sizeof(wchar_t));
+        bench::Digest d;  // over the characters, whatever the size of wchar_t
+        for (wchar_t c : text) {
+          const uint32_t code = static_cast<uint32_t>(c);
+          d.add(&code, sizeof code);
+        }
         digest = d.h;
       }
       // The call record holds the result until the next call: time that next call
