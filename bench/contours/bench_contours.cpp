@@ -3,7 +3,7 @@
 // 10 levels, interval 1. A larger TIN covers a larger area at the same density,
 // so the number of contour rings grows with the number of faces, as on a
 // larger survey. Side by side for each size:
-//   contours:  the full call (read, cut, chain, write);
+//   contours:  the full call (read, cut, chain, write), in wall and processor time;
 //   read+cut:  the same call in single-level mode at a level above every
 //              face (every face is read and tested once, nothing is chained);
 //   reference: gdal_contour (Debian's gdal-bin, when installed) on the same
@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -127,6 +128,7 @@ struct Figures {
   long contours = 0;
   long vertices = 0;
   double full = 0;
+  double fullCpu = 0;  // processor time of the full call (Linux: of this process)
   double readCut = 0;
   double reference = -1;
   unsigned long long digest = 0;
@@ -151,7 +153,9 @@ Figures RunOnce(long size, bool oracle) {
   f.readCut = Since(start);
 
   start = Clock::now();
+  const std::clock_t cpu = std::clock();
   simhost::evalLisp(L"(hoogtelijnen \"bench\" \"\" faces 1.0 0)");
+  f.fullCpu = static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
   f.full = Since(start);
 
   const auto drawn = Contours();
@@ -180,6 +184,7 @@ Figures Run(long size, bool oracle) {
     const Figures f = RunOnce(size, false);
     if (f.digest != best.digest) std::printf("digest of run %d differs: %016llx\n", run + 1, f.digest);
     best.full = std::min(best.full, f.full);
+    best.fullCpu = std::min(best.fullCpu, f.fullCpu);
     best.readCut = std::min(best.readCut, f.readCut);
     const double reference = Reference(size);
     if (reference >= 0) best.reference = std::min(best.reference, reference);
@@ -199,14 +204,14 @@ int main(int argc, char** argv) {
   }
   if (sizes.empty()) sizes = {10000, 100000, 1000000};
 
-  std::printf("%9s %9s %10s %11s %11s %11s %9s  %-16s %s\n", "faces", "contours", "vertices", "contours s",
-              "read+cut s", "gdal s", "us/face", "digest", "oracle");
+  std::printf("%9s %9s %10s %11s %9s %11s %11s %9s  %-16s %s\n", "faces", "contours", "vertices", "contours s",
+              "cpu s", "read+cut s", "gdal s", "us/face", "digest", "oracle");
   std::vector<Figures> all;
   for (long size : sizes) {
     const Figures f = Run(size, oracle);
     all.push_back(f);
-    std::printf("%9ld %9ld %10ld %11.3f %11.3f %11.3f %9.2f  %016llx %s\n", f.faces, f.contours, f.vertices, f.full,
-                f.readCut, f.reference, 1e6 * f.full / static_cast<double>(f.faces), f.digest,
+    std::printf("%9ld %9ld %10ld %11.3f %9.3f %11.3f %11.3f %9.2f  %016llx %s\n", f.faces, f.contours, f.vertices,
+                f.full, f.fullCpu, f.readCut, f.reference, 1e6 * f.full / static_cast<double>(f.faces), f.digest,
                 f.oracle < 0 ? "-" : f.oracle ? "same" : "DIFFERENT");
     if (f.oracle >= 0) std::printf("          (oracle chaining: %.1f s)\n", f.oracleSeconds);
     std::fflush(stdout);
@@ -215,9 +220,10 @@ int main(int argc, char** argv) {
     const Figures &a = all[k - 1], &b = all[k];
     const double n = static_cast<double>(b.faces) / static_cast<double>(a.faces);
     const double nlogn = n * std::log(static_cast<double>(b.faces)) / std::log(static_cast<double>(a.faces));
-    std::printf("%ld -> %ld faces (x%.1f): contours x%.2f (%.2f of n log n), read+cut x%.2f, gdal x%.2f; "
-                "n log n x%.2f\n",
-                a.faces, b.faces, n, b.full / a.full, b.full / a.full / nlogn, b.readCut / a.readCut,
+    std::printf("%ld -> %ld faces (x%.1f): contours x%.2f (%.2f of n log n), cpu x%.2f (%.2f of n log n), "
+                "read+cut x%.2f, gdal x%.2f; n log n x%.2f\n",
+                a.faces, b.faces, n, b.full / a.full, b.full / a.full / nlogn, b.fullCpu / a.fullCpu,
+                b.fullCpu / a.fullCpu / nlogn, b.readCut / a.readCut,
                 a.reference > 0 ? b.reference / a.reference : 0.0, nlogn);
   }
   simhost::resetSession();
