@@ -9,11 +9,24 @@
 
 namespace bench {
 
+// A bump of height 1 rising and falling over each unit of u, from whole
+// arithmetic only (no maths library), so that every target gets the same heights.
+inline double Bump(double u) {
+  const double f = u - std::floor(u);
+  return 4 * f * (1 - f);
+}
+
 // About `faces` faces: a grid of 2 m squares, two faces each, at the heights of `height`.
-inline void MakeGridTin(long faces, double (*height)(double x, double y)) {
+// The grid of MakeGridTin: `columns` by `rows` squares of 2 m.
+inline void GridSize(long faces, long* columns, long* rows) {
   const long squares = faces / 2;
-  const long columns = static_cast<long>(std::sqrt(static_cast<double>(squares)));
-  const long rows = squares / columns;
+  *columns = static_cast<long>(std::sqrt(static_cast<double>(squares)));
+  *rows = squares / *columns;
+}
+
+inline void MakeGridTin(long faces, double (*height)(double x, double y)) {
+  long columns = 0, rows = 0;
+  GridSize(faces, &columns, &rows);
   for (long i = 0; i < columns; ++i)
     for (long j = 0; j < rows; ++j) {
       const double x = i * 2.0, y = j * 2.0;

@@ -1,25 +1,42 @@
 // Times hoogtelijnen through simhost with the real plug-in on grid TINs of a
-// rolling surface (about 7 by 9 m bumps on a 2 m grid, heights 5 to 15) at
+// rolling surface (bumps of 14 by 18 m on a 2 m grid, heights 5 to 15) at
 // 10 levels, interval 1. A larger TIN covers a larger area at the same density,
 // so the number of contour rings grows with the number of faces, as on a
 // larger survey. Side by side for each size:
-//   contours:  the full call (read, cut, chain, write);
+//   contours:  the full call (read, cut, chain, write), in wall and processor time;
 //   read+cut:  the same call in single-level mode at a level above every
 //              face (every face is read and tested once, nothing is chained);
-// then the growth of each from one size to the next against n log n.
-// Sizes may be given on the command line instead of 1e4 and 1e5.
+//   reference: gdal_contour (Debian's gdal-bin, when installed) on the same
+//              heights as a raster of the face size, interval 1, from the
+//              command line (reading the grid and writing a shapefile included);
+// each the best of three runs; then the growth of each from one size to the next
+// against n log n, and a
+// digest of the contours drawn (elevation, flags and vertices bit for bit) for
+// comparing runs on other targets or builds.
+//   bench_contours [--oracle] [SIZE...]   (default 1e4 1e5 1e6)
+// --oracle also chains the pieces with the literal quadratic chaining of the
+// tests and compares every polyline with it (slow: minutes at 1e6).
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <cstring>
 #include <string>
 #include <vector>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "simhost/drawing.h"
 #include "simhost/selection.h"
 #include "simhost/testapi.h"
 
+#include "contours/tests/chain_oracle.h"
+
 #include "../common/grid_tin.h"
+#include "../common/process.h"
 
 namespace {
 
@@ -27,17 +44,99 @@ using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-double Height(double x, double y) { return 10 + 4.9 * std::sin(x / 7.0) * std::cos(y / 9.0); }
+double Height(double x, double y) { return 5 + 10 * bench::Bump(x / 14) * bench::Bump(y / 18); }
+
+struct Drawn {
+  double elevation = 0;
+  int flags = 0;
+  std::vector<std::pair<double, double>> vertices;
+};
+
+std::vector<Drawn> Contours() {
+  std::vector<Drawn> out;
+  for (const auto& e : simhost::entities(simhost::activeDatabase())) {
+    if (e.type != L"LWPOLYLINE") continue;
+    ads_name name;
+    simhost::makeEntityName(e.name, name);
+    Drawn d;
+    resbuf* data = acdbEntGet(name);
+    for (const resbuf* rb = data; rb; rb = rb->rbnext) {
+      if (rb->restype == 38) d.elevation = rb->resval.rreal;
+      if (rb->restype == 70) d.flags = rb->resval.rint;
+      if (rb->restype == 10) d.vertices.emplace_back(rb->resval.rpoint[0], rb->resval.rpoint[1]);
+    }
+    acutRelRb(data);
+    out.push_back(std::move(d));
+  }
+  return out;
+}
+
+// The oracle's chains of the same faces, compared polyline by polyline.
+bool SameAsOracle(const ads_name ss, const std::vector<Drawn>& drawn, double* seconds) {
+  const auto start = Clock::now();
+  FACET_NODE* first = new FACET_NODE{};  // the reader fills the head it is given
+  FACET_NODE* faces = first;
+  std::vector<CONTOUR_SEGMENT> pieces;
+  if (MAIN_ReadFacets(ss, &faces) && !faces) delete first;
+  MAIN_CutFacets(faces, 1.0, false, pieces);
+  MAIN_FreeFacets(&faces);
+  int passes = 0;
+  const auto chains = contours_test::OracleChains(pieces, &passes);
+  *seconds = Since(start);
+  if (chains.size() != drawn.size()) return false;
+  for (size_t k = 0; k < chains.size(); ++k) {
+    const auto& c = chains[k];
+    const auto& d = drawn[k];
+    if (d.elevation != c.vertices.front()[2] || d.flags != 128 + c.closed || d.vertices.size() != c.vertices.size())
+      return false;
+    for (size_t v = 0; v < d.vertices.size(); ++v)
+      if (d.vertices[v].first != c.vertices[v][0] || d.vertices[v].second != c.vertices[v][1]) return false;
+  }
+  return true;
+}
+
+// gdal_contour on the grid's heights written as an ASCII raster (nodes as cell
+// centres of 2 m cells); its seconds, or -1 when it is not installed.
+double Reference(long size) {
+#ifdef _WIN32
+  (void)size;
+  return -1;
+#else
+  if (std::system("command -v gdal_contour >/dev/null 2>&1") != 0) return -1;
+  long columns = 0, rows = 0;
+  bench::GridSize(size, &columns, &rows);
+  const std::string dir = "/tmp/bench_contours_" + std::to_string(getpid());
+  if (std::system(("rm -rf " + dir + " && mkdir -p " + dir).c_str()) != 0) return -1;
+  FILE* f = std::fopen((dir + "/heights.asc").c_str(), "w");
+  if (!f) return -1;
+  std::fprintf(f, "ncols %ld\nnrows %ld\nxllcorner -1\nyllcorner -1\ncellsize 2\n", columns + 1, rows + 1);
+  for (long j = rows; j >= 0; --j) {
+    for (long i = 0; i <= columns; ++i) std::fprintf(f, "%.17g ", Height(i * 2.0, j * 2.0));
+    std::fputc('\n', f);
+  }
+  std::fclose(f);
+  const auto start = Clock::now();
+  const int status = std::system(("gdal_contour -q -i 1 " + dir + "/heights.asc " + dir + "/contours.shp").c_str());
+  const double seconds = Since(start);
+  if (std::system(("rm -rf " + dir).c_str()) != 0) return -1;
+  return status == 0 ? seconds : -1;
+#endif
+}
 
 struct Figures {
   long faces = 0;
   long contours = 0;
   long vertices = 0;
   double full = 0;
+  double fullCpu = 0;  // processor time of the full call (Linux: of this process)
   double readCut = 0;
+  double reference = -1;
+  unsigned long long digest = 0;
+  int oracle = -1;  // 1 same, 0 different, -1 not checked
+  double oracleSeconds = 0;
 };
 
-Figures Run(long size) {
+Figures RunOnce(long size, bool oracle) {
   Figures f;
   simhost::resetSession(true);
   std::wstring error;
@@ -54,44 +153,79 @@ Figures Run(long size) {
   f.readCut = Since(start);
 
   start = Clock::now();
+  const std::clock_t cpu = std::clock();
   simhost::evalLisp(L"(hoogtelijnen \"bench\" \"\" faces 1.0 0)");
+  f.fullCpu = static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
   f.full = Since(start);
 
-  for (const auto& e : simhost::entities(simhost::activeDatabase()))
-    if (e.type == L"LWPOLYLINE") {
-      ++f.contours;
-      ads_name name;
-      simhost::makeEntityName(e.name, name);
-      resbuf* data = acdbEntGet(name);
-      for (const resbuf* rb = data; rb; rb = rb->rbnext)
-        if (rb->restype == 10) ++f.vertices;
-      acutRelRb(data);
+  const auto drawn = Contours();
+  bench::Digest digest;
+  for (const Drawn& d : drawn) {
+    ++f.contours;
+    f.vertices += static_cast<long>(d.vertices.size());
+    digest.add(&d.elevation, sizeof d.elevation);
+    digest.add(&d.flags, sizeof d.flags);
+    for (const auto& v : d.vertices) {
+      digest.add(&v.first, sizeof v.first);
+      digest.add(&v.second, sizeof v.second);
     }
+  }
+  f.digest = digest.h;
+  if (oracle) f.oracle = SameAsOracle(faces, drawn, &f.oracleSeconds) ? 1 : 0;
   return f;
+}
+
+// The best of three runs (the machine is shared; one run where a run takes over
+// 20 s), each on a fresh drawing; the reference likewise.
+Figures Run(long size, bool oracle) {
+  Figures best = RunOnce(size, oracle);
+  best.reference = Reference(size);
+  for (int run = 1; run < 3 && best.full < 20; ++run) {
+    const Figures f = RunOnce(size, false);
+    if (f.digest != best.digest) std::printf("digest of run %d differs: %016llx\n", run + 1, f.digest);
+    best.full = std::min(best.full, f.full);
+    best.fullCpu = std::min(best.fullCpu, f.fullCpu);
+    best.readCut = std::min(best.readCut, f.readCut);
+    const double reference = Reference(size);
+    if (reference >= 0) best.reference = std::min(best.reference, reference);
+  }
+  simhost::resetSession(true);
+  return best;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
   std::vector<long> sizes;
-  for (int k = 1; k < argc; ++k) sizes.push_back(std::atol(argv[k]));
-  if (sizes.empty()) sizes = {10000, 100000};
+  bool oracle = false;
+  for (int k = 1; k < argc; ++k) {
+    if (std::strcmp(argv[k], "--oracle") == 0) oracle = true;
+    else sizes.push_back(std::atol(argv[k]));
+  }
+  if (sizes.empty()) sizes = {10000, 100000, 1000000};
 
-  std::printf("%10s %10s %10s %12s %12s %14s\n", "faces", "contours", "vertices", "contours s", "read+cut s",
-              "contours us/face");
+  std::printf("%9s %9s %10s %11s %9s %11s %11s %9s  %-16s %s\n", "faces", "contours", "vertices", "contours s",
+              "cpu s", "read+cut s", "gdal s", "us/face", "digest", "oracle");
   std::vector<Figures> all;
   for (long size : sizes) {
-    const Figures f = Run(size);
+    const Figures f = Run(size, oracle);
     all.push_back(f);
-    std::printf("%10ld %10ld %10ld %12.3f %12.3f %14.2f\n", f.faces, f.contours, f.vertices, f.full, f.readCut,
-                1e6 * f.full / static_cast<double>(f.faces));
+    std::printf("%9ld %9ld %10ld %11.3f %9.3f %11.3f %11.3f %9.2f  %016llx %s\n", f.faces, f.contours, f.vertices,
+                f.full, f.fullCpu, f.readCut, f.reference, 1e6 * f.full / static_cast<double>(f.faces), f.digest,
+                f.oracle < 0 ? "-" : f.oracle ? "same" : "DIFFERENT");
+    if (f.oracle >= 0) std::printf("          (oracle chaining: %.1f s)\n", f.oracleSeconds);
+    std::fflush(stdout);
   }
   for (size_t k = 1; k < all.size(); ++k) {
     const Figures &a = all[k - 1], &b = all[k];
     const double n = static_cast<double>(b.faces) / static_cast<double>(a.faces);
     const double nlogn = n * std::log(static_cast<double>(b.faces)) / std::log(static_cast<double>(a.faces));
-    std::printf("%ld -> %ld faces (x%.1f): contours x%.1f, read+cut x%.1f; n log n would be x%.1f, n^2 x%.0f\n",
-                a.faces, b.faces, n, b.full / a.full, b.readCut / a.readCut, nlogn, n * n);
+    std::printf("%ld -> %ld faces (x%.1f): contours x%.2f (%.2f of n log n), cpu x%.2f (%.2f of n log n), "
+                "read+cut x%.2f, gdal x%.2f; n log n x%.2f\n",
+                a.faces, b.faces, n, b.full / a.full, b.full / a.full / nlogn, b.fullCpu / a.fullCpu,
+                b.fullCpu / a.fullCpu / nlogn, b.readCut / a.readCut,
+                a.reference > 0 ? b.reference / a.reference : 0.0, nlogn);
   }
+  simhost::resetSession();
   return 0;
 }

@@ -3,8 +3,12 @@
 // horizontal planes at a regular interval (or at one level), then chains the
 // pieces of each level into LWPOLYLINEs on layer "0" with xdata SARVIK_CONTOURS.
 
+#include <functional>
 #include <vector>
 
+#include "entity/entity.h"
+
+#include "geometry/facets.h"
 #include "simhost/host.h"
 
 // One straight contour piece: start, end and the level it lies on.
@@ -23,3 +27,20 @@ int hoogtelijnen(struct resbuf* args);
 // either way round) is dropped first. Consumes the pieces. Answers RTNORM, or
 // RTCAN after a user break (polylines written before it stay).
 int MAIN_ChainContours(std::vector<CONTOUR_SEGMENT>& pieces, const ACHAR* value);
+
+// Cuts every face of the list at its levels (every multiple of `interval`, or the
+// one level `interval` when `single`), appending the pieces in production order.
+// False after a user break (the message is printed).
+bool MAIN_CutFacets(const FACET_NODE* faces, double interval, bool single, std::vector<CONTOUR_SEGMENT>& pieces);
+
+// The level groups in the order MAIN_ChainContours takes them, each in production
+// order with its duplicate pieces dropped.
+std::vector<std::vector<CONTOUR_SEGMENT>> MAIN_ContourLevelGroups(const std::vector<CONTOUR_SEGMENT>& pieces);
+
+// Receives each finished chain with its closed flag (1 or 0); it may empty the chain.
+using ContourChainWriter = std::function<void(SVK_ENTITY& chain, int closed)>;
+
+// Chains one level group and hands each chain to `write`, in the order they are
+// finished. Polls the user break before every pass; false after a break (the
+// message is printed, chains finished before it have been written).
+bool MAIN_ChainLevel(const std::vector<CONTOUR_SEGMENT>& group, const ContourChainWriter& write);

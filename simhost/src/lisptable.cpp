@@ -34,6 +34,10 @@ struct Tables {
   std::map<DocId, DrawingTable> drawings;
   std::vector<std::unique_ptr<Frame>> frames;
   CallRecord last;
+  // The values behind the last record's texts, written out when the record is
+  // asked for: a large result then costs nothing unless someone reads it.
+  V lastArgs, lastResult;
+  bool argsPending = false, resultPending = false;
   int refuseK = 0;      // refuse the k-th acedDefun counted from refuseCount
   int defunCount = 0;
   DocId refuseDrawing = 0;
@@ -122,11 +126,16 @@ static V runFrame(std::unique_ptr<Frame> owned, int (*direct)()) {
   rec.app = f.app;
   rec.name = f.name;
   rec.code = f.code;
-  try {
-    rec.args = f.chainBuilt ? lisp::show(chainToList(f.chain)) : lisp::show(f.args);
-  } catch (const lisp::LispError& e) {
-    rec.args = L"(malformed chain: " + e.text + L")";  // a hand-built chain of a test
+  V args = f.args;
+  if (f.chainBuilt) {
+    try {
+      args = chainToList(f.chain);  // the plug-in releases the chain
+    } catch (const lisp::LispError& e) {
+      args = nullptr;
+      rec.args = L"(malformed chain: " + e.text + L")";  // a hand-built chain of a test
+    }
   }
+  const bool argsPending = rec.args.empty();
   Application* app = findApplication(f.app);
   const Counters before = counters();
   beginInteractionCall();  // user-break polls and the runaway guard count per call
@@ -153,7 +162,7 @@ static V runFrame(std::unique_ptr<Frame> owned, int (*direct)()) {
   std::unique_ptr<Frame> done = std::move(tables().frames.back());
   tables().frames.pop_back();
   rec.kind = done->kind;
-  rec.result = done->kind == ResultKind::Value ? lisp::show(done->result) : L"nil";
+  if (done->kind != ResultKind::Value) rec.result = L"nil";
   rec.argsFetched = done->argsFetched;
   rec.failures = done->failures;
   rec.printed = printedText(mark);
@@ -166,8 +175,13 @@ static V runFrame(std::unique_ptr<Frame> owned, int (*direct)()) {
   rec.delta.progressMeters = after.progressMeters - before.progressMeters;
   rec.delta.resourceBalance = after.resourceBalance - before.resourceBalance;
   rec.delta.editorHandovers = after.editorHandovers - before.editorHandovers;
-  tables().last = rec;
-  if (escapedExceptions() != escapedBefore) throw lisp::LispError(L"exception in " + rec.name);
+  Tables& t = tables();
+  t.last = std::move(rec);
+  t.lastArgs = argsPending ? std::move(args) : nullptr;
+  t.argsPending = argsPending;
+  t.lastResult = done->kind == ResultKind::Value ? done->result : nullptr;
+  t.resultPending = done->kind == ResultKind::Value;
+  if (escapedExceptions() != escapedBefore) throw lisp::LispError(L"exception in " + t.last.name);
   return done->kind == ResultKind::Value ? done->result : nullptr;
 }
 
@@ -195,13 +209,31 @@ void resetLispTables() {
   t.defunCount = 0;
   t.refuseDrawing = 0;
   t.last = CallRecord{};
+  t.lastArgs = t.lastResult = nullptr;
+  t.argsPending = t.resultPending = false;
 }
 
 } // namespace simhost::detail
 
 namespace simhost {
 
-CallRecord lastCall() { return tables().last; }
+// The last record with its texts written out.
+static const CallRecord& lastRecord() {
+  Tables& t = tables();
+  if (t.argsPending) {
+    t.last.args = lisp::show(t.lastArgs);
+    t.lastArgs = nullptr;
+    t.argsPending = false;
+  }
+  if (t.resultPending) {
+    t.last.result = lisp::show(t.lastResult);
+    t.lastResult = nullptr;
+    t.resultPending = false;
+  }
+  return t.last;
+}
+
+CallRecord lastCall() { return lastRecord(); }
 
 CallRecord invokeCode(int app, int code, resbuf* chain) {
   auto f = std::make_unique<Frame>();
@@ -215,7 +247,7 @@ CallRecord invokeCode(int app, int code, resbuf* chain) {
   } catch (const lisp::LispError&) {
     // The escaped exception is logged and counted; the record tells the rest.
   }
-  return tables().last;
+  return lastRecord();
 }
 
 void refuseDefun(int k) {

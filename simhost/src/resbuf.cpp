@@ -3,6 +3,7 @@
 #include <cstring>
 #include <cwchar>
 #include "internal.h"
+#include "pool.h"
 
 namespace simhost::detail {
 
@@ -32,8 +33,25 @@ ValueKind valueKind(int code) {
   return ValueKind::Unknown;
 }
 
+// Items come by the million in large results: they are taken from a pool.
+static resbuf* takeItem() {
+#if SIMHOST_POOLED
+  return static_cast<resbuf*>(blockPool<sizeof(resbuf)>().take());
+#else
+  return new resbuf;
+#endif
+}
+
+static void giveItem(resbuf* rb) {
+#if SIMHOST_POOLED
+  blockPool<sizeof(resbuf)>().give(rb);
+#else
+  delete rb;
+#endif
+}
+
 resbuf* newItem(int code) {
-  resbuf* rb = new resbuf;
+  resbuf* rb = takeItem();
   std::memset(rb, 0, sizeof *rb);
   rb->restype = static_cast<short>(code);
   ++liveCounters().resbufs;
@@ -75,7 +93,7 @@ int acutRelRb(resbuf* rb) {
       delete[] rb->resval.rstring;
       --liveCounters().strings;
     }
-    delete rb;
+    giveItem(rb);
     --liveCounters().resbufs;
     rb = next;
   }

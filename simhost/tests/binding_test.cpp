@@ -127,3 +127,28 @@ TEST(Loading, FailuresAreReportedAndRegisterNothing) {
   EXPECT_EQ(error, L"the library exports no odrxCreateModuleObject (BRX form)");
   EXPECT_TRUE(loadedApplications().empty());
 }
+
+TEST_F(Binding, CallRecordsWriteOutTheArgumentsAndResultOfTheirOwnCall) {
+  // A long list of mixed items: the record writes it as LISP does, and each later
+  // call's record has its own texts.
+  std::wstring items, shown;
+  for (int k = 0; k < 20000; ++k) {
+    const wchar_t* const read[] = {L"-0.1", L"'(1 . \"a\\\"b\")", L"1e300"};
+    const wchar_t* const written[] = {L"-0.1", L"(1 . \"a\\\"b\")", L"1.0e+300"};
+    items += (k ? L" " : L"") + std::wstring(read[k % 3]);
+    shown += (k ? L" " : L"") + std::wstring(written[k % 3]);
+  }
+  // Compared without printing: a difference would fill the log.
+  EXPECT_TRUE(evalLisp(L"(probe_echo " + items + L")") == L"(" + shown + L")");
+  const CallRecord big = lastCall();
+  EXPECT_TRUE(big.args == L"(" + shown + L")");
+  EXPECT_TRUE(big.result == L"(" + shown + L")");
+  EXPECT_TRUE(lastCall().result == big.result) << "read twice, the same text";
+
+  EXPECT_EQ(evalLisp(L"(probe_echo \"x\" nil)"), L"(\"x\" nil)");
+  EXPECT_EQ(lastCall().args, L"(\"x\" nil)");
+  EXPECT_EQ(lastCall().result, L"(\"x\" nil)");
+  EXPECT_EQ(evalLisp(L"(probe_void)"), L"nil");
+  EXPECT_EQ(lastCall().args, L"nil");
+  EXPECT_EQ(lastCall().result, L"nil");
+}

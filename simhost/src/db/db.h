@@ -16,10 +16,10 @@ using detail::ValueKind;
 // One group of an entity's data list, owned by the database.
 struct Item {
   short code = 0;
-  double p[3] = {0, 0, 0};  // point; p[0] also holds a real
   int32_t i = 0;            // short or long
-  std::wstring s;           // string
+  double p[3] = {0, 0, 0};  // point; p[0] also holds a real
   int64_t n[2] = {0, 0};    // entity name
+  std::wstring s;           // string
 
   static Item str(short code, std::wstring s) { Item it; it.code = code; it.s = std::move(s); return it; }
   static Item real(short code, double v) { Item it; it.code = code; it.p[0] = v; return it; }

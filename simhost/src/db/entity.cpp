@@ -361,6 +361,8 @@ static std::vector<std::unique_ptr<Entity>>& container(Drawing& d) {
 }
 
 void commitEntity(Drawing& d, std::unique_ptr<Entity> e) {
+  // A drawing may hold millions of entities: each keeps only the room its groups take.
+  e->data.shrink_to_fit();
   if (!e->handle) e->handle = d.nextHandle();
   for (auto& s : e->subs)
     if (!s->handle) s->handle = d.nextHandle();
@@ -529,6 +531,7 @@ int makeFromItems(Drawing& d, const Items& items, std::wstring& why) {
 
 Items entityList(const Entity& e, const std::vector<std::wstring>* apps) {
   Items out;
+  out.reserve(e.data.size() + 8);
   Item name;
   name.code = -1;
   setName(name.n, &e);

@@ -79,9 +79,9 @@ void appendValue(resbuf**& tail, const V& v, int depth) {
 }
 
 V pointValue(const resbuf* rb, int n) {
-  std::vector<V> items;
-  for (int k = 0; k < n; ++k) items.push_back(mkReal(rb->resval.rpoint[k]));
-  return listOf(items);
+  V out;
+  for (int k = n - 1; k >= 0; --k) out = cons(mkReal(rb->resval.rpoint[k]), std::move(out));
+  return out;
 }
 
 } // namespace
@@ -126,10 +126,11 @@ V itemToValue(const resbuf* rb) {
 }
 
 V chainToList(const resbuf* chain) {
-  // One open list per level; `dotted` marks a level whose next item is its cdr.
+  // One open list per level, built front to back: `last` is its last cell so far,
+  // and `dotted` marks a level whose next item is its cdr.
   struct Level {
-    std::vector<V> items;
-    V tail;
+    V head;
+    Value* last = nullptr;
     bool dotted = false;
     bool closed = false;
   };
@@ -138,11 +139,15 @@ V chainToList(const resbuf* chain) {
     Level& l = stack.back();
     if (l.closed) throw LispError(L"malformed list: item after the dotted end");
     if (l.dotted) {
-      l.tail = std::move(v);
+      l.last->cdr = std::move(v);
       l.closed = true;
-    } else {
-      l.items.push_back(std::move(v));
+      return;
     }
+    V cell = cons(std::move(v), nullptr);
+    Value* raw = cell.get();
+    if (l.last) l.last->cdr = std::move(cell);
+    else l.head = std::move(cell);
+    l.last = raw;
   };
   for (const resbuf* rb = chain; rb; rb = rb->rbnext) {
     if (rb->restype == RTLB) {
@@ -153,11 +158,9 @@ V chainToList(const resbuf* chain) {
       Level l = std::move(stack.back());
       stack.pop_back();
       if (l.dotted && !l.closed) throw LispError(L"malformed list: dot without a value");
-      V v = l.tail;
-      for (auto it = l.items.rbegin(); it != l.items.rend(); ++it) v = cons(*it, v);
-      add(v);
+      add(std::move(l.head));
     } else if (rb->restype == RTDOTE) {
-      if (stack.size() == 1 || stack.back().items.empty() || stack.back().dotted)
+      if (stack.size() == 1 || !stack.back().last || stack.back().dotted)
         throw LispError(L"malformed list: misplaced dot");
       stack.back().dotted = true;
     } else {
@@ -165,7 +168,7 @@ V chainToList(const resbuf* chain) {
     }
   }
   if (stack.size() != 1) throw LispError(L"malformed list: unbalanced list begin");
-  return listOf(stack[0].items);
+  return std::move(stack[0].head);
 }
 
 // ---- entity data lists -------------------------------------------------------------

@@ -1,9 +1,18 @@
 #include "lisp/value.h"
+#include "pool.h"
+#include <algorithm>
 #include <charconv>
+#include <cwchar>
 #include <cmath>
+#include <cstddef>
 #include <cwctype>
+#include <memory>
+#include <vector>
 
 namespace simhost::lisp {
+
+using detail::BlockPool;
+using detail::blockPool;
 
 Value::~Value() {
   // Unlink a list's tail iteratively so that a long list does not recurse once per cell.
@@ -22,35 +31,68 @@ static std::string narrow(const std::wstring& w) {
 
 LispError::LispError(const std::wstring& t) : std::runtime_error(narrow(t)), text(t) {}
 
-V mkT() { return std::make_shared<Value>(Kind::T); }
+namespace {
+
+// Values are many and small (a result of a million faces makes twelve million):
+// they come from a pool of blocks of their size (see pool.h).
+template <class T>
+struct PoolAllocator {
+  using value_type = T;
+  PoolAllocator() = default;
+  template <class U>
+  PoolAllocator(const PoolAllocator<U>&) {}
+  static BlockPool& pool() { return blockPool<sizeof(T)>(); }
+  T* allocate(size_t n) {
+    if (n != 1) return static_cast<T*>(::operator new(n * sizeof(T)));
+    return static_cast<T*>(pool().take());
+  }
+  void deallocate(T* p, size_t n) {
+    if (n != 1) ::operator delete(p);
+    else pool().give(p);
+  }
+  template <class U>
+  bool operator==(const PoolAllocator<U>&) const { return true; }
+};
+
+V make(Kind kind) {
+#if SIMHOST_POOLED
+  return std::allocate_shared<Value>(PoolAllocator<Value>(), kind);
+#else
+  return std::make_shared<Value>(kind);
+#endif
+}
+
+} // namespace
+
+V mkT() { return make(Kind::T); }
 V mkInt(int32_t i) {
-  auto v = std::make_shared<Value>(Kind::Int);
+  auto v = make(Kind::Int);
   v->i = i;
   return v;
 }
 V mkReal(double r) {
-  auto v = std::make_shared<Value>(Kind::Real);
+  auto v = make(Kind::Real);
   v->r = r;
   return v;
 }
 V mkStr(const std::wstring& s) {
-  auto v = std::make_shared<Value>(Kind::Str);
+  auto v = make(Kind::Str);
   v->s = s;
   return v;
 }
 V mkSym(const std::wstring& name) {
-  auto v = std::make_shared<Value>(Kind::Sym);
+  auto v = make(Kind::Sym);
   v->s = upper(name);
   return v;
 }
 V mkName(Kind kind, const int64_t name[2]) {
-  auto v = std::make_shared<Value>(kind);
+  auto v = make(kind);
   v->name[0] = name[0];
   v->name[1] = name[1];
   return v;
 }
 V cons(V car, V cdr) {
-  auto v = std::make_shared<Value>(Kind::Cons);
+  auto v = make(Kind::Cons);
   v->car = std::move(car);
   v->cdr = std::move(cdr);
   return v;
@@ -87,21 +129,30 @@ std::wstring upper(const std::wstring& s) {
   return u;
 }
 
-std::wstring showReal(double r) {
-  if (std::isnan(r)) return L"NaN";
-  if (std::isinf(r)) return r < 0 ? L"-1.#INF" : L"1.#INF";
+namespace {
+
+// Appends the shortest text that reads back to exactly `r`, always with a point.
+void appendReal(std::wstring& out, double r) {
+  if (std::isnan(r)) {
+    out += L"NaN";
+    return;
+  }
+  if (std::isinf(r)) {
+    out += r < 0 ? L"-1.#INF" : L"1.#INF";
+    return;
+  }
   char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, r);
-  std::string s(buf, res.ptr);
-  const auto e = s.find('e');
-  std::string mant = e == std::string::npos ? s : s.substr(0, e);
-  std::string exp = e == std::string::npos ? "" : s.substr(e);
-  if (mant.find('.') == std::string::npos) mant += ".0";
-  return std::wstring(mant.begin(), mant.end()) + std::wstring(exp.begin(), exp.end());
+  const auto res = std::to_chars(buf, buf + sizeof buf, r);
+  const char* const begin = buf;
+  const char* e = std::find(begin, static_cast<const char*>(res.ptr), 'e');
+  const bool point = std::find(begin, e, '.') != e;
+  for (const char* c = begin; c != e; ++c) out += static_cast<wchar_t>(*c);
+  if (!point) out += L".0";
+  for (const char* c = e; c != res.ptr; ++c) out += static_cast<wchar_t>(*c);
 }
 
-static std::wstring quoteString(const std::wstring& s) {
-  std::wstring out = L"\"";
+void appendQuoted(std::wstring& out, const std::wstring& s) {
+  out += L'"';
   for (wchar_t c : s) {
     switch (c) {
     case L'\\': out += L"\\\\"; break;
@@ -112,40 +163,74 @@ static std::wstring quoteString(const std::wstring& s) {
     default: out += c;
     }
   }
-  return out + L"\"";
+  out += L'"';
 }
 
-static std::wstring hex(int64_t v) {
+void appendHex(std::wstring& out, int64_t v) {
   wchar_t buf[32];
   swprintf(buf, 32, L"%llx", static_cast<unsigned long long>(v));
-  return buf;
+  out += buf;
+}
+
+// Appends the LISP notation of `v`; the items of a list are walked in a loop,
+// nested lists recurse.
+void appendShown(std::wstring& out, const V& v, bool forPrinc) {
+  if (!v) {
+    out += L"nil";
+    return;
+  }
+  switch (v->kind) {
+  case Kind::T: out += L"T"; return;
+  case Kind::Int: out += std::to_wstring(v->i); return;
+  case Kind::Real: appendReal(out, v->r); return;
+  case Kind::Str:
+    if (forPrinc) out += v->s;
+    else appendQuoted(out, v->s);
+    return;
+  case Kind::Sym: out += v->s; return;
+  case Kind::Ename:
+    out += L"<Entity name: ";
+    appendHex(out, v->name[0]);
+    out += L">";
+    return;
+  case Kind::Pickset:
+    out += L"<Selection set: ";
+    appendHex(out, v->name[0]);
+    out += L">";
+    return;
+  case Kind::Cons: {
+    out += L"(";
+    const V* p = &v;
+    bool first = true;
+    while (*p && (*p)->kind == Kind::Cons) {
+      if (!first) out += L" ";
+      first = false;
+      appendShown(out, (*p)->car, forPrinc);
+      p = &(*p)->cdr;
+    }
+    if (*p) {
+      out += L" . ";
+      appendShown(out, *p, forPrinc);
+    }
+    out += L")";
+    return;
+  }
+  }
+  out += L"?";
+}
+
+} // namespace
+
+std::wstring showReal(double r) {
+  std::wstring out;
+  appendReal(out, r);
+  return out;
 }
 
 std::wstring show(const V& v, bool forPrinc) {
-  if (!v) return L"nil";
-  switch (v->kind) {
-  case Kind::T: return L"T";
-  case Kind::Int: return std::to_wstring(v->i);
-  case Kind::Real: return showReal(v->r);
-  case Kind::Str: return forPrinc ? v->s : quoteString(v->s);
-  case Kind::Sym: return v->s;
-  case Kind::Ename: return L"<Entity name: " + hex(v->name[0]) + L">";
-  case Kind::Pickset: return L"<Selection set: " + hex(v->name[0]) + L">";
-  case Kind::Cons: {
-    std::wstring out = L"(";
-    V p = v;
-    bool first = true;
-    while (p && p->kind == Kind::Cons) {
-      if (!first) out += L" ";
-      first = false;
-      out += show(p->car, forPrinc);
-      p = p->cdr;
-    }
-    if (p) out += L" . " + show(p, forPrinc);
-    return out + L")";
-  }
-  }
-  return L"?";
+  std::wstring out;
+  appendShown(out, v, forPrinc);
+  return out;
 }
 
 } // namespace simhost::lisp

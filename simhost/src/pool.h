@@ -1,0 +1,64 @@
+#pragma once
+// Blocks of one size for objects that come by the million (LISP values, result
+// buffer items): a free list over large slabs instead of one heap allocation each.
+// Blocks are reused and never handed back to the system. Under the address
+// sanitizer the callers use the heap instead, so that misuse is still caught.
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SIMHOST_POOLED 0
+#else
+#define SIMHOST_POOLED 1
+#endif
+
+namespace simhost::detail {
+
+class BlockPool {
+ public:
+  explicit BlockPool(size_t size)
+      : size_((size + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t)) {}
+  void* take() {
+    if (free_) {
+      Free* f = free_;
+      free_ = f->next;
+      return f;
+    }
+    if (left_ < size_) {
+      slabs_.push_back(std::make_unique<std::max_align_t[]>(kSlab / sizeof(std::max_align_t)));
+      next_ = reinterpret_cast<char*>(slabs_.back().get());
+      left_ = kSlab;
+    }
+    void* p = next_;
+    next_ += size_;
+    left_ -= size_;
+    return p;
+  }
+  void give(void* p) {
+    Free* f = static_cast<Free*>(p);
+    f->next = free_;
+    free_ = f;
+  }
+
+ private:
+  struct Free {
+    Free* next;
+  };
+  static constexpr size_t kSlab = 1 << 20;
+  size_t size_;
+  Free* free_ = nullptr;
+  char* next_ = nullptr;
+  size_t left_ = 0;
+  std::vector<std::unique_ptr<std::max_align_t[]>> slabs_;
+};
+
+// The pool of blocks of `Size` bytes. Never destroyed: objects held by other
+// static objects are released after it would have been.
+template <size_t Size>
+BlockPool& blockPool() {
+  static BlockPool* pool = new BlockPool(Size);
+  return *pool;
+}
+
+} // namespace simhost::detail
