@@ -201,6 +201,19 @@ TEST_F(Tooltip, EveryFieldInTableOrder) {
   EXPECT_EQ(hover({point(xdata)}).text, expected);
 }
 
+TEST_F(Tooltip, LongTextsAreCut) {
+  // Two points of 300-character numbers over every field: far more than the text holds.
+  std::map<std::string, std::string> all;
+  for (const wchar_t* app : kApps) all[narrow(app)] = "1";
+  setFields(all);
+  load();
+  const std::wstring number(300, L'7');
+  const AcDbObjectId p = point(L"(\"SARVIK_NR\" (1000 . \"" + number + L"\"))");
+  const std::wstring line = L"Nr:   " + number + L"  \n\n";
+  const std::wstring whole = line + line + line + line;
+  EXPECT_EQ(hover({p, p, p, p}).text, whole.substr(0, 1023));
+}
+
 TEST_F(Tooltip, OtherEntitiesAndEmptyEvents) {
   setFields({{"SARVIK_NR", "1"}});
   load();
