@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <sstream>
 #include "classes/classes.h"
+#include "classes/documents_internal.h"
 #include "session.h"
 #if defined(_WIN32)
 #include <windows.h>
@@ -281,6 +282,8 @@ bool unloadApplication(int id) {
       break;
     }
   closeLibrary(handle);
+  // After the library is gone: its static destructors may still remove monitors.
+  dropMonitorsOf(id);
   logEvent(EventKind::Load, L"unloaded application " + std::to_wstring(id));
   return true;
 }
