@@ -97,6 +97,31 @@
 #define IDM_PASTECLIP_FIRST 44021
 #define IDM_PASTECLIP_LAST 44029
 
+// Extended clipboards dialog: paste buttons 2000 to 2008, made when it opens
+#define IDC_CLIP_PASTE_FIRST 2000
+#define IDC_CLIP_PASTE_LAST 2009
+
+// Filters page, filter update dialog, parameter dialog and abort box
+#define IDC_FILTER_LIST 1260
+#define IDC_FILTER_ADD 1261
+#define IDC_FILTER_DELETE 1262
+#define IDC_FILTER_UP 1263
+#define IDC_FILTER_DOWN 1264
+#define IDC_FILTER_NAME 1265
+#define IDC_FILTER_COMMAND 1266
+#define IDC_FILTER_MODIFY 1267
+#define IDC_FILTER_REFRESH 1268
+#define IDC_FILTER_SAVE 1269
+#define IDC_FILTER_EDIT_NAME 1271
+#define IDC_FILTER_EDIT_COMMAND 1272
+#define IDC_FILTER_EDIT_DESCRIPTION 1273
+#define IDC_EXEC_NAME 1431
+#define IDC_EXEC_DESCRIPTION 1433
+#define IDC_EXEC_COMMAND 1434
+#define IDC_EXEC_PARAM_FIRST 1441
+#define IDC_EXEC_PARAM_LAST 1449
+#define IDC_ABORT_COMMAND 1451
+
 // Options
 #define IDM_STATUSBAR 45001
 #define IDM_ONTOP 45002
