@@ -5,13 +5,17 @@
 #include "entry/lisp_function.h"
 #include "contours/contours.h"
 #include "elevation/elevation.h"
+#include "elevation_map/elevation_map.h"
 #include "etrs89/etrs89_bd72.h"
 #include "grb/grb.h"
 #include "gridvol/grid_volumes.h"
 #include "points/point_functions.h"
 #include "polygon/polygon.h"
 #include "profiles/profiles.h"
+#include "registration/registration.h"
+#include "sarvik_surface/sarvik_surface.h"
 #include "slices/slices.h"
+#include "surface_queries/surface_queries.h"
 #include "tin/tin_functions.h"
 #include "tin_generation/adsfunc.h"
 #include "vector_surface/vector_surface.h"
@@ -51,6 +55,18 @@ const LISP_FUNCTION MAIN_LispFunctions[] = {
     {L"PuntInPolygon", PuntInPolygon},
     {L"PuntOnPolygon", PuntOnPolygon},
     {L"adsfunc", adsfunc},
+    {L"reg_dtm", reg_dtm},
+    {L"reg_cad", reg_cad},
+    {L"reg_prof", reg_prof},
+    {L"reg_riool", reg_riool},
+    {L"sel_entiteit", sel_entiteit},
+    {L"autocad_version", autocad_version},
+    {L"uiterste_facetten", uiterste_facetten},
+    {L"m_punt_dtm_break", m_punt_dtm_break},
+    {L"get_surface_limits", get_surface_limits},
+    {L"sarvik_surface", sarvik_surface},
+    {L"m_punt_dtm_border", m_punt_dtm_border},
+    {L"elevation_map", elevation_map},
 };
 
 const int MAIN_LispFunctionCount = static_cast<int>(sizeof MAIN_LispFunctions / sizeof MAIN_LispFunctions[0]);

@@ -209,6 +209,7 @@ bool isComplexHeader(const Entity& e);
 struct Faults {
   int64_t entGetFails = 0;
   int refuseMake = 0;
+  int makeSkip = 0;  // acdbEntMake calls let through before the refusals start
   int refuseMod = 0;
   long entUpd = 0;
 };
