@@ -1,16 +1,47 @@
 # Runs one example through the simhost program and compares its output with the transcript.
-# With SAVE, the drawing is saved there as DXF and must contain the text SAVED_MUST_HOLD.
+# With DATA_PROGRAM, that program first writes the script DATA, which runs before SCRIPT.
+# With SAVE, the drawing is saved there as DXF and must contain the text SAVED_MUST_HOLD;
+# with LAYERS as well, the independent reader's listing of its layers must equal that file.
+# With REGISTRY, that .reg file seeds the installation's registry; under Wine the key
+# it writes (REGISTRY_KEY) is deleted again afterwards unless it was there before.
+# A run of progress counters ("\rProcessing: k from n...") is kept as its last counter.
+set(scripts ${SCRIPT})
+if(DATA_PROGRAM)
+  execute_process(COMMAND ${EMULATOR} ${DATA_PROGRAM} OUTPUT_FILE ${DATA} ERROR_VARIABLE errors
+                  RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${DATA_PROGRAM} exited with ${status}\n${errors}")
+  endif()
+  set(scripts ${DATA} ${SCRIPT})
+endif()
 set(save_args)
 if(SAVE)
   file(REMOVE ${SAVE})
   set(save_args --save ${SAVE})
 endif()
-execute_process(COMMAND ${EMULATOR} ${PROGRAM} --strict --load ${PLUGIN} ${save_args} ${SCRIPT}
+set(registry_args)
+set(registry_cleanup FALSE)
+if(REGISTRY)
+  set(registry_args --registry ${REGISTRY})
+  if(EMULATOR)
+    execute_process(COMMAND ${EMULATOR} reg query ${REGISTRY_KEY} RESULT_VARIABLE absent
+                    OUTPUT_QUIET ERROR_QUIET)
+    if(NOT absent EQUAL 0)
+      set(registry_cleanup TRUE)
+    endif()
+  endif()
+endif()
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} --strict --load ${PLUGIN} ${registry_args} ${save_args} ${scripts}
                 OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE status)
+if(registry_cleanup)
+  execute_process(COMMAND ${EMULATOR} reg delete ${REGISTRY_KEY} /f OUTPUT_QUIET ERROR_QUIET)
+endif()
 file(READ ${EXPECTED} expected)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "simhost exited with ${status}\n${errors}\n${output}")
 endif()
+string(REGEX REPLACE "(\rProcessing: [0-9]+ from [0-9]+\\.\\.\\.)+(\rProcessing: [0-9]+ from [0-9]+\\.\\.\\.)"
+       "\\2" output "${output}")
 if(NOT output STREQUAL expected)
   message(FATAL_ERROR "the transcript differs from ${EXPECTED}:\n${output}")
 endif()
@@ -22,5 +53,16 @@ if(SAVE)
   string(FIND "${saved}" "${SAVED_MUST_HOLD}" found)
   if(found EQUAL -1)
     message(FATAL_ERROR "${SAVE} does not hold ${SAVED_MUST_HOLD}")
+  endif()
+  if(LAYERS)
+    execute_process(COMMAND ${PYTHON} ${DXF_CHECK} layers ${SAVE}
+                    OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "the independent reader refuses ${SAVE} (${status})\n${errors}\n${listing}")
+    endif()
+    file(READ ${LAYERS} expected_listing)
+    if(NOT listing STREQUAL expected_listing)
+      message(FATAL_ERROR "the layers of ${SAVE} differ from ${LAYERS}:\n${listing}")
+    endif()
   endif()
 endif()

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Sets up, builds the native Linux target and runs the example job: the plug-in
-# `main` loaded into the stand-in host simhost registers SARVIK_PUNTEN, makes
-# survey points with m_punt, reads them back with entget and toggles the flag
-# with set_sarvik_s / get_sarvik_s; then it draws the contour lines of a small
-# survey surface with hoogtelijnen. Prints the host's transcript and saves the
-# drawing as DXF (build/linux/example.dxf, or the file given as argument).
+# Sets up, builds the native Linux target and runs the example job, a surveyor's
+# day in one run: survey_day_data writes a survey of about three thousand points
+# in Lambert 72 (fixed seed) with a ditch and a site boundary; the plug-in `main`,
+# loaded into the stand-in host simhost, makes them survey points, builds the
+# surface, draws contours and elevation bands, reports limits, areas and volumes,
+# checks a small map network and converts one ETRS89 position
+# (examples/survey_day.lsp). Prints the host's transcript and the time of the run,
+# and saves the drawing as DXF (build/linux/example.dxf, or the file given).
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 drawing=$(realpath -m "${1:-$top/build/linux/example.dxf}")
@@ -13,6 +15,14 @@ bash scripts/setup.sh
 # Build messages go to standard error; standard output carries the transcript.
 cmake --preset linux >&2
 cmake --build --preset linux -j "$(nproc)" >&2
-build/linux/bin/simhost --load build/linux/bin/main_brx.so --save "$drawing" \
-  examples/survey_points.lsp examples/survey_contours.lsp
+data=build/linux/examples/survey_day_points.lsp
+start=$(date +%s.%N)
+build/linux/bin/survey_day_data > "$data"
+# The prompt language of the installation is Dutch (examples/survey_day.reg); the
+# progress counter of the triangulation is shown as its last count.
+build/linux/bin/simhost --load build/linux/bin/main_brx.so --registry examples/survey_day.reg \
+  --save "$drawing" "$data" examples/survey_day.lsp |
+  perl -pe 's/(?:\rProcessing: \d+ from \d+\.\.\.)+(\rProcessing: \d+ from \d+\.\.\.)/$1/g'
+end=$(date +%s.%N)
+awk -v s="$start" -v e="$end" 'BEGIN { printf "\n-- the whole chain ran in %.1f s\n", e - s }'
 echo "Drawing saved as $drawing" >&2

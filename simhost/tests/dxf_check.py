@@ -2,6 +2,10 @@
 
   dxf_check.py audit FILE      reads FILE, audits it and prints a summary;
                                exit status 1 when the audit finds errors.
+  dxf_check.py layers FILE     reads FILE, audits it and prints, per layer and
+                               entity type of model space, the count of entities
+                               and the application names of their xdata;
+                               exit status 1 when the audit finds errors.
   dxf_check.py write FILE      writes a drawing for simhost to read.
 """
 import sys
@@ -31,6 +35,23 @@ def audit(path):
     return 1 if auditor.has_errors else 0
 
 
+def layers(path):
+    doc = ezdxf.readfile(path)
+    auditor = doc.audit()
+    for e in auditor.errors:
+        print("ERROR", e.code, e.message)
+    counts = {}
+    for e in doc.modelspace():
+        key = (e.dxf.layer, e.dxftype())
+        count, apps = counts.get(key, (0, set()))
+        if e.xdata is not None:
+            apps |= set(e.xdata.data.keys())
+        counts[key] = (count + 1, apps)
+    for (layer, kind), (count, apps) in sorted(counts.items()):
+        print(layer, kind, count, " ".join(sorted(apps)))
+    return 1 if auditor.has_errors else 0
+
+
 def write(path):
     doc = ezdxf.new("R2010")
     doc.appids.new("TIMBRIX_DTM")
@@ -54,4 +75,4 @@ def write(path):
 
 
 if __name__ == "__main__":
-    sys.exit({"audit": audit, "write": write}[sys.argv[1]](sys.argv[2]))
+    sys.exit({"audit": audit, "layers": layers, "write": write}[sys.argv[1]](sys.argv[2]))

@@ -41,6 +41,10 @@ TEST(Lisp, ReadsEvaluatesAndPrints) {
       {L"(princ \"x\\n\")", L"\"x\\n\""},
       {L"(getvar \"acadver\")", L"\"24.0 simhost\""},
       {L"(getvar \"nosuchvar\")", L"nil"},
+      {L"(rtos 34162.99999999968 2 1)", L"\"34163.0\""},
+      {L"(rtos -1404.19417 2 0)", L"\"-1404\""},
+      {L"(rtos 2.5)", L"\"2.5000\""},
+      {L"(rtos 7 2 2)", L"\"7.00\""},
   };
   for (const auto& c : cases) EXPECT_EQ(evalLisp(c.source), c.expected) << std::wstring(c.source);
 }
@@ -60,6 +64,9 @@ TEST(Lisp, BadInputIsAnErrorNamingTheLine) {
       {L"(setvar \"viewsize\" 5.0)", L"; error: variable setting rejected: \"viewsize\" 5.0"},
       {L"(setvar \"USERI1\" 70000)", L"; error: variable setting rejected: \"USERI1\" 70000"},
       {L"(length '(1 . 2))", L"; error: bad list: (1 . 2)"},
+      {L"(rtos \"1\")", L"; error: bad argument type: numberp \"1\""},
+      {L"(rtos)", L"; error: too few arguments"},
+      {L"(rtos 1.0 9 2)", L"; error: rtos: the number cannot be written in mode 9"},
   };
   for (const auto& c : cases) EXPECT_EQ(evalLisp(c.source), c.expected) << std::wstring(c.source);
 

@@ -108,6 +108,19 @@ const bool g_defined = [] {
     printText(L"\n" + show(v) + L" ");
     return v;
   });
+  // (rtos number [mode [precision]]): the host's real to string; mode and
+  // precision default to decimal (2) and 4 places.
+  defineBuiltin(L"rtos", [](const std::vector<V>& a) {
+    argCount(a, 1, 3);
+    for (const V& v : a)
+      if (!isNumber(v)) throw LispError(L"bad argument type: numberp " + show(v));
+    const int mode = a.size() > 1 ? static_cast<int>(numberValue(a[1])) : 2;
+    const int precision = a.size() > 2 ? static_cast<int>(numberValue(a[2])) : 4;
+    ACHAR text[100];
+    if (acdbRToS(numberValue(a[0]), mode, precision, text, sizeof text / sizeof text[0]) != RTNORM)
+      throw LispError(L"rtos: the number cannot be written in mode " + std::to_wstring(mode));
+    return mkStr(text);
+  });
   defineBuiltin(L"getvar", [](const std::vector<V>& a) {
     argCount(a, 1, 1);
     resbuf rb{};
