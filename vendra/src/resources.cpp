@@ -18,8 +18,31 @@ const SimDialogControl kImpDVDControls[] = {
 const SimDialogTemplate kImpDVD = {IDD_IMPDVD2011, L"Importeer VADIZE DVD bestanden:", L"MS Shell Dlg", 8, 212, 86,
                                    kImpDVDControls, static_cast<int>(sizeof kImpDVDControls / sizeof kImpDVDControls[0])};
 
+const SimDialogControl kFindPtControls[] = {
+    {-1, kStatic, L"Gemeente:", nullptr},
+    {IDC_MUNICIPALITY, kSortedDropList, L"", nullptr},
+    {-1, kStatic, L"Afdeling:", nullptr},
+    {IDC_DIVISION, kSortedDropList, L"", nullptr},
+    {-1, kStatic, L"Sectie:", nullptr},
+    {IDC_SECTION, kSortedDropList, L"", nullptr},
+    {-1, kStatic, L"Perceel:", nullptr},
+    {IDC_PARCEL, kEdit, L"", nullptr},
+    {IDC_SEARCH, kPushButton, L"Zoek", nullptr},
+    {IDC_NEXT, kPushButton, L"Volgende", nullptr},
+    {IDC_PREVIOUS, kPushButton, L"Vorige", nullptr},
+    {IDCANCEL, kPushButton, L"Sluiten", nullptr},
+    {-1, kStatic, L"Resultaat:", nullptr},
+    {IDC_RESULT, kReadOnlyEdit, L"", nullptr},
+};
+
+const SimDialogTemplate kFindPt = {IDD_FINDPT, L"Zoek perceel:", L"MS Shell Dlg", 8, 245, 102,
+                                   kFindPtControls, static_cast<int>(sizeof kFindPtControls / sizeof kFindPtControls[0])};
+
 } // namespace
 
-void registerResources(void* module) { simRegisterDialogTemplate(module, &kImpDVD); }
+void registerResources(void* module) {
+  simRegisterDialogTemplate(module, &kImpDVD);
+  simRegisterDialogTemplate(module, &kFindPt);
+}
 
 } // namespace vendra
