@@ -45,6 +45,8 @@ bool skippedFile(const CString& title);
 // The division number written on parcel-number points: the word before " AFD"
 // in the division name of the sheet's first five characters.
 CString divisionNumber(const CMapStringToString& divisions, const CString& sheet);
+// The word before " AFD" in a division name; empty when it has none.
+CString divisionNumberInName(const CString& name);
 
 // Field kinds and NULL values of dBASE fields, by type letter and decimals.
 enum class FieldKind { Logical, Integer, Real, Text };

@@ -353,14 +353,15 @@ public:
     const std::wstring full = pattern ? pattern : L"*.*";
     const size_t cut = full.find_last_of(kSeparators);
     m_folder = cut == std::wstring::npos ? std::wstring() : full.substr(0, cut + 1);
-    const std::wstring mask = cut == std::wstring::npos ? full : full.substr(cut + 1);
+    std::wstring mask = cut == std::wstring::npos ? full : full.substr(cut + 1);
+    if (mask == L"*.*") mask = L"*";  // as on Windows: also the names without a dot
     std::error_code ec;
     std::filesystem::directory_iterator it(m_folder.empty() ? std::filesystem::path(L".") : std::filesystem::path(m_folder), ec);
     for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
       const std::wstring name = it->path().filename().wstring();
       if (WildcardMatch(name.c_str(), mask.c_str())) m_found.push_back({name, it->is_directory(ec)});
     }
-    if (mask == L"*" || mask == L"*.*") {
+    if (mask == L"*") {
       m_found.push_back({L".", true});
       m_found.push_back({L"..", true});
     }

@@ -61,4 +61,9 @@ SIMHOST_API void scriptMessageBoxAnswer(int answer);       // the next box answe
 
 SIMHOST_API void* hostResourceInstance();
 
+// ---- calls into a plug-in outside its commands ----------------------------------------------
+SIMHOST_API void* applicationSymbol(int app, const char* name);  // an exported symbol, or null
+// Runs `call` with the plug-in as the running application; false when there is no such plug-in.
+SIMHOST_API bool runAsApplication(int app, const std::function<void()>& call);
+
 } // namespace simhost
