@@ -1,12 +1,12 @@
 // Calls into a loaded plug-in outside its commands: an exported symbol, run
 // with the plug-in as the running application (its file and folder known).
+#include "session.h"
+#include "simhost/classes/scripting.h"
 #if defined(_WIN32)
 #include <windows.h>
 #else
 #include <dlfcn.h>
 #endif
-#include "session.h"
-#include "simhost/classes/scripting.h"
 
 namespace simhost {
 
