@@ -50,7 +50,7 @@ protected:
     return out;
   }
   std::wstring archive(const char* relative, const wchar_t* number) const {
-    return L"archive " + (data / relative).wstring() + L"|" + number;
+    return L"archive " + (data / relative).make_preferred().wstring() + L"|" + number;
   }
 
   fs::path data;
