@@ -29,6 +29,23 @@ using vendra::openSideFile;
 CImpDVDDlg2011::CImpDVDDlg2011(CWnd* parent, void* resources)
     : CAcUiDialog(vendra::IDD_IMPDVD2011, parent, resources) {}
 
+CImpDVDDlg2011::CImpDVDDlg2011(int templateId, CWnd* parent, void* resources)
+    : CAcUiDialog(templateId, parent, resources) {}
+
+CImpDVDDlg::CImpDVDDlg(CWnd* parent, void* resources) : CImpDVDDlg2011(vendra::IDD_IMPDVD, parent, resources) {}
+
+bool CImpDVDDlg::OnInitDialog() {
+  CAcUiDialog::OnInitDialog();
+  if (m_strNameOrFilter.IsEmpty()) {
+    EndDialog(IDCANCEL);
+    return true;
+  }
+  m_strMunicipality = m_strNameOrFilter.Mid(7);
+  UpdateData(false);
+  if (!LoadDivisionsForCode(m_strNameOrFilter.Left(5))) EndDialog(IDCANCEL);
+  return true;
+}
+
 void CImpDVDDlg2011::DoDataExchange(CDataExchange* dx) {
   CAcUiDialog::DoDataExchange(dx);
   DDX_Text(dx, vendra::IDC_MUNICIPALITY, m_strMunicipality);
@@ -80,6 +97,10 @@ bool CImpDVDDlg2011::LoadDivisions(const CString& name) {
     MessageBox(L"Can't find GEMEENTE name in NISCODE.TXT !", nullptr, MB_OK);
     return false;
   }
+  return LoadDivisionsForCode(code);
+}
+
+bool CImpDVDDlg2011::LoadDivisionsForCode(const CString& code) {
   CStdioFile file;
   if (!openSideFile(file, L"AFD.txt")) return false;
   m_divisions.RemoveAll();

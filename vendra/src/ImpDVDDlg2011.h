@@ -20,10 +20,24 @@ public:
   bool OnCommand(int id, int notification) override;
 
   bool LoadDivisions(const CString& name);
+  // The divisions of a municipality code from AFD.txt into 1007 and the table.
+  bool LoadDivisionsForCode(const CString& code);
   void OnSelchangeDivision();
   void OnClickedOk();
   // Municipality name -> code for every line of NISCODE.TXT with both fields.
   static bool LoadMunicipalityCodes(CMapStringToString& table);
+
+protected:
+  CImpDVDDlg2011(int templateId, CWnd* parent, void* resources);
+};
+
+// The selection dialog of the earlier DVD layout: its input is a folder name
+// whose first five characters are the municipality code and whose text from
+// the eighth character on is the municipality's name.
+class CImpDVDDlg : public CImpDVDDlg2011 {
+public:
+  CImpDVDDlg(CWnd* parent = nullptr, void* resources = nullptr);
+  bool OnInitDialog() override;
 };
 
 namespace vendra {

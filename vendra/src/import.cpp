@@ -297,6 +297,10 @@ bool skippedFile(const CString& title) {
 CString divisionNumber(const CMapStringToString& divisions, const CString& sheet) {
   CString name;
   if (!divisions.Lookup(sheet.Left(5), name)) return CString();
+  return divisionNumberInName(name);
+}
+
+CString divisionNumberInName(const CString& name) {
   const int afd = name.Find(L" AFD");
   if (afd < 0) return CString();
   const CString before = name.Left(afd);

@@ -18,7 +18,12 @@ int helloworld();
 int BrowseFolderCallback(void* browser, unsigned msg, intptr_t lParam, intptr_t data);
 
 // Resource ids.
-enum { IDD_IMPDVD2011 = 1005, IDC_MUNICIPALITY = 1006, IDC_DIVISION = 1007, IDC_SECTION = 1008, IDD_FINDPT = 1010 };
+enum {
+  IDD_VENDRA = 1000, IDC_PARTS = 1000, IDC_IMPORT = 1001, IDB_TREE = 1003, IDC_DATA_FOLDER = 1004, IDC_BROWSE = 1005,
+  IDD_IMPDVD = 102, IDD_FINDPT = 1004, IDC_RESULT = 1004, IDD_IMPDVD2011 = 1005,
+  IDC_MUNICIPALITY = 1006, IDC_DIVISION = 1007, IDC_SECTION = 1008,
+  IDC_PARCEL = 1009, IDC_SEARCH = 1010, IDC_NEXT = 1011, IDC_PREVIOUS = 1012
+};
 void registerResources(void* module);
 
 #if defined(_WIN32)
@@ -40,6 +45,8 @@ bool skippedFile(const CString& title);
 // The division number written on parcel-number points: the word before " AFD"
 // in the division name of the sheet's first five characters.
 CString divisionNumber(const CMapStringToString& divisions, const CString& sheet);
+// The word before " AFD" in a division name; empty when it has none.
+CString divisionNumberInName(const CString& name);
 
 // Field kinds and NULL values of dBASE fields, by type letter and decimals.
 enum class FieldKind { Logical, Integer, Real, Text };

@@ -2,6 +2,7 @@
 // of commands and LISP functions, helloworld, FindPt and the folder-browser
 // callback shared by the imports.
 #include "vendra.h"
+#include "FindPtDlg.h"
 
 namespace vendra {
 namespace {
@@ -34,12 +35,6 @@ public:
 };
 
 CVendraApp g_app;
-
-// The parcel search dialog; its contents are not part of this plug-in yet.
-class CFindPtDlg : public CAcUiDialog {
-public:
-  explicit CFindPtDlg(CWnd* parent) : CAcUiDialog(IDD_FINDPT, parent) {}
-};
 
 } // namespace
 

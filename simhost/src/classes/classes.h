@@ -1,7 +1,7 @@
 #pragma once
 // Internals of the class interface shared with the rest of simhost.
 #include <string>
-#include "simhost/classes/arxapp.h"
+#include "simhost/classes/mfc.h"
 
 namespace simhost::detail {
 // The command stack as the system registry hands it out.
@@ -15,4 +15,8 @@ void dropCommandsOf(int app);
 void resetClassObjects();
 void resetCommands();
 void resetUserInterface();
+// The dialog data store and the editor hand-over.
+void resetDialogs();
+// Queues an action of the scripted user of dialogs.
+void pushDialogAction(const SimDialogAction& action);
 } // namespace simhost::detail

@@ -214,4 +214,7 @@ void simhost::detail::resetUserInterface() {
   ui() = UiState();
   ui().templates = std::move(templates);
   liveCounters().resourceBalance = 0;
+  resetDialogs();
 }
+
+void simhost::detail::pushDialogAction(const SimDialogAction& a) { push(a); }

@@ -17,6 +17,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -39,7 +40,7 @@ SIMHOST_API void* AfxGetResourceHandle();
 SIMHOST_API void AfxSetResourceHandle(void* module);
 
 // Dialog templates, as a resource script would describe them.
-enum SimControlKind { kStatic, kEdit, kReadOnlyEdit, kDropList, kSortedDropList, kPushButton, kDefPushButton };
+enum SimControlKind { kStatic, kEdit, kReadOnlyEdit, kDropList, kSortedDropList, kPushButton, kDefPushButton, kTreeView };
 struct SimDialogControl {
   int id;              // -1 for a static without id
   int kind;            // SimControlKind
@@ -60,7 +61,13 @@ SIMHOST_API void simUnregisterDialogTemplates(void* module);
 SIMHOST_API const SimDialogTemplate* simFindDialogTemplate(void* module, int id);
 
 // The scripted user of dialogs.
-enum SimActionKind { kActionNone = 0, kActionSelectIndex, kActionSelectText, kActionType, kActionClick, kActionClose };
+enum SimActionKind {
+  kActionNone = 0, kActionSelectIndex, kActionSelectText, kActionType, kActionClick, kActionClose,
+  kActionSelectTree,  // text: the item's path, its texts joined by '\\' from the top
+  kActionHover,       // the cursor moves over the drawing: the keep-focus query
+  kActionSnapshot,    // logs the state of every control
+  kActionCall         // index: a test's action on the drawing meanwhile
+};
 struct SimDialogAction {
   int kind;
   int control;
@@ -68,8 +75,18 @@ struct SimDialogAction {
   ACHAR text[260];
 };
 SIMHOST_API bool simNextDialogAction(SimDialogAction* action);  // false: the script is exhausted
+SIMHOST_API void simRunDialogCall(int index);
 SIMHOST_API void simLogDialog(const ACHAR* text);
 SIMHOST_API void simDialogRun(bool begins);  // a modal run begins or ends (leak baseline)
+
+// Named dialog data, kept by the host for the session under (dialog name, key).
+SIMHOST_API void simSetDialogData(const ACHAR* dialog, const ACHAR* key, const ACHAR* value);
+// Copies the value into `value` (at most valueLen characters with the
+// terminator); answers the value's length, or -1 when there is none.
+SIMHOST_API int simGetDialogData(const ACHAR* dialog, const ACHAR* key, ACHAR* value, size_t valueLen);
+// The dialog hands the screen to the drawing editor and takes it back.
+enum SimEditorStep { kEditorBegin = 0, kEditorComplete = 1, kEditorCancel = 2 };
+SIMHOST_API bool simEditorHandover(int step, bool restoreDialogs);
 
 // The folder browser.
 typedef int (*BFFCALLBACK)(void* browser, unsigned msg, intptr_t lParam, intptr_t data);
@@ -96,7 +113,7 @@ enum { MB_OK = 0, MB_OKCANCEL = 1, MB_ICONERROR = 0x10, MB_ICONEXCLAMATION = 0x3
 #ifndef IDOK
 enum { IDOK = 1, IDCANCEL = 2 };
 #endif
-enum { CB_ERR = -1, CBN_SELCHANGE = 1, BN_CLICKED = 0 };
+enum { CB_ERR = -1, CBN_SELCHANGE = 1, BN_CLICKED = 0, EN_CHANGE = 0x300, TVN_DELETEITEM = -403 };
 
 // ---- code pages ----------------------------------------------------------------------------
 // Windows-1252 text to wide text (undefined bytes keep their value).
@@ -336,14 +353,15 @@ public:
     const std::wstring full = pattern ? pattern : L"*.*";
     const size_t cut = full.find_last_of(kSeparators);
     m_folder = cut == std::wstring::npos ? std::wstring() : full.substr(0, cut + 1);
-    const std::wstring mask = cut == std::wstring::npos ? full : full.substr(cut + 1);
+    std::wstring mask = cut == std::wstring::npos ? full : full.substr(cut + 1);
+    if (mask == L"*.*") mask = L"*";  // as on Windows: also the names without a dot
     std::error_code ec;
     std::filesystem::directory_iterator it(m_folder.empty() ? std::filesystem::path(L".") : std::filesystem::path(m_folder), ec);
     for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
       const std::wstring name = it->path().filename().wstring();
       if (WildcardMatch(name.c_str(), mask.c_str())) m_found.push_back({name, it->is_directory(ec)});
     }
-    if (mask == L"*" || mask == L"*.*") {
+    if (mask == L"*") {
       m_found.push_back({L".", true});
       m_found.push_back({L"..", true});
     }
@@ -520,7 +538,152 @@ private:
   bool valid(int index) const { return m && index >= 0 && index < GetCount(); }
 };
 
+// The tree control's model: items with text, data, images and children.
+struct SimTreeItem {
+  std::wstring text;
+  uintptr_t data = 0;
+  int image = 0, selectedImage = 0;
+  SimTreeItem* parent = nullptr;
+  std::vector<SimTreeItem*> children;
+};
+struct SimTreeModel {
+  std::vector<SimTreeItem*> roots;
+  SimTreeItem* selection = nullptr;
+  std::function<void(SimTreeItem*)> deleted;  // the deletion notification, before the item goes
+  SimTreeModel() = default;
+  SimTreeModel(const SimTreeModel&) = delete;
+  SimTreeModel& operator=(const SimTreeModel&) = delete;
+  ~SimTreeModel() { clear(); }
+  // Deletes an item and its children (children first), each announced.
+  void remove(SimTreeItem* item) {
+    while (!item->children.empty()) remove(item->children.back());
+    if (deleted) deleted(item);
+    auto& siblings = item->parent ? item->parent->children : roots;
+    siblings.erase(std::find(siblings.begin(), siblings.end(), item));
+    if (selection == item) selection = nullptr;
+    delete item;
+  }
+  void clear() {
+    while (!roots.empty()) remove(roots.back());
+  }
+  // The item at a path of texts joined by '\\' from the top, or null.
+  SimTreeItem* find(const std::wstring& path) const {
+    const std::vector<SimTreeItem*>* level = &roots;
+    SimTreeItem* found = nullptr;
+    size_t start = 0;
+    while (true) {
+      const size_t cut = path.find(L'\\', start);
+      const std::wstring part = path.substr(start, cut == std::wstring::npos ? std::wstring::npos : cut - start);
+      found = nullptr;
+      for (SimTreeItem* item : *level)
+        if (item->text == part) {
+          found = item;
+          break;
+        }
+      if (!found || cut == std::wstring::npos) return found;
+      level = &found->children;
+      start = cut + 1;
+    }
+  }
+};
+
+typedef SimTreeItem* HTREEITEM;
+inline HTREEITEM const TVI_ROOT = nullptr;
+enum { TVSIL_NORMAL = 0, ILC_COLOR16 = 0x10 };
+typedef unsigned long COLORREF;
+#ifndef RGB
+#define RGB(r, g, b) (static_cast<COLORREF>((r) | ((g) << 8) | ((b) << 16)))
+#endif
+
+// Bitmaps and image lists draw nothing in a headless host.
+class CBitmap {
+public:
+  bool LoadBitmap(int id) { return id > 0; }
+};
+class CImageList {
+public:
+  bool Create(int cx, int cy, unsigned flags, int initial, int grow) {
+    (void)flags, (void)initial, (void)grow;
+    return cx > 0 && cy > 0;
+  }
+  int Add(CBitmap* bitmap, COLORREF mask) {
+    (void)mask;
+    return bitmap ? m_count++ : -1;
+  }
+  int GetImageCount() const { return m_count; }
+
+private:
+  int m_count = 0;
+};
+
+class CTreeCtrl {
+public:
+  HTREEITEM InsertItem(const ACHAR* text, int image, int selectedImage, HTREEITEM parent = TVI_ROOT) {
+    if (!m) return nullptr;
+    auto* item = new SimTreeItem;
+    item->text = text ? text : L"";
+    item->image = image;
+    item->selectedImage = selectedImage;
+    item->parent = parent;
+    (parent ? parent->children : m->roots).push_back(item);
+    return item;
+  }
+  bool SetItemData(HTREEITEM item, uintptr_t data) {
+    if (!item) return false;
+    item->data = data;
+    return true;
+  }
+  uintptr_t GetItemData(HTREEITEM item) const { return item ? item->data : 0; }
+  CString GetItemText(HTREEITEM item) const { return item ? CString(item->text) : CString(); }
+  HTREEITEM GetParentItem(HTREEITEM item) const { return item ? item->parent : nullptr; }
+  HTREEITEM GetRootItem() const { return m && !m->roots.empty() ? m->roots.front() : nullptr; }
+  HTREEITEM GetChildItem(HTREEITEM item) const { return item && !item->children.empty() ? item->children.front() : nullptr; }
+  HTREEITEM GetNextSiblingItem(HTREEITEM item) const {
+    if (!item || !m) return nullptr;
+    const auto& siblings = item->parent ? item->parent->children : m->roots;
+    auto it = std::find(siblings.begin(), siblings.end(), item);
+    return it == siblings.end() || it + 1 == siblings.end() ? nullptr : *(it + 1);
+  }
+  HTREEITEM GetSelectedItem() const { return m ? m->selection : nullptr; }
+  bool SelectItem(HTREEITEM item) {
+    if (!m) return false;
+    m->selection = item;
+    return true;
+  }
+  bool DeleteItem(HTREEITEM item) {
+    if (!m || !item) return false;
+    m->remove(item);
+    return true;
+  }
+  bool DeleteAllItems() {
+    if (!m) return false;
+    m->clear();
+    return true;
+  }
+  CImageList* SetImageList(CImageList* list, int which) {
+    (void)which;
+    CImageList* old = m_images;
+    m_images = list;
+    return old;
+  }
+  void RedrawWindow() {}
+  bool attached() const { return m != nullptr; }
+  SimTreeModel* m = nullptr;
+
+private:
+  CImageList* m_images = nullptr;
+};
+
 class CDialog;
+// A push button of a dialog; bound to its control by DDX_Control.
+class CButton {
+public:
+  inline void EnableWindow(bool enable = true);
+  inline bool IsWindowEnabled() const;
+  CDialog* m_dialog = nullptr;
+  int m_id = 0;
+};
+
 class CDataExchange {
 public:
   CDataExchange(CDialog* dialog, bool save) : m_pDlgWnd(dialog), m_bSaveAndValidate(save) {}
@@ -531,6 +694,9 @@ public:
 class CDialog : public CWnd {
 public:
   CDialog(int templateId, CWnd* parent = nullptr) : m_templateId(templateId), m_parent(parent) {}
+  ~CDialog() override {
+    for (auto& [id, tree] : m_trees) tree.deleted = nullptr;
+  }
 
   // Runs the dialog modally: the template from the current resource source,
   // OnInitDialog, then the scripted user's actions until the dialog ends; a
@@ -545,10 +711,19 @@ public:
     m_combos.clear();
     m_texts.clear();
     m_readOnly.clear();
+    m_trees.clear();
+    m_enabled.clear();
+    m_buttons.clear();
     for (int i = 0; i < t->controlCount; ++i) {
       const SimDialogControl& c = t->controls[i];
       if (c.id < 0) continue;
-      if (c.kind == kDropList || c.kind == kSortedDropList) {
+      m_enabled[c.id] = true;
+      if (c.kind == kTreeView) {
+        const int id = c.id;
+        m_trees[id].deleted = [this, id](SimTreeItem* item) { OnNotify(id, TVN_DELETEITEM, item, item->data); };
+      } else if (c.kind == kPushButton || c.kind == kDefPushButton) {
+        m_buttons[c.id] = c.text ? c.text : L"";
+      } else if (c.kind == kDropList || c.kind == kSortedDropList) {
         SimComboModel& model = m_combos[c.id];
         model.sorted = c.kind == kSortedDropList;
         if (c.initItem) model.entries.push_back({c.initItem, 0});
@@ -571,6 +746,7 @@ public:
       }
       apply(a);
     }
+    DestroyWindow();
     log(L"end " + std::to_wstring(m_result));
     simDialogRun(false);
     return m_result;
@@ -592,8 +768,21 @@ public:
     else return false;
     return true;
   }
+  // A notification with an item of a tree control; answers whether it was handled.
+  virtual bool OnNotify(int id, int code, SimTreeItem* item, uintptr_t itemData) {
+    (void)id, (void)code, (void)item, (void)itemData;
+    return false;
+  }
+  // The host's query whether the dialog keeps the keyboard focus while the
+  // cursor is over the drawing (non-zero: it does).
+  virtual intptr_t OnAcadKeepFocus(uintptr_t wParam, intptr_t lParam) {
+    (void)wParam, (void)lParam;
+    return 0;
+  }
+  // Ends the window: its tree items are deleted (each announced).
   virtual bool DestroyWindow() {
     m_open = false;
+    for (auto& [id, tree] : m_trees) tree.clear();
     return true;
   }
   void EndDialog(int result) {
@@ -613,6 +802,20 @@ public:
   SimComboModel* comboModel(int id) {
     auto it = m_combos.find(id);
     return it == m_combos.end() ? nullptr : &it->second;
+  }
+  SimTreeModel* treeModel(int id) {
+    auto it = m_trees.find(id);
+    return it == m_trees.end() ? nullptr : &it->second;
+  }
+  void EnableControl(int id, bool enable) {
+    if (SimComboModel* combo = comboModel(id)) combo->enabled = enable;
+    else m_enabled[id] = enable;
+  }
+  bool IsControlEnabled(int id) const {
+    auto c = m_combos.find(id);
+    if (c != m_combos.end()) return c->second.enabled;
+    auto it = m_enabled.find(id);
+    return it != m_enabled.end() && it->second;
   }
   bool isOpen() const { return m_open; }
 
@@ -648,16 +851,67 @@ private:
       }
       m_texts[a.control] = a.text;
       log(L"type " + std::to_wstring(a.control) + L" \"" + a.text + L"\"");
+      OnCommand(a.control, EN_CHANGE);
       return;
     case kActionClick:
+      if (m_buttons.count(a.control) && !IsControlEnabled(a.control)) {
+        log(L"click " + std::to_wstring(a.control) + L" refused: disabled");
+        return;
+      }
       log(L"click " + std::to_wstring(a.control));
       OnCommand(a.control, BN_CLICKED);
+      return;
+    case kActionSelectTree: {
+      SimTreeModel* tree = treeModel(a.control);
+      SimTreeItem* item = tree ? tree->find(a.text) : nullptr;
+      if (!item) {
+        log(L"select " + std::to_wstring(a.control) + L" refused: no item \"" + a.text + L"\"");
+        return;
+      }
+      tree->selection = item;
+      log(L"select " + std::to_wstring(a.control) + L" \"" + a.text + L"\"");
+      return;
+    }
+    case kActionHover:
+      log(std::wstring(L"keep focus ") + (OnAcadKeepFocus(0, 0) ? L"yes" : L"no"));
+      return;
+    case kActionSnapshot:
+      log(L"state " + snapshot());
+      return;
+    case kActionCall:
+      simRunDialogCall(a.index);
       return;
     default:
       log(L"close");
       OnCancel();
       return;
     }
+  }
+
+  // Every control's state: texts quoted, combo entries in brackets with the
+  // selection marked '*', tree items nested in braces, disabled controls marked '~'.
+  std::wstring snapshot() const {
+    std::map<int, std::wstring> parts;
+    for (const auto& [id, text] : m_texts) parts[id] = L"\"" + text + L"\"";
+    for (const auto& [id, combo] : m_combos) {
+      std::wstring p = L"[";
+      for (size_t k = 0; k < combo.entries.size(); ++k)
+        p += (k ? L"|" : L"") + std::wstring(static_cast<int>(k) == combo.selection ? L"*" : L"") + combo.entries[k].text;
+      parts[id] = p + L"]";
+    }
+    for (const auto& [id, tree] : m_trees) parts[id] = treeText(tree.roots, tree.selection);
+    for (const auto& [id, caption] : m_buttons) parts[id] = caption;
+    std::wstring out;
+    for (const auto& [id, p] : parts) out += (out.empty() ? L"" : L" ") + std::to_wstring(id) + (IsControlEnabled(id) ? L"=" : L"~") + p;
+    return out;
+  }
+  static std::wstring treeText(const std::vector<SimTreeItem*>& items, const SimTreeItem* selection) {
+    std::wstring out = L"{";
+    for (size_t k = 0; k < items.size(); ++k) {
+      out += (k ? L"|" : L"") + std::wstring(items[k] == selection ? L"*" : L"") + items[k]->text;
+      if (!items[k]->children.empty()) out += treeText(items[k]->children, selection);
+    }
+    return out + L"}";
   }
 
   int m_templateId;
@@ -667,12 +921,33 @@ private:
   std::map<int, SimComboModel> m_combos;
   std::map<int, std::wstring> m_texts;
   std::map<int, bool> m_readOnly;
+  std::map<int, SimTreeModel> m_trees;
+  std::map<int, bool> m_enabled;
+  std::map<int, std::wstring> m_buttons;
 };
 
-// The host's dialog classes (no behaviour of their own here).
+// The host's dialog classes: named dialog data kept by the host for the
+// session, and the hand-over of the screen to the drawing editor.
 class CAdUiDialog : public CDialog {
 public:
   using CDialog::CDialog;
+  void SetDialogName(const ACHAR* name) { m_dialogName = name ? name : L""; }
+  bool GetDialogData(const ACHAR* key, CString& value) const {
+    const int n = simGetDialogData(m_dialogName.c_str(), key, nullptr, 0);
+    if (n < 0) return false;
+    std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+    simGetDialogData(m_dialogName.c_str(), key, text.data(), text.size());
+    text.resize(static_cast<size_t>(n));
+    value = text;
+    return true;
+  }
+  void SetDialogData(const ACHAR* key, const ACHAR* value) { simSetDialogData(m_dialogName.c_str(), key, value); }
+  void BeginEditorCommand() { simEditorHandover(kEditorBegin, false); }
+  void CompleteEditorCommand(bool restoreDialogs = true) { simEditorHandover(kEditorComplete, restoreDialogs); }
+  void CancelEditorCommand() { simEditorHandover(kEditorCancel, true); }
+
+private:
+  std::wstring m_dialogName;
 };
 class CAcUiDialog : public CAdUiDialog {
 public:
@@ -680,8 +955,21 @@ public:
       : CAdUiDialog(templateId, parent) { (void)resources; }
 };
 
+void CButton::EnableWindow(bool enable) {
+  if (m_dialog) m_dialog->EnableControl(m_id, enable);
+}
+bool CButton::IsWindowEnabled() const { return m_dialog && m_dialog->IsControlEnabled(m_id); }
+
+// The host's own combo box class.
+class CAcUiComboBox : public CComboBox {};
+
 // Data exchange between a dialog's controls and its members.
 inline void DDX_Control(CDataExchange* dx, int id, CComboBox& combo) { combo.m = dx->m_pDlgWnd->comboModel(id); }
+inline void DDX_Control(CDataExchange* dx, int id, CTreeCtrl& tree) { tree.m = dx->m_pDlgWnd->treeModel(id); }
+inline void DDX_Control(CDataExchange* dx, int id, CButton& button) {
+  button.m_dialog = dx->m_pDlgWnd;
+  button.m_id = id;
+}
 inline void DDX_Text(CDataExchange* dx, int id, CString& value) {
   if (dx->m_bSaveAndValidate) value = dx->m_pDlgWnd->GetDlgItemText(id);
   else dx->m_pDlgWnd->SetDlgItemText(id, value);
