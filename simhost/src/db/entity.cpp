@@ -683,9 +683,14 @@ int acdbEntMake(const resbuf* ent) {
   std::wstring why;
   Items items;
   if (!d) why = L"no drawing";
-  else if (!ent) why = L"no list";
-  else if (faults().refuseMake > 0) {
+  else if (!ent) {
+    // The host's way out of a complex entity under construction: a null list drops it.
+    discardPending(*d, L"acdbEntMake without a list");
+    why = L"no list";
+  } else if (faults().refuseMake > 0) {
     --faults().refuseMake;
+    why = L"refused by a test fault";
+  } else if (faults().refuseMakeAt > 0 && --faults().refuseMakeAt == 0) {
     why = L"refused by a test fault";
   } else if (readList(ent, items, why) && makeFromItems(*d, items, why) == RTNORM)
     return RTNORM;

@@ -342,10 +342,12 @@ void makeEntityName(int64_t id, ads_name result) {
 
 void failEntGetFor(const ads_name ent) { faults().entGetFails = ent ? ent[0] : 0; }
 void refuseEntMake(int count) { faults().refuseMake = count; }
+void refuseEntMakeAt(int k) { faults().refuseMakeAt = k; }
 void refuseEntMod(int count) { faults().refuseMod = count; }
 void clearDatabaseFaults() {
   faults().entGetFails = 0;
   faults().refuseMake = 0;
+  faults().refuseMakeAt = 0;
   faults().refuseMod = 0;
 }
 long entUpdCount() { return faults().entUpd; }
