@@ -1,6 +1,7 @@
 // Per-drawing LISP function tables, invocation frames and results to LISP.
 #include <algorithm>
 #include <map>
+#include "classes/classes.h"
 #include "session.h"
 #include "simhost/interaction.h"
 #include "simhost/selection.h"
@@ -225,6 +226,7 @@ void refuseDefun(int k) {
 void refuseDefunInDrawing(int drawing) { tables().refuseDrawing = drawing; }
 
 bool runCommand(const std::wstring& name) {
+  if (runStackCommand(name)) return true;
   const FunctionEntry* fn = findFunction(currentDocument(), L"C:" + name);
   logEvent(EventKind::Command, name + (fn ? L"" : L" (unknown command)"));
   if (!fn) return false;

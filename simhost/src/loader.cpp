@@ -2,6 +2,7 @@
 #include <exception>
 #include <filesystem>
 #include <sstream>
+#include "classes/classes.h"
 #include "session.h"
 #if defined(_WIN32)
 #include <windows.h>
@@ -271,6 +272,7 @@ bool unloadApplication(int id) {
     app->module = nullptr;
   }
   dropFunctionsOf(id);
+  dropCommandsOf(id);
   void* handle = app->handle;
   auto& apps = loader().apps;
   for (auto it = apps.begin(); it != apps.end(); ++it)

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <sstream>
+#include "classes/classes.h"
 #include "session.h"
 
 using namespace simhost;
@@ -76,6 +77,7 @@ public:
       case LinkerMode::OtherClass: return &other;
       }
     }
+    if (std::wcscmp(key, L"ACAD_REGISTERED_COMMANDS") == 0) return commandStack();
     return nullptr;
   }
 };

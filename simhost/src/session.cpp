@@ -1,4 +1,5 @@
 // Session control for tests and the simhost program.
+#include "classes/classes.h"
 #include "session.h"
 #include "variables.h"
 #include <filesystem>
@@ -17,6 +18,9 @@ void resetSession(bool withDrawing) {
   setLinkerMode(LinkerMode::Normal);
   failModuleAllocation(false);
   detail::resetDrawingSide();
+  detail::resetCommands();
+  detail::resetClassObjects();
+  detail::resetUserInterface();
   clearEvents();
 }
 

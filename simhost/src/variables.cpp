@@ -8,6 +8,7 @@
 #include <map>
 #include "session.h"
 #include "variables.h"
+#include "simhost/testapi.h"
 
 using namespace simhost;
 using namespace simhost::detail;
@@ -185,6 +186,10 @@ void resetVariables() {
 }
 
 } // namespace simhost::detail
+
+bool simhost::setStringVariable(const std::wstring& name, const std::wstring& value) {
+  return storeVariable(name, stringValue(value));
+}
 
 int acedGetVar(const ACHAR* sym, resbuf* result) {
   if (!sym || !result) return RTERROR;

@@ -200,7 +200,7 @@ TEST_F(Db, WalkingComplexEntitiesErasingAndRestoring) {
   EXPECT_EQ(make(acutBuildList(RTDXF0, L"VERTEX", 10, p, 0)), RTERROR);
   EXPECT_EQ(make(acutBuildList(RTDXF0, L"SEQEND", 0)), RTERROR);
   // The k-th make is refused, the others pass.
-  simhost::refuseEntMakeAt(2);
+  simhost::refuseEntMakeAfter(1, 1);
   ASSERT_EQ(make(acutBuildList(RTDXF0, L"POLYLINE", 0)), RTNORM);
   EXPECT_EQ(make(acutBuildList(RTDXF0, L"VERTEX", 10, q, 0)), RTERROR);
   EXPECT_EQ(make(acutBuildList(RTDXF0, L"VERTEX", 10, q, 0)), RTNORM);

@@ -184,12 +184,12 @@ TEST_F(Entities, RefusalsGiveErrorAndSendNothingFurther) {
 
   // A refused VERTEX or SEQEND: error, and the unfinished polyline is dropped by the host.
   const simhost::Counters held = simhost::counters();
-  for (int refused : {2, 3, 4}) {  // first vertex, second vertex, SEQEND
+  for (int passed : {1, 2, 3}) {  // refused: first vertex, second vertex, SEQEND
     SVK_ENTITY unfinished = Vertices({{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}});
-    simhost::refuseEntMakeAt(refused);
-    EXPECT_EQ(ENTITY_Write3dPolyline(unfinished, 256, L"0"), RTERROR) << refused;
+    simhost::refuseEntMakeAfter(passed, 1);
+    EXPECT_EQ(ENTITY_Write3dPolyline(unfinished, 256, L"0"), RTERROR) << passed;
     EXPECT_TRUE(unfinished.empty());
-    EXPECT_EQ(simhost::counters(), held) << "nothing pending after refusal " << refused;
+    EXPECT_EQ(simhost::counters(), held) << "nothing pending after make " << passed + 1 << " was refused";
   }
   EXPECT_EQ(EntityCount(), 0u);
 

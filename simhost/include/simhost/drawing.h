@@ -52,7 +52,7 @@ SIMHOST_API int makeInsertWithAttributes(Drawing* dwg, const std::wstring& block
 // ---- fault hooks ------------------------------------------------------------------
 SIMHOST_API void failEntGetFor(const ads_name ent);  // acdbEntGet answers null for it
 SIMHOST_API void refuseEntMake(int count);           // the next `count` acdbEntMake calls
-SIMHOST_API void refuseEntMakeAt(int k);             // the k-th acdbEntMake call with a list from now (0: off)
+SIMHOST_API void refuseEntMakeAfter(int skip, int count);  // lets `skip` calls through first
 SIMHOST_API void refuseEntMod(int count);            // the next `count` acdbEntMod calls
 SIMHOST_API void clearDatabaseFaults();
 SIMHOST_API long entUpdCount();

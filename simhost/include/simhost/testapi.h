@@ -105,6 +105,12 @@ enum class LinkerMode { Normal, Null, OtherClass };
 SIMHOST_API void setLinkerMode(LinkerMode mode);    // what the "DynamicLinker" lookup answers
 SIMHOST_API void failModuleAllocation(bool fail);   // odrxAlloc answers null
 
+// ---- host variables ---------------------------------------------------------------------
+// Gives a string host variable a value, read-only ones included (ACADVER, as a host
+// of another generation reports it); false for an unknown name or a non-string one.
+// resetSession restores the defaults.
+SIMHOST_API bool setStringVariable(const std::wstring& name, const std::wstring& value);
+
 // ---- LISP ----------------------------------------------------------------------------
 struct LispOutcome {
   bool ok = true;

@@ -209,7 +209,7 @@ bool isComplexHeader(const Entity& e);
 struct Faults {
   int64_t entGetFails = 0;
   int refuseMake = 0;
-  int refuseMakeAt = 0;  // countdown to the one call that is refused (0: off)
+  int makeSkip = 0;  // acdbEntMake calls let through before the refusals start
   int refuseMod = 0;
   long entUpd = 0;
 };

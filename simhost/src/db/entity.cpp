@@ -682,17 +682,22 @@ int acdbEntMake(const resbuf* ent) {
   Drawing* d = cur();
   std::wstring why;
   Items items;
+  bool refuse = false;
+  if (d && ent && faults().refuseMake > 0) {
+    if (faults().makeSkip > 0) {
+      --faults().makeSkip;
+    } else {
+      --faults().refuseMake;
+      refuse = true;
+    }
+  }
   if (!d) why = L"no drawing";
   else if (!ent) {
     // The host's way out of a complex entity under construction: a null list drops it.
     discardPending(*d, L"acdbEntMake without a list");
     why = L"no list";
-  } else if (faults().refuseMake > 0) {
-    --faults().refuseMake;
-    why = L"refused by a test fault";
-  } else if (faults().refuseMakeAt > 0 && --faults().refuseMakeAt == 0) {
-    why = L"refused by a test fault";
-  } else if (readList(ent, items, why) && makeFromItems(*d, items, why) == RTNORM)
+  } else if (refuse) why = L"refused by a test fault";
+  else if (readList(ent, items, why) && makeFromItems(*d, items, why) == RTNORM)
     return RTNORM;
   refusal(L"acdbEntMake", why);
   return RTERROR;

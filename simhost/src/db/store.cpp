@@ -341,13 +341,16 @@ void makeEntityName(int64_t id, ads_name result) {
 }
 
 void failEntGetFor(const ads_name ent) { faults().entGetFails = ent ? ent[0] : 0; }
-void refuseEntMake(int count) { faults().refuseMake = count; }
-void refuseEntMakeAt(int k) { faults().refuseMakeAt = k; }
+void refuseEntMake(int count) { refuseEntMakeAfter(0, count); }
+void refuseEntMakeAfter(int skip, int count) {
+  faults().makeSkip = skip;
+  faults().refuseMake = count;
+}
 void refuseEntMod(int count) { faults().refuseMod = count; }
 void clearDatabaseFaults() {
   faults().entGetFails = 0;
   faults().refuseMake = 0;
-  faults().refuseMakeAt = 0;
+  faults().makeSkip = 0;
   faults().refuseMod = 0;
 }
 long entUpdCount() { return faults().entUpd; }

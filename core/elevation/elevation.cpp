@@ -1,0 +1,270 @@
+// ChElevPoint, ChElevStation and ChElevAbsolut.
+#include "elevation/elevation.h"
+#include <charconv>
+#include <cmath>
+#include <cwchar>
+#include <cwctype>
+#include "entry/host_binding.h"
+
+namespace {
+
+const ACHAR* const MAIN_ElevApp = L"SARVIK_ELEV";
+
+// The number at the start of a text, read as a decimal real (leading blanks,
+// a sign, digits with a decimal point, an exponent); 0 when the text does not
+// begin with one. A number beyond the range of a double reads as infinite.
+double MAIN_LeadingReal(const ACHAR* text) {
+  if (!text) return 0.0;
+  const ACHAR* c = text;
+  while (*c && std::iswspace(static_cast<wint_t>(*c))) ++c;
+  std::string number;
+  if (*c == L'+' || *c == L'-') number += static_cast<char>(*c++);
+  size_t digits = 0;
+  for (; *c >= L'0' && *c <= L'9'; ++c, ++digits) number += static_cast<char>(*c);
+  if (*c == L'.') {
+    number += '.';
+    for (++c; *c >= L'0' && *c <= L'9'; ++c, ++digits) number += static_cast<char>(*c);
+  }
+  if (digits == 0) return 0.0;
+  if (*c == L'e' || *c == L'E') {
+    const ACHAR* e = c + 1;
+    std::string exponent = "e";
+    if (*e == L'+' || *e == L'-') exponent += static_cast<char>(*e++);
+    if (*e >= L'0' && *e <= L'9') {
+      for (; *e >= L'0' && *e <= L'9'; ++e) exponent += static_cast<char>(*e);
+      number += exponent;
+    }
+  }
+  const char* first = number.c_str();
+  const bool negative = *first == '-';
+  if (*first == '+' || *first == '-') ++first;
+  double value = 0.0;
+  const std::from_chars_result r = std::from_chars(first, number.c_str() + number.size(), value);
+  if (r.ec == std::errc::result_out_of_range) {
+    // Too small is zero; too large is infinite.
+    const size_t e = number.find('e');
+    value = e != std::string::npos && number[e + 1] == '-' ? 0.0 : HUGE_VAL;
+  } else if (r.ec != std::errc()) {
+    value = 0.0;
+  }
+  return negative ? -value : value;
+}
+
+// The host's text of a new elevation (decimal, four places); false after a
+// message when the value cannot be written.
+bool MAIN_ElevationText(double value, ACHAR text[HOST_RTOS_BUFFER]) {
+  if (!std::isfinite(value) || HOST_RToS(value, 2, 4, text) != RTNORM) {
+    acutPrintf(L"\nError : elevation out of range");
+    return false;
+  }
+  return true;
+}
+
+// The entity's list with its SARVIK_ELEV xdata, or null.
+struct resbuf* MAIN_EntGetElev(const ads_name entity) {
+  struct resbuf* apps = acutBuildList(RTSTR, MAIN_ElevApp, 0);
+  struct resbuf* list = acdbEntGetX(entity, apps);
+  acutRelRb(apps);
+  return list;
+}
+
+// The elevation strings (group 1000 under SARVIK_ELEV) of an entity list.
+std::vector<struct resbuf*> MAIN_ElevationStrings(struct resbuf* list) {
+  std::vector<struct resbuf*> strings;
+  bool inXdata = false, inElev = false;
+  for (struct resbuf* rb = list; rb; rb = rb->rbnext) {
+    if (rb->restype == -3) {
+      inXdata = true;
+    } else if (inXdata && rb->restype == 1001) {
+      inElev = rb->resval.rstring && std::wcscmp(rb->resval.rstring, MAIN_ElevApp) == 0;
+    } else if (inElev && rb->restype == 1000) {
+      strings.push_back(rb);
+    }
+  }
+  return strings;
+}
+
+void MAIN_ReplaceString(struct resbuf* rb, const ACHAR* text) {
+  if (rb->resval.rstring) acutDelString(rb->resval.rstring);
+  rb->resval.rstring = acutNewString(text);
+}
+
+// Hands a changed list to the host and updates the entity; false after the message.
+bool MAIN_ModifyEntity(const struct resbuf* list, const ads_name entity) {
+  if (!list || acdbEntMod(list) != RTNORM) {
+    acutPrintf(L"\nError using acdbEntMod");
+    return false;
+  }
+  acdbEntUpd(entity);
+  return true;
+}
+
+// The real of the second argument, or false after the function's message.
+bool MAIN_RealArgument(const struct resbuf* rb, double* value, const ACHAR* message) {
+  if (!rb || rb->restype != RTREAL) {
+    acutPrintf(L"%ls", message);
+    return false;
+  }
+  *value = rb->resval.rreal;
+  return true;
+}
+
+} // namespace
+
+void MAIN_LoadElevLabelTable(ELEV_LABELS& labels) {
+  MAIN_LoadElevLabels(labels.records);
+  for (size_t k = 0; k < labels.records.size(); ++k)
+    labels.byPointHandle[labels.records[k].slot[LABEL_POINTHANDLE]].push_back(k);
+}
+
+int MAIN_RefreshElevLabels(const ads_name entity, const ACHAR* text, const ELEV_LABELS& labels) {
+  MAIN_NAME handle;
+  if (MAIN_EntityHandle(entity, handle) != RTNORM) return 0;
+  if (handle[0] == L'\0') return RTNORM;  // no handle: no label can be its own
+  const auto found = labels.byPointHandle.find(handle);
+  if (found == labels.byPointHandle.end()) return RTNORM;
+  for (size_t k : found->second) {
+    const LABEL_RECORD& label = labels.records[k];
+    struct resbuf* list = acdbEntGet(label.entity);
+    for (struct resbuf* rb = list; rb; rb = rb->rbnext)
+      if (rb->restype == 1) {
+        MAIN_ReplaceString(rb, text);
+        break;
+      }
+    const int status = list ? acdbEntMod(list) : RTERROR;
+    acutRelRb(list);
+    if (status != RTNORM) {
+      acutPrintf(L"\nError using acdbEntMod");
+      return 0;
+    }
+  }
+  return RTNORM;
+}
+
+int MAIN_AddToElevation(const ads_name entity, double delta, const ELEV_LABELS& labels) {
+  struct resbuf* list = MAIN_EntGetElev(entity);
+  ACHAR text[HOST_RTOS_BUFFER] = L"";
+  bool changed = false;
+  for (struct resbuf* rb : MAIN_ElevationStrings(list)) {
+    if (!MAIN_ElevationText(MAIN_LeadingReal(rb->resval.rstring) + delta, text)) {
+      acutRelRb(list);
+      return 0;
+    }
+    MAIN_ReplaceString(rb, text);
+    changed = true;
+  }
+  const bool modified = MAIN_ModifyEntity(list, entity);
+  acutRelRb(list);
+  if (!modified) return 0;
+  if (changed) MAIN_RefreshElevLabels(entity, text, labels);
+  return RTNORM;
+}
+
+int MAIN_SetElevation(const ads_name set, double elevation, const ELEV_LABELS& labels) {
+  ACHAR text[HOST_RTOS_BUFFER];
+  if (!MAIN_ElevationText(elevation, text)) return 0;
+  int32_t count = 0;
+  if (acedSSLength(set, &count) != RTNORM || count <= 0) {
+    acutPrintf(L"\nempty selection set\n");
+    return 0;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    ads_name entity;
+    if (acedSSName(set, i, entity) != RTNORM) {
+      acutPrintf(L"\nError using acedSSName");
+      return 0;
+    }
+    struct resbuf* list = MAIN_EntGetElev(entity);
+    bool changed = false;
+    for (struct resbuf* rb : MAIN_ElevationStrings(list)) {
+      MAIN_ReplaceString(rb, text);
+      changed = true;
+    }
+    const bool modified = MAIN_ModifyEntity(list, entity);
+    acutRelRb(list);
+    if (!modified) return 0;
+    // The labels show the new height as they do after a relative change.
+    if (changed) MAIN_RefreshElevLabels(entity, text, labels);
+  }
+  return RTNORM;
+}
+
+int ChElevPoint(struct resbuf* args) {
+  if (!args) {
+    acutPrintf(L"\nError : no arguments !");
+    return RTERROR;
+  }
+  if (args->restype != RTENAME) {
+    acutPrintf(L"\nError : first argument is no entity name!");
+    return RTERROR;
+  }
+  double delta = 0.0;
+  if (!MAIN_RealArgument(args->rbnext, &delta, L"\nError : second argument is no real !")) return RTERROR;
+  const ads_name entity = {args->resval.rlname[0], args->resval.rlname[1]};
+  ELEV_LABELS labels;
+  MAIN_LoadElevLabelTable(labels);
+  MAIN_AddToElevation(entity, delta, labels);
+  acedRetNil();
+  return RTNORM;
+}
+
+int ChElevStation(struct resbuf* args) {
+  if (!args) {
+    acutPrintf(L"\nError : no arguments !");
+    return RTERROR;
+  }
+  if (args->restype != RTSTR || !args->resval.rstring) {
+    acutPrintf(L"\nError : first argument is no string!");
+    return RTERROR;
+  }
+  double delta = 0.0;
+  if (!MAIN_RealArgument(args->rbnext, &delta, L"\nError : second argument is no real !")) return RTERROR;
+  MAIN_NAME station;
+  std::wcsncpy(station, args->resval.rstring, MAIN_NAME_SLOT - 1);
+  station[MAIN_NAME_SLOT - 1] = L'\0';
+
+  ads_name points;
+  MAIN_SelectStationPoints(points, station);
+  ELEV_LABELS labels;
+  MAIN_LoadElevLabelTable(labels);
+  const bool made = points[0] != 0 || points[1] != 0;
+  int32_t count = 0;
+  if (!made || acedSSLength(points, &count) != RTNORM || count <= 0) {
+    acutPrintf(L"\nempty station selection set\n");
+    if (made) acedSSFree(points);
+    acedRetInt(0);
+    return RTNORM;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    ads_name point;
+    if (acedSSName(points, i, point) != RTNORM) {
+      acutPrintf(L"\nError using acedSSName");
+      acedSSFree(points);
+      return 0;
+    }
+    MAIN_AddToElevation(point, delta, labels);  // a failed point does not stop the others
+  }
+  acedSSFree(points);
+  acedRetInt(count);
+  return RTNORM;
+}
+
+int ChElevAbsolut(struct resbuf* args) {
+  if (!args) {
+    acutPrintf(L"\nError : no arguments !");
+    return RTERROR;
+  }
+  if (args->restype != RTPICKS) {
+    acutPrintf(L"\nError : first argument is no selection set!");
+    return RTERROR;
+  }
+  double elevation = 0.0;
+  if (!MAIN_RealArgument(args->rbnext, &elevation, L"\nError : second argument is no real!")) return RTERROR;
+  const ads_name set = {args->resval.rlname[0], args->resval.rlname[1]};
+  ELEV_LABELS labels;
+  MAIN_LoadElevLabelTable(labels);
+  MAIN_SetElevation(set, elevation, labels);
+  acedSSFree(set);
+  acedRetNil();
+  return RTNORM;
+}

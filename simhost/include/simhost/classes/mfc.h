@@ -1,0 +1,705 @@
+#pragma once
+// The application-framework layer that the small plug-ins build their dialogs
+// and file handling on: strings, string maps, text files read line by line,
+// folder search, message boxes, the resource source, dialogs with combo boxes
+// and the folder browser. Headless: dialogs and browsers are driven by
+// simhost's scripted user, message boxes are recorded.
+//
+// The classes are inline and live in the plug-in; what they share with the
+// host (the log, the scripted user, the resource source) goes through the few
+// exported calls below, with plain types only.
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <cwctype>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+#include "simhost/classes/arxapp.h"
+
+// ---- calls into the host -----------------------------------------------------------------
+// Who owns a message box and which caption it shows.
+enum SimOwnerKind { kOwnerHostMainWindow = 0, kOwnerDialog = 1, kOwnerFramework = 2 };
+enum SimCaptionKind { kCaptionSystemDefault = 0, kCaptionApplicationName = 1, kCaptionGiven = 2 };
+// Records a message box and answers the scripted button (IDOK by default).
+SIMHOST_API int simMessageBox(int ownerKind, int captionKind, const ACHAR* caption, const ACHAR* text,
+                              unsigned type);
+// Host wide-format text (%s and %ls a wide string) into `out`; answers the
+// length the whole text needs (without the terminator).
+SIMHOST_API size_t simFormatV(ACHAR* out, size_t outLen, const ACHAR* format, va_list ap);
+
+// Resource source: the module whose resources (dialog templates) are used now.
+SIMHOST_API void* AfxGetResourceHandle();
+SIMHOST_API void AfxSetResourceHandle(void* module);
+
+// Dialog templates, as a resource script would describe them.
+enum SimControlKind { kStatic, kEdit, kReadOnlyEdit, kDropList, kSortedDropList, kPushButton, kDefPushButton };
+struct SimDialogControl {
+  int id;              // -1 for a static without id
+  int kind;            // SimControlKind
+  const ACHAR* text;   // caption or label
+  const ACHAR* initItem;  // a combo box's initialisation entry, or null
+};
+struct SimDialogTemplate {
+  int id;
+  const ACHAR* title;
+  const ACHAR* font;
+  int pointSize;
+  int width, height;  // dialog units
+  const SimDialogControl* controls;
+  int controlCount;
+};
+SIMHOST_API void simRegisterDialogTemplate(void* module, const SimDialogTemplate* dialogTemplate);
+SIMHOST_API void simUnregisterDialogTemplates(void* module);
+SIMHOST_API const SimDialogTemplate* simFindDialogTemplate(void* module, int id);
+
+// The scripted user of dialogs.
+enum SimActionKind { kActionNone = 0, kActionSelectIndex, kActionSelectText, kActionType, kActionClick, kActionClose };
+struct SimDialogAction {
+  int kind;
+  int control;
+  int index;
+  ACHAR text[260];
+};
+SIMHOST_API bool simNextDialogAction(SimDialogAction* action);  // false: the script is exhausted
+SIMHOST_API void simLogDialog(const ACHAR* text);
+SIMHOST_API void simDialogRun(bool begins);  // a modal run begins or ends (leak baseline)
+
+// The folder browser.
+typedef int (*BFFCALLBACK)(void* browser, unsigned msg, intptr_t lParam, intptr_t data);
+enum { BIF_RETURNONLYFSDIRS = 0x1, BIF_STATUSTEXT = 0x4, BIF_NEWDIALOGSTYLE = 0x40 };
+enum { BFFM_INITIALIZED = 1, BFFM_SELCHANGED = 2, BFFM_SETSTATUSTEXTW = 0x468, BFFM_SETSELECTIONW = 0x467 };
+struct SimBrowseInfo {
+  CWnd* owner;
+  const ACHAR* root;  // null: no root restriction
+  const ACHAR* title;
+  unsigned flags;
+  BFFCALLBACK callback;
+  intptr_t data;
+};
+// Answers the chosen item (free it with simFreeItem), or null when cancelled.
+SIMHOST_API void* simBrowseForFolder(const SimBrowseInfo* info);
+// The item's file system path into 260 characters; false for an item without one.
+SIMHOST_API bool simGetPathFromItem(const void* item, ACHAR* path);
+SIMHOST_API void simFreeItem(void* item);
+SIMHOST_API intptr_t simSendMessage(void* window, unsigned msg, uintptr_t wParam, intptr_t lParam);
+
+#ifndef MB_OK
+enum { MB_OK = 0, MB_OKCANCEL = 1, MB_ICONERROR = 0x10, MB_ICONEXCLAMATION = 0x30, MB_ICONINFORMATION = 0x40 };
+#endif
+#ifndef IDOK
+enum { IDOK = 1, IDCANCEL = 2 };
+#endif
+enum { CB_ERR = -1, CBN_SELCHANGE = 1, BN_CLICKED = 0 };
+
+// ---- code pages ----------------------------------------------------------------------------
+// Windows-1252 text to wide text (undefined bytes keep their value).
+inline std::wstring AnsiToWide(const char* text, size_t length) {
+  static const unsigned short high[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                          0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                          0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                          0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+  std::wstring out;
+  out.reserve(length);
+  for (size_t i = 0; i < length && text[i]; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    out += static_cast<wchar_t>(c >= 0x80 && c < 0xA0 ? high[c - 0x80] : c);
+  }
+  return out;
+}
+inline std::wstring AnsiToWide(const char* text) { return AnsiToWide(text, text ? std::strlen(text) : 0); }
+
+// ---- strings --------------------------------------------------------------------------------
+class CString {
+public:
+  CString() = default;
+  CString(const ACHAR* s) : m_s(s ? s : L"") {}
+  CString(const std::wstring& s) : m_s(s) {}
+  CString(ACHAR c, int count) : m_s(count > 0 ? static_cast<size_t>(count) : 0, c) {}
+
+  int GetLength() const { return static_cast<int>(m_s.size()); }
+  bool IsEmpty() const { return m_s.empty(); }
+  void Empty() { m_s.clear(); }
+  const ACHAR* GetString() const { return m_s.c_str(); }
+  operator const ACHAR*() const { return m_s.c_str(); }
+  ACHAR GetAt(int i) const { return i >= 0 && i < GetLength() ? m_s[static_cast<size_t>(i)] : L'\0'; }
+  const std::wstring& str() const { return m_s; }
+
+  CString Left(int n) const { return m_s.substr(0, static_cast<size_t>(std::clamp(n, 0, GetLength()))); }
+  CString Right(int n) const {
+    const int k = std::clamp(n, 0, GetLength());
+    return m_s.substr(m_s.size() - static_cast<size_t>(k));
+  }
+  CString Mid(int first) const { return Mid(first, GetLength()); }
+  CString Mid(int first, int count) const {
+    first = std::clamp(first, 0, GetLength());
+    count = std::clamp(count, 0, GetLength() - first);
+    return m_s.substr(static_cast<size_t>(first), static_cast<size_t>(count));
+  }
+  int Find(const ACHAR* sub, int start = 0) const {
+    if (!sub || start < 0 || start > GetLength()) return -1;
+    const size_t p = m_s.find(sub, static_cast<size_t>(start));
+    return p == std::wstring::npos ? -1 : static_cast<int>(p);
+  }
+  int Find(ACHAR c, int start = 0) const {
+    if (start < 0 || start > GetLength()) return -1;
+    const size_t p = m_s.find(c, static_cast<size_t>(start));
+    return p == std::wstring::npos ? -1 : static_cast<int>(p);
+  }
+  int ReverseFind(ACHAR c) const {
+    const size_t p = m_s.rfind(c);
+    return p == std::wstring::npos ? -1 : static_cast<int>(p);
+  }
+  CString& MakeUpper() {
+    for (auto& c : m_s) c = static_cast<ACHAR>(std::towupper(static_cast<wint_t>(c)));
+    return *this;
+  }
+  CString& TrimRight() {
+    while (!m_s.empty() && std::iswspace(static_cast<wint_t>(m_s.back()))) m_s.pop_back();
+    return *this;
+  }
+  CString& TrimLeft() {
+    size_t k = 0;
+    while (k < m_s.size() && std::iswspace(static_cast<wint_t>(m_s[k]))) ++k;
+    m_s.erase(0, k);
+    return *this;
+  }
+  CString& Trim() { return TrimRight().TrimLeft(); }
+  void Format(const ACHAR* format, ...) {
+    va_list ap, again;
+    va_start(ap, format);
+    va_copy(again, ap);
+    const size_t n = simFormatV(nullptr, 0, format, ap);
+    std::wstring out(n + 1, L'\0');
+    simFormatV(out.data(), out.size(), format, again);
+    out.resize(n);
+    va_end(again);
+    va_end(ap);
+    m_s = out;
+  }
+  CString& operator+=(const CString& o) { m_s += o.m_s; return *this; }
+  CString& operator+=(const ACHAR* o) { if (o) m_s += o; return *this; }
+  CString& operator+=(ACHAR c) { m_s += c; return *this; }
+  friend CString operator+(const CString& a, const CString& b) { return CString(a.m_s + b.m_s); }
+  friend CString operator+(const CString& a, const ACHAR* b) { return CString(a.m_s + (b ? b : L"")); }
+  friend CString operator+(const ACHAR* a, const CString& b) { return CString((a ? a : L"") + b.m_s); }
+  friend bool operator==(const CString& a, const CString& b) { return a.m_s == b.m_s; }
+  friend bool operator==(const CString& a, const ACHAR* b) { return a.m_s == (b ? b : L""); }
+  friend bool operator!=(const CString& a, const CString& b) { return a.m_s != b.m_s; }
+  friend bool operator!=(const CString& a, const ACHAR* b) { return !(a == b); }
+  friend bool operator<(const CString& a, const CString& b) { return a.m_s < b.m_s; }
+  int Compare(const ACHAR* o) const { return m_s.compare(o ? o : L""); }
+
+private:
+  std::wstring m_s;
+};
+
+// Field `index` of a line whose fields are separated by `separator`; false (and
+// an empty field) when the line has fewer fields.
+inline bool AfxExtractSubString(CString& field, const ACHAR* line, int index, ACHAR separator = L';') {
+  field.Empty();
+  if (!line || index < 0) return false;
+  const ACHAR* p = line;
+  for (int k = 0; k < index; ++k) {
+    p = std::wcschr(p, separator);
+    if (!p) return false;
+    ++p;
+  }
+  const ACHAR* end = std::wcschr(p, separator);
+  field = CString(std::wstring(p, end ? end : p + std::wcslen(p)));
+  return true;
+}
+
+// ---- containers ------------------------------------------------------------------------------
+// String to string, case-sensitive keys; a later SetAt replaces.
+class CMapStringToString {
+public:
+  explicit CMapStringToString(int blockSize = 10) { (void)blockSize; }
+  void SetAt(const ACHAR* key, const ACHAR* value) { m_map[key ? key : L""] = value ? value : L""; }
+  bool Lookup(const ACHAR* key, CString& value) const {
+    auto it = m_map.find(key ? key : L"");
+    if (it == m_map.end()) return false;
+    value = it->second;
+    return true;
+  }
+  void RemoveAll() { m_map.clear(); }
+  bool RemoveKey(const ACHAR* key) { return m_map.erase(key ? key : L"") > 0; }
+  int GetCount() const { return static_cast<int>(m_map.size()); }
+  bool IsEmpty() const { return m_map.empty(); }
+  // Iteration order is unspecified, as with a hash table.
+  const std::unordered_map<std::wstring, std::wstring>& entries() const { return m_map; }
+
+private:
+  std::unordered_map<std::wstring, std::wstring> m_map;
+};
+
+class CStringList {
+public:
+  void AddTail(const CString& s) { m_items.push_back(s); }
+  int GetCount() const { return static_cast<int>(m_items.size()); }
+  bool IsEmpty() const { return m_items.empty(); }
+  void RemoveAll() { m_items.clear(); }
+  const std::vector<CString>& items() const { return m_items; }
+
+private:
+  std::vector<CString> m_items;
+};
+
+// ---- files -------------------------------------------------------------------------------------
+inline std::string NarrowPath(const std::wstring& path) { return std::filesystem::path(path).string(); }
+
+class CFileException {
+public:
+  enum { none = 0, generic = 1, fileNotFound = 2, badPath = 3, accessDenied = 5 };
+  int m_cause = none;
+  CString m_strFileName;
+  // The framework's report of a file error: a message box naming the file and the cause.
+  int ReportError(unsigned type = MB_OK) const {
+    const ACHAR* cause = m_cause == fileNotFound ? L"it was not found"
+                         : m_cause == accessDenied ? L"access was denied"
+                         : m_cause == badPath     ? L"the path is invalid"
+                                                  : L"an unexpected error occurred";
+    CString text;
+    text.Format(L"%s could not be opened: %s.", m_strFileName.GetString(), cause);
+    return simMessageBox(kOwnerFramework, kCaptionApplicationName, nullptr, text, type | MB_ICONEXCLAMATION);
+  }
+};
+
+class CFile {
+public:
+  enum { modeRead = 0, shareDenyWrite = 0x20, typeText = 0x4000 };
+};
+
+// A text file read line by line: line ends stripped (CR LF as LF), 8-bit
+// text converted from Windows-1252; others may read it meanwhile.
+class CStdioFile : public CFile {
+public:
+  CStdioFile() = default;
+  CStdioFile(const CStdioFile&) = delete;
+  CStdioFile& operator=(const CStdioFile&) = delete;
+  ~CStdioFile() { Close(); }
+  bool Open(const ACHAR* path, unsigned flags, CFileException* error = nullptr) {
+    (void)flags;
+    Close();
+    errno = 0;
+#if defined(_WIN32)
+    m_file = _wfopen(path ? path : L"", L"rb");
+#else
+    m_file = std::fopen(NarrowPath(path ? path : L"").c_str(), "rb");
+#endif
+    if (!m_file && error) {
+      const int e = errno;
+      error->m_cause = e == ENOENT ? CFileException::fileNotFound
+                       : e == EACCES ? CFileException::accessDenied
+                                     : CFileException::generic;
+      error->m_strFileName = path ? path : L"";
+    }
+    return m_file != nullptr;
+  }
+  bool ReadString(CString& line) {
+    line.Empty();
+    if (!m_file) return false;
+    std::string bytes;
+    int c;
+    bool any = false;
+    while ((c = std::fgetc(m_file)) != EOF) {
+      any = true;
+      if (c == '\n') break;
+      bytes += static_cast<char>(c);
+    }
+    if (!any) return false;
+    if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
+    line = AnsiToWide(bytes.data(), bytes.size());
+    return true;
+  }
+  void Close() {
+    if (m_file) std::fclose(m_file);
+    m_file = nullptr;
+  }
+
+private:
+  std::FILE* m_file = nullptr;
+};
+
+// Folder search: a wildcard pattern matched without case; the names come
+// sorted by name, ignoring case.
+class CFileFind {
+public:
+  bool FindFile(const ACHAR* pattern = L"*.*") {
+    Close();
+    const std::wstring full = pattern ? pattern : L"*.*";
+    const size_t cut = full.find_last_of(kSeparators);
+    m_folder = cut == std::wstring::npos ? std::wstring() : full.substr(0, cut + 1);
+    const std::wstring mask = cut == std::wstring::npos ? full : full.substr(cut + 1);
+    std::error_code ec;
+    std::filesystem::directory_iterator it(m_folder.empty() ? std::filesystem::path(L".") : std::filesystem::path(m_folder), ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+      const std::wstring name = it->path().filename().wstring();
+      if (WildcardMatch(name.c_str(), mask.c_str())) m_found.push_back({name, it->is_directory(ec)});
+    }
+    if (mask == L"*" || mask == L"*.*") {
+      m_found.push_back({L".", true});
+      m_found.push_back({L"..", true});
+    }
+    std::sort(m_found.begin(), m_found.end(), [](const Found& a, const Found& b) { return Lower(a.name) < Lower(b.name); });
+    m_next = 0;
+    return !m_found.empty();
+  }
+  // Moves to the next name; false when it moved to the last one.
+  bool FindNextFile() {
+    if (m_next < m_found.size()) m_current = m_next++;
+    return m_next < m_found.size();
+  }
+  CString GetFileName() const { return valid() ? CString(m_found[m_current].name) : CString(); }
+  CString GetFilePath() const { return valid() ? CString(m_folder + m_found[m_current].name) : CString(); }
+  CString GetFileTitle() const {
+    if (!valid()) return CString();
+    const std::wstring& n = m_found[m_current].name;
+    const size_t dot = n.rfind(L'.');
+    return CString(dot == std::wstring::npos ? n : n.substr(0, dot));
+  }
+  bool IsDots() const { return valid() && (m_found[m_current].name == L"." || m_found[m_current].name == L".."); }
+  bool IsDirectory() const { return valid() && m_found[m_current].directory; }
+  void Close() {
+    m_found.clear();
+    m_folder.clear();
+    m_next = m_current = 0;
+  }
+
+  static std::wstring Lower(const std::wstring& s) {
+    std::wstring out = s;
+    for (auto& c : out) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    return out;
+  }
+  // '*' any run, '?' one character, no case.
+  static bool WildcardMatch(const ACHAR* s, const ACHAR* p) {
+    const ACHAR* star = nullptr;
+    const ACHAR* back = nullptr;
+    while (*s) {
+      if (*p == L'*') {
+        star = p++;
+        back = s;
+      } else if (*p == L'?' || (*p && std::towlower(static_cast<wint_t>(*p)) == std::towlower(static_cast<wint_t>(*s)))) {
+        ++p;
+        ++s;
+      } else if (star) {
+        p = star + 1;
+        s = ++back;
+      } else {
+        return false;
+      }
+    }
+    while (*p == L'*') ++p;
+    return *p == 0;
+  }
+
+private:
+  struct Found {
+    std::wstring name;
+    bool directory;
+  };
+#if defined(_WIN32)
+  static constexpr const ACHAR* kSeparators = L"\\/";
+#else
+  static constexpr const ACHAR* kSeparators = L"/";
+#endif
+  bool valid() const { return m_current < m_found.size() && m_next > 0; }
+  std::wstring m_folder;
+  std::vector<Found> m_found;
+  size_t m_next = 0, m_current = 0;
+};
+
+// ---- resource source ---------------------------------------------------------------------------
+// Makes `module` the resource source for its lifetime and restores the
+// previous one however the scope ends.
+class CResourceSourceGuard {
+public:
+  explicit CResourceSourceGuard(void* module) : m_saved(AfxGetResourceHandle()) { AfxSetResourceHandle(module); }
+  ~CResourceSourceGuard() { AfxSetResourceHandle(m_saved); }
+  CResourceSourceGuard(const CResourceSourceGuard&) = delete;
+  CResourceSourceGuard& operator=(const CResourceSourceGuard&) = delete;
+
+private:
+  void* m_saved;
+};
+
+// Start-up of an extension library: nothing to do in a headless host.
+struct AFX_EXTENSION_MODULE {
+  void* module = nullptr;
+};
+inline bool AfxInitExtensionModule(AFX_EXTENSION_MODULE& state, void* module) {
+  state.module = module;
+  return true;
+}
+inline void AfxTermExtensionModule(AFX_EXTENSION_MODULE& state) { state.module = nullptr; }
+
+// ---- windows and dialogs ---------------------------------------------------------------------------
+class CWnd {
+public:
+  virtual ~CWnd() = default;
+  // A message box owned by this window; without a caption, the host
+  // application's name is the caption.
+  int MessageBox(const ACHAR* text, const ACHAR* caption = nullptr, unsigned type = MB_OK) {
+    return simMessageBox(kOwnerDialog, caption ? kCaptionGiven : kCaptionApplicationName, caption, text, type);
+  }
+};
+
+// A framework message box: the host application's name as caption.
+inline int AfxMessageBox(const ACHAR* text, unsigned type = MB_OK) {
+  return simMessageBox(kOwnerFramework, kCaptionApplicationName, nullptr, text, type);
+}
+
+struct SimComboModel {
+  struct Entry {
+    std::wstring text;
+    intptr_t data = 0;
+  };
+  std::vector<Entry> entries;
+  int selection = CB_ERR;
+  bool sorted = false;
+  bool enabled = true;
+};
+
+class CComboBox {
+public:
+  int AddString(const ACHAR* text) {
+    if (!m) return CB_ERR;
+    SimComboModel::Entry e{text ? text : L"", 0};
+    size_t at = m->entries.size();
+    if (m->sorted) {
+      const std::wstring key = CFileFind::Lower(e.text);
+      at = 0;
+      while (at < m->entries.size() && CFileFind::Lower(m->entries[at].text) <= key) ++at;
+    }
+    m->entries.insert(m->entries.begin() + static_cast<std::ptrdiff_t>(at), e);
+    return static_cast<int>(at);
+  }
+  int GetCount() const { return m ? static_cast<int>(m->entries.size()) : CB_ERR; }
+  int GetCurSel() const { return m ? m->selection : CB_ERR; }
+  int SetCurSel(int index) {
+    if (!m) return CB_ERR;
+    m->selection = index >= 0 && index < GetCount() ? index : CB_ERR;
+    return m->selection;
+  }
+  int SetItemData(int index, uintptr_t data) {
+    if (!valid(index)) return CB_ERR;
+    m->entries[static_cast<size_t>(index)].data = static_cast<intptr_t>(data);
+    return 0;
+  }
+  uintptr_t GetItemData(int index) const {
+    return valid(index) ? static_cast<uintptr_t>(m->entries[static_cast<size_t>(index)].data) : static_cast<uintptr_t>(CB_ERR);
+  }
+  void GetLBText(int index, CString& text) const {
+    text = valid(index) ? CString(m->entries[static_cast<size_t>(index)].text) : CString();
+  }
+  int FindStringExact(int after, const ACHAR* text) const {
+    if (!m || !text) return CB_ERR;
+    const std::wstring key = CFileFind::Lower(text);
+    for (int k = after + 1; k < GetCount(); ++k)
+      if (CFileFind::Lower(m->entries[static_cast<size_t>(k)].text) == key) return k;
+    return CB_ERR;
+  }
+  void ResetContent() {
+    if (!m) return;
+    m->entries.clear();
+    m->selection = CB_ERR;
+  }
+  void EnableWindow(bool enable = true) {
+    if (m) m->enabled = enable;
+  }
+  bool attached() const { return m != nullptr; }
+  SimComboModel* m = nullptr;
+
+private:
+  bool valid(int index) const { return m && index >= 0 && index < GetCount(); }
+};
+
+class CDialog;
+class CDataExchange {
+public:
+  CDataExchange(CDialog* dialog, bool save) : m_pDlgWnd(dialog), m_bSaveAndValidate(save) {}
+  CDialog* m_pDlgWnd;
+  bool m_bSaveAndValidate;
+};
+
+class CDialog : public CWnd {
+public:
+  CDialog(int templateId, CWnd* parent = nullptr) : m_templateId(templateId), m_parent(parent) {}
+
+  // Runs the dialog modally: the template from the current resource source,
+  // OnInitDialog, then the scripted user's actions until the dialog ends; a
+  // script that runs out ends it as cancelled. -1 when there is no template.
+  virtual intptr_t DoModal() {
+    const SimDialogTemplate* t = simFindDialogTemplate(AfxGetResourceHandle(), m_templateId);
+    if (!t) {
+      log(L"template " + std::to_wstring(m_templateId) + L" not found in the current resource source");
+      return -1;
+    }
+    simDialogRun(true);
+    m_combos.clear();
+    m_texts.clear();
+    m_readOnly.clear();
+    for (int i = 0; i < t->controlCount; ++i) {
+      const SimDialogControl& c = t->controls[i];
+      if (c.id < 0) continue;
+      if (c.kind == kDropList || c.kind == kSortedDropList) {
+        SimComboModel& model = m_combos[c.id];
+        model.sorted = c.kind == kSortedDropList;
+        if (c.initItem) model.entries.push_back({c.initItem, 0});
+      } else {
+        m_texts[c.id] = c.text ? c.text : L"";
+        if (c.kind == kReadOnlyEdit) m_readOnly[c.id] = true;
+      }
+    }
+    m_open = true;
+    m_result = IDCANCEL;
+    log(L"open " + std::to_wstring(m_templateId) + L" \"" + (t->title ? t->title : L"") + L"\" owner " +
+        (m_parent == acedGetAcadFrame() ? L"host main frame" : m_parent ? L"window" : L"none"));
+    OnInitDialog();
+    SimDialogAction a;
+    while (m_open) {
+      if (!simNextDialogAction(&a)) {
+        log(L"script exhausted: ends as cancelled");
+        EndDialog(IDCANCEL);
+        break;
+      }
+      apply(a);
+    }
+    log(L"end " + std::to_wstring(m_result));
+    simDialogRun(false);
+    return m_result;
+  }
+  virtual bool OnInitDialog() {
+    UpdateData(false);
+    return true;
+  }
+  virtual void DoDataExchange(CDataExchange*) {}
+  virtual void OnOK() {
+    if (UpdateData(true)) EndDialog(IDOK);
+  }
+  virtual void OnCancel() { EndDialog(IDCANCEL); }
+  // The message map: a notification from control `id`; answers whether it was handled.
+  virtual bool OnCommand(int id, int notification) {
+    if (notification != BN_CLICKED) return false;
+    if (id == IDOK) OnOK();
+    else if (id == IDCANCEL) OnCancel();
+    else return false;
+    return true;
+  }
+  virtual bool DestroyWindow() {
+    m_open = false;
+    return true;
+  }
+  void EndDialog(int result) {
+    m_result = result;
+    m_open = false;
+  }
+  bool UpdateData(bool save = true) {
+    CDataExchange dx(this, save);
+    DoDataExchange(&dx);
+    return true;
+  }
+  void SetDlgItemText(int id, const ACHAR* text) { m_texts[id] = text ? text : L""; }
+  CString GetDlgItemText(int id) const {
+    auto it = m_texts.find(id);
+    return it == m_texts.end() ? CString() : CString(it->second);
+  }
+  SimComboModel* comboModel(int id) {
+    auto it = m_combos.find(id);
+    return it == m_combos.end() ? nullptr : &it->second;
+  }
+  bool isOpen() const { return m_open; }
+
+protected:
+  void log(const std::wstring& text) { simLogDialog((L"dialog " + std::to_wstring(m_templateId) + L": " + text).c_str()); }
+
+private:
+  void apply(const SimDialogAction& a) {
+    SimComboModel* combo = comboModel(a.control);
+    switch (a.kind) {
+    case kActionSelectIndex:
+    case kActionSelectText: {
+      int index = a.index;
+      if (combo && a.kind == kActionSelectText) {
+        CComboBox box;
+        box.m = combo;
+        index = box.FindStringExact(-1, a.text);
+      }
+      if (!combo || index < 0 || index >= static_cast<int>(combo->entries.size())) {
+        log(L"select " + std::to_wstring(a.control) + L" refused: no such entry");
+        return;
+      }
+      combo->selection = index;
+      log(L"select " + std::to_wstring(a.control) + L" " + std::to_wstring(index) + L" \"" +
+          combo->entries[static_cast<size_t>(index)].text + L"\"");
+      OnCommand(a.control, CBN_SELCHANGE);
+      return;
+    }
+    case kActionType:
+      if (!m_texts.count(a.control) || m_readOnly.count(a.control)) {
+        log(L"type " + std::to_wstring(a.control) + L" refused");
+        return;
+      }
+      m_texts[a.control] = a.text;
+      log(L"type " + std::to_wstring(a.control) + L" \"" + a.text + L"\"");
+      return;
+    case kActionClick:
+      log(L"click " + std::to_wstring(a.control));
+      OnCommand(a.control, BN_CLICKED);
+      return;
+    default:
+      log(L"close");
+      OnCancel();
+      return;
+    }
+  }
+
+  int m_templateId;
+  CWnd* m_parent;
+  bool m_open = false;
+  int m_result = IDCANCEL;
+  std::map<int, SimComboModel> m_combos;
+  std::map<int, std::wstring> m_texts;
+  std::map<int, bool> m_readOnly;
+};
+
+// The host's dialog classes (no behaviour of their own here).
+class CAdUiDialog : public CDialog {
+public:
+  using CDialog::CDialog;
+};
+class CAcUiDialog : public CAdUiDialog {
+public:
+  CAcUiDialog(int templateId, CWnd* parent = nullptr, void* resources = nullptr)
+      : CAdUiDialog(templateId, parent) { (void)resources; }
+};
+
+// Data exchange between a dialog's controls and its members.
+inline void DDX_Control(CDataExchange* dx, int id, CComboBox& combo) { combo.m = dx->m_pDlgWnd->comboModel(id); }
+inline void DDX_Text(CDataExchange* dx, int id, CString& value) {
+  if (dx->m_bSaveAndValidate) value = dx->m_pDlgWnd->GetDlgItemText(id);
+  else dx->m_pDlgWnd->SetDlgItemText(id, value);
+}
+inline void DDX_CBIndex(CDataExchange* dx, int id, int& index) {
+  CComboBox box;
+  box.m = dx->m_pDlgWnd->comboModel(id);
+  if (dx->m_bSaveAndValidate) index = box.GetCurSel();
+  else box.SetCurSel(index);
+}
+// Saving takes the selected entry's text; loading selects the entry of that text.
+inline void DDX_CBString(CDataExchange* dx, int id, CString& value) {
+  CComboBox box;
+  box.m = dx->m_pDlgWnd->comboModel(id);
+  if (dx->m_bSaveAndValidate) {
+    box.GetLBText(box.GetCurSel(), value);
+  } else {
+    const int k = box.FindStringExact(-1, value);
+    if (k != CB_ERR) box.SetCurSel(k);
+  }
+}

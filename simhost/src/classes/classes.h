@@ -1,0 +1,18 @@
+#pragma once
+// Internals of the class interface shared with the rest of simhost.
+#include <string>
+#include "simhost/classes/arxapp.h"
+
+namespace simhost::detail {
+// The command stack as the system registry hands it out.
+AcEdCommandStack* commandStack();
+// Runs a command of the stack by its global name (also with "_" before it) or
+// its local name; false when
+// no such command exists (nothing is logged then).
+bool runStackCommand(const std::wstring& name);
+// Drops the commands an application left registered (logged as leftovers).
+void dropCommandsOf(int app);
+void resetClassObjects();
+void resetCommands();
+void resetUserInterface();
+} // namespace simhost::detail

@@ -1,0 +1,117 @@
+// The plug-in frame: module start-up, the application object with its tables
+// of commands and LISP functions, helloworld, FindPt and the folder-browser
+// callback shared by the imports.
+#include "vendra.h"
+
+namespace vendra {
+namespace {
+
+void* g_module = nullptr;
+AFX_EXTENSION_MODULE g_extension;
+
+const AcRxCommandEntry kCommands[] = {
+    {L"SARVIK_VADIZE", L"_FindPt", L"FindPt", ACRX_CMD_TRANSPARENT, FindPt, nullptr, -1},
+    {L"SARVIK_VADIZE", L"_ImpDVD2011", L"ImpDVD2011", ACRX_CMD_TRANSPARENT, ImpDVD2011, nullptr, -1},
+};
+
+const AcRxLispEntry kLispFunctions[] = {
+    {L"helloworld", helloworld, true, -1},
+};
+
+class CVendraApp : public AcRxArxApp {
+public:
+  CVendraApp() {
+    setTables(kCommands, 2, kLispFunctions, 1);
+    m_unlock = true;
+    m_mdiAware = true;
+  }
+  AcRx::AppRetCode On_kInitAppMsg(void* appId) override {
+    setInstanceHandle(moduleHandle());
+    return AcRxArxApp::On_kInitAppMsg(appId);
+  }
+  AcRx::AppRetCode On_kUnloadAppMsg(void* appId) override { return AcRxArxApp::On_kUnloadAppMsg(appId); }
+  void RegisterServerComponents() override {}
+};
+
+CVendraApp g_app;
+
+// The parcel search dialog; its contents are not part of this plug-in yet.
+class CFindPtDlg : public CAcUiDialog {
+public:
+  explicit CFindPtDlg(CWnd* parent) : CAcUiDialog(IDD_FINDPT, parent) {}
+};
+
+} // namespace
+
+void* moduleHandle() { return g_module; }
+
+void processAttach(void* module) {
+  if (g_module) return;
+  g_module = module;
+  AfxInitExtensionModule(g_extension, module);
+  registerResources(module);
+  InitAcUiDLL();
+}
+
+void processDetach() {
+  simUnregisterDialogTemplates(g_module);
+  AfxTermExtensionModule(g_extension);
+  g_module = nullptr;
+}
+
+int helloworld() {
+  // The arguments are not used; the list handed over is released here.
+  resbuf* args = acedGetArgs();
+  if (args) acutRelRb(args);
+  acutPrintf(L"Hello world!");
+  acedRetVoid();
+  return RSRSLT;
+}
+
+void FindPt() {
+  CResourceSourceGuard resources(moduleHandle());
+  CFindPtDlg dialog(acedGetAcadFrame());
+  dialog.DoModal();
+}
+
+int BrowseFolderCallback(void* browser, unsigned msg, intptr_t lParam, intptr_t data) {
+  if (msg == BFFM_INITIALIZED) {
+    simSendMessage(browser, BFFM_SETSELECTIONW, 1, data);
+  } else if (msg == BFFM_SELCHANGED) {
+    ACHAR path[260];
+    if (simGetPathFromItem(reinterpret_cast<const void*>(lParam), path))
+      simSendMessage(browser, BFFM_SETSTATUSTEXTW, 0, reinterpret_cast<intptr_t>(path));
+  }
+  return 0;
+}
+
+CString sideFileFolder() {
+  const CString path = acedGetAppName();
+  int cut = path.ReverseFind(kPathSeparator);
+#if defined(_WIN32)
+  cut = std::max(cut, path.ReverseFind(L'/'));
+#endif
+  return path.Left(cut + 1);
+}
+
+AcRx::AppRetCode dispatch(int msg, void* appId) { return g_app.entryPoint(msg, appId); }
+
+} // namespace vendra
+
+PLUGIN_EXPORT int acrxEntryPoint(int msg, void* appId) { return vendra::dispatch(msg, appId); }
+
+// ---- process attach and detach ------------------------------------------------------------------
+#if defined(_WIN32)
+#include <windows.h>
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) vendra::processAttach(instance);
+  else if (reason == DLL_PROCESS_DETACH) vendra::processDetach();
+  return TRUE;
+}
+#else
+namespace {
+char g_moduleToken;  // the module handle on Linux: an address inside the plug-in
+__attribute__((constructor)) void attach() { vendra::processAttach(&g_moduleToken); }
+__attribute__((destructor)) void detach() { vendra::processDetach(); }
+} // namespace
+#endif
