@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds both targets and runs every test: native Linux (with sanitizers) and Windows under Wine.
+# Sets up, builds both targets and runs every test: native Linux (with sanitizers), a short run of
+# every fuzz target, and Windows under Wine.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
@@ -13,6 +14,8 @@ cmake --build --preset windows -j "$jobs"
 
 status=0
 ctest --preset linux -j "$jobs" || status=1
+# Every fuzz target for a few seconds from its seeds (clang, libFuzzer, ASan + UBSan).
+SURVEY_JOBS=$jobs bash scripts/fuzz.sh "${SURVEY_FUZZ_SECONDS:-5}" || status=1
 
 source scripts/wine-env.sh
 # One persistent wineserver for the whole Windows run: each test then starts in well under a second.

@@ -113,8 +113,10 @@ bool closeDocument(DocId id) {
   DocumentList& l = list();
   if (!find(id)) return false;
   const auto hooks = l.hooks;
-  for (const auto& [key, h] : hooks)
+  for (const auto& entry : hooks) {
+    const auto& h = entry.second;
     if (h.closing) withCurrentDocument(id, [&] { h.closing(id); });
+  }
   for (auto it = hooks.rbegin(); it != hooks.rend(); ++it)
     if (it->second.destroyed) it->second.destroyed(id);
   l.docs.erase(std::remove_if(l.docs.begin(), l.docs.end(), [&](const DocumentRecord& d) { return d.id == id; }),

@@ -124,7 +124,7 @@ int sendEntryMessage(Application& app, int msg) {
   RunningScope scope(&app);
   int answer = AcRx::kRetError;
   try {
-    answer = app.entry(msg, app.appPointer());
+    answer = app.entry(static_cast<AcRx::AppMsgCode>(msg), app.appPointer());
   } catch (const std::exception& e) {
     noteEscapedException(L"acrxEntryPoint", exceptionText(e));
   } catch (...) {

@@ -13,7 +13,8 @@
 namespace simhost::detail {
 
 // ---- loaded applications (loader.cpp) ---------------------------------------
-using EntryPointFn = int (*)(int msg, void* appId);
+// The plug-ins' own declaration: called through any other type is undefined.
+using EntryPointFn = int (*)(AcRx::AppMsgCode msg, void* appId);
 
 struct Application {
   int id = 0;

@@ -192,6 +192,20 @@ TEST_F(Db, WalkingComplexEntitiesErasingAndRestoring) {
   ASSERT_EQ(make(acutBuildList(RTDXF0, L"POLYLINE", 0)), RTNORM);
   ASSERT_EQ(make(acutBuildList(RTDXF0, L"POINT", 10, q, 0)), RTNORM);
   EXPECT_EQ(simhost::counters().pendingComplex, before.pendingComplex);
+  // A null list drops the pending polyline: its vertices and end are then refused.
+  ASSERT_EQ(make(acutBuildList(RTDXF0, L"POLYLINE", 0)), RTNORM);
+  ASSERT_EQ(make(acutBuildList(RTDXF0, L"VERTEX", 10, q, 0)), RTNORM);
+  EXPECT_EQ(acdbEntMake(nullptr), RTERROR);
+  EXPECT_EQ(simhost::counters().pendingComplex, before.pendingComplex);
+  EXPECT_EQ(make(acutBuildList(RTDXF0, L"VERTEX", 10, p, 0)), RTERROR);
+  EXPECT_EQ(make(acutBuildList(RTDXF0, L"SEQEND", 0)), RTERROR);
+  // The k-th make is refused, the others pass.
+  simhost::refuseEntMakeAfter(1, 1);
+  ASSERT_EQ(make(acutBuildList(RTDXF0, L"POLYLINE", 0)), RTNORM);
+  EXPECT_EQ(make(acutBuildList(RTDXF0, L"VERTEX", 10, q, 0)), RTERROR);
+  EXPECT_EQ(make(acutBuildList(RTDXF0, L"VERTEX", 10, q, 0)), RTNORM);
+  EXPECT_EQ(acdbEntMake(nullptr), RTERROR);
+  EXPECT_EQ(simhost::counters().pendingComplex, before.pendingComplex);
 
   std::wstring walk;
   ads_name e, pl;

@@ -93,7 +93,8 @@ AcRx::AppRetCode dispatch(int msg, void* appId) { return g_app.entryPoint(msg, a
 
 } // namespace vendra
 
-PLUGIN_EXPORT int acrxEntryPoint(int msg, void* appId) { return vendra::dispatch(msg, appId); }
+// The host calls it through this exact type.
+PLUGIN_EXPORT int acrxEntryPoint(AcRx::AppMsgCode msg, void* appId) { return vendra::dispatch(msg, appId); }
 
 // ---- process attach and detach ------------------------------------------------------------------
 #if defined(_WIN32)

@@ -182,6 +182,17 @@ TEST_F(Entities, RefusalsGiveErrorAndSendNothingFurther) {
     if (e.text.find(L"acdbEntMake refused") != std::wstring::npos) ++refusals;
   EXPECT_EQ(refusals, 2) << "one refusal per maker, no vertex sent without its header";
 
+  // A refused VERTEX or SEQEND: error, and the unfinished polyline is dropped by the host.
+  const simhost::Counters held = simhost::counters();
+  for (int passed : {1, 2, 3}) {  // refused: first vertex, second vertex, SEQEND
+    SVK_ENTITY unfinished = Vertices({{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}});
+    simhost::refuseEntMakeAfter(passed, 1);
+    EXPECT_EQ(ENTITY_Write3dPolyline(unfinished, 256, L"0"), RTERROR) << passed;
+    EXPECT_TRUE(unfinished.empty());
+    EXPECT_EQ(simhost::counters(), held) << "nothing pending after make " << passed + 1 << " was refused";
+  }
+  EXPECT_EQ(EntityCount(), 0u);
+
   // Xdata of an application the drawing lacks: the host refuses the change.
   resbuf* unknown = acutBuildList(-3, 1001, L"NOT_REGISTERED", 1000, L"v", 0);
   const ads_point p = {0, 0, 0}, q = {1, 1, 0};

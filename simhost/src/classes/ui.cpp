@@ -35,8 +35,10 @@ struct UiState {
   std::deque<BrowseAnswer> browse;
 };
 UiState& ui() {
-  static UiState s;
-  return s;
+  // Never destroyed: plug-ins still loaded at process exit unregister their templates from
+  // their own unload code, which runs after this library's statics are gone.
+  static UiState* s = new UiState;
+  return *s;
 }
 
 std::wstring ownerName(int owner) {

@@ -695,8 +695,11 @@ int acdbEntMake(const resbuf* ent) {
     }
   }
   if (!d) why = L"no drawing";
-  else if (!ent) why = L"no list";
-  else if (refuse) why = L"refused by a test fault";
+  else if (!ent) {
+    // The host's way out of a complex entity under construction: a null list drops it.
+    discardPending(*d, L"acdbEntMake without a list");
+    why = L"no list";
+  } else if (refuse) why = L"refused by a test fault";
   else if (readList(ent, items, why) && makeFromItems(*d, items, why) == RTNORM)
     return RTNORM;
   refusal(L"acdbEntMake", why);
