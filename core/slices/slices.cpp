@@ -243,6 +243,9 @@ int c_slice_surface(struct resbuf* /*args*/) {
   return 1;
 }
 
+// The most sections one call of slice_surface_multiple cuts.
+constexpr double kMaxSections = 100000.0;
+
 int c_slice_surface_multiple(struct resbuf* /*args*/) {
   const SLICE_TEXTS& texts = MAIN_SliceTexts();
   ads_point start, end;
@@ -261,9 +264,21 @@ int c_slice_surface_multiple(struct resbuf* /*args*/) {
     return 1;
   }
   const double distance = acutDistance(start, end);
+  // An increment that would cut more sections than anyone can use (or never
+  // reach the end) is refused before anything is drawn.
+  if (distance > 0.0 && !(distance / increment < kMaxSections)) {
+    acutPrintf(L"\nError: the increment gives more than %ld sections.", static_cast<long>(kMaxSections));
+    acutDelString(layer);
+    acedRetVoid();
+    return 1;
+  }
   acutPrintf(L"%ls", texts.processing);
   if (distance > 0.0) {
     for (long k = 0;; ++k) {
+      if (acedUsrBrk()) {
+        acutPrintf(L"\nUser break");
+        break;
+      }
       ads_point centre, p1, p2;
       acutPolar(start, angle, static_cast<double>(k) * increment, centre);
       acutPolar(centre, angle + MAIN_HalfPi, width * 0.5, p1);

@@ -257,6 +257,26 @@ TEST_P(Slices, MultipleSectionsAcrossTheRangeLine) {
   EXPECT_EQ(stations, L"0 3 6 9 12 ");
 }
 
+TEST_P(Slices, AnIncrementGivingTooManySectionsIsRefusedAndABreakEndsTheSections) {
+  square(-20, -20, 30, 30, L"A", 6, level);
+  answer(0, 5);
+  answer(10, 5);
+  simhost::answerReal(2.0);
+  simhost::answerReal(1e-9);
+  EXPECT_EQ(command(L"slice_surface_multiple"), L"\nError: the increment gives more than 100000 sections.");
+  EXPECT_TRUE(sections().empty());
+
+  // A user break while cutting keeps the sections made before it.
+  answer(0, 5);
+  answer(10, 5);
+  simhost::answerReal(2.0);
+  simhost::answerReal(1.0);
+  simhost::breakAtPoll(3);
+  EXPECT_EQ(command(L"slice_surface_multiple"), L"\nProcessing...\n\nUser break");
+  simhost::breakAtPoll(0);
+  EXPECT_EQ(sections().size(), 2u);
+}
+
 TEST_P(Slices, InvalidPointsAreAskedAgainAndACancelEndsTheCommand) {
   square(0, 0, 10, 10, L"A", 2, level);
   // A pick where a point is asked and Enter are asked again.
