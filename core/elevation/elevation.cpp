@@ -109,6 +109,12 @@ bool MAIN_RealArgument(const struct resbuf* rb, double* value, const ACHAR* mess
   return true;
 }
 
+// Reports a refused call and gives the error code the commands return for it.
+int Refuse(const ACHAR* message) {
+  acutPrintf(L"%ls", message);
+  return RTERROR;
+}
+
 } // namespace
 
 void MAIN_LoadElevLabelTable(ELEV_LABELS& labels) {
@@ -190,14 +196,8 @@ int MAIN_SetElevation(const ads_name set, double elevation, const ELEV_LABELS& l
 }
 
 int ChElevPoint(struct resbuf* args) {
-  if (!args) {
-    acutPrintf(L"\nError : no arguments !");
-    return RTERROR;
-  }
-  if (args->restype != RTENAME) {
-    acutPrintf(L"\nError : first argument is no entity name!");
-    return RTERROR;
-  }
+  if (!args) return Refuse(L"\nError : no arguments !");
+  if (args->restype != RTENAME) return Refuse(L"\nError : first argument is no entity name!");
   double delta = 0.0;
   if (!MAIN_RealArgument(args->rbnext, &delta, L"\nError : second argument is no real !")) return RTERROR;
   const ads_name entity = {args->resval.rlname[0], args->resval.rlname[1]};
@@ -209,14 +209,8 @@ int ChElevPoint(struct resbuf* args) {
 }
 
 int ChElevStation(struct resbuf* args) {
-  if (!args) {
-    acutPrintf(L"\nError : no arguments !");
-    return RTERROR;
-  }
-  if (args->restype != RTSTR || !args->resval.rstring) {
-    acutPrintf(L"\nError : first argument is no string!");
-    return RTERROR;
-  }
+  if (!args) return Refuse(L"\nError : no arguments !");
+  if (args->restype != RTSTR || !args->resval.rstring) return Refuse(L"\nError : first argument is no string!");
   double delta = 0.0;
   if (!MAIN_RealArgument(args->rbnext, &delta, L"\nError : second argument is no real !")) return RTERROR;
   MAIN_NAME station;
@@ -250,14 +244,8 @@ int ChElevStation(struct resbuf* args) {
 }
 
 int ChElevAbsolut(struct resbuf* args) {
-  if (!args) {
-    acutPrintf(L"\nError : no arguments !");
-    return RTERROR;
-  }
-  if (args->restype != RTPICKS) {
-    acutPrintf(L"\nError : first argument is no selection set!");
-    return RTERROR;
-  }
+  if (!args) return Refuse(L"\nError : no arguments !");
+  if (args->restype != RTPICKS) return Refuse(L"\nError : first argument is no selection set!");
   double elevation = 0.0;
   if (!MAIN_RealArgument(args->rbnext, &elevation, L"\nError : second argument is no real!")) return RTERROR;
   const ads_name set = {args->resval.rlname[0], args->resval.rlname[1]};

@@ -86,6 +86,17 @@ resbuf* MAIN_CopyResbuf(const resbuf* chain) {
   return head;
 }
 
+const resbuf* MAIN_NextArgument(const resbuf* rb) {
+  if (!rb) return nullptr;
+  if (rb->restype != RTLB) return rb->rbnext;
+  int depth = 0;
+  for (; rb; rb = rb->rbnext) {
+    if (rb->restype == RTLB) ++depth;
+    else if (rb->restype == RTLE && --depth == 0) return rb->rbnext;
+  }
+  return nullptr;
+}
+
 int ENTITY_WriteLwPolyline(SVK_ENTITY& vertices, double elevation, int colour, const ACHAR* layer,
                            int closed, const resbuf* xdata) {
   if (vertices.empty()) return RTERROR;

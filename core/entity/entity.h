@@ -69,6 +69,10 @@ void MAIN_AppendResbuf(struct resbuf** head, struct resbuf* chain);
 // A copy of a result-buffer chain with host-owned strings of its own (null for null).
 struct resbuf* MAIN_CopyResbuf(const struct resbuf* chain);
 
+// The item after one argument of a LISP call's chain: a list argument (RTLB) is
+// skipped up to its matching RTLE. Null after the last argument or for null.
+const struct resbuf* MAIN_NextArgument(const struct resbuf* rb);
+
 // A POINT on layer "0" with xdata SARVIK_NR (number) and SARVIK_FEAT (feature
 // code); mode 1 makes it colour 6 with VORTA_POINT "PREVIOUS_COLOR" 256 as well,
 // any other mode colour 256. RTNORM, or RTERROR when the host refused it.

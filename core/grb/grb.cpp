@@ -18,6 +18,13 @@ const double kGapProbe = 10.0;
 
 void Say(const ACHAR* message) { acutPrintf(L"%ls", message); }
 
+// Reports a refused call: the message, a nil result, and the given return code.
+int Refuse(const ACHAR* message, int code = 0) {
+  Say(message);
+  acedRetNil();
+  return code;
+}
+
 bool IsString(const resbuf* rb) { return rb && rb->restype == RTSTR && rb->resval.rstring; }
 bool IsReal(const resbuf* rb) { return rb && rb->restype == RTREAL; }
 
@@ -393,22 +400,14 @@ void GRB_FindCrossings(const GRB_SEGMENT_LIST& segments, std::vector<GRB_POINT>&
 // ---- LISP functions ----------------------------------------------------------------------
 
 int Sarvik_GRB_pseudo(struct resbuf* args) {
-  if (!args) {
-    Say(L"\nERROR: no arguments expected !");
-    acedRetNil();
-    return 0;
-  }
+  if (!args) return Refuse(L"\nERROR: no arguments expected !");
   const resbuf* linetype = args->rbnext;
   const resbuf* tolerance = linetype ? linetype->rbnext : nullptr;
   const ACHAR* message = nullptr;
   if (!IsString(args)) message = L"\nERROR: first argument is not a string representing layer !";
   else if (!IsString(linetype)) message = L"\nERROR: second argument is not a string representing linetype !";
   else if (!IsReal(tolerance)) message = L"\nERROR: third argument is not a real representing tolerance !";
-  if (message) {
-    Say(message);
-    acedRetNil();
-    return 0;
-  }
+  if (message) return Refuse(message);
   const double tol = tolerance->resval.rreal;
   resbuf* filter = Filter(args->resval.rstring, linetype->resval.rstring);
   std::vector<Polyline> lines;
@@ -434,16 +433,8 @@ int Sarvik_GRB_pseudo(struct resbuf* args) {
 }
 
 int Sarvik_GRB_zelfkruisend(struct resbuf* args) {
-  if (!args) {
-    Say(L"\nERROR: no arguments expected !");
-    acedRetNil();
-    return 0;
-  }
-  if (!IsReal(args)) {
-    Say(L"\nERROR: first argument is not a real representing tolerance !");
-    acedRetNil();
-    return 0;
-  }
+  if (!args) return Refuse(L"\nERROR: no arguments expected !");
+  if (!IsReal(args)) return Refuse(L"\nERROR: first argument is not a real representing tolerance !");
   const double tol = args->resval.rreal;
   resbuf* filter = Filter(nullptr, nullptr);
   std::vector<Polyline> lines;
@@ -482,16 +473,8 @@ bool LayerSegments(const ACHAR* layer, bool withoutDot, GRB_SEGMENT_LIST& segmen
 } // namespace
 
 int Sarvik_GRB_duplicate(struct resbuf* args) {
-  if (!args) {
-    Say(L"\nERROR: arguments expected !");
-    acedRetNil();
-    return 0;
-  }
-  if (!IsString(args)) {
-    Say(L"\nERROR: first argument is not a string representing layer !");
-    acedRetNil();
-    return 0;
-  }
+  if (!args) return Refuse(L"\nERROR: arguments expected !");
+  if (!IsString(args)) return Refuse(L"\nERROR: first argument is not a string representing layer !");
   GRB_SEGMENT_LIST segments;
   if (!LayerSegments(args->resval.rstring, false, segments)) {
     acedRetNil();
@@ -504,16 +487,8 @@ int Sarvik_GRB_duplicate(struct resbuf* args) {
 }
 
 int Sarvik_GRB_kruisend(struct resbuf* args) {
-  if (!args) {
-    Say(L"\nERROR: arguments expected !");
-    acedRetNil();
-    return RTNORM;
-  }
-  if (!IsString(args)) {
-    Say(L"\nERROR: first argument is not a string representing layer !");
-    acedRetNil();
-    return RTNORM;
-  }
+  if (!args) return Refuse(L"\nERROR: arguments expected !", RTNORM);
+  if (!IsString(args)) return Refuse(L"\nERROR: first argument is not a string representing layer !", RTNORM);
   GRB_SEGMENT_LIST segments;
   if (!LayerSegments(args->resval.rstring, true, segments)) {
     acedRetNil();
@@ -526,22 +501,14 @@ int Sarvik_GRB_kruisend(struct resbuf* args) {
 }
 
 int Sarvik_GRB_gap(struct resbuf* args) {
-  if (!args) {
-    Say(L"\nERROR: no arguments expected !");
-    acedRetNil();
-    return 0;
-  }
+  if (!args) return Refuse(L"\nERROR: no arguments expected !");
   const resbuf* minArg = args->rbnext;
   const resbuf* maxArg = minArg ? minArg->rbnext : nullptr;
   const ACHAR* message = nullptr;
   if (!IsString(args)) message = L"\nERROR: first argument is not a string representing layer !";
   else if (!IsReal(minArg)) message = L"\nERROR: second argument is not a real representing minimum tolerance !";
   else if (!IsReal(maxArg)) message = L"\nERROR: third argument is not a real representing maximum tolerance !";
-  if (message) {
-    Say(message);
-    acedRetNil();
-    return 0;
-  }
+  if (message) return Refuse(message);
   const double minimum = minArg->resval.rreal, maximum = maxArg->resval.rreal;
   resbuf* filter = Filter(args->resval.rstring, nullptr);
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "entity/entity.h"
 #include "gridvol/facet_index.h"
 
 namespace {
@@ -17,18 +18,6 @@ const ACHAR* const kUserBreak = L"\nBerekening door gebruiker onderbroken.\n";
 int Fail(const ACHAR* message) {
   acutPrintf(L"%ls", message);
   return 0;
-}
-
-// The item after one argument: a list argument is skipped up to its matching end.
-const resbuf* NextArgument(const resbuf* rb) {
-  if (!rb) return nullptr;
-  if (rb->restype != RTLB) return rb->rbnext;
-  int depth = 0;
-  for (; rb; rb = rb->rbnext) {
-    if (rb->restype == RTLB) ++depth;
-    else if (rb->restype == RTLE && --depth == 0) return rb->rbnext;
-  }
-  return nullptr;
 }
 
 bool IsShort(const resbuf* rb) { return rb && rb->restype == RTSHORT; }
@@ -168,7 +157,7 @@ int vol_vlak_model(resbuf* args) {
   const double g = rb->resval.rreal;
   rb = rb->rbnext;
   const bool wholeBox = rb && rb->restype == RTT;
-  if (rb) rb = NextArgument(rb);
+  if (rb) rb = MAIN_NextArgument(rb);
   if (!IsList(rb)) return Fail(L"\nFOUT : MAIN.ARX : zevende argument : POLYGOON = lijst !");
 
   const std::vector<POLYGON_VERTEX> polygon = ReadPolygon(rb);
@@ -215,7 +204,7 @@ int vol_model_model(resbuf* args) {
   const double g = rb->resval.rreal;
   rb = rb->rbnext;
   const bool wholeBox = rb && rb->restype == RTT;
-  if (rb) rb = NextArgument(rb);
+  if (rb) rb = MAIN_NextArgument(rb);
   if (!IsList(rb)) return Fail(L"\nFOUT : MAIN.ARX : zevende argument is geen lijst of niet nil!");
 
   const std::vector<POLYGON_VERTEX> polygon = ReadPolygon(rb);

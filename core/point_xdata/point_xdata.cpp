@@ -154,6 +154,40 @@ int MAIN_SelectPointsByBisNr(ads_name result, bool keepWithBisNr) {
   return RTNORM;
 }
 
+// Reads one zeroed record per entity of the selection set, handing fill each app's xdata list; frees the set.
+template <class Record, class Fill>
+int ReadRecords(std::vector<Record>& table, const ads_name names, const ACHAR* emptyMessage, const MAIN_NAME* apps,
+                int appCount, Fill fill) {
+  ads_name set = {names[0], names[1]};
+  const int32_t count = MAIN_SetLength(set);
+  if (count == 0) {
+    acutPrintf(L"%ls", emptyMessage);
+    MAIN_FreeSet(set);
+    return RTNORM;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    Record record{};
+    if (acedSSName(set, i, record.entity) != RTNORM) {
+      acutPrintf(L"\nError using acedSSName");
+      MAIN_FreeSet(set);
+      return 0;
+    }
+    for (int k = 0; k < appCount; ++k) {
+      struct resbuf* list = MAIN_EntGetApp(record.entity, apps[k]);
+      if (!list) {
+        acutPrintf(L"\nError using acdbEntGetX");
+        MAIN_FreeSet(set);
+        return 0;
+      }
+      fill(record, k, list);
+      acutRelRb(list);
+    }
+    table.push_back(record);
+  }
+  MAIN_FreeSet(set);
+  return RTNORM;
+}
+
 } // namespace
 
 void MAIN_PointAppNames(MAIN_NAME table[MAIN_POINT_APP_COUNT]) {
@@ -220,34 +254,10 @@ int MAIN_SelectStationPoints(ads_name result, const ACHAR* station) {
 }
 
 int MAIN_ReadLabels(LABEL_TABLE& table, const ads_name labels, const MAIN_NAME apps[MAIN_LABEL_APP_COUNT]) {
-  ads_name set = {labels[0], labels[1]};
-  const int32_t count = MAIN_SetLength(set);
-  if (count == 0) {
-    acutPrintf(L"\nempty label selection set\n");
-    MAIN_FreeSet(set);
-    return RTNORM;
-  }
-  for (int32_t i = 0; i < count; ++i) {
-    LABEL_RECORD record;
-    if (acedSSName(set, i, record.entity) != RTNORM) {
-      acutPrintf(L"\nError using acedSSName");
-      MAIN_FreeSet(set);
-      return 0;
-    }
-    for (int k = 0; k < MAIN_LABEL_APP_COUNT; ++k) {
-      struct resbuf* list = MAIN_EntGetApp(record.entity, apps[k]);
-      if (!list) {
-        acutPrintf(L"\nError using acdbEntGetX");
-        MAIN_FreeSet(set);
-        return 0;
-      }
-      MAIN_CopySlot(record.slot[k], MAIN_LastXdataString(list, apps[k]));
-      acutRelRb(list);
-    }
-    table.push_back(record);
-  }
-  MAIN_FreeSet(set);
-  return RTNORM;
+  return ReadRecords(table, labels, L"\nempty label selection set\n", apps, MAIN_LABEL_APP_COUNT,
+                     [&](LABEL_RECORD& record, int k, const struct resbuf* list) {
+                       MAIN_CopySlot(record.slot[k], MAIN_LastXdataString(list, apps[k]));
+                     });
 }
 
 int MAIN_LoadElevLabels(LABEL_TABLE& table) {
@@ -260,50 +270,25 @@ int MAIN_LoadElevLabels(LABEL_TABLE& table) {
 }
 
 int MAIN_ReadPoints(POINT_TABLE& table, const ads_name points, const MAIN_NAME apps[MAIN_POINT_APP_COUNT]) {
-  ads_name set = {points[0], points[1]};
-  const int32_t count = MAIN_SetLength(set);
-  if (count == 0) {
-    acutPrintf(L"\nempty point selection set\n");
-    MAIN_FreeSet(set);
-    return RTNORM;
-  }
-  for (int32_t i = 0; i < count; ++i) {
-    POINT_RECORD record;
-    record.x = record.y = record.z = 0.0;
-    if (acedSSName(set, i, record.entity) != RTNORM) {
-      acutPrintf(L"\nError using acedSSName");
-      MAIN_FreeSet(set);
-      return 0;
-    }
-    for (int k = 0; k < MAIN_POINT_APP_COUNT; ++k) {
-      struct resbuf* list = MAIN_EntGetApp(record.entity, apps[k]);
-      if (!list) {
-        acutPrintf(L"\nError using acdbEntGetX");
-        MAIN_FreeSet(set);
-        return 0;
-      }
-      std::wstring joined;
-      bool first = true;
-      for (const ACHAR* text : MAIN_XdataStrings(list, apps[k])) {
-        if (!first) joined += L";";
-        joined += text;
-        first = false;
-      }
-      MAIN_CopySlot(record.slot[k], joined.c_str());
-      if (k == 0)
-        for (const struct resbuf* rb = list; rb; rb = rb->rbnext)
-          if (rb->restype == 10) {
-            record.x = rb->resval.rpoint[0];
-            record.y = rb->resval.rpoint[1];
-            record.z = rb->resval.rpoint[2];
-            break;
-          }
-      acutRelRb(list);
-    }
-    table.push_back(record);
-  }
-  MAIN_FreeSet(set);
-  return RTNORM;
+  return ReadRecords(table, points, L"\nempty point selection set\n", apps, MAIN_POINT_APP_COUNT,
+                     [&](POINT_RECORD& record, int k, const struct resbuf* list) {
+                       std::wstring joined;
+                       bool first = true;
+                       for (const ACHAR* text : MAIN_XdataStrings(list, apps[k])) {
+                         if (!first) joined += L";";
+                         joined += text;
+                         first = false;
+                       }
+                       MAIN_CopySlot(record.slot[k], joined.c_str());
+                       if (k == 0)
+                         for (const struct resbuf* rb = list; rb; rb = rb->rbnext)
+                           if (rb->restype == 10) {
+                             record.x = rb->resval.rpoint[0];
+                             record.y = rb->resval.rpoint[1];
+                             record.z = rb->resval.rpoint[2];
+                             break;
+                           }
+                     });
 }
 
 void MAIN_PrintPointTable(POINT_TABLE& table, const MAIN_NAME apps[MAIN_POINT_APP_COUNT]) {

@@ -9,28 +9,10 @@ static const ACHAR* MAIN_StringArg(const struct resbuf* rb) {
 // xdata of SARVIK_PUNTEN. The argument list is checked in order; the first faulty
 // or missing argument gets its message and nothing is made.
 int m_punt(struct resbuf* args) {
-  if (!args) {
-    acutPrintf(L"\nGeen argumenten.\n");
-    return 0;
-  }
-  const struct resbuf* rb = args;
-  const ACHAR* layer = MAIN_StringArg(rb);
-  if (!layer) {
-    acutPrintf(L"\n1 : string\n");
-    return 0;
-  }
-  rb = rb->rbnext;
-  if (!MAIN_StringArg(rb)) {
-    acutPrintf(L"\n2 : string\n");
-    return 0;
-  }
-  rb = rb->rbnext;
-  if (!rb || rb->restype != RTSHORT) {
-    acutPrintf(L"\n3 : short\n");
-    return 0;
-  }
-  const short colour = rb->resval.rint;
-  rb = rb->rbnext;
+  const ACHAR* layer = nullptr;
+  short colour = 0;
+  const struct resbuf* rb = nullptr;
+  if (!MAIN_ReadPointHead(args, &layer, &colour, &rb)) return 0;
   ads_point position;
   if (!MAIN_ReadPointArg(rb, position)) {
     acutPrintf(L"\n type:%i", rb ? static_cast<int>(rb->restype) : RTNONE);

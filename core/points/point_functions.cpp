@@ -24,6 +24,32 @@ bool MAIN_ReadPointArg(const struct resbuf* rb, ads_point pt) {
   return true;
 }
 
+bool MAIN_ReadPointHead(const struct resbuf* args, const ACHAR** layer, short* colour, const struct resbuf** next) {
+  if (!args) {
+    acutPrintf(L"\nGeen argumenten.\n");
+    return false;
+  }
+  const struct resbuf* rb = args;
+  if (rb->restype != RTSTR || !rb->resval.rstring) {
+    acutPrintf(L"\n1 : string\n");
+    return false;
+  }
+  *layer = rb->resval.rstring;
+  rb = rb->rbnext;
+  if (!rb || rb->restype != RTSTR || !rb->resval.rstring) {
+    acutPrintf(L"\n2 : string\n");
+    return false;
+  }
+  rb = rb->rbnext;
+  if (!rb || rb->restype != RTSHORT) {
+    acutPrintf(L"\n3 : short\n");
+    return false;
+  }
+  *colour = rb->resval.rint;
+  *next = rb->rbnext;
+  return true;
+}
+
 int mpt_3d(struct resbuf* args) {
   ads_point a, b;
   if (!MAIN_ReadPointArg(args, a) || !MAIN_ReadPointArg(args->rbnext, b)) return 0;

@@ -82,6 +82,18 @@ private:
   resbuf* list_;
 };
 
+// The data list of member i of a set with the xdata of apps, its name in ent;
+// null after the failing call's message.
+resbuf* MemberXData(const ads_name set, int32_t i, resbuf* apps, ads_name ent) {
+  if (acedSSName(set, i, ent) != RTNORM) {
+    Fail(L"\nError using acedSSName");
+    return nullptr;
+  }
+  resbuf* list = acdbEntGetX(ent, apps);
+  if (!list) Fail(L"\nError using acdbEntGetX");
+  return list;
+}
+
 // A number read as a decimal integer from the start of a text (0 when it does
 // not begin with one), kept within +-2^53 so that adding a count cannot overflow.
 long long Number(const std::wstring& text) {
@@ -178,14 +190,8 @@ bool RenumberEntities(const ACHAR* app, bool texts, const std::wstring& name, lo
   bool ok = true;
   for (int32_t i = 0; i < length && ok; ++i) {
     ads_name ent;
-    if (acedSSName(set.name, i, ent) != RTNORM) {
-      acutPrintf(L"\nError using acedSSName");
-      ok = false;
-      break;
-    }
-    EntityData data(acdbEntGetX(ent, apps));
+    EntityData data(MemberXData(set.name, i, apps, ent));
     if (!data.get()) {
-      acutPrintf(L"\nError using acdbEntGetX");
       ok = false;
       break;
     }
@@ -258,14 +264,8 @@ int del_ss_dw(resbuf* args) {
   ads_point position = {0, 0, 0};
   for (int32_t i = 0; i < length; ++i) {
     ads_name ent;
-    if (acedSSName(drawing.name, i, ent) != RTNORM) {
-      Fail(L"\nError using acedSSName");
-      ok = false;
-      break;
-    }
-    EntityData data(acdbEntGetX(ent, apps));
+    EntityData data(MemberXData(drawing.name, i, apps, ent));
     if (!data.get()) {
-      Fail(L"\nError using acdbEntGetX");
       ok = false;
       break;
     }

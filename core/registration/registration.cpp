@@ -44,28 +44,10 @@ bool EntityType(const ads_name entity, std::wstring& type)
 // One marker POINT with its handle code as xdata of `application`.
 int MakeMarker(const resbuf* args, const ACHAR* application)
 {
-  if (!args) {
-    acutPrintf(L"\nGeen argumenten.\n");
-    return 0;
-  }
-  const resbuf* rb = args;
-  const ACHAR* layer = StringArg(rb);
-  if (!layer) {
-    acutPrintf(L"\n1 : string\n");
-    return 0;
-  }
-  rb = rb->rbnext;
-  if (!StringArg(rb)) {
-    acutPrintf(L"\n2 : string\n");
-    return 0;
-  }
-  rb = rb->rbnext;
-  if (!rb || rb->restype != RTSHORT) {
-    acutPrintf(L"\n3 : short\n");
-    return 0;
-  }
-  const int colour = rb->resval.rint;
-  rb = rb->rbnext;
+  const ACHAR* layer = nullptr;
+  short colour = 0;
+  const resbuf* rb = nullptr;
+  if (!MAIN_ReadPointHead(args, &layer, &colour, &rb)) return 0;
   ads_point position;
   if (!MAIN_ReadPointArg(rb, position)) {
     acutPrintf(L"\n4 : rtpoint\n");

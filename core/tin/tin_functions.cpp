@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "entity/entity.h"
 #include "entry/host_binding.h"
 #include "geometry/refine.h"
 
@@ -19,18 +20,6 @@ const ACHAR* const kFourthNotList = L"\nFOUT : MAIN.ARX : Vierde argument is gee
 int Fail(const ACHAR* message) {
   acutPrintf(L"%ls", message);
   return RTERROR;
-}
-
-// The item after one argument: a list argument is skipped up to its matching end.
-const resbuf* NextArgument(const resbuf* rb) {
-  if (!rb) return nullptr;
-  if (rb->restype != RTLB) return rb->rbnext;
-  int depth = 0;
-  for (; rb; rb = rb->rbnext) {
-    if (rb->restype == RTLB) ++depth;
-    else if (rb->restype == RTLE && --depth == 0) return rb->rbnext;
-  }
-  return nullptr;
 }
 
 // A breakline or polygon argument: nil (also when missing) or a list.
@@ -72,7 +61,7 @@ const ACHAR* CheckStageArguments(const resbuf* args, bool withLayer, const ACHAR
   out->ss[1] = rb->resval.rlname[1];
   rb = rb->rbnext;
   if (!ReadListArgument(rb, &out->breaklines)) return breaklineMessage;
-  rb = NextArgument(rb);
+  rb = MAIN_NextArgument(rb);
   if (!ReadListArgument(rb, &out->polygon)) return polygonMessage;
   return nullptr;
 }
