@@ -425,7 +425,9 @@ TEST(AdsfuncPointStack, EmptyOnEveryExit)
     breakAtPoll(0);
     acutRelRb(chain);
     EXPECT_EQ(MAIN_PointStack, nullptr);
-    if (c.breakAt) EXPECT_NE(printedText(mark).find(L"\nUser break\n"), std::wstring::npos);
+    if (c.breakAt) {
+      EXPECT_NE(printedText(mark).find(L"\nUser break\n"), std::wstring::npos);
+    }
   }
   acedSSFree(ss);
   resetSession(true);
