@@ -10,6 +10,7 @@ packages=(
   python3 python3-ezdxf
   proj-bin libproj-dev
   fonts-wine ghostscript           # the editor's caption symbols; printed pages as text
+  clang-format                     # the house style (scripts/format.sh)
   clang libclang-rt-14-dev         # fuzz targets (libFuzzer)
   libcgal-dev gdal-bin             # references for benchmarks only (bench/)
 )

@@ -7,12 +7,15 @@ cd "$top"
 bash scripts/setup.sh
 jobs=${SURVEY_JOBS:-$(nproc)}
 
+status=0
+# House style first: unformatted C and C++ code fails the run (the tests still run).
+bash scripts/format.sh --check || status=1
+
 cmake --preset linux >/dev/null
 cmake --build --preset linux -j "$jobs"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 
-status=0
 ctest --preset linux -j "$jobs" || status=1
 # Every fuzz target for a few seconds from its seeds (clang, libFuzzer, ASan + UBSan).
 SURVEY_JOBS=$jobs bash scripts/fuzz.sh "${SURVEY_FUZZ_SECONDS:-5}" || status=1

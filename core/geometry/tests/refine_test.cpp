@@ -300,7 +300,9 @@ TEST_F(Refine, ClipKeepsTheFacesWhoseCentroidIsInside) {
     AddFace(OnPlane({0, 0}, {10, 0}, {10, 10}));
     ASSERT_EQ(MAIN_RefineFacets(&faces_, nullptr, c.polygon.data(), static_cast<int>(c.polygon.size())), 1);
     ASSERT_EQ(Count(faces_), c.left);
-    if (c.left == 1) EXPECT_EQ(faces_->B[1], 0.0);
+    if (c.left == 1) {
+      EXPECT_EQ(faces_->B[1], 0.0);
+    }
     MAIN_FreeFacets(&faces_);
   }
 }
