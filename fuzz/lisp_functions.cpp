@@ -20,208 +20,211 @@ namespace {
 int app = 0;
 
 double coordinate(FuzzedDataProvider& in) {
-    static const double palette[] = {0.0, 1.0, -1.0, 2.0, 10.0, 0.5, 100.0, 1e-9, 1e6, 152300.0, 171200.0, 1e300, -1e300};
-    switch (in.ConsumeIntegralInRange<int>(0, 7)) {
-    case 0: return fuzzsupport::rawDouble(in);
-    case 1: return in.ConsumeIntegralInRange<int>(-20, 20) * 0.25;
-    default: return palette[in.ConsumeIntegralInRange<size_t>(0, std::size(palette) - 1)];
-    }
+  static const double palette[] = {0.0, 1.0, -1.0, 2.0, 10.0, 0.5, 100.0, 1e-9, 1e6, 152300.0, 171200.0, 1e300, -1e300};
+  switch (in.ConsumeIntegralInRange<int>(0, 7)) {
+  case 0: return fuzzsupport::rawDouble(in);
+  case 1: return in.ConsumeIntegralInRange<int>(-20, 20) * 0.25;
+  default: return palette[in.ConsumeIntegralInRange<size_t>(0, std::size(palette) - 1)];
+  }
 }
 
 void point(FuzzedDataProvider& in, ads_point p) {
-    p[0] = coordinate(in);
-    p[1] = coordinate(in);
-    p[2] = in.ConsumeBool() ? 0.0 : coordinate(in);
+  p[0] = coordinate(in);
+  p[1] = coordinate(in);
+  p[2] = in.ConsumeBool() ? 0.0 : coordinate(in);
 }
 
 std::wstring text(FuzzedDataProvider& in) {
-    static const wchar_t* const palette[] = {L"", L"0", L"PTS", L"*", L"X", L"1.5", L"-3", L"SARVIK", L"abc,def", L"W", L"C", L"%s%d"};
-    if (in.ConsumeBool()) return palette[in.ConsumeIntegralInRange<size_t>(0, std::size(palette) - 1)];
-    std::wstring s;
-    const size_t n = in.ConsumeIntegralInRange<size_t>(0, 12);
-    for (size_t i = 0; i < n; ++i) {
-        const wchar_t c = static_cast<wchar_t>(in.ConsumeIntegralInRange<unsigned>(1, 0x2FF));
-        s += c;
-    }
-    return s;
+  static const wchar_t* const palette[] = {L"",   L"0",      L"PTS",     L"*", L"X", L"1.5",
+                                           L"-3", L"SARVIK", L"abc,def", L"W", L"C", L"%s%d"};
+  if (in.ConsumeBool()) return palette[in.ConsumeIntegralInRange<size_t>(0, std::size(palette) - 1)];
+  std::wstring s;
+  const size_t n = in.ConsumeIntegralInRange<size_t>(0, 12);
+  for (size_t i = 0; i < n; ++i) {
+    const wchar_t c = static_cast<wchar_t>(in.ConsumeIntegralInRange<unsigned>(1, 0x2FF));
+    s += c;
+  }
+  return s;
 }
 
 void makeEntity(FuzzedDataProvider& in) {
-    static const wchar_t* const layers[] = {L"0", L"PTS", L"DTM", L"BREAK"};
-    const wchar_t* layer = layers[in.ConsumeIntegralInRange<size_t>(0, std::size(layers) - 1)];
-    ads_point a, b, c, d;
-    point(in, a);
-    point(in, b);
-    point(in, c);
-    point(in, d);
-    resbuf* list = nullptr;
-    switch (in.ConsumeIntegralInRange<int>(0, 4)) {
-    case 0:
-        list = acutBuildList(RTDXF0, L"POINT", 8, layer, 10, a, 0);
-        break;
-    case 1:
-        list = acutBuildList(RTDXF0, L"LINE", 8, layer, 10, a, 11, b, 0);
-        break;
-    case 2:
-        list = acutBuildList(RTDXF0, L"3DFACE", 8, layer, 10, a, 11, b, 12, c, 13, in.ConsumeBool() ? c : d, 0);
-        break;
-    case 3:
-        list = acutBuildList(RTDXF0, L"LWPOLYLINE", 8, layer, 90, static_cast<int32_t>(3), 70,
-                             static_cast<short>(in.ConsumeBool() ? 1 : 0), 10, a, 10, b, 10, c, 0);
-        break;
-    default: {
-        // A 3D polyline: head, vertices, end.
-        resbuf* head = acutBuildList(RTDXF0, L"POLYLINE", 8, layer, 66, static_cast<short>(1), 70,
-                                     static_cast<short>(8 | (in.ConsumeBool() ? 1 : 0)), 0);
-        acdbEntMake(head);
-        acutRelRb(head);
-        const int n = in.ConsumeIntegralInRange<int>(0, 4);
-        for (int i = 0; i < n; ++i) {
-            ads_point v;
-            point(in, v);
-            resbuf* vertex = acutBuildList(RTDXF0, L"VERTEX", 8, layer, 10, v, 70, static_cast<short>(32), 0);
-            acdbEntMake(vertex);
-            acutRelRb(vertex);
-        }
-        list = acutBuildList(RTDXF0, L"SEQEND", 8, layer, 0);
-        break;
+  static const wchar_t* const layers[] = {L"0", L"PTS", L"DTM", L"BREAK"};
+  const wchar_t* layer = layers[in.ConsumeIntegralInRange<size_t>(0, std::size(layers) - 1)];
+  ads_point a, b, c, d;
+  point(in, a);
+  point(in, b);
+  point(in, c);
+  point(in, d);
+  resbuf* list = nullptr;
+  switch (in.ConsumeIntegralInRange<int>(0, 4)) {
+  case 0: list = acutBuildList(RTDXF0, L"POINT", 8, layer, 10, a, 0); break;
+  case 1: list = acutBuildList(RTDXF0, L"LINE", 8, layer, 10, a, 11, b, 0); break;
+  case 2:
+    list = acutBuildList(RTDXF0, L"3DFACE", 8, layer, 10, a, 11, b, 12, c, 13, in.ConsumeBool() ? c : d, 0);
+    break;
+  case 3:
+    list = acutBuildList(RTDXF0, L"LWPOLYLINE", 8, layer, 90, static_cast<int32_t>(3), 70,
+                         static_cast<short>(in.ConsumeBool() ? 1 : 0), 10, a, 10, b, 10, c, 0);
+    break;
+  default: {
+    // A 3D polyline: head, vertices, end.
+    resbuf* head = acutBuildList(RTDXF0, L"POLYLINE", 8, layer, 66, static_cast<short>(1), 70,
+                                 static_cast<short>(8 | (in.ConsumeBool() ? 1 : 0)), 0);
+    acdbEntMake(head);
+    acutRelRb(head);
+    const int n = in.ConsumeIntegralInRange<int>(0, 4);
+    for (int i = 0; i < n; ++i) {
+      ads_point v;
+      point(in, v);
+      resbuf* vertex = acutBuildList(RTDXF0, L"VERTEX", 8, layer, 10, v, 70, static_cast<short>(32), 0);
+      acdbEntMake(vertex);
+      acutRelRb(vertex);
     }
-    }
-    acdbEntMake(list);
-    acutRelRb(list);
+    list = acutBuildList(RTDXF0, L"SEQEND", 8, layer, 0);
+    break;
+  }
+  }
+  acdbEntMake(list);
+  acutRelRb(list);
 }
 
 std::vector<std::array<int64_t, 2>> entityNames() {
-    std::vector<std::array<int64_t, 2>> names;
-    ads_name e;
-    if (acdbEntNext(nullptr, e) != RTNORM) return names;
-    do {
-        names.push_back({e[0], e[1]});
-    } while (names.size() < 64 && acdbEntNext(e, e) == RTNORM);
-    return names;
+  std::vector<std::array<int64_t, 2>> names;
+  ads_name e;
+  if (acdbEntNext(nullptr, e) != RTNORM) return names;
+  do {
+    names.push_back({e[0], e[1]});
+  } while (names.size() < 64 && acdbEntNext(e, e) == RTNORM);
+  return names;
 }
 
 resbuf* argumentItem(FuzzedDataProvider& in, const std::vector<std::array<int64_t, 2>>& names,
                      std::vector<std::array<int64_t, 2>>& sets) {
-    static const short types[] = {RTSHORT, RTLONG, RTREAL, RTANG, RTSTR, RTPOINT, RT3DPOINT, RTENAME, RTPICKS,
-                                  RTLB, RTLE, RTDOTE, RTNIL, RTT, RTLB, RTLE, RTREAL, RTSTR, RT3DPOINT, RTORINT};
-    short type = types[in.ConsumeIntegralInRange<size_t>(0, std::size(types) - 1)];
-    if (in.ConsumeProbability<float>() < 0.02f) type = in.ConsumeIntegral<short>();
-    resbuf* rb = acutNewRb(type);
-    if (!rb) return nullptr;
-    switch (type) {
-    case RTSHORT: rb->resval.rint = in.ConsumeBool() ? in.ConsumeIntegralInRange<short>(-2, 12) : in.ConsumeIntegral<short>(); break;
-    case RTLONG: rb->resval.rlong = in.ConsumeBool() ? in.ConsumeIntegralInRange<int32_t>(-2, 12) : in.ConsumeIntegral<int32_t>(); break;
-    case RTREAL:
-    case RTANG:
-    case RTORINT: rb->resval.rreal = coordinate(in); break;
-    case RTSTR: rb->resval.rstring = acutNewString(text(in).c_str()); break;
-    case RTPOINT:
-    case RT3DPOINT: point(in, rb->resval.rpoint); break;
-    case RTENAME:
-        if (!names.empty() && in.ConsumeIntegralInRange<int>(0, 5) != 0) {
-            const auto& n = names[in.ConsumeIntegralInRange<size_t>(0, names.size() - 1)];
-            rb->resval.rlname[0] = n[0];
-            rb->resval.rlname[1] = n[1];
-        } else {
-            rb->resval.rlname[0] = in.ConsumeIntegral<int64_t>();
-            rb->resval.rlname[1] = in.ConsumeIntegral<int64_t>();
-        }
-        break;
-    case RTPICKS: {
-        ads_name ss = {0, 0};
-        if (in.ConsumeIntegralInRange<int>(0, 5) != 0 && acedSSGet(L"X", nullptr, nullptr, nullptr, ss) == RTNORM) {
-            sets.push_back({ss[0], ss[1]});
-        } else {
-            ss[0] = in.ConsumeIntegral<int64_t>();
-            ss[1] = in.ConsumeIntegral<int64_t>();
-        }
-        rb->resval.rlname[0] = ss[0];
-        rb->resval.rlname[1] = ss[1];
-        break;
+  static const short types[] = {RTSHORT, RTLONG, RTREAL, RTANG, RTSTR, RTPOINT, RT3DPOINT, RTENAME, RTPICKS,   RTLB,
+                                RTLE,    RTDOTE, RTNIL,  RTT,   RTLB,  RTLE,    RTREAL,    RTSTR,   RT3DPOINT, RTORINT};
+  short type = types[in.ConsumeIntegralInRange<size_t>(0, std::size(types) - 1)];
+  if (in.ConsumeProbability<float>() < 0.02f) type = in.ConsumeIntegral<short>();
+  resbuf* rb = acutNewRb(type);
+  if (!rb) return nullptr;
+  switch (type) {
+  case RTSHORT:
+    rb->resval.rint = in.ConsumeBool() ? in.ConsumeIntegralInRange<short>(-2, 12) : in.ConsumeIntegral<short>();
+    break;
+  case RTLONG:
+    rb->resval.rlong = in.ConsumeBool() ? in.ConsumeIntegralInRange<int32_t>(-2, 12) : in.ConsumeIntegral<int32_t>();
+    break;
+  case RTREAL:
+  case RTANG:
+  case RTORINT: rb->resval.rreal = coordinate(in); break;
+  case RTSTR: rb->resval.rstring = acutNewString(text(in).c_str()); break;
+  case RTPOINT:
+  case RT3DPOINT: point(in, rb->resval.rpoint); break;
+  case RTENAME:
+    if (!names.empty() && in.ConsumeIntegralInRange<int>(0, 5) != 0) {
+      const auto& n = names[in.ConsumeIntegralInRange<size_t>(0, names.size() - 1)];
+      rb->resval.rlname[0] = n[0];
+      rb->resval.rlname[1] = n[1];
+    } else {
+      rb->resval.rlname[0] = in.ConsumeIntegral<int64_t>();
+      rb->resval.rlname[1] = in.ConsumeIntegral<int64_t>();
     }
-    default: break;
+    break;
+  case RTPICKS: {
+    ads_name ss = {0, 0};
+    if (in.ConsumeIntegralInRange<int>(0, 5) != 0 && acedSSGet(L"X", nullptr, nullptr, nullptr, ss) == RTNORM) {
+      sets.push_back({ss[0], ss[1]});
+    } else {
+      ss[0] = in.ConsumeIntegral<int64_t>();
+      ss[1] = in.ConsumeIntegral<int64_t>();
     }
-    return rb;
+    rb->resval.rlname[0] = ss[0];
+    rb->resval.rlname[1] = ss[1];
+    break;
+  }
+  default: break;
+  }
+  return rb;
 }
 
 void queueAnswers(FuzzedDataProvider& in, const std::vector<std::array<int64_t, 2>>& names) {
-    simhost::clearAnswers();
-    const int n = in.ConsumeIntegralInRange<int>(0, 6);
-    for (int i = 0; i < n; ++i) {
-        ads_point p;
-        switch (in.ConsumeIntegralInRange<int>(0, 5)) {
-        case 0: point(in, p); simhost::answerPoint(p); break;
-        case 1: simhost::answerReal(coordinate(in)); break;
-        case 2:
-            point(in, p);
-            if (!names.empty()) {
-                const auto& e = names[in.ConsumeIntegralInRange<size_t>(0, names.size() - 1)];
-                const ads_name name = {e[0], e[1]};
-                simhost::answerPick(name, p);
-            } else {
-                simhost::answerNothing();
-            }
-            break;
-        case 3: simhost::answerNothing(); break;
-        case 4: simhost::answerNone(); break;
-        default: simhost::answerCancel(); break;
-        }
+  simhost::clearAnswers();
+  const int n = in.ConsumeIntegralInRange<int>(0, 6);
+  for (int i = 0; i < n; ++i) {
+    ads_point p;
+    switch (in.ConsumeIntegralInRange<int>(0, 5)) {
+    case 0:
+      point(in, p);
+      simhost::answerPoint(p);
+      break;
+    case 1: simhost::answerReal(coordinate(in)); break;
+    case 2:
+      point(in, p);
+      if (!names.empty()) {
+        const auto& e = names[in.ConsumeIntegralInRange<size_t>(0, names.size() - 1)];
+        const ads_name name = {e[0], e[1]};
+        simhost::answerPick(name, p);
+      } else {
+        simhost::answerNothing();
+      }
+      break;
+    case 3: simhost::answerNothing(); break;
+    case 4: simhost::answerNone(); break;
+    default: simhost::answerCancel(); break;
     }
+  }
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    simhost::resetSession(true);
-    std::wstring error;
-    app = simhost::loadApplication(simhost::pluginBesideExecutable(L"main_arx"), simhost::Form::Arx, &error);
-    if (!app) fail("cannot load main_arx: " + narrow(error));
-    // A prompt loop that never ends is a hang of its own.
-    simhost::setRunawayHandler([] { fail("runaway prompt loop"); });
-    return 0;
+  simhost::resetSession(true);
+  std::wstring error;
+  app = simhost::loadApplication(simhost::pluginBesideExecutable(L"main_arx"), simhost::Form::Arx, &error);
+  if (!app) fail("cannot load main_arx: " + narrow(error));
+  // A prompt loop that never ends is a hang of its own.
+  simhost::setRunawayHandler([] { fail("runaway prompt loop"); });
+  return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FuzzedDataProvider in(data, size);
-    const int drawing = simhost::newDrawing();
-    const simhost::Counters baseline = simhost::counters();
+  FuzzedDataProvider in(data, size);
+  const int drawing = simhost::newDrawing();
+  const simhost::Counters baseline = simhost::counters();
 
-    const int entities = in.ConsumeIntegralInRange<int>(0, 12);
-    for (int i = 0; i < entities; ++i) makeEntity(in);
-    const auto names = entityNames();
+  const int entities = in.ConsumeIntegralInRange<int>(0, 12);
+  for (int i = 0; i < entities; ++i) makeEntity(in);
+  const auto names = entityNames();
 
-    const int code = in.ConsumeIntegralInRange<int>(0, MAIN_LispFunctionCount - 1);
-    const std::string name = narrow(MAIN_LispFunctions[code].name);
-    if (in.ConsumeIntegralInRange<int>(0, 15) == 0) simhost::breakAtPoll(in.ConsumeIntegralInRange<int>(1, 50));
+  const int code = in.ConsumeIntegralInRange<int>(0, MAIN_LispFunctionCount - 1);
+  const std::string name = narrow(MAIN_LispFunctions[code].name);
+  if (in.ConsumeIntegralInRange<int>(0, 15) == 0) simhost::breakAtPoll(in.ConsumeIntegralInRange<int>(1, 50));
 
-    std::vector<std::array<int64_t, 2>> sets;
-    resbuf* chain = nullptr;
-    resbuf** tail = &chain;
-    const int items = in.ConsumeIntegralInRange<int>(0, 24);
-    for (int i = 0; i < items; ++i) {
-        resbuf* rb = argumentItem(in, names, sets);
-        if (!rb) break;
-        *tail = rb;
-        tail = &rb->rbnext;
-    }
-    queueAnswers(in, names);
+  std::vector<std::array<int64_t, 2>> sets;
+  resbuf* chain = nullptr;
+  resbuf** tail = &chain;
+  const int items = in.ConsumeIntegralInRange<int>(0, 24);
+  for (int i = 0; i < items; ++i) {
+    resbuf* rb = argumentItem(in, names, sets);
+    if (!rb) break;
+    *tail = rb;
+    tail = &rb->rbnext;
+  }
+  queueAnswers(in, names);
 
-    const int escaped = simhost::escapedExceptions();
-    // The argument chain passes to the plug-in, which releases it: the baseline was taken before it was built.
-    simhost::invokeCode(app, code, chain);
-    if (simhost::escapedExceptions() != escaped) fail("exception escaped from " + name);
+  const int escaped = simhost::escapedExceptions();
+  // The argument chain passes to the plug-in, which releases it: the baseline was taken before it was built.
+  simhost::invokeCode(app, code, chain);
+  if (simhost::escapedExceptions() != escaped) fail("exception escaped from " + name);
 
-    for (const auto& s : sets) {
-        const ads_name ss = {s[0], s[1]};
-        acedSSFree(ss);
-    }
-    simhost::breakAtPoll(0);
-    simhost::clearAnswers();
-    const simhost::Counters after = simhost::counters();
-    if (after != baseline)
-        fail(name + " left host resources behind: " + narrow(simhost::describeDelta(baseline, after)));
-    simhost::closeDrawing(drawing);
-    simhost::clearEvents();
-    return 0;
+  for (const auto& s : sets) {
+    const ads_name ss = {s[0], s[1]};
+    acedSSFree(ss);
+  }
+  simhost::breakAtPoll(0);
+  simhost::clearAnswers();
+  const simhost::Counters after = simhost::counters();
+  if (after != baseline) fail(name + " left host resources behind: " + narrow(simhost::describeDelta(baseline, after)));
+  simhost::closeDrawing(drawing);
+  simhost::clearEvents();
+  return 0;
 }

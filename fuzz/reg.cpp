@@ -5,9 +5,9 @@
 #include "simhost/testapi.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    std::wstring error;
-    if (!simhost::seedRegistry(text, &error) && error.empty()) fuzzsupport::fail("a refused .reg text without a reason");
-    simhost::clearEvents();
-    return 0;
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  std::wstring error;
+  if (!simhost::seedRegistry(text, &error) && error.empty()) fuzzsupport::fail("a refused .reg text without a reason");
+  simhost::clearEvents();
+  return 0;
 }

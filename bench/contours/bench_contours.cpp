@@ -74,7 +74,7 @@ std::vector<Drawn> Contours() {
 // The oracle's chains of the same faces, compared polyline by polyline.
 bool SameAsOracle(const ads_name ss, const std::vector<Drawn>& drawn, double* seconds) {
   const auto start = Clock::now();
-  FACET_NODE* first = new FACET_NODE{};  // the reader fills the head it is given
+  FACET_NODE* first = new FACET_NODE{}; // the reader fills the head it is given
   FACET_NODE* faces = first;
   std::vector<CONTOUR_SEGMENT> pieces;
   if (MAIN_ReadFacets(ss, &faces) && !faces) delete first;
@@ -128,11 +128,11 @@ struct Figures {
   long contours = 0;
   long vertices = 0;
   double full = 0;
-  double fullCpu = 0;  // processor time of the full call (Linux: of this process)
+  double fullCpu = 0; // processor time of the full call (Linux: of this process)
   double readCut = 0;
   double reference = -1;
   unsigned long long digest = 0;
-  int oracle = -1;  // 1 same, 0 different, -1 not checked
+  int oracle = -1; // 1 same, 0 different, -1 not checked
   double oracleSeconds = 0;
 };
 
@@ -204,15 +204,17 @@ int main(int argc, char** argv) {
   }
   if (sizes.empty()) sizes = {10000, 100000, 1000000};
 
-  std::printf("%9s %9s %10s %11s %9s %11s %11s %9s  %-16s %s\n", "faces", "contours", "vertices", "contours s",
-              "cpu s", "read+cut s", "gdal s", "us/face", "digest", "oracle");
+  std::printf("%9s %9s %10s %11s %9s %11s %11s %9s  %-16s %s\n", "faces", "contours", "vertices", "contours s", "cpu s",
+              "read+cut s", "gdal s", "us/face", "digest", "oracle");
   std::vector<Figures> all;
   for (long size : sizes) {
     const Figures f = Run(size, oracle);
     all.push_back(f);
     std::printf("%9ld %9ld %10ld %11.3f %9.3f %11.3f %11.3f %9.2f  %016llx %s\n", f.faces, f.contours, f.vertices,
                 f.full, f.fullCpu, f.readCut, f.reference, 1e6 * f.full / static_cast<double>(f.faces), f.digest,
-                f.oracle < 0 ? "-" : f.oracle ? "same" : "DIFFERENT");
+                f.oracle < 0 ? "-"
+                : f.oracle   ? "same"
+                             : "DIFFERENT");
     if (f.oracle >= 0) std::printf("          (oracle chaining: %.1f s)\n", f.oracleSeconds);
     std::fflush(stdout);
   }
@@ -220,11 +222,11 @@ int main(int argc, char** argv) {
     const Figures &a = all[k - 1], &b = all[k];
     const double n = static_cast<double>(b.faces) / static_cast<double>(a.faces);
     const double nlogn = n * std::log(static_cast<double>(b.faces)) / std::log(static_cast<double>(a.faces));
-    std::printf("%ld -> %ld faces (x%.1f): contours x%.2f (%.2f of n log n), cpu x%.2f (%.2f of n log n), "
-                "read+cut x%.2f, gdal x%.2f; n log n x%.2f\n",
-                a.faces, b.faces, n, b.full / a.full, b.full / a.full / nlogn, b.fullCpu / a.fullCpu,
-                b.fullCpu / a.fullCpu / nlogn, b.readCut / a.readCut,
-                a.reference > 0 ? b.reference / a.reference : 0.0, nlogn);
+    std::printf(
+        "%ld -> %ld faces (x%.1f): contours x%.2f (%.2f of n log n), cpu x%.2f (%.2f of n log n), "
+        "read+cut x%.2f, gdal x%.2f; n log n x%.2f\n",
+        a.faces, b.faces, n, b.full / a.full, b.full / a.full / nlogn, b.fullCpu / a.fullCpu,
+        b.fullCpu / a.fullCpu / nlogn, b.readCut / a.readCut, a.reference > 0 ? b.reference / a.reference : 0.0, nlogn);
   }
   simhost::resetSession();
   return 0;

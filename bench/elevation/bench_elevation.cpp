@@ -110,8 +110,8 @@ int main(int argc, char** argv) {
     sizes.clear();
     for (int k = 1; k < argc; ++k) sizes.push_back(std::atol(argv[k]));
   }
-  std::printf("%8s %14s %14s %14s %10s %10s\n", "points", "ChElevAbsolut", "index lookup", "linear walk",
-              "walk/index", "matched");
+  std::printf("%8s %14s %14s %14s %10s %10s\n", "points", "ChElevAbsolut", "index lookup", "linear walk", "walk/index",
+              "matched");
   std::vector<Figures> all;
   for (long n : sizes) {
     const Figures f = Run(n);
@@ -121,8 +121,8 @@ int main(int argc, char** argv) {
   }
   std::printf("\ngrowth from one size to the next (ChElevAbsolut; a linear algorithm grows as the size)\n");
   for (size_t k = 1; k < all.size(); ++k)
-    std::printf("%8ld -> %8ld: size x%.1f, ChElevAbsolut x%.1f, linear walk x%.1f\n", all[k - 1].points,
-                all[k].points, static_cast<double>(all[k].points) / static_cast<double>(all[k - 1].points),
+    std::printf("%8ld -> %8ld: size x%.1f, ChElevAbsolut x%.1f, linear walk x%.1f\n", all[k - 1].points, all[k].points,
+                static_cast<double>(all[k].points) / static_cast<double>(all[k - 1].points),
                 all[k].call / all[k - 1].call, all[k].linear / all[k - 1].linear);
   return 0;
 }

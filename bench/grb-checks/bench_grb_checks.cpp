@@ -44,7 +44,7 @@ void Polyline(const std::vector<std::pair<double, double>>& points) {
 
 // About `lines` polylines of ten segments each.
 long MakeNetwork(long lines) {
-  const long rows = static_cast<long>(std::sqrt(lines * 10.0 / 2)) / 10 * 10;  // vertices per column - 1
+  const long rows = static_cast<long>(std::sqrt(lines * 10.0 / 2)) / 10 * 10; // vertices per column - 1
   const long columns = rows;
   std::mt19937 random(42);
   std::uniform_real_distribution<double> jitter(-1.5, 1.5);
@@ -57,14 +57,14 @@ long MakeNetwork(long lines) {
   const auto at = [&](long i, long j) { return std::make_pair(x[i * (rows + 1) + j], y[i * (rows + 1) + j]); };
   long made = 0;
   std::vector<std::pair<double, double>> points;
-  for (long j = 0; j <= rows; ++j)  // rows
+  for (long j = 0; j <= rows; ++j) // rows
     for (long i0 = 0; i0 < columns; i0 += 10) {
       points.clear();
       for (long i = i0; i <= i0 + 10; ++i) points.push_back(at(i, j));
       Polyline(points);
-      if (++made % 100 == 0) Polyline(points);  // doubled
+      if (++made % 100 == 0) Polyline(points); // doubled
     }
-  for (long i = 0; i <= columns; ++i)  // columns
+  for (long i = 0; i <= columns; ++i) // columns
     for (long j0 = 0; j0 < rows; j0 += 10) {
       points.clear();
       for (long j = j0; j <= j0 + 10; ++j) points.push_back(at(i, j));
@@ -96,8 +96,10 @@ void ReadLayer(GRB_SEGMENT_LIST& segments, GRB_SEGMENT_LIST& ends) {
     const size_t first = segments.size();
     GRB_SegmentsOfData(data, i, segments);
     acutRelRb(data);
-    if (segments.size() > first) ends.push_back({{segments[first].start[0], segments[first].start[1], 0},
-                                                 {segments.back().end[0], segments.back().end[1], 0}, i});
+    if (segments.size() > first)
+      ends.push_back({{segments[first].start[0], segments[first].start[1], 0},
+                      {segments.back().end[0], segments.back().end[1], 0},
+                      i});
   }
   acedSSFree(ss);
 }
@@ -115,10 +117,8 @@ long Count(const std::wstring& list) {
 
 void Row(long lines, long segments, const char* check, double seconds, long found, double reference, long refFound) {
   std::printf("%7ld %8ld  %-24s %9.3f %7ld", lines, segments, check, seconds, found);
-  if (reference > 0)
-    std::printf("  %11.3f %7ld %8.1f\n", reference, refFound, reference / seconds);
-  else
-    std::printf("  %11s %7s %8s\n", "-", "-", "-");
+  if (reference > 0) std::printf("  %11.3f %7ld %8.1f\n", reference, refFound, reference / seconds);
+  else std::printf("  %11s %7s %8s\n", "-", "-", "-");
   std::fflush(stdout);
 }
 
@@ -133,8 +133,8 @@ int main(int argc, char** argv) {
     else sizes.push_back(std::atol(argv[i]));
   }
   if (sizes.empty()) sizes = {1000, 3000, 10000};
-  std::printf("%7s %8s  %-24s %9s %7s  %11s %7s %8s\n", "lines", "segments", "check", "seconds", "found",
-              "every pair", "found", "ratio");
+  std::printf("%7s %8s  %-24s %9s %7s  %11s %7s %8s\n", "lines", "segments", "check", "seconds", "found", "every pair",
+              "found", "ratio");
   for (long wanted : sizes) {
     simhost::resetSession();
     std::wstring error;
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
     struct Check {
       const char* name;
       const wchar_t* lisp;
-      std::function<long()> reference;  // the rule over every pair: points kept
+      std::function<long()> reference; // the rule over every pair: points kept
     } checks[] = {
         {"Sarvik_GRB_kruisend", L"(Sarvik_GRB_kruisend \"GRB\")",
          [&] { return static_cast<long>(EveryPairDedupe(EveryPairCrossings(segments), 0.001).size()); }},

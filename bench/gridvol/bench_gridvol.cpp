@@ -139,8 +139,8 @@ int main(int argc, char** argv) {
     sizes.clear();
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atol(argv[i]));
   }
-  Row rows[4] = {{"indexed, big grid"}, {"indexed, small grid"}, {"index alone, small grid"},
-                 {"list walk, small grid"}};
+  Row rows[4] = {
+      {"indexed, big grid"}, {"indexed, small grid"}, {"index alone, small grid"}, {"list walk, small grid"}};
   int mismatches = 0;
   std::printf("%9s %10s  %-22s %9s %12s %7s\n", "faces", "points", "how", "seconds", "us per point", "growth");
   for (long faces : sizes) {
@@ -166,7 +166,8 @@ int main(int argc, char** argv) {
       const double g = std::sqrt(area / target);
       wchar_t spacing[64];
       std::swprintf(spacing, 64, L"%.17g", g);
-      const std::wstring call = L"(vol_model_model 2 top bottom 0 0.0 " + std::wstring(spacing) + L" T " + polygon + L")";
+      const std::wstring call =
+          L"(vol_model_model 2 top bottom 0 0.0 " + std::wstring(spacing) + L" T " + polygon + L")";
       const auto start = Clock::now();
       const std::wstring value = simhost::evalLisp(call);
       const double seconds = Since(start);
@@ -188,19 +189,18 @@ int main(int argc, char** argv) {
             box, g, &walked);
         Print(rows[2], faces, walked, Since(indexStart));
         const auto walkStart = Clock::now();
-        const std::vector<double> literal = GridVolumes(
-            [&](int which, const double* p, double* z) {
-              return gridvol_test::LiteralElevation(which ? bottomFaces : topFaces, p, z);
-            },
-            box, g, &walked);
+        const std::vector<double> literal =
+            GridVolumes([&](int which, const double* p,
+                            double* z) { return gridvol_test::LiteralElevation(which ? bottomFaces : topFaces, p, z); },
+                        box, g, &walked);
         Print(rows[3], faces, walked, Since(walkStart));
         if (viaIndex != indexed) ++mismatches;
         MAIN_FreeFacets(&topFaces);
         MAIN_FreeFacets(&bottomFaces);
         if (literal != indexed) {
           ++mismatches;
-          std::printf("  results differ: indexed %.17g %g %.17g %g, walked %.17g %g %.17g %g\n", indexed[0],
-                      indexed[1], indexed[2], indexed[3], literal[0], literal[1], literal[2], literal[3]);
+          std::printf("  results differ: indexed %.17g %g %.17g %g, walked %.17g %g %.17g %g\n", indexed[0], indexed[1],
+                      indexed[2], indexed[3], literal[0], literal[1], literal[2], literal[3]);
         } else {
           std::printf("  identical results: %.17g %g %.17g %g\n", indexed[0], indexed[1], indexed[2], indexed[3]);
         }

@@ -45,14 +45,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Pt = std::array<double, 3>;
 
-double Seconds(Clock::time_point since)
-{
-  return std::chrono::duration<double>(Clock::now() - since).count();
-}
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 // Peak resident set since the last reset, in bytes (Linux).
-long PeakBytes()
-{
+long PeakBytes() {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line))
@@ -60,8 +56,7 @@ long PeakBytes()
   return 0;
 }
 
-long ResidentBytes()
-{
+long ResidentBytes() {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line))
@@ -69,8 +64,7 @@ long ResidentBytes()
   return 0;
 }
 
-void ResetPeak()
-{
+void ResetPeak() {
   std::ofstream clear("/proc/self/clear_refs");
   clear << "5";
 }
@@ -84,8 +78,8 @@ struct Result {
   long faces;
 };
 
-template <class F> Result Isolated(F measure)
-{
+template <class F>
+Result Isolated(F measure) {
 #if defined(__linux__)
   int fd[2];
   if (pipe(fd) == 0) {
@@ -109,8 +103,7 @@ template <class F> Result Isolated(F measure)
   return measure();
 }
 
-std::vector<Pt> RandomPoints(long n)
-{
+std::vector<Pt> RandomPoints(long n) {
   std::mt19937_64 rng(20261214);
   std::uniform_real_distribution<double> xy(0.0, 1000.0), z(10.0, 60.0);
   std::vector<Pt> pts(static_cast<size_t>(n));
@@ -118,8 +111,7 @@ std::vector<Pt> RandomPoints(long n)
   return pts;
 }
 
-std::vector<Pt> GridPoints(int side)
-{
+std::vector<Pt> GridPoints(int side) {
   std::vector<Pt> pts;
   pts.reserve(static_cast<size_t>(side) * side);
   for (int i = 0; i < side; ++i)
@@ -130,8 +122,7 @@ std::vector<Pt> GridPoints(int side)
 
 // The insertion stage on the points in the order adsfunc reads them (the last one
 // read is on top of the stack and inserted first).
-Result RunCore(const std::vector<Pt>& pts)
-{
+Result RunCore(const std::vector<Pt>& pts) {
   for (const Pt& p : pts) MAIN_PushPoint(&MAIN_PointStack, p.data());
   const long before = ResidentBytes();
   ResetPeak();
@@ -147,17 +138,16 @@ Result RunCore(const std::vector<Pt>& pts)
   return {seconds, double(peak - before) / double(pts.size()), faces};
 }
 
-Result RunCgal(const std::vector<Pt>& pts, bool inOrder)
-{
+Result RunCgal(const std::vector<Pt>& pts, bool inOrder) {
 #if !BENCH_WITH_CGAL
   (void)pts;
   (void)inOrder;
   return {0, 0, 0};
 #else
   using K = CGAL::Exact_predicates_inexact_constructions_kernel;
-  using Vb = CGAL::Triangulation_hierarchy_vertex_base_2<CGAL::Triangulation_vertex_base_2<K>>;
-  using Tds = CGAL::Triangulation_data_structure_2<Vb, CGAL::Triangulation_face_base_2<K>>;
-  using Hierarchy = CGAL::Triangulation_hierarchy_2<CGAL::Delaunay_triangulation_2<K, Tds>>;
+  using Vb = CGAL::Triangulation_hierarchy_vertex_base_2<CGAL::Triangulation_vertex_base_2<K> >;
+  using Tds = CGAL::Triangulation_data_structure_2<Vb, CGAL::Triangulation_face_base_2<K> >;
+  using Hierarchy = CGAL::Triangulation_hierarchy_2<CGAL::Delaunay_triangulation_2<K, Tds> >;
   std::vector<K::Point_2> points;
   points.reserve(pts.size());
   for (const Pt& p : pts) points.emplace_back(p[0], p[1]);
@@ -186,8 +176,7 @@ Result RunCgal(const std::vector<Pt>& pts, bool inOrder)
 
 // The breakline stage alone: k random segments of about 50 units over the network
 // of the points (insertion not timed).
-Result RunBreaklines(const std::vector<Pt>& pts, int k)
-{
+Result RunBreaklines(const std::vector<Pt>& pts, int k) {
   for (const Pt& p : pts) MAIN_PushPoint(&MAIN_PointStack, p.data());
   FACET_NODE* list = nullptr;
   double left = 0, right = 0;
@@ -214,15 +203,13 @@ Result RunBreaklines(const std::vector<Pt>& pts, int k)
 
 // What the host's progress lines alone cost: one per point, as the insertion
 // stage prints them.
-Result RunPrints(long n)
-{
+Result RunPrints(long n) {
   const auto start = Clock::now();
   for (long k = 2; k <= n; ++k) acutPrintf(L"\rProcessing: %d from %d...", static_cast<int>(k), static_cast<int>(n));
   return {Seconds(start), 0, 0};
 }
 
-long CountFaces()
-{
+long CountFaces() {
   resbuf* filter = acutBuildList(RTDXF0, L"3DFACE", 0);
   ads_name ss;
   int32_t n = 0;
@@ -234,8 +221,7 @@ long CountFaces()
   return n;
 }
 
-bool RunAdsfunc(const std::vector<Pt>& pts, const std::wstring& plugin, double* seconds, long* faces)
-{
+bool RunAdsfunc(const std::vector<Pt>& pts, const std::wstring& plugin, double* seconds, long* faces) {
   simhost::resetSession(true);
   std::wstring error;
   if (simhost::loadApplication(plugin, simhost::Form::Auto, &error) == 0) {
@@ -271,21 +257,17 @@ bool RunAdsfunc(const std::vector<Pt>& pts, const std::wstring& plugin, double* 
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
   bool adsfunc = true;
   int breaklines = 0;
   std::wstring form = L"main_brx";
   std::vector<long> sizes;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--no-adsfunc") == 0)
-      adsfunc = false;
-    else if (std::strcmp(argv[i], "--breaklines") == 0 && i + 1 < argc)
-      breaklines = std::atoi(argv[++i]);
+    if (std::strcmp(argv[i], "--no-adsfunc") == 0) adsfunc = false;
+    else if (std::strcmp(argv[i], "--breaklines") == 0 && i + 1 < argc) breaklines = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "--form") == 0 && i + 1 < argc)
       form = std::strcmp(argv[++i], "arx") == 0 ? L"main_arx" : L"main_brx";
-    else
-      sizes.push_back(std::atol(argv[i]));
+    else sizes.push_back(std::atol(argv[i]));
   }
   if (breaklines > 0) {
     std::printf("%9s %10s %10s %10s\n", "points", "segments", "seconds", "faces");
@@ -300,9 +282,9 @@ int main(int argc, char** argv)
   const std::wstring plugin = simhost::pluginBesideExecutable(form);
 
   std::printf("adsfunc through simhost (%ls)\n", form.c_str());
-  std::printf("%-7s %8s %10s %8s %8s %8s %8s %9s %9s %9s %9s %8s %9s %9s\n", "points", "n", "adsfunc s",
-              "faces", "core s", "prints s", "CGAL s", "core/CGAL", "(-prints)", "CGAL ord", "core/ord", "core exp",
-              "core B/pt", "CGAL B/pt");
+  std::printf("%-7s %8s %10s %8s %8s %8s %8s %9s %9s %9s %9s %8s %9s %9s\n", "points", "n", "adsfunc s", "faces",
+              "core s", "prints s", "CGAL s", "core/CGAL", "(-prints)", "CGAL ord", "core/ord", "core exp", "core B/pt",
+              "CGAL B/pt");
   double lastSeconds = 0;
   long lastN = 0;
   const auto row = [&](const char* name, const std::vector<Pt>& pts) {
@@ -324,24 +306,18 @@ int main(int argc, char** argv)
       faces = run.faces;
     }
     std::printf("%-7s %8ld ", name, n);
-    if (adsfunc)
-      std::printf("%10.3f %8ld ", seconds, faces);
-    else
-      std::printf("%10s %8s ", "-", "-");
+    if (adsfunc) std::printf("%10.3f %8ld ", seconds, faces);
+    else std::printf("%10s %8s ", "-", "-");
     std::printf("%8.3f %8.3f ", core.seconds, prints.seconds);
     if (cgal.seconds > 0)
       std::printf("%8.3f %9.2f %9.2f ", cgal.seconds, core.seconds / cgal.seconds,
                   (core.seconds - prints.seconds) / cgal.seconds);
-    else
-      std::printf("%8s %9s %9s ", "-", "-", "-");
-    if (ordered.seconds > 0)
-      std::printf("%9.3f %9.2f ", ordered.seconds, core.seconds / ordered.seconds);
-    else
-      std::printf("%9s %9s ", "-", "-");
+    else std::printf("%8s %9s %9s ", "-", "-", "-");
+    if (ordered.seconds > 0) std::printf("%9.3f %9.2f ", ordered.seconds, core.seconds / ordered.seconds);
+    else std::printf("%9s %9s ", "-", "-");
     if (lastN > 0 && n > lastN)
       std::printf("%8.2f ", std::log(core.seconds / lastSeconds) / std::log(double(n) / double(lastN)));
-    else
-      std::printf("%8s ", "");
+    else std::printf("%8s ", "");
     std::printf("%9.0f %9.0f\n", core.bytesPerPoint, cgal.bytesPerPoint);
     std::fflush(stdout);
     lastSeconds = core.seconds;

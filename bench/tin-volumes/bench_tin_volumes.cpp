@@ -86,14 +86,14 @@ int Child(long faces, int mode) {
     const wchar_t* const call =
         volume ? L"(length (volume_facetten 2 ss nil nil))" : L"(oppervlakte_facetten 2 ss nil nil)";
     for (int run = 0; run < 3; ++run) {
-      if (!volume) SelectFaces(ss);  // oppervlakte_facetten releases its set
+      if (!volume) SelectFaces(ss); // oppervlakte_facetten releases its set
       auto start = Clock::now();
       simhost::evalLisp(call);
       double s = Since(start);
       if (run == 0) {
-        peak = bench::StatusKilobytes("VmHWM");  // before the digest's text
+        peak = bench::StatusKilobytes("VmHWM"); // before the digest's text
         const std::wstring text = simhost::lastCall().result;
-        bench::Digest d;  // over the characters, whatever the size of wchar_t
+        bench::Digest d; // over the characters, whatever the size of wchar_t
         for (wchar_t c : text) {
           const uint32_t code = static_cast<uint32_t>(c);
           d.add(&code, sizeof code);
@@ -145,8 +145,8 @@ int main(int argc, char** argv) {
       char growth[16] = "";
       if (previous[mode] > 0) std::snprintf(growth, sizeof growth, "%.2f", perFace / previous[mode]);
       previous[mode] = perFace;
-      std::printf("%9ld  %-21s %-16s %9.3f %11.3f %7s %12.0f %12.0f  %s\n", n, kModes[mode].function,
-                  kModes[mode].how, seconds, perFace, growth, peak * 1024.0 / static_cast<double>(n),
+      std::printf("%9ld  %-21s %-16s %9.3f %11.3f %7s %12.0f %12.0f  %s\n", n, kModes[mode].function, kModes[mode].how,
+                  seconds, perFace, growth, peak * 1024.0 / static_cast<double>(n),
                   drawing * 1024.0 / static_cast<double>(n), mode % 2 == 0 ? digest : "-");
       std::fflush(stdout);
     }

@@ -27,8 +27,9 @@ bool writeNumbers(const fs::path& folder, long n) {
   for (long k = 0; k < n; ++k) {
     std::snprintf(sheet, sizeof sheet, "41002%c%04ld", "ABCD"[k % 4], (k / 4) % 10000);
     std::snprintf(number, sizeof number, "%ld", k / 4);
-    records.push_back({{{{150000.0 + 20.0 * static_cast<double>(k % 400), 170000.0 + 20.0 * static_cast<double>(k / 400)}}},
-                       {sheet, number}});
+    records.push_back(
+        {{{{150000.0 + 20.0 * static_cast<double>(k % 400), 170000.0 + 20.0 * static_cast<double>(k / 400)}}},
+         {sheet, number}});
   }
   return vendra_sample::writeShapefile(folder, "Bench41002CaNu", SHPT_POINT, fields, records);
 }
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
   simhost::runCommand(L"ImpDVD2011");
   const size_t points = simhost::entities(simhost::activeDatabase()).size();
 
-  findPt(0);  // warm-up
+  findPt(0); // warm-up
   double open = 1e30, withSearches = 1e30;
   for (int round = 0; round < 3; ++round) {
     open = std::min(open, findPt(0));

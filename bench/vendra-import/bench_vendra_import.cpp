@@ -23,7 +23,7 @@ double since(Clock::time_point start) { return std::chrono::duration<double>(Clo
 double peakMegabytes(int who) {
   rusage u{};
   getrusage(who, &u);
-  return static_cast<double>(u.ru_maxrss) / 1024.0;  // kilobytes on Linux
+  return static_cast<double>(u.ru_maxrss) / 1024.0; // kilobytes on Linux
 }
 
 bool writeParcels(const fs::path& folder, long n) {
@@ -34,7 +34,8 @@ bool writeParcels(const fs::path& folder, long n) {
   const long side = 400;
   char sheet[32], key[48], area[32], num[32];
   for (long k = 0; k < n; ++k) {
-    const double x = 150000.0 + 20.0 * static_cast<double>(k % side), y = 170000.0 + 20.0 * static_cast<double>(k / side);
+    const double x = 150000.0 + 20.0 * static_cast<double>(k % side),
+                 y = 170000.0 + 20.0 * static_cast<double>(k / side);
     std::snprintf(sheet, sizeof sheet, "41002%c%04ld", "ABCD"[k % 4], k % 10000);
     std::snprintf(key, sizeof key, "%s/%05ldA000", sheet, k % 100000);
     std::snprintf(area, sizeof area, "%.2f", 300.0 + static_cast<double>(k % 97));
@@ -89,11 +90,10 @@ int main(int argc, char** argv) {
 
   std::printf("parcels %ld, entities made %zu\n", n, made);
   std::printf("%-28s %10s %14s\n", "", "time (s)", "peak RSS (MB)");
-  std::printf("%-28s %10.2f %14.1f   (%.1f MB before the command)\n", "ImpDVD2011 through simhost", import, peak, before);
-  if (status == 0)
-    std::printf("%-28s %10.2f %14.1f\n", "ogr2ogr to DXF", ogr, ogrPeak);
-  else
-    std::printf("%-28s %10s\n", "ogr2ogr to DXF", "failed");
+  std::printf("%-28s %10.2f %14.1f   (%.1f MB before the command)\n", "ImpDVD2011 through simhost", import, peak,
+              before);
+  if (status == 0) std::printf("%-28s %10.2f %14.1f\n", "ogr2ogr to DXF", ogr, ogrPeak);
+  else std::printf("%-28s %10s\n", "ogr2ogr to DXF", "failed");
   if (status == 0 && ogr > 0) std::printf("time ratio import / ogr2ogr: %.2f\n", import / ogr);
   fs::remove_all(root, ec);
   return 0;

@@ -45,7 +45,7 @@ std::u16string ToEditText(const std::string& lf) {
     if (c == '\n') text += u'\r';
     text += static_cast<char16_t>(static_cast<unsigned char>(c));
   }
-  if (text.size() >= 2) text.resize(text.size() - 2);  // no line end after the last line
+  if (text.size() >= 2) text.resize(text.size() - 2); // no line end after the last line
   return text;
 }
 
@@ -68,7 +68,7 @@ double Seconds(const std::chrono::steady_clock::time_point& t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
   const std::size_t count = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1000000;
@@ -100,8 +100,8 @@ int main(int argc, char** argv) {
       {"column 1 (numbers)", column(0, true), "-s -t '\t' -k1,1n"},
   };
   std::printf("%zu lines, %.1f MB as UTF-8; best of %d rounds, alternating\n", count, lines.size() / 1e6, rounds);
-  std::printf("%-20s %14s %18s %18s %10s %10s\n", "key", "SortLines s", "sort 1 thread s", "sort parallel s",
-              "ratio 1", "ratio par");
+  std::printf("%-20s %14s %18s %18s %10s %10s\n", "key", "SortLines s", "sort 1 thread s", "sort parallel s", "ratio 1",
+              "ratio par");
   for (const Case& c : cases) {
     const SortKey keys[kSortKeyLevels] = {c.key, {}, {}};
     double ours = 1e9, gnu1 = 1e9, gnuPar = 1e9;
@@ -111,8 +111,8 @@ int main(int argc, char** argv) {
       if (!SortLines(text, sorted, keys)) return 1;
       ours = std::min(ours, Seconds(t0));
       for (int parallel = 0; parallel < 2; ++parallel) {
-        const std::string command = std::string("LC_ALL=C sort ") + (parallel ? "" : "--parallel=1 ") + c.options +
-                                    " -o " + out + " " + in;
+        const std::string command =
+            std::string("LC_ALL=C sort ") + (parallel ? "" : "--parallel=1 ") + c.options + " -o " + out + " " + in;
         t0 = std::chrono::steady_clock::now();
         if (std::system(command.c_str()) != 0) return 1;
         (parallel ? gnuPar : gnu1) = std::min(parallel ? gnuPar : gnu1, Seconds(t0));

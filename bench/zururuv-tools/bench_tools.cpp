@@ -49,19 +49,21 @@ double Best(F&& f) {
   return best;
 }
 
-}  // namespace
+} // namespace
 
 int main() {
   const std::size_t sizes[] = {2500000, 5000000, 10000000};
   std::printf("%-16s %12s %12s %12s %10s\n", "tool", "2.5 MB ms", "5 MB ms", "10 MB ms", "10/2.5");
-  const char* names[] = {"Unique Lines", "Replace All", "Replace NoCase", "Reverse Lines", "Reverse Text",
-                         "Crc32"};
+  const char* names[] = {"Unique Lines", "Replace All", "Replace NoCase", "Reverse Lines", "Reverse Text", "Crc32"};
   double t[6][3];
   std::size_t sink = 0;
   for (int s = 0; s < 3; ++s) {
     const std::u16string text = MakeText(sizes[s]);
     std::u16string out;
-    t[0][s] = Best([&] { UniqueLines(text, out); sink += out.size(); });
+    t[0][s] = Best([&] {
+      UniqueLines(text, out);
+      sink += out.size();
+    });
     t[1][s] = Best([&] {
       ReserveText(out, ReplacedLength(text, u"line", u"LINE!", true));
       ReplaceAll(text, out, u"line", u"LINE!", true);
@@ -72,20 +74,26 @@ int main() {
       ReplaceAll(text, out, u"Repeated", u"r", false);
       sink += out.size();
     });
-    t[3][s] = Best([&] { ReverseLines(text, out); sink += out.size(); });
+    t[3][s] = Best([&] {
+      ReverseLines(text, out);
+      sink += out.size();
+    });
     std::u16string copy = text;
-    t[4][s] = Best([&] { ReverseText(copy); sink += copy[0]; });
+    t[4][s] = Best([&] {
+      ReverseText(copy);
+      sink += copy[0];
+    });
     t[5][s] = Best([&] { sink += Crc32(text); });
   }
   for (int k = 0; k < 6; ++k)
-    std::printf("%-16s %12.2f %12.2f %12.2f %10.2f\n", names[k], t[k][0] * 1e3, t[k][1] * 1e3,
-                t[k][2] * 1e3, t[k][2] / t[k][0]);
+    std::printf("%-16s %12.2f %12.2f %12.2f %10.2f\n", names[k], t[k][0] * 1e3, t[k][1] * 1e3, t[k][2] * 1e3,
+                t[k][2] / t[k][0]);
   // Worst case for the search: a pattern that almost matches everywhere.
   const std::u16string as(5000000, u'a');
   const std::u16string pattern = std::u16string(1000, u'a') + u"b";
   const double worst = Best([&] { sink += ReplacedLength(as, pattern, u"x", false); });
-  std::printf("%-16s %12s %12s %12.2f   (10 MB of 'a', pattern of 1000 'a' and 'b')\n",
-              "Replace worst", "", "", worst * 1e3);
+  std::printf("%-16s %12s %12s %12.2f   (10 MB of 'a', pattern of 1000 'a' and 'b')\n", "Replace worst", "", "",
+              worst * 1e3);
   std::printf("(checksum %zu)\n", sink);
   return 0;
 }

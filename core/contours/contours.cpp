@@ -15,9 +15,9 @@ namespace {
 
 const ACHAR* const kApplication = L"SARVIK_CONTOURS";
 const ACHAR* const kUserBreak = L"\nUser break\n";
-const double kOnLevel = 1e-4;     // a corner lies on a level
-const double kMeet = 0.001;       // chain ends and duplicate pieces meet
-const double kSameLevel = 0.001;  // pieces of one level group
+const double kOnLevel = 1e-4;    // a corner lies on a level
+const double kMeet = 0.001;      // chain ends and duplicate pieces meet
+const double kSameLevel = 0.001; // pieces of one level group
 
 struct Arguments {
   const ACHAR* value = nullptr;
@@ -75,7 +75,7 @@ void CutFace(const FACET_NODE* face, double f, std::vector<CONTOUR_SEGMENT>& pie
       onIndex[count++] = k;
     }
   if (count == 0) {
-    static const int kEdges[3][2] = {{0, 1}, {0, 2}, {1, 2}};  // A-B, A-C, B-C
+    static const int kEdges[3][2] = {{0, 1}, {0, 2}, {1, 2}}; // A-B, A-C, B-C
     ads_point found[2];
     int n = 0;
     for (const auto& edge : kEdges)
@@ -96,7 +96,7 @@ bool MAIN_CutFacets(const FACET_NODE* faces, double interval, bool single, std::
   for (const FACET_NODE* face = faces; face; face = face->next) {
     const double lo = std::min({face->A[2], face->B[2], face->C[2]});
     const double hi = std::max({face->A[2], face->B[2], face->C[2]});
-    if (!std::isfinite(lo) || !std::isfinite(hi)) continue;  // such a face has no levels
+    if (!std::isfinite(lo) || !std::isfinite(hi)) continue; // such a face has no levels
     double f = single ? interval : lo - std::fmod(lo, interval);
     while (hi > f) {
       if (acedUsrBrk()) {
@@ -108,7 +108,7 @@ bool MAIN_CutFacets(const FACET_NODE* faces, double interval, bool single, std::
         f = hi;
       } else {
         const double next = f + interval;
-        if (!(next > f)) break;  // the interval is lost against heights this large
+        if (!(next > f)) break; // the interval is lost against heights this large
         f = next;
       }
     }
@@ -153,7 +153,7 @@ bool MeetsEitherWay(const CONTOUR_SEGMENT& a, const CONTOUR_SEGMENT& b) {
 // a piece with an end no cell holds is compared with the others one by one.
 void DropDuplicates(std::vector<CONTOUR_SEGMENT>& group) {
   std::unordered_map<Cell, std::vector<size_t>, CellHash> cells;
-  std::vector<size_t> loose;  // kept pieces with an end outside every cell
+  std::vector<size_t> loose; // kept pieces with an end outside every cell
   std::vector<CONTOUR_SEGMENT> kept;
   kept.reserve(group.size());
   for (const CONTOUR_SEGMENT& piece : group) {
@@ -188,7 +188,7 @@ void DropDuplicates(std::vector<CONTOUR_SEGMENT>& group) {
 // The ends of a level group's pieces by plan cell, for finding the next waiting
 // piece (in group order) that meets a chain's ends.
 class EndIndex {
- public:
+public:
   explicit EndIndex(const std::vector<CONTOUR_SEGMENT>& pieces) : pieces_(pieces), used_(pieces.size(), 0) {
     std::vector<std::pair<Cell, size_t>> ends;
     ends.reserve(2 * pieces.size());
@@ -227,7 +227,7 @@ class EndIndex {
     };
     for (const double* end : {h, t}) {
       Cell c;
-      if (!CellOf(end, &c)) continue;  // only loose pieces can meet it
+      if (!CellOf(end, &c)) continue; // only loose pieces can meet it
       for (int64_t dx = -1; dx <= 1; ++dx)
         for (int64_t dy = -1; dy <= 1; ++dy) {
           const auto found = ranges_.find({c.x + dx, c.y + dy});
@@ -241,12 +241,12 @@ class EndIndex {
 
   static constexpr size_t npos = static_cast<size_t>(-1);
 
- private:
+private:
   const std::vector<CONTOUR_SEGMENT>& pieces_;
   std::vector<char> used_;
-  std::vector<size_t> order_;  // pieces by the cells of their ends
+  std::vector<size_t> order_; // pieces by the cells of their ends
   std::unordered_map<Cell, std::pair<size_t, size_t>, CellHash> ranges_;
-  std::vector<size_t> loose_;  // pieces with an end outside every cell
+  std::vector<size_t> loose_; // pieces with an end outside every cell
 };
 
 ENTITY_VERTEX Vertex(const double* p) { return {p[0], p[1], p[2], 0.0, 0.0}; }
@@ -329,13 +329,13 @@ bool MAIN_ChainLevel(const std::vector<CONTOUR_SEGMENT>& group, const ContourCha
         const double* e = group[at].end;
         index.use(at);
         if ((Meets(h, s) && Meets(t, e)) || (Meets(t, s) && Meets(h, e))) {
-          closed = 1;  // closes the chain, adds no vertex
+          closed = 1; // closes the chain, adds no vertex
           continue;
         }
         if (Meets(h, e)) chain.push_front(Vertex(s));
         else if (Meets(h, s)) chain.push_front(Vertex(e));
         else if (Meets(t, s)) chain.push_back(Vertex(e));
-        else chain.push_back(Vertex(s));  // t meets e
+        else chain.push_back(Vertex(s)); // t meets e
         attached = true;
       }
     }
@@ -352,7 +352,7 @@ int MAIN_ChainContours(std::vector<CONTOUR_SEGMENT>& pieces, const ACHAR* value)
   pieces.clear();
   const ContourChainWriter write = [xdata](SVK_ENTITY& chain, int closed) {
     const double elevation = chain.front().z;
-    ENTITY_WriteLwPolyline(chain, elevation, 256, L"0", closed, xdata);  // a refused polyline is skipped
+    ENTITY_WriteLwPolyline(chain, elevation, 256, L"0", closed, xdata); // a refused polyline is skipped
   };
   int status = RTNORM;
   for (const auto& group : groups) {

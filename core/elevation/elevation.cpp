@@ -126,7 +126,7 @@ void MAIN_LoadElevLabelTable(ELEV_LABELS& labels) {
 int MAIN_RefreshElevLabels(const ads_name entity, const ACHAR* text, const ELEV_LABELS& labels) {
   MAIN_NAME handle;
   if (MAIN_EntityHandle(entity, handle) != RTNORM) return 0;
-  if (handle[0] == L'\0') return RTNORM;  // no handle: no label can be its own
+  if (handle[0] == L'\0') return RTNORM; // no handle: no label can be its own
   const auto found = labels.byPointHandle.find(handle);
   if (found == labels.byPointHandle.end()) return RTNORM;
   for (size_t k : found->second) {
@@ -236,7 +236,7 @@ int ChElevStation(struct resbuf* args) {
       acedSSFree(points);
       return 0;
     }
-    MAIN_AddToElevation(point, delta, labels);  // a failed point does not stop the others
+    MAIN_AddToElevation(point, delta, labels); // a failed point does not stop the others
   }
   acedSSFree(points);
   acedRetInt(count);

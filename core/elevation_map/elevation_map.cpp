@@ -28,14 +28,12 @@ const Texts ENGLISH = {L"\nTotal coloured 3DFACE's: %d", L"\nFunction canceled."
 
 enum class Edge { None, Lower, Upper };
 
-void Copy(double* to, const double* from)
-{
+void Copy(double* to, const double* from) {
   for (int i = 0; i < 3; ++i) to[i] = from[i];
 }
 
 void AddBand(const double* p1, const double* p2, const double* p3, const double* p4, const std::wstring& layer,
-             const ACHAR* surface)
-{
+             const ACHAR* surface) {
   ELEV_BAND band;
   Copy(band.p1, p1);
   Copy(band.p2, p2);
@@ -47,8 +45,7 @@ void AddBand(const double* p1, const double* p2, const double* p3, const double*
 }
 
 int MakeBand(const ACHAR* type, const double* c10, const double* c11, const double* c12, const double* c13,
-             const ACHAR* layer, const ACHAR* surface)
-{
+             const ACHAR* layer, const ACHAR* surface) {
   resbuf* list = acutBuildList(RTDXF0, type, 8, layer, 62, 256, 10, c10, 11, c11, 12, c12, 13, c13, -3, 1001,
                                L"SARVIK_ELEV_MAP", 1000, surface, 0);
   const int made = list ? acdbEntMake(list) : RTERROR;
@@ -65,13 +62,11 @@ bool IsString(const resbuf* rb) { return rb && rb->restype == RTSTR && rb->resva
 
 } // namespace
 
-std::wstring MAIN_BandLayerName(double level)
-{
+std::wstring MAIN_BandLayerName(double level) {
   return L"ELEV_" + std::to_wstring(static_cast<long long>(std::llround(level * 100)));
 }
 
-int MAIN_EdgePointAtLevel(const double* a, const double* b, double za, double zb, double level, double* point)
-{
+int MAIN_EdgePointAtLevel(const double* a, const double* b, double za, double zb, double level, double* point) {
   if (za > level || level > zb) return 0;
   if (level == za) {
     point[0] = a[0];
@@ -93,14 +88,12 @@ int MAIN_EdgePointAtLevel(const double* a, const double* b, double za, double zb
 }
 
 int MAIN_WriteBandFace(const double* p1, const double* p2, const double* p4, const double* p3, const ACHAR* layer,
-                       const ACHAR* surface)
-{
+                       const ACHAR* surface) {
   return MakeBand(L"3DFACE", p1, p2, p4, p3, layer, surface);
 }
 
 int MAIN_WriteBandSolid(const double* p1, const double* p2, const double* p3, const double* p4, const ACHAR* layer,
-                        const ACHAR* surface)
-{
+                        const ACHAR* surface) {
   const double c1[3] = {p1[0], p1[1], 0.0};
   const double c2[3] = {p2[0], p2[1], 0.0};
   const double c3[3] = {p3[0], p3[1], 0.0};
@@ -108,8 +101,7 @@ int MAIN_WriteBandSolid(const double* p1, const double* p2, const double* p3, co
   return MakeBand(L"SOLID", c1, c2, c3, c4, layer, surface);
 }
 
-int draw_colorlevels(const ads_name face, double interval, const ACHAR* surface)
-{
+int draw_colorlevels(const ads_name face, double interval, const ACHAR* surface) {
   resbuf* data = acdbEntGet(face);
   if (!data) {
     acutPrintf(L"\nError using ads_entget in function draw_colorlevels");
@@ -152,16 +144,12 @@ int draw_colorlevels(const ads_name face, double interval, const ACHAR* surface)
     const std::wstring layer = MAIN_BandLayerName(level);
     double A[3], B[3];
     Edge edge = Edge::None;
-    if (MAIN_EdgePointAtLevel(L, M, L[2], M[2], level, B))
-      edge = Edge::Lower;
-    else if (MAIN_EdgePointAtLevel(M, H, M[2], H[2], level, B))
-      edge = Edge::Upper;
+    if (MAIN_EdgePointAtLevel(L, M, L[2], M[2], level, B)) edge = Edge::Lower;
+    else if (MAIN_EdgePointAtLevel(M, H, M[2], H[2], level, B)) edge = Edge::Upper;
     if (edge != Edge::None && MAIN_EdgePointAtLevel(L, H, L[2], H[2], level, A)) {
       if (!cut) {
-        if (edge == Edge::Lower)
-          AddBand(L, A, B, B, layer, surface);
-        else
-          AddBand(M, L, B, A, layer, surface);
+        if (edge == Edge::Lower) AddBand(L, A, B, B, layer, surface);
+        else AddBand(M, L, B, A, layer, surface);
       } else if (edge == lastEdge) {
         AddBand(lastA, lastB, A, B, layer, surface);
       } else if (edge == Edge::Upper) {
@@ -178,17 +166,13 @@ int draw_colorlevels(const ads_name face, double interval, const ACHAR* surface)
   }
 
   const std::wstring layer = MAIN_BandLayerName(level);
-  if (!cut)
-    AddBand(L, M, H, H, layer, surface);
-  else if (lastEdge == Edge::Upper)
-    AddBand(lastA, H, lastB, lastB, layer, surface);
-  else
-    AddBand(lastA, H, lastB, M, layer, surface);
+  if (!cut) AddBand(L, M, H, H, layer, surface);
+  else if (lastEdge == Edge::Upper) AddBand(lastA, H, lastB, lastB, layer, surface);
+  else AddBand(lastA, H, lastB, M, layer, surface);
   return 1;
 }
 
-int elevation_map(struct resbuf* args)
-{
+int elevation_map(struct resbuf* args) {
   BandListGuard guard;
   MAIN_BandList.clear();
   const Texts& texts = MAIN_Language() == MAIN_LANGUAGE_DUTCH ? DUTCH : ENGLISH;
@@ -222,10 +206,8 @@ int elevation_map(struct resbuf* args)
     return 0;
   }
 
-  if (resbuf* app = acdbTblSearch(L"appid", L"SARVIK_ELEV_MAP", 0))
-    acutRelRb(app);
-  else
-    acdbRegApp(L"SARVIK_ELEV_MAP");
+  if (resbuf* app = acdbTblSearch(L"appid", L"SARVIK_ELEV_MAP", 0)) acutRelRb(app);
+  else acdbRegApp(L"SARVIK_ELEV_MAP");
 
   if (surface.empty()) {
     acutPrintf(texts.cancelled);

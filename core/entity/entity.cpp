@@ -78,8 +78,7 @@ resbuf* MAIN_CopyResbuf(const resbuf* chain) {
     resbuf* rb = acutNewRb(chain->restype);
     if (HoldsString(chain->restype))
       rb->resval.rstring = chain->resval.rstring ? acutNewString(chain->resval.rstring) : nullptr;
-    else
-      rb->resval = chain->resval;
+    else rb->resval = chain->resval;
     *tail = rb;
     tail = &rb->rbnext;
   }
@@ -97,12 +96,12 @@ const resbuf* MAIN_NextArgument(const resbuf* rb) {
   return nullptr;
 }
 
-int ENTITY_WriteLwPolyline(SVK_ENTITY& vertices, double elevation, int colour, const ACHAR* layer,
-                           int closed, const resbuf* xdata) {
+int ENTITY_WriteLwPolyline(SVK_ENTITY& vertices, double elevation, int colour, const ACHAR* layer, int closed,
+                           const resbuf* xdata) {
   if (vertices.empty()) return RTERROR;
-  resbuf* list = acutBuildList(RTDXF0, L"LWPOLYLINE", 100, L"AcDbEntity", 100, L"AcDbPolyline", 90,
-                               static_cast<int32_t>(vertices.size()), 62, colour, 8, layer, 70, 128 + closed,
-                               38, elevation, 0);
+  resbuf* list =
+      acutBuildList(RTDXF0, L"LWPOLYLINE", 100, L"AcDbEntity", 100, L"AcDbPolyline", 90,
+                    static_cast<int32_t>(vertices.size()), 62, colour, 8, layer, 70, 128 + closed, 38, elevation, 0);
   if (list) AppendPoints(&list, vertices, 10);
   vertices.clear();
   return MakeWithXData(list, xdata);
@@ -121,7 +120,7 @@ int ENTITY_Write3dPolyline(SVK_ENTITY& vertices, int colour, const ACHAR* layer)
       if (rc != RTNORM) break;
     }
     if (rc == RTNORM) rc = MakeAndRelease(acutBuildList(RTDXF0, L"SEQEND", 8, layer, 62, colour, 0));
-    if (rc != RTNORM) acdbEntMake(nullptr);  // drops the unfinished polyline
+    if (rc != RTNORM) acdbEntMake(nullptr); // drops the unfinished polyline
   }
   vertices.clear();
   return rc;
@@ -141,8 +140,8 @@ int ExtendsVertexList(const std::vector<ENTITY_VERTEX>& vertices) {
 
 int ENTITY_MakePoint(const ENTITY_SURVEY_POINT& point, int mode) {
   const ads_point at = {point.x, point.y, point.z};
-  resbuf* list = acutBuildList(RTDXF0, L"POINT", 8, L"0", 62, mode == 1 ? 6 : 256, 10, at, -3, 1001, L"SARVIK_NR",
-                               1000, point.number.c_str(), -3, 1001, L"SARVIK_FEAT", 1000, point.feature.c_str(), 0);
+  resbuf* list = acutBuildList(RTDXF0, L"POINT", 8, L"0", 62, mode == 1 ? 6 : 256, 10, at, -3, 1001, L"SARVIK_NR", 1000,
+                               point.number.c_str(), -3, 1001, L"SARVIK_FEAT", 1000, point.feature.c_str(), 0);
   if (list && mode == 1)
     MAIN_AppendResbuf(&list, acutBuildList(-3, 1001, L"VORTA_POINT", 1000, L"PREVIOUS_COLOR", 1070, 256, 0));
   return MakeAndRelease(list);
@@ -202,13 +201,12 @@ int ENTITY_MakeTextStyle(const ACHAR* name) {
     acutRelRb(found);
     return RTNORM;
   }
-  return MakeAndRelease(acutBuildList(RTDXF0, L"STYLE", 100, L"AcDbSymbolTableRecord", 100,
-                                      L"AcDbTextStyleTableRecord", 2, name, 70, 0, 40, 0.0, 41, 1.0, 50, 0.0, 71, 0,
-                                      42, 2.5, 3, L"TXT", 4, L"", 0));
+  return MakeAndRelease(acutBuildList(RTDXF0, L"STYLE", 100, L"AcDbSymbolTableRecord", 100, L"AcDbTextStyleTableRecord",
+                                      2, name, 70, 0, 40, 0.0, 41, 1.0, 50, 0.0, 71, 0, 42, 2.5, 3, L"TXT", 4, L"", 0));
 }
 
-int ENTITY_MakeText(const ACHAR* layer, int colour, const ACHAR* style, const ACHAR* justification,
-                    const ACHAR* text, const ads_point at, double height, double rotation, const resbuf* xdata) {
+int ENTITY_MakeText(const ACHAR* layer, int colour, const ACHAR* style, const ACHAR* justification, const ACHAR* text,
+                    const ads_point at, double height, double rotation, const resbuf* xdata) {
   int horizontal = 0, vertical = 0;
   ENTITY_TextJustification(justification, &horizontal, &vertical);
   if (ENTITY_MakeTextStyle(style) != RTNORM) return RTERROR;

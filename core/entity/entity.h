@@ -46,8 +46,8 @@ using ENTITY_ATTRIBUTES = std::vector<std::pair<std::wstring, std::wstring>>;
 // An empty list gives RTERROR at once and is left alone; otherwise the list is
 // emptied and the answer is RTNORM, or RTERROR when the host refused the entity
 // or its xdata (a polyline whose xdata was refused stays in the drawing).
-int ENTITY_WriteLwPolyline(SVK_ENTITY& vertices, double elevation, int colour, const ACHAR* layer,
-                           int closed, const struct resbuf* xdata);
+int ENTITY_WriteLwPolyline(SVK_ENTITY& vertices, double elevation, int colour, const ACHAR* layer, int closed,
+                           const struct resbuf* xdata);
 
 // Writes the list as a 3D POLYLINE with one VERTEX per entry and its SEQEND.
 // An empty list shows the alert "Error in SVK_ENTITY: empty vertex list" and
@@ -86,9 +86,8 @@ int ENTITY_SetAttributes(const ENTITY_ATTRIBUTES& attributes, ads_name entity);
 // drawing lacks it. An unknown justification prints its error line and makes
 // the text with groups 72 and 73 both 0. RTNORM, or RTERROR when the host
 // refused the style, the text or its xdata.
-int ENTITY_MakeText(const ACHAR* layer, int colour, const ACHAR* style, const ACHAR* justification,
-                    const ACHAR* text, const ads_point at, double height, double rotation,
-                    const struct resbuf* xdata);
+int ENTITY_MakeText(const ACHAR* layer, int colour, const ACHAR* style, const ACHAR* justification, const ACHAR* text,
+                    const ads_point at, double height, double rotation, const struct resbuf* xdata);
 
 // Groups 72 and 73 of a justification code ("R", "BL" ... "TR", case-sensitive).
 // Any other code prints "ERROR: ENTITY_TextJustification, wrong input

@@ -35,14 +35,9 @@ int MAIN_EntryPoint(int msg, void* appId) {
     if (AcRxDynamicLinker* linker = MAIN_DynamicLinker()) linker->unlockApplication(appId);
     if (AcRxDynamicLinker* linker = MAIN_DynamicLinker()) linker->registerAppMDIAware(appId);
     break;
-  case AcRx::kLoadDwgMsg:
-    MAIN_LoadFunctions();
-    break;
-  case AcRx::kInvkSubrMsg:
-    MAIN_DispatchFunction();
-    break;
-  default:
-    break;
+  case AcRx::kLoadDwgMsg: MAIN_LoadFunctions(); break;
+  case AcRx::kInvkSubrMsg: MAIN_DispatchFunction(); break;
+  default: break;
   }
   return AcRx::kRetOK;
 }

@@ -113,8 +113,8 @@ void MAIN_RemoveFacet(const FACET_NODE* facet, FACET_NODE** head) {
   const double key[6] = {facet->A[0], facet->A[1], facet->B[0], facet->B[1], facet->C[0], facet->C[1]};
   for (FACET_NODE** link = head; *link; link = &(*link)->next) {
     FACET_NODE* node = *link;
-    if (node->A[0] == key[0] && node->A[1] == key[1] && node->B[0] == key[2] &&
-        node->B[1] == key[3] && node->C[0] == key[4] && node->C[1] == key[5]) {
+    if (node->A[0] == key[0] && node->A[1] == key[1] && node->B[0] == key[2] && node->B[1] == key[3] &&
+        node->C[0] == key[4] && node->C[1] == key[5]) {
       *link = node->next;
       delete node;
       return;

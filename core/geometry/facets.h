@@ -95,8 +95,8 @@ int MAIN_PointInFacet(const double* p, const FACET_NODE* facet, int* flag);
 int MAIN_SideOfLine(const double* p, const double* a, const double* b);
 double MAIN_PlaneZ(const double* point, const FACET_NODE* facet);
 double MAIN_EdgeZ(const ads_point p1, const ads_point p2, const double* q);
-int MAIN_SegmentsIntersect(const ads_point a1, const ads_point a2, const ads_point b1,
-                           const ads_point b2, int onBoth, ads_point out);
+int MAIN_SegmentsIntersect(const ads_point a1, const ads_point a2, const ads_point b1, const ads_point b2, int onBoth,
+                           ads_point out);
 bool MAIN_PointOnSegment(const ads_point p, const ads_point a, const ads_point b);
 double* MAIN_FacetCentroid(double* out, const FACET_NODE* facet);
 double* MAIN_Circumcenter(double* out, const FACET_NODE* facet);

@@ -25,26 +25,20 @@ void Flatten(ads_point to, const double* from) {
 
 } // namespace
 
-int MAIN_SamePoint2D(const double* a, const double* b) {
-  return MAIN_Distance2D(a, b) < 1e-6 ? 1 : 0;
-}
+int MAIN_SamePoint2D(const double* a, const double* b) { return MAIN_Distance2D(a, b) < 1e-6 ? 1 : 0; }
 
 double MAIN_SquaredDistance2D(const double* a, const double* b) {
   const double dx = a[0] - b[0], dy = a[1] - b[1];
   return dx * dx + dy * dy;
 }
 
-double MAIN_Distance2D(const double* a, const double* b) {
-  return std::sqrt(MAIN_SquaredDistance2D(a, b));
-}
+double MAIN_Distance2D(const double* a, const double* b) { return std::sqrt(MAIN_SquaredDistance2D(a, b)); }
 
 bool MAIN_WithinTolerance(const ads_point a, const ads_point b, double tolerance) {
   return acutDistance(a, b) < tolerance;
 }
 
-int MAIN_IsCounterClockwise(const double* p, const double* a, const double* b) {
-  return Cross2D(p, a, b) > 0 ? 1 : 0;
-}
+int MAIN_IsCounterClockwise(const double* p, const double* a, const double* b) { return Cross2D(p, a, b) > 0 ? 1 : 0; }
 
 int MAIN_PointInFacet(const double* p, const FACET_NODE* facet, int* flag) {
   if (!MAIN_IsCounterClockwise(p, facet->A, facet->B)) return 0;
@@ -75,8 +69,8 @@ double MAIN_EdgeZ(const ads_point p1, const ads_point p2, const double* q) {
   return p1[2] - (MAIN_Distance2D(p1, q) / MAIN_Distance2D(p1, p2)) * (p1[2] - p2[2]);
 }
 
-int MAIN_SegmentsIntersect(const ads_point a1, const ads_point a2, const ads_point b1,
-                           const ads_point b2, int onBoth, ads_point out) {
+int MAIN_SegmentsIntersect(const ads_point a1, const ads_point a2, const ads_point b1, const ads_point b2, int onBoth,
+                           ads_point out) {
   if (acdbInters(a1, a2, b1, b2, onBoth, out) != RTNORM) return 0;
   if (MAIN_SamePoint2D(out, b1) || MAIN_SamePoint2D(out, b2)) return 0;
   return 1;
@@ -107,8 +101,7 @@ double* MAIN_Circumcenter(double* out, const FACET_NODE* facet) {
 }
 
 double MAIN_FacetArea3D(const FACET_NODE* facet) {
-  return Heron(acutDistance(facet->A, facet->B), acutDistance(facet->B, facet->C),
-               acutDistance(facet->C, facet->A));
+  return Heron(acutDistance(facet->A, facet->B), acutDistance(facet->B, facet->C), acutDistance(facet->C, facet->A));
 }
 
 double MAIN_FacetAreaPlan(const FACET_NODE* facet) {

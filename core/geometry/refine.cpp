@@ -211,8 +211,7 @@ int MAIN_RefineFacets(FACET_NODE** faces, const SEGMENT_NODE* segments, const PO
       double centroid[2];
       if (MAIN_PointOutsidePolygon(vertices, vertexCount, MAIN_FacetCentroid(centroid, face)) == 1)
         list.Remove(prev, face);
-      else
-        prev = face;
+      else prev = face;
       face = next;
     }
   }
@@ -220,8 +219,8 @@ int MAIN_RefineFacets(FACET_NODE** faces, const SEGMENT_NODE* segments, const PO
   return result;
 }
 
-int MAIN_RefineAndClip(short language, const ads_name ss, const resbuf* breaklines,
-                       const resbuf* polygon, FACET_NODE** faces) {
+int MAIN_RefineAndClip(short language, const ads_name ss, const resbuf* breaklines, const resbuf* polygon,
+                       FACET_NODE** faces) {
   *faces = nullptr;
   SEGMENT_NODE* segments = nullptr;
   POLYGON_VERTEX* vertices = nullptr;

@@ -12,8 +12,8 @@
 // Answers 1 with the remaining faces in *faces (the caller frees them with
 // MAIN_FreeFacets), or 0 after printing the failure, with *faces null. The point
 // stack is empty on every return.
-int MAIN_RefineAndClip(short language, const ads_name ss, const struct resbuf* breaklines,
-                       const struct resbuf* polygon, FACET_NODE** faces);
+int MAIN_RefineAndClip(short language, const ads_name ss, const struct resbuf* breaklines, const struct resbuf* polygon,
+                       FACET_NODE** faces);
 
 // The passes after the faces are read: the point pass (the points of
 // MAIN_PointStack, which it leaves empty), the segment pass over `segments`

@@ -169,9 +169,9 @@ void SelfCrossingPair(const GRB_SEGMENT& a, const GRB_SEGMENT& b, double toleran
 // ---- the gap check ---------------------------------------------------------------------
 
 struct GapPoint {
-  ads_point at;  // z 0
-  int line;      // index of its polyline
-  short flag;    // 1 on its polyline's first and last point
+  ads_point at; // z 0
+  int line;     // index of its polyline
+  short flag;   // 1 on its polyline's first and last point
 };
 
 struct GapCandidate {
@@ -198,8 +198,8 @@ void GapTests(const GapPoint& p, const GRB_SEGMENT& s, double minimum, double ma
 
 // Steps 2 to 4 for one point, through the host's window selection. False after
 // a failure (message printed, window released).
-bool GapPointThroughWindow(const GapPoint& p, const Polyline& own, double minimum, double maximum,
-                           const resbuf* filter, std::vector<GapCandidate>& found) {
+bool GapPointThroughWindow(const GapPoint& p, const Polyline& own, double minimum, double maximum, const resbuf* filter,
+                           std::vector<GapCandidate>& found) {
   const ads_point lo = {p.at[0] - 2 * maximum, p.at[1] - 2 * maximum, 0};
   const ads_point hi = {p.at[0] + 2 * maximum, p.at[1] + 2 * maximum, 0};
   ads_name window;
@@ -248,7 +248,7 @@ std::vector<size_t> GRB_DedupeIndices(const std::vector<GRB_POINT>& found, doubl
     const ads_point p = {found[a].x, found[a].y, found[a].z}, q = {found[b].x, found[b].y, found[b].z};
     return MAIN_WithinTolerance(p, q, tolerance);
   };
-  if (!(tolerance > 0) || !std::isfinite(tolerance)) {  // no grid for these: every pair
+  if (!(tolerance > 0) || !std::isfinite(tolerance)) { // no grid for these: every pair
     for (size_t i = 0; i < found.size(); ++i) {
       bool seen = false;
       for (size_t k : kept)
@@ -266,7 +266,9 @@ std::vector<size_t> GRB_DedupeIndices(const std::vector<GRB_POINT>& found, doubl
   const double limit = 1e15;
   std::unordered_map<uint64_t, std::vector<size_t>> cells;
   std::vector<size_t> outside;
-  const auto key = [](int64_t x, int64_t y) { return (static_cast<uint64_t>(x) << 32) ^ static_cast<uint64_t>(y) * 0x9E3779B97F4A7C15ull; };
+  const auto key = [](int64_t x, int64_t y) {
+    return (static_cast<uint64_t>(x) << 32) ^ static_cast<uint64_t>(y) * 0x9E3779B97F4A7C15ull;
+  };
   for (size_t i = 0; i < found.size(); ++i) {
     const double cx = std::floor(found[i].x / tolerance), cy = std::floor(found[i].y / tolerance);
     const bool inGrid = std::fabs(cx) < limit && std::fabs(cy) < limit;
@@ -331,7 +333,7 @@ void GRB_FindPseudoNodes(const GRB_SEGMENT_LIST& ends, double tolerance, std::ve
       int count = 0;
       int last = -1;
       for (int k : near) {
-        const int other = k / 2;  // both ends of a polyline come one after the other
+        const int other = k / 2; // both ends of a polyline come one after the other
         if (other == last) continue;
         last = other;
         const GRB_SEGMENT& o = ends[static_cast<size_t>(other)];
@@ -459,9 +461,9 @@ namespace {
 
 // The selection of one layer as one segment list; false after a failed read.
 bool LayerSegments(const ACHAR* layer, bool withoutDot, GRB_SEGMENT_LIST& segments) {
-  resbuf* filter = withoutDot ? acutBuildList(RTDXF0, L"LWPOLYLINE", -4, L"<NOT", 6, L"DOT", -4, L"NOT>", 8, layer,
-                                              67, 0, 0)
-                              : Filter(layer, nullptr);
+  resbuf* filter = withoutDot
+                       ? acutBuildList(RTDXF0, L"LWPOLYLINE", -4, L"<NOT", 6, L"DOT", -4, L"NOT>", 8, layer, 67, 0, 0)
+                       : Filter(layer, nullptr);
   std::vector<Polyline> lines;
   const bool read = Scan(filter, lines);
   acutRelRb(filter);
@@ -587,8 +589,8 @@ int Sarvik_GRB_gap(struct resbuf* args) {
   for (size_t i : kept) {
     const GapCandidate& c = found[i];
     const ads_point p = {c.at.x, c.at.y, 0};
-    MAIN_AppendResbuf(&head, acutBuildList(RTLB, RTPOINT, p, RTENAME, lines[static_cast<size_t>(c.line)].name,
-                                           RTENAME, c.other, RTLE, 0));
+    MAIN_AppendResbuf(&head, acutBuildList(RTLB, RTPOINT, p, RTENAME, lines[static_cast<size_t>(c.line)].name, RTENAME,
+                                           c.other, RTLE, 0));
   }
   acedRetList(head);
   acutRelRb(head);

@@ -14,11 +14,11 @@
 
 // LISP functions (handler status 5100, or 0 after an argument message;
 // Sarvik_GRB_kruisend 5100 always).
-int Sarvik_GRB_pseudo(struct resbuf* args);        // layer, linetype, tolerance
-int Sarvik_GRB_zelfkruisend(struct resbuf* args);  // tolerance
-int Sarvik_GRB_duplicate(struct resbuf* args);     // layer
-int Sarvik_GRB_gap(struct resbuf* args);           // layer, minimum, maximum
-int Sarvik_GRB_kruisend(struct resbuf* args);      // layer
+int Sarvik_GRB_pseudo(struct resbuf* args);       // layer, linetype, tolerance
+int Sarvik_GRB_zelfkruisend(struct resbuf* args); // tolerance
+int Sarvik_GRB_duplicate(struct resbuf* args);    // layer
+int Sarvik_GRB_gap(struct resbuf* args);          // layer, minimum, maximum
+int Sarvik_GRB_kruisend(struct resbuf* args);     // layer
 
 // A problem point, in the order found.
 struct GRB_POINT {

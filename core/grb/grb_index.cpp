@@ -48,7 +48,7 @@ GRB_Grid::GRB_Grid(const std::vector<GRB_BOX>& boxes) : count_(boxes.size()), se
   if (!(cell_ > 0) || !std::isfinite(cell_)) cell_ = std::max(width, 1.0);
   x0_ = xmin;
   y0_ = ymin;
-  const double limit = 4.0 * finite + 16;  // cells at most
+  const double limit = 4.0 * finite + 16; // cells at most
   nx_ = static_cast<long>(std::min((xmax - xmin) / cell_, limit)) + 1;
   ny_ = static_cast<long>(std::min((ymax - ymin) / cell_, limit)) + 1;
   while (static_cast<double>(nx_) * ny_ > limit) {
@@ -93,7 +93,7 @@ void GRB_Grid::Query(const GRB_BOX& box, std::vector<int>& out) const {
     for (size_t i = 0; i < count_; ++i) out.push_back(static_cast<int>(i));
     return;
   }
-  if (++stamp_ == 0) {  // the stamp wrapped: forget every mark
+  if (++stamp_ == 0) { // the stamp wrapped: forget every mark
     std::fill(seen_.begin(), seen_.end(), 0u);
     stamp_ = 1;
   }

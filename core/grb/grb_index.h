@@ -12,7 +12,7 @@ struct GRB_BOX {
 };
 
 class GRB_Grid {
- public:
+public:
   explicit GRB_Grid(const std::vector<GRB_BOX>& boxes);
 
   // The indices of the boxes that may overlap `box`, ascending. A box with a
@@ -20,14 +20,14 @@ class GRB_Grid {
   // every query; a query that is not finite answers every box.
   void Query(const GRB_BOX& box, std::vector<int>& out) const;
 
- private:
+private:
   void CellRange(const GRB_BOX& box, long* x0, long* y0, long* x1, long* y1) const;
 
   long nx_ = 0, ny_ = 0;
   double x0_ = 0, y0_ = 0, cell_ = 1;
   size_t count_ = 0;
   std::vector<std::vector<int>> cells_;
-  std::vector<int> always_;          // boxes answered to every query
+  std::vector<int> always_; // boxes answered to every query
   mutable std::vector<unsigned> seen_;
   mutable unsigned stamp_ = 0;
 };

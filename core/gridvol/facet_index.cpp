@@ -36,8 +36,7 @@ double Margin(double lo, double hi) { return 1e-9 * (std::fabs(lo) + std::fabs(h
 
 int MAIN_PointOnFacet(const double* p, const FACET_NODE* facet) {
   if (!Usable(facet)) return 0;
-  return Cross(p, facet->A, facet->B) >= 0 && Cross(p, facet->B, facet->C) >= 0 &&
-                 Cross(p, facet->C, facet->A) >= 0
+  return Cross(p, facet->A, facet->B) >= 0 && Cross(p, facet->B, facet->C) >= 0 && Cross(p, facet->C, facet->A) >= 0
              ? 1
              : 0;
 }

@@ -30,10 +30,10 @@ private:
   int Column(double x) const;
   int Row(double y) const;
 
-  std::vector<const FACET_NODE*> facets_;  // the facets that can hold a point, in list order
+  std::vector<const FACET_NODE*> facets_; // the facets that can hold a point, in list order
   double xmin_ = 0, ymin_ = 0, xmax_ = -1, ymax_ = -1;
-  double xscale_ = 0, yscale_ = 0;         // cells per drawing unit
+  double xscale_ = 0, yscale_ = 0; // cells per drawing unit
   int columns_ = 0, rows_ = 0;
-  std::vector<int> first_;                 // per cell, its first entry in entries_ (one more at the end)
-  std::vector<int> entries_;               // indices into facets_, ascending within each cell
+  std::vector<int> first_;   // per cell, its first entry in entries_ (one more at the end)
+  std::vector<int> entries_; // indices into facets_, ascending within each cell
 };

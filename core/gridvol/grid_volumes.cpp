@@ -124,8 +124,8 @@ struct Sums {
   }
 
   void Return(double g) const {
-    resbuf* result = acutBuildList(RTREAL, g * upper * g, RTLONG, upperCount, RTREAL, g * lower * g, RTLONG,
-                                   lowerCount, 0);
+    resbuf* result =
+        acutBuildList(RTREAL, g * upper * g, RTLONG, upperCount, RTREAL, g * lower * g, RTLONG, lowerCount, 0);
     acedRetList(result);
     acutRelRb(result);
   }

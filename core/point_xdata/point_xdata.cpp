@@ -7,8 +7,9 @@
 namespace {
 
 const ACHAR* const MAIN_PointApps[MAIN_POINT_APP_COUNT] = {
-    L"SARVIK_CNT",  L"SARVIK_NR",   L"SARVIK_BISNR",      L"SARVIK_STN",        L"SARVIK_BKB",       L"SARVIK_FEAT",
-    L"SARVIK_ELEV", L"SARVIK_CONS", L"SARVIK_LINEHANDLE", L"SARVIK_ADMIN_DATE", L"SARVIK_HOUR_FILE", L"SARVIK_ADMIN_FILE"};
+    L"SARVIK_CNT",        L"SARVIK_NR",         L"SARVIK_BISNR",     L"SARVIK_STN",
+    L"SARVIK_BKB",        L"SARVIK_FEAT",       L"SARVIK_ELEV",      L"SARVIK_CONS",
+    L"SARVIK_LINEHANDLE", L"SARVIK_ADMIN_DATE", L"SARVIK_HOUR_FILE", L"SARVIK_ADMIN_FILE"};
 const ACHAR* const MAIN_LabelApps[MAIN_LABEL_APP_COUNT] = {L"SARVIK_LINEHANDLE", L"SARVIK_POINTHANDLE",
                                                            L"SARVIK_LABEL",      L"SARVIK_ADMIN_DATE",
                                                            L"SARVIK_HOUR_FILE",  L"SARVIK_ADMIN_FILE"};
@@ -145,7 +146,7 @@ int MAIN_SelectPointsByBisNr(ads_name result, bool keepWithBisNr) {
       return 0;
     }
     struct resbuf* list = MAIN_EntGetApp(point, L"SARVIK_BISNR");
-    const ACHAR* bisnr = list ? MAIN_LastXdataString(list, L"SARVIK_BISNR") : nullptr;  // a failed read: empty
+    const ACHAR* bisnr = list ? MAIN_LastXdataString(list, L"SARVIK_BISNR") : nullptr; // a failed read: empty
     const bool hasBisNr = bisnr && *bisnr;
     if (hasBisNr == keepWithBisNr) MAIN_AddToSet(point, result);
     acutRelRb(list);

@@ -43,9 +43,8 @@ int m_punt(struct resbuf* args) {
     return 0;
   }
 
-  struct resbuf* point = acutBuildList(RTDXF0, L"POINT", 8, layer, 62, static_cast<int>(colour), 10, position, -3,
-                                       1001, L"SARVIK_PUNTEN", 1000, height, 1000, number, 1000, code, 1000,
-                                       station, 0);
+  struct resbuf* point = acutBuildList(RTDXF0, L"POINT", 8, layer, 62, static_cast<int>(colour), 10, position, -3, 1001,
+                                       L"SARVIK_PUNTEN", 1000, height, 1000, number, 1000, code, 1000, station, 0);
   acdbEntMake(point);
   acutRelRb(point);
   acedRetNil();

@@ -4,7 +4,7 @@
 // The flag of the surveying application, kept in the host's USERI1.
 int get_sarvik_s(struct resbuf* /*args*/) {
   struct resbuf value = {};
-  if (acedGetVar(L"USERI1", &value) != RTNORM || value.restype != RTSHORT) return 0;  // LISP gets nil
+  if (acedGetVar(L"USERI1", &value) != RTNORM || value.restype != RTSHORT) return 0; // LISP gets nil
   acedRetInt(static_cast<short>(value.resval.rint));
   return 0;
 }

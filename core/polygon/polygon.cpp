@@ -57,7 +57,7 @@ int PuntOnPolygon(struct resbuf* args) {
     first = false;
   }
   bool on = false;
-  for (const GRB_SEGMENT& g : segments)  // every segment is tested
+  for (const GRB_SEGMENT& g : segments) // every segment is tested
     if (MAIN_PointOnSegment(p, g.start, g.end) || MAIN_WithinTolerance(p, g.start, 0.001) ||
         MAIN_WithinTolerance(p, g.end, 0.001))
       on = true;

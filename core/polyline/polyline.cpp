@@ -51,7 +51,8 @@ resbuf* Flag(short value) {
 // The points that stand for the segment P to Q with bulge b: P alone when b is
 // 0, else `steps` points on the arc from P (Q excluded). Each step turns by
 // A / `divisor`, or, when `curved`, as MAIN_PointListCurvedLwPolyline counts.
-void SegmentPoints(const double* p, const double* q, double bulge, bool curved, std::vector<std::array<double, 3>>& out) {
+void SegmentPoints(const double* p, const double* q, double bulge, bool curved,
+                   std::vector<std::array<double, 3>>& out) {
   if (bulge == 0) {
     out.push_back({p[0], p[1], p[2]});
     return;
@@ -63,7 +64,7 @@ void SegmentPoints(const double* p, const double* q, double bulge, bool curved, 
   if (curved) {
     steps = 2;
     step = arc.angle / 2;
-    if (arc.angle / 2 > 2) {  // at most 2 pi / 2, so the count stays small
+    if (arc.angle / 2 > 2) { // at most 2 pi / 2, so the count stays small
       steps = static_cast<int>(arc.angle / 2);
       step = arc.angle / steps;
     }
@@ -170,8 +171,7 @@ BULGE_ARC* MAIN_BulgeArc(BULGE_ARC* arc, double bulge, const ads_point p, const 
   return arc;
 }
 
-bool MAIN_ReadPolylineVertices(const ads_name entity, bool heavy, std::vector<POLYLINE_VERTEX>& vertices,
-                               int* flags) {
+bool MAIN_ReadPolylineVertices(const ads_name entity, bool heavy, std::vector<POLYLINE_VERTEX>& vertices, int* flags) {
   vertices.clear();
   resbuf* data = acdbEntGet(entity);
   if (!data) return false;
@@ -209,7 +209,7 @@ bool MAIN_ReadPolylineVertices(const ads_name entity, bool heavy, std::vector<PO
     current[1] = next[1];
     resbuf* vertex = acdbEntGet(current);
     if (!vertex) break;
-    if (!IsType(vertex, L"VERTEX")) {  // the SEQEND, or something that does not belong to the polyline
+    if (!IsType(vertex, L"VERTEX")) { // the SEQEND, or something that does not belong to the polyline
       acutRelRb(vertex);
       break;
     }
@@ -231,9 +231,13 @@ bool MAIN_ReadPolylineVertices(const ads_name entity, bool heavy, std::vector<PO
   return true;
 }
 
-struct resbuf* MAIN_PointListLwPolyline(const ads_name entity) { return PointList(entity, false); }
+struct resbuf* MAIN_PointListLwPolyline(const ads_name entity) {
+  return PointList(entity, false);
+}
 
-struct resbuf* MAIN_PointListPolyline(const ads_name entity) { return PointList(entity, true); }
+struct resbuf* MAIN_PointListPolyline(const ads_name entity) {
+  return PointList(entity, true);
+}
 
 struct resbuf* MAIN_PointListCurvedLwPolyline(const ads_name entity) {
   std::vector<POLYLINE_VERTEX> vertices;
@@ -248,7 +252,9 @@ struct resbuf* MAIN_PointListCurvedLwPolyline(const ads_name entity) {
   return head;
 }
 
-int ENTITY_ReadLwPolyline(const ads_name entity, SVK_ENTITY& vertices) { return ReadVertexList(entity, false, vertices); }
+int ENTITY_ReadLwPolyline(const ads_name entity, SVK_ENTITY& vertices) {
+  return ReadVertexList(entity, false, vertices);
+}
 
 int ENTITY_ReadPolyline(const ads_name entity, SVK_ENTITY& vertices) { return ReadVertexList(entity, true, vertices); }
 

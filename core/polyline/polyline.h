@@ -18,15 +18,15 @@
 struct BULGE_ARC {
   double centreX;
   double centreY;
-  double centreZ;      // always 0
-  double radius;       // R
-  double angle;        // included angle A = 4 atan(|b|)
-  double baseAngle;    // (pi - A) / 2, between the chord and the line from P to the centre
-  double external;     // sqrt(R^2 + T^2) - R
-  double chordAngle;   // host angle of P to Q
-  double chord;        // host distance of P to Q
-  double arcLength;    // R A
-  double tangent;      // T = (c / 2) / cos(A / 2)
+  double centreZ;    // always 0
+  double radius;     // R
+  double angle;      // included angle A = 4 atan(|b|)
+  double baseAngle;  // (pi - A) / 2, between the chord and the line from P to the centre
+  double external;   // sqrt(R^2 + T^2) - R
+  double chordAngle; // host angle of P to Q
+  double chord;      // host distance of P to Q
+  double arcLength;  // R A
+  double tangent;    // T = (c / 2) / cos(A / 2)
 };
 
 // One straight segment of a polyline and the index of its polyline in the

@@ -8,7 +8,7 @@
 
 namespace {
 
-const size_t kElevationMax = 255;  // characters of the elevation text, prefix included
+const size_t kElevationMax = 255; // characters of the elevation text, prefix included
 const size_t kLayerMax = 511;
 
 int Fail(const ACHAR* message) {
@@ -127,7 +127,8 @@ int projecteer_punten(resbuf* args) {
   if (!rb || rb->restype != RTSHORT) return Fail(L"\nFOUT : MAIN.ARX : derde argument : INT !");
   const short side = rb->resval.rint;
   rb = rb->rbnext;
-  if (!rb || rb->restype != RTSTR || !rb->resval.rstring) return Fail(L"\nFOUT : MAIN.ARX : vierde argument : STRING !");
+  if (!rb || rb->restype != RTSTR || !rb->resval.rstring)
+    return Fail(L"\nFOUT : MAIN.ARX : vierde argument : STRING !");
   const std::wstring profile = rb->resval.rstring;
   rb = rb->rbnext;
   if (!rb || rb->restype != RTSHORT) return Fail(L"\nFOUT : MAIN.ARX : vijfde argument : INT !");
@@ -157,7 +158,7 @@ int projecteer_punten(resbuf* args) {
       acutPrintf(L"\nError using acdbEntGet");
       break;
     }
-    acutRelRb(feature);  // the third attribute takes the layer, not the feature code
+    acutRelRb(feature); // the third attribute takes the layer, not the feature code
     std::wstring layer;
     ads_point p = {0, 0, 0};
     for (const resbuf* it = data; it && it->restype != -3; it = it->rbnext) {
@@ -186,10 +187,10 @@ int projecteer_punten(resbuf* args) {
     const ads_point at = {foot.x, foot.y, 0.0};
     const ACHAR* values[5] = {L"", L"", L"", L"", L""};
     values[elevationAttribute - 4] = elevation.c_str();
-    resbuf* command = acutBuildList(RTSTR, L"_INSERT", RTSTR, L"LP_POINT", RT3DPOINT, at, RTSTR, L"1", RTSTR, L"1",
-                                    RTSTR, L"0", RTSTR, profile.c_str(), RTREAL, foot.chainage, RTSTR, layer.c_str(),
-                                    RTSTR, values[0], RTSTR, values[1], RTSTR, values[2], RTSTR, values[3], RTSTR,
-                                    values[4], 0);
+    resbuf* command =
+        acutBuildList(RTSTR, L"_INSERT", RTSTR, L"LP_POINT", RT3DPOINT, at, RTSTR, L"1", RTSTR, L"1", RTSTR, L"0",
+                      RTSTR, profile.c_str(), RTREAL, foot.chainage, RTSTR, layer.c_str(), RTSTR, values[0], RTSTR,
+                      values[1], RTSTR, values[2], RTSTR, values[3], RTSTR, values[4], 0);
     HOST_Command(command);
     acutRelRb(command);
   }

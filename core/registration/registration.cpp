@@ -8,28 +8,24 @@
 namespace {
 
 template <size_t N>
-int RegisterAll(const ACHAR* const (&names)[N])
-{
+int RegisterAll(const ACHAR* const (&names)[N]) {
   for (const ACHAR* name : names) acdbRegApp(name);
   return RTNORM;
 }
 
-const ACHAR* StringArg(const resbuf* rb)
-{
+const ACHAR* StringArg(const resbuf* rb) {
   return rb && rb->restype == RTSTR && rb->resval.rstring ? rb->resval.rstring : nullptr;
 }
 
 // Equal without regard to case (no wildcards).
-bool SameText(const ACHAR* a, const ACHAR* b)
-{
+bool SameText(const ACHAR* a, const ACHAR* b) {
   for (; *a && *b; ++a, ++b)
     if (std::towupper(*a) != std::towupper(*b)) return false;
   return *a == *b;
 }
 
 // The type (group 0) of an entity into `type`; false when its data cannot be read.
-bool EntityType(const ads_name entity, std::wstring& type)
-{
+bool EntityType(const ads_name entity, std::wstring& type) {
   resbuf* data = acdbEntGet(entity);
   if (!data) return false;
   for (const resbuf* item = data; item; item = item->rbnext)
@@ -42,8 +38,7 @@ bool EntityType(const ads_name entity, std::wstring& type)
 }
 
 // One marker POINT with its handle code as xdata of `application`.
-int MakeMarker(const resbuf* args, const ACHAR* application)
-{
+int MakeMarker(const resbuf* args, const ACHAR* application) {
   const ACHAR* layer = nullptr;
   short colour = 0;
   const resbuf* rb = nullptr;
@@ -60,8 +55,8 @@ int MakeMarker(const resbuf* args, const ACHAR* application)
     return 0;
   }
 
-  resbuf* point = acutBuildList(RTDXF0, L"POINT", 8, layer, 62, colour, 10, position, -3, 1001, application,
-                                1000, handle, 0);
+  resbuf* point =
+      acutBuildList(RTDXF0, L"POINT", 8, layer, 62, colour, 10, position, -3, 1001, application, 1000, handle, 0);
   const int made = point ? acdbEntMake(point) : RTERROR;
   acutRelRb(point);
   if (made != RTNORM) acutPrintf(L"\n1 point not written (is %ls registered?)\n", application);
@@ -70,37 +65,29 @@ int MakeMarker(const resbuf* args, const ACHAR* application)
 
 } // namespace
 
-int reg_dtm(struct resbuf*)
-{
-  static const ACHAR* const names[] = {L"TIMBRIX_DTM",        L"TIMBRIX_DTM_PUNTEN",
-                                       L"TIMBRIX_BREAKLINE",  L"TIMBRIX_BREAKLINE_POINTS",
-                                       L"TIMBRIX_BORDERLINE", L"TIMBRIX_BORDERLINE_POINTS",
-                                       L"TIMBRIX_DTM_SCHIJF"};
+int reg_dtm(struct resbuf*) {
+  static const ACHAR* const names[] = {
+      L"TIMBRIX_DTM",        L"TIMBRIX_DTM_PUNTEN",        L"TIMBRIX_BREAKLINE", L"TIMBRIX_BREAKLINE_POINTS",
+      L"TIMBRIX_BORDERLINE", L"TIMBRIX_BORDERLINE_POINTS", L"TIMBRIX_DTM_SCHIJF"};
   return RegisterAll(names);
 }
 
-int reg_cad(struct resbuf*)
-{
-  static const ACHAR* const names[] = {L"SARVIK_PUNTEN", L"TIMBRIX_LIJNEN", L"TIMBRIX_PLANNEN",
-                                       L"TIMBRIX_TRANSFORM"};
+int reg_cad(struct resbuf*) {
+  static const ACHAR* const names[] = {L"SARVIK_PUNTEN", L"TIMBRIX_LIJNEN", L"TIMBRIX_PLANNEN", L"TIMBRIX_TRANSFORM"};
   return RegisterAll(names);
 }
 
-int reg_prof(struct resbuf*)
-{
-  static const ACHAR* const names[] = {L"TIMBRIX_LENGTEPROFIEL", L"TIMBRIX_LP", L"TIMBRIX_DWARSPROFIEL",
-                                       L"TIMBRIX_DP"};
+int reg_prof(struct resbuf*) {
+  static const ACHAR* const names[] = {L"TIMBRIX_LENGTEPROFIEL", L"TIMBRIX_LP", L"TIMBRIX_DWARSPROFIEL", L"TIMBRIX_DP"};
   return RegisterAll(names);
 }
 
-int reg_riool(struct resbuf*)
-{
+int reg_riool(struct resbuf*) {
   static const ACHAR* const names[] = {L"TIMBRIX_RIOOL_LP", L"TIMBRIX_RIOOL_DP", L"TIMBRIX_RIOOL_TABEL"};
   return RegisterAll(names);
 }
 
-int sel_entiteit(struct resbuf* args)
-{
+int sel_entiteit(struct resbuf* args) {
   const ACHAR* wanted = StringArg(args);
   if (!wanted) return RTNORM;
   const ACHAR* prompt = StringArg(args->rbnext);
@@ -138,8 +125,7 @@ int sel_entiteit(struct resbuf* args)
   return RTNORM;
 }
 
-int autocad_version(struct resbuf*)
-{
+int autocad_version(struct resbuf*) {
   resbuf value;
   value.rbnext = nullptr;
   value.restype = RTNONE;

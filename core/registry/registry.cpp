@@ -176,7 +176,8 @@ void MAIN_FormatDate(const ACHAR* source, ACHAR* text) {
   while (length < 8 && source[length]) ++length;
   if (length < 8) return;
   // Characters 3-4, 5-6 and 7-8 of YYYYMMDD: year, month and day.
-  const ACHAR parts[3][3] = {{source[2], source[3], L'\0'}, {source[4], source[5], L'\0'}, {source[6], source[7], L'\0'}};
+  const ACHAR parts[3][3] = {
+      {source[2], source[3], L'\0'}, {source[4], source[5], L'\0'}, {source[6], source[7], L'\0'}};
   std::swprintf(text, 9, L"%ls/%ls/%ls", parts[2], parts[1], parts[0]);
 }
 

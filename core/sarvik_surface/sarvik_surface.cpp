@@ -15,8 +15,7 @@ struct BREAKLINE {
   ads_point q;
 };
 
-const ACHAR* ImportText(short language)
-{
+const ACHAR* ImportText(short language) {
   switch (language) {
   case 0: return L"\nImporteren breeklijnen...\n";
   case 1: return L"\nImportiere Linien...\n";
@@ -26,8 +25,7 @@ const ACHAR* ImportText(short language)
   }
 }
 
-const ACHAR* ComputingText(short language)
-{
+const ACHAR* ComputingText(short language) {
   switch (language) {
   case 0: return L"\nBerekenen breeklijnen...\n";
   case 1: return L"\nLinien berechnen...\n";
@@ -37,8 +35,7 @@ const ACHAR* ComputingText(short language)
   }
 }
 
-const ACHAR* TotalText(short language)
-{
+const ACHAR* TotalText(short language) {
   switch (language) {
   case 0: return L"\nTotaal aantal breeklijn segmenten : %d";
   case 1: return L"\nTotalzahl Linien : %d";
@@ -48,8 +45,7 @@ const ACHAR* TotalText(short language)
   }
 }
 
-const ACHAR* KeptWholeText(short language)
-{
+const ACHAR* KeptWholeText(short language) {
   switch (language) {
   case 0: return L"\n%d facetten niet gesplitst (is TIMBRIX_DTM geregistreerd?)\n";
   case 1: return L"\n%d Flächen nicht geteilt (ist TIMBRIX_DTM registriert?)\n";
@@ -58,22 +54,19 @@ const ACHAR* KeptWholeText(short language)
   }
 }
 
-int Fail(const ACHAR* message)
-{
+int Fail(const ACHAR* message) {
   acutPrintf(L"%ls", message);
   return 0;
 }
 
-void Copy(double* to, const double* from)
-{
+void Copy(double* to, const double* from) {
   for (int i = 0; i < 3; ++i) to[i] = from[i];
 }
 
 // The table of a breakline list: one segment per sub-list that holds at least two
 // 3D points (its first two); other items and shapes are passed over. Answers the
 // item after the list's matching end, or null when the chain ends first.
-const resbuf* ReadBreaklineTable(const resbuf* listBegin, std::vector<BREAKLINE>& table)
-{
+const resbuf* ReadBreaklineTable(const resbuf* listBegin, std::vector<BREAKLINE>& table) {
   int depth = 0;
   int points = 0;
   BREAKLINE segment{};
@@ -94,8 +87,7 @@ const resbuf* ReadBreaklineTable(const resbuf* listBegin, std::vector<BREAKLINE>
 
 // Corners 10, 11 and 12 of a face (zero for a group it lacks); false when its
 // data cannot be read.
-bool ReadCorners(const ads_name face, Corner& p10, Corner& p11, Corner& p12)
-{
+bool ReadCorners(const ads_name face, Corner& p10, Corner& p11, Corner& p12) {
   resbuf* data = acdbEntGet(face);
   if (!data) return false;
   p10 = p11 = p12 = Corner{0.0, 0.0, 0.0};
@@ -110,15 +102,13 @@ bool ReadCorners(const ads_name face, Corner& p10, Corner& p11, Corner& p12)
   return true;
 }
 
-bool EndsAt(const BREAKLINE& s, const Corner& corner)
-{
+bool EndsAt(const BREAKLINE& s, const Corner& corner) {
   return MAIN_SamePoint2D(s.p, corner.data()) || MAIN_SamePoint2D(s.q, corner.data());
 }
 
 // The segment crosses the edge x-y in plan (both limited, not within 1e-6 of x
 // or y); the crossing takes its height along the segment.
-bool Crosses(const BREAKLINE& s, const Corner& x, const Corner& y, Corner& crossing)
-{
+bool Crosses(const BREAKLINE& s, const Corner& x, const Corner& y, Corner& crossing) {
   const double sp[3] = {s.p[0], s.p[1], 0.0};
   const double sq[3] = {s.q[0], s.q[1], 0.0};
   const double xp[3] = {x[0], x[1], 0.0};
@@ -133,8 +123,7 @@ double Plan2(const Corner& a, const Corner& b) { return MAIN_SquaredDistance2D(a
 
 // The replacements of face (P10, P11, P12) by the first split rule that applies,
 // as corners 10, 11, 12 in order; none when no rule applies.
-std::vector<Triangle> SplitFace(const BREAKLINE& s, const Corner& P10, const Corner& P11, const Corner& P12)
-{
+std::vector<Triangle> SplitFace(const BREAKLINE& s, const Corner& P10, const Corner& P11, const Corner& P12) {
   Corner X, P, Q;
   if (EndsAt(s, P10) && Crosses(s, P11, P12, X)) return {{P10, P11, X}, {P10, X, P12}};
   if (EndsAt(s, P11) && Crosses(s, P12, P10, X)) return {{X, P11, P12}, {P10, P11, X}};
@@ -157,13 +146,12 @@ std::vector<Triangle> SplitFace(const BREAKLINE& s, const Corner& P10, const Cor
 // Makes the replacements of a face and erases the face once all of them are in
 // the drawing. When the host refuses one, those already made are erased again
 // and the face stays; answers false then.
-bool ReplaceFace(const ads_name face, const std::vector<Triangle>& triangles, const ACHAR* surface)
-{
+bool ReplaceFace(const ads_name face, const std::vector<Triangle>& triangles, const ACHAR* surface) {
   std::vector<std::array<int64_t, 2>> made;
   bool refused = false;
   for (const Triangle& t : triangles) {
-    resbuf* list = acutBuildList(RTDXF0, L"3DFACE", 8, surface, 10, t[0].data(), 11, t[1].data(), 12, t[2].data(),
-                                 13, t[2].data(), -3, 1001, L"TIMBRIX_DTM", 1000, surface, 0);
+    resbuf* list = acutBuildList(RTDXF0, L"3DFACE", 8, surface, 10, t[0].data(), 11, t[1].data(), 12, t[2].data(), 13,
+                                 t[2].data(), -3, 1001, L"TIMBRIX_DTM", 1000, surface, 0);
     ads_name last;
     const bool ok = list && acdbEntMake(list) == RTNORM && acdbEntLast(last) == RTNORM;
     acutRelRb(list);
@@ -186,8 +174,7 @@ bool ReplaceFace(const ads_name face, const std::vector<Triangle>& triangles, co
 
 // Splits the surface's faces that one segment crosses; answers how many faces
 // had to stay whole because the host refused their replacements.
-int ApplySegment(const BREAKLINE& s, const std::wstring& filterName, const ACHAR* surface)
-{
+int ApplySegment(const BREAKLINE& s, const std::wstring& filterName, const ACHAR* surface) {
   resbuf* filter = acutBuildList(RTDXF0, L"3DFACE", 8, filterName.c_str(), 0);
   const double a[2] = {s.p[0], s.p[1]};
   const double b[2] = {s.q[0], s.q[1]};
@@ -215,8 +202,7 @@ bool TooLong(const Corner& a, const Corner& b, double maxSide) { return acutDist
 
 // Erases the faces whose centroid lies outside the polygon or, without one, the
 // faces with a side longer than maxSide.
-void Trim(const std::wstring& filterName, const std::vector<POLYGON_VERTEX>& polygon, double maxSide)
-{
+void Trim(const std::wstring& filterName, const std::vector<POLYGON_VERTEX>& polygon, double maxSide) {
   resbuf* filter = acutBuildList(RTDXF0, L"3DFACE", 8, filterName.c_str(), 0);
   ads_name ss;
   if (filter && acedSSGet(L"_X", nullptr, nullptr, filter, ss) == RTNORM) {
@@ -239,8 +225,7 @@ void Trim(const std::wstring& filterName, const std::vector<POLYGON_VERTEX>& pol
 
 } // namespace
 
-std::wstring MAIN_EscapeWildcards(const ACHAR* name)
-{
+std::wstring MAIN_EscapeWildcards(const ACHAR* name) {
   std::wstring out;
   for (const ACHAR* c = name; *c; ++c) {
     if (std::wcschr(L"#@.*?~[]-,`", *c)) out += L'`';
@@ -250,8 +235,7 @@ std::wstring MAIN_EscapeWildcards(const ACHAR* name)
 }
 
 int MAIN_CentroidOutsidePolygon(const POLYGON_VERTEX* polygon, int count, const double* p1, const double* p2,
-                                const double* p3)
-{
+                                const double* p3) {
   FACET_NODE facet;
   Copy(facet.A, p1);
   Copy(facet.B, p2);
@@ -262,8 +246,7 @@ int MAIN_CentroidOutsidePolygon(const POLYGON_VERTEX* polygon, int count, const 
   return MAIN_PointOutsidePolygon(polygon, count, centroid) == 1 ? 1 : 0;
 }
 
-int sarvik_surface(struct resbuf* args)
-{
+int sarvik_surface(struct resbuf* args) {
   // Arguments, checked in order; missing trailing ones count as nil.
   if (!args) return Fail(L"\nFOUT : MAIN.ARX : geen argumenten toegekend !");
   const resbuf* rb = args;

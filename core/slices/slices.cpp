@@ -35,15 +35,9 @@ const SLICE_TEXTS MAIN_SliceDutch = {
     L"\nBerekenen...\n",
 };
 const SLICE_TEXTS MAIN_SliceEnglish = {
-    L"\nSelect first point: ",
-    L"\nSelect second point: ",
-    L"\nSelect start point slice range: ",
-    L"\nSelect end point slice range: ",
-    L"\nPlease select valid point.",
-    L"\nEnter slice width (m): ",
-    L"\nEnter slice increment (m): ",
-    L"\nPlease enter valid distance.",
-    L"\nProcessing...\n",
+    L"\nSelect first point: ",           L"\nSelect second point: ",        L"\nSelect start point slice range: ",
+    L"\nSelect end point slice range: ", L"\nPlease select valid point.",   L"\nEnter slice width (m): ",
+    L"\nEnter slice increment (m): ",    L"\nPlease enter valid distance.", L"\nProcessing...\n",
 };
 
 const SLICE_TEXTS& MAIN_SliceTexts() {
@@ -112,7 +106,10 @@ bool MAIN_ReadSliceFace(const ads_name entity, std::wstring& lastName, int& last
       }
       continue;
     }
-    double* corner = rb->restype == 10 ? face.c10 : rb->restype == 11 ? face.c11 : rb->restype == 12 ? face.c12 : nullptr;
+    double* corner = rb->restype == 10   ? face.c10
+                     : rb->restype == 11 ? face.c11
+                     : rb->restype == 12 ? face.c12
+                                         : nullptr;
     if (corner)
       for (int k = 0; k < 3; ++k) corner[k] = rb->resval.rpoint[k];
     if (rb->restype == 62) lastColour = rb->resval.rint;

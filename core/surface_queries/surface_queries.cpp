@@ -18,16 +18,14 @@ const PickTexts ENGLISH_PICK = {L"\nSelect surface to colour: ", L"\nSelect a 3D
                                 L"\nThe selected 3DFACE does not belong to a named surface."};
 
 // Equal without regard to case.
-bool SameText(const std::wstring& a, const ACHAR* b)
-{
+bool SameText(const std::wstring& a, const ACHAR* b) {
   size_t i = 0;
   for (; i < a.size() && b[i]; ++i)
     if (std::towupper(a[i]) != std::towupper(b[i])) return false;
   return i == a.size() && !b[i];
 }
 
-void Widen(SURFACE_EXTENTS& to, const SURFACE_EXTENTS& from)
-{
+void Widen(SURFACE_EXTENTS& to, const SURFACE_EXTENTS& from) {
   to.xmin = std::min(to.xmin, from.xmin);
   to.xmax = std::max(to.xmax, from.xmax);
   to.ymin = std::min(to.ymin, from.ymin);
@@ -36,19 +34,15 @@ void Widen(SURFACE_EXTENTS& to, const SURFACE_EXTENTS& from)
   to.zmax = std::max(to.zmax, from.zmax);
 }
 
-void Take(SURFACE_EXTENTS& e, const double* p, bool first)
-{
+void Take(SURFACE_EXTENTS& e, const double* p, bool first) {
   const SURFACE_EXTENTS one = {p[0], p[0], p[1], p[1], p[2], p[2]};
-  if (first)
-    e = one;
-  else
-    Widen(e, one);
+  if (first) e = one;
+  else Widen(e, one);
 }
 
 // The first surface name (string 1000) of the entity's TIMBRIX_DTM xdata into
 // `name`; false when the data cannot be read. `name` stays empty without one.
-bool SurfaceName(const ads_name entity, const resbuf* apps, std::wstring& name, bool* found)
-{
+bool SurfaceName(const ads_name entity, const resbuf* apps, std::wstring& name, bool* found) {
   resbuf* data = acdbEntGetX(entity, apps);
   if (!data) return false;
   *found = false;
@@ -63,8 +57,7 @@ bool SurfaceName(const ads_name entity, const resbuf* apps, std::wstring& name, 
 
 } // namespace
 
-int MAIN_FaceExtents(SURFACE_EXTENTS* extents, const ads_name face)
-{
+int MAIN_FaceExtents(SURFACE_EXTENTS* extents, const ads_name face) {
   resbuf* data = acdbEntGet(face);
   if (!data) return 0;
   SURFACE_EXTENTS e = *extents;
@@ -81,8 +74,7 @@ int MAIN_FaceExtents(SURFACE_EXTENTS* extents, const ads_name face)
   return 1;
 }
 
-std::wstring MAIN_PickSurfaceFace()
-{
+std::wstring MAIN_PickSurfaceFace() {
   const PickTexts& texts = MAIN_Language() == MAIN_LANGUAGE_DUTCH ? DUTCH_PICK : ENGLISH_PICK;
   std::wstring type;
   ads_name picked = {0, 0};
@@ -127,8 +119,7 @@ std::wstring MAIN_PickSurfaceFace()
   return name;
 }
 
-int uiterste_facetten(struct resbuf* args)
-{
+int uiterste_facetten(struct resbuf* args) {
   if (!args) {
     acutPrintf(L"\nGeen argumenten toegekend !");
     return 0;
@@ -184,8 +175,7 @@ int uiterste_facetten(struct resbuf* args)
   return 0;
 }
 
-int get_surface_limits(struct resbuf*)
-{
+int get_surface_limits(struct resbuf*) {
   const bool dutch = MAIN_Language() == MAIN_LANGUAGE_DUTCH;
   const std::wstring name = MAIN_PickSurfaceFace();
   if (name.empty()) {
@@ -225,10 +215,8 @@ int get_surface_limits(struct resbuf*)
     acutRelRb(data);
     SURFACE_EXTENTS one = {0, 0, 0, 0, 0, 0};
     if (named && MAIN_FaceExtents(&one, face)) {
-      if (any)
-        Widen(extents, one);
-      else
-        extents = one;
+      if (any) Widen(extents, one);
+      else extents = one;
       any = true;
     }
   }

@@ -104,8 +104,8 @@ int SumAreas(const resbuf* args, double (*area)(const FACET_NODE*)) {
 
 // The entity list of one new face of the named surface `layer`.
 resbuf* NewFaceList(const FACET_NODE* face, const ACHAR* layer) {
-  return acutBuildList(RTDXF0, L"3DFACE", 8, layer, 10, face->C, 11, face->B, 12, face->A, 13, face->A,
-                       -3, 1001, L"TIMBRIX_DTM", 1000, layer, 0);
+  return acutBuildList(RTDXF0, L"3DFACE", 8, layer, 10, face->C, 11, face->B, 12, face->A, 13, face->A, -3, 1001,
+                       L"TIMBRIX_DTM", 1000, layer, 0);
 }
 
 } // namespace

@@ -13,8 +13,7 @@ namespace {
 // Points closer than this in x and in y are one point.
 constexpr double MERGE_TOLERANCE = 1e-5;
 
-const ACHAR* TriangulationText(short language)
-{
+const ACHAR* TriangulationText(short language) {
   switch (language) {
   case 0: return L"\nBerekenen facetten...\n";
   case 1: return L"\nBerechnen...\n";
@@ -24,8 +23,7 @@ const ACHAR* TriangulationText(short language)
   }
 }
 
-const ACHAR* NoPointText(short language)
-{
+const ACHAR* NoPointText(short language) {
   switch (language) {
   case 0: return L"\nGeen punten in de selectieset: geen facetten gemaakt.\n";
   case 1: return L"\nKeine Punkte im Auswahlsatz: keine Flächen erstellt.\n";
@@ -34,8 +32,7 @@ const ACHAR* NoPointText(short language)
   }
 }
 
-const ACHAR* RefusedText(short language)
-{
+const ACHAR* RefusedText(short language) {
   switch (language) {
   case 0: return L"\n%d facetten niet geschreven (is TIMBRIX_DTM geregistreerd?)\n";
   case 1: return L"\n%d Flächen nicht geschrieben (ist TIMBRIX_DTM registriert?)\n";
@@ -51,8 +48,7 @@ struct SurfaceRun {
   int polygonCount = 0;
   FACET_NODE* triangles = nullptr;
 
-  ~SurfaceRun()
-  {
+  ~SurfaceRun() {
     MAIN_FreeSegments(&breaklines);
     delete[] polygon;
     MAIN_FreeFacets(&triangles);
@@ -67,8 +63,7 @@ struct SurfaceRun {
 // as far, so that no kept point near it falls between the two.
 class KeptPoints {
 public:
-  bool Merges(const double* p) const
-  {
+  bool Merges(const double* p) const {
     for (const auto& k : odd_)
       if (Close(k.data(), p)) return true;
     long long cx, cy;
@@ -83,33 +78,25 @@ public:
     return false;
   }
 
-  void Keep(const double* p)
-  {
+  void Keep(const double* p) {
     long long cx, cy;
-    if (CellOf(p, CELL_LIMIT, &cx, &cy))
-      cells_[{cx, cy}].push_back({p[0], p[1]});
-    else
-      odd_.push_back({p[0], p[1]});
+    if (CellOf(p, CELL_LIMIT, &cx, &cy)) cells_[{cx, cy}].push_back({p[0], p[1]});
+    else odd_.push_back({p[0], p[1]});
   }
 
 private:
   using Cell = std::pair<long long, long long>;
   struct CellHash {
-    size_t operator()(const Cell& c) const
-    {
-      return std::hash<long long>()(c.first * 1000003LL ^ c.second);
-    }
+    size_t operator()(const Cell& c) const { return std::hash<long long>()(c.first * 1000003LL ^ c.second); }
   };
 
-  static bool Close(const double* kept, const double* p)
-  {
+  static bool Close(const double* kept, const double* p) {
     return std::fabs(kept[0] - p[0]) < MERGE_TOLERANCE && std::fabs(kept[1] - p[1]) < MERGE_TOLERANCE;
   }
 
   static constexpr double CELL_LIMIT = 1e11;
 
-  static bool CellOf(const double* p, double limit, long long* cx, long long* cy)
-  {
+  static bool CellOf(const double* p, double limit, long long* cx, long long* cy) {
     if (!(std::fabs(p[0]) < limit && std::fabs(p[1]) < limit)) return false;
     *cx = static_cast<long long>(std::floor(p[0] / (2 * MERGE_TOLERANCE)));
     *cy = static_cast<long long>(std::floor(p[1] / (2 * MERGE_TOLERANCE)));
@@ -124,8 +111,7 @@ enum class ReadResult { Done, Failed };
 
 // Pushes one point per group-10 item of every entity of the set, merging close
 // points; counts the points pushed.
-ReadResult ReadPoints(const ads_name ss, long* count)
-{
+ReadResult ReadPoints(const ads_name ss, long* count) {
   *count = 0;
   KeptPoints kept;
   int32_t length = 0;
@@ -165,8 +151,7 @@ ReadResult ReadPoints(const ads_name ss, long* count)
 // with the same plan corners as an earlier one has the same centroid, so the
 // earlier ones are gone when it is reached: removing the first such triangle
 // of the list is removing this one.
-void ClipToPolygon(FACET_NODE** triangles, const POLYGON_VERTEX* polygon, int count)
-{
+void ClipToPolygon(FACET_NODE** triangles, const POLYGON_VERTEX* polygon, int count) {
   FACET_NODE** link = triangles;
   while (*link) {
     FACET_NODE* t = *link;
@@ -183,31 +168,28 @@ void ClipToPolygon(FACET_NODE** triangles, const POLYGON_VERTEX* polygon, int co
 
 // Writes every triangle whose three sides (in space) are at most maxSide as a
 // 3DFACE of the named surface; answers how many faces the host refused.
-int WriteFaces(const FACET_NODE* triangles, double maxSide, const ACHAR* name)
-{
+int WriteFaces(const FACET_NODE* triangles, double maxSide, const ACHAR* name) {
   int refused = 0;
   for (const FACET_NODE* t = triangles; t; t = t->next) {
     if (acutDistance(t->C, t->B) > maxSide) continue;
     if (acutDistance(t->B, t->A) > maxSide) continue;
     if (acutDistance(t->A, t->C) > maxSide) continue;
-    resbuf* face = acutBuildList(RTDXF0, L"3DFACE", 8, name, 10, t->C, 11, t->B, 12, t->A, 13,
-                                 t->A, -3, 1001, L"TIMBRIX_DTM", 1000, name, 0);
+    resbuf* face = acutBuildList(RTDXF0, L"3DFACE", 8, name, 10, t->C, 11, t->B, 12, t->A, 13, t->A, -3, 1001,
+                                 L"TIMBRIX_DTM", 1000, name, 0);
     if (!face || acdbEntMake(face) != RTNORM) ++refused;
     acutRelRb(face);
   }
   return refused;
 }
 
-int Fail(const ACHAR* message)
-{
+int Fail(const ACHAR* message) {
   acutPrintf(L"%ls", message);
   return 0;
 }
 
 } // namespace
 
-const resbuf* MAIN_ReadBreaklines(const resbuf* listBegin, SEGMENT_NODE** segments)
-{
+const resbuf* MAIN_ReadBreaklines(const resbuf* listBegin, SEGMENT_NODE** segments) {
   int depth = 0;
   const double* first = nullptr;
   for (const resbuf* item = listBegin; item; item = item->rbnext) {
@@ -233,8 +215,7 @@ const resbuf* MAIN_ReadBreaklines(const resbuf* listBegin, SEGMENT_NODE** segmen
   return nullptr;
 }
 
-int adsfunc(struct resbuf* args)
-{
+int adsfunc(struct resbuf* args) {
   SurfaceRun run;
   MAIN_FreePoints(&MAIN_PointStack);
 
@@ -244,16 +225,14 @@ int adsfunc(struct resbuf* args)
   if (rb->restype != RTREAL) return Fail(L"\nFOUT : MAIN.ARX : eerste argument is geen real !");
   const double maxSide = rb->resval.rreal;
   rb = rb->rbnext;
-  if (!rb || rb->restype != RTSHORT)
-    return Fail(L"\nFOUT : MAIN.ARX : tweede argument is geen integer !");
+  if (!rb || rb->restype != RTSHORT) return Fail(L"\nFOUT : MAIN.ARX : tweede argument is geen integer !");
   const short language = rb->resval.rint;
   rb = rb->rbnext;
   if (!rb || rb->restype != RTSTR || !rb->resval.rstring)
     return Fail(L"\nFOUT : MAIN.ARX : derde argument is geen string !");
   const std::wstring name = rb->resval.rstring;
   rb = rb->rbnext;
-  if (!rb || rb->restype != RTPICKS)
-    return Fail(L"\nFOUT : MAIN.ARX : vierde argument is geen selectieset !");
+  if (!rb || rb->restype != RTPICKS) return Fail(L"\nFOUT : MAIN.ARX : vierde argument is geen selectieset !");
   ads_name ss = {rb->resval.rlname[0], rb->resval.rlname[1]};
   rb = rb->rbnext;
 
@@ -293,10 +272,8 @@ int adsfunc(struct resbuf* args)
   if (withBreaklines && !MAIN_ForceBreaklines(&run.triangles, &run.breaklines, language))
     return Fail(L"\nUser break\n");
 
-  if (run.polygonCount == 0)
-    MAIN_RemoveFrameFacets(frameRight, frameLeft, &run.triangles);
-  else
-    ClipToPolygon(&run.triangles, run.polygon, run.polygonCount);
+  if (run.polygonCount == 0) MAIN_RemoveFrameFacets(frameRight, frameLeft, &run.triangles);
+  else ClipToPolygon(&run.triangles, run.polygon, run.polygonCount);
 
   const int refused = WriteFaces(run.triangles, maxSide, name.c_str());
   if (refused > 0) acutPrintf(RefusedText(language), refused);

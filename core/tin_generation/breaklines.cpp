@@ -26,8 +26,7 @@
 
 namespace {
 
-const ACHAR* PreparingText(short language)
-{
+const ACHAR* PreparingText(short language) {
   switch (language) {
   case 0: return L"\nVoorbereiden van breeklijnen...";
   case 1: return L"\nBerechnen...\n";
@@ -37,8 +36,7 @@ const ACHAR* PreparingText(short language)
   }
 }
 
-const ACHAR* CalculatingText(short language)
-{
+const ACHAR* CalculatingText(short language) {
   switch (language) {
   case 0: return L"\nBerekenen van breeklijnen...";
   case 1: return L"\nBerechnen...\n";
@@ -49,8 +47,7 @@ const ACHAR* CalculatingText(short language)
 }
 
 // Ends of segment s on two different corners of t.
-bool SegmentIsEdge(const SEGMENT_NODE* s, const FACET_NODE* t)
-{
+bool SegmentIsEdge(const SEGMENT_NODE* s, const FACET_NODE* t) {
   const double* pairs[3][2] = {{t->A, t->B}, {t->B, t->C}, {t->A, t->C}};
   for (auto& pair : pairs) {
     if (MAIN_SamePoint2D(s->p, pair[0]) && MAIN_SamePoint2D(s->q, pair[1])) return true;
@@ -70,8 +67,7 @@ constexpr double END_CELL_LIMIT = 1e11;
 
 class EndIndex {
 public:
-  explicit EndIndex(const std::vector<SEGMENT_NODE*>& segments)
-  {
+  explicit EndIndex(const std::vector<SEGMENT_NODE*>& segments) {
     for (int i = 0; i < static_cast<int>(segments.size()); ++i) {
       const SEGMENT_NODE* s = segments[static_cast<size_t>(i)];
       if (!Indexable(s->p, END_CELL_LIMIT) || !Indexable(s->q, END_CELL_LIMIT)) {
@@ -90,8 +86,8 @@ public:
 
   // Calls f(i) for every segment that may have an end within 1e-6 of the corner
   // (possibly twice), and for every segment the cells cannot place.
-  template <class F> void Near(const double* corner, F f) const
-  {
+  template <class F>
+  void Near(const double* corner, F f) const {
     for (int i : odd_) f(i);
     if (entries_.empty() || !Indexable(corner, 10 * END_CELL_LIMIT)) return;
     const Cell c = CellOf(corner);
@@ -103,15 +99,10 @@ private:
   using Cell = std::pair<long long, long long>;
   using Entry = std::pair<Cell, int>;
 
-  static bool Indexable(const double* p, double limit)
-  {
-    return std::fabs(p[0]) < limit && std::fabs(p[1]) < limit;
-  }
+  static bool Indexable(const double* p, double limit) { return std::fabs(p[0]) < limit && std::fabs(p[1]) < limit; }
 
-  static Cell CellOf(const double* p)
-  {
-    return {static_cast<long long>(std::floor(p[0] / END_CELL)),
-            static_cast<long long>(std::floor(p[1] / END_CELL))};
+  static Cell CellOf(const double* p) {
+    return {static_cast<long long>(std::floor(p[0] / END_CELL)), static_cast<long long>(std::floor(p[1] / END_CELL))};
   }
 
   std::vector<Entry> entries_;
@@ -124,8 +115,7 @@ constexpr long MAX_CELLS_PER_TRIANGLE = 256;
 
 class TriangleGrid {
 public:
-  TriangleGrid(const std::vector<FACET_NODE>& triangles)
-  {
+  TriangleGrid(const std::vector<FACET_NODE>& triangles) {
     bool any = false;
     for (const FACET_NODE& t : triangles) {
       double lo[2], hi[2];
@@ -165,18 +155,15 @@ public:
         for (long y = cy0; y <= cy1; ++y)
           for (long x = cx0; x <= cx1; ++x) {
             const size_t c = static_cast<size_t>(y * side_ + x);
-            if (pass == 0)
-              ++start_[c + 1];
-            else
-              members_[fill[c]++] = i;
+            if (pass == 0) ++start_[c + 1];
+            else members_[fill[c]++] = i;
           }
       }
     }
   }
 
   // A triangle appended later.
-  void Add(const std::vector<FACET_NODE>& triangles, int i)
-  {
+  void Add(const std::vector<FACET_NODE>& triangles, int i) {
     long cx0, cx1, cy0, cy1;
     if (!Cells(triangles[static_cast<size_t>(i)], &cx0, &cx1, &cy0, &cy1)) {
       big_.push_back(i);
@@ -190,8 +177,8 @@ public:
 
   // Every triangle (possibly twice) registered in a cell that the band of half
   // width eps around the segment p-q touches, and every triangle kept aside.
-  template <class F> void Along(const double* p, const double* q, double eps, F f) const
-  {
+  template <class F>
+  void Along(const double* p, const double* q, double eps, F f) const {
     for (int i : big_) f(i);
     if (side_ == 0) return;
     const double ylo = std::min(p[1], q[1]) - eps, yhi = std::max(p[1], q[1]) + eps;
@@ -223,16 +210,14 @@ public:
 private:
   // The cells of a triangle's box; false for a triangle kept aside (no grid, not
   // finite, or too large a box).
-  bool Cells(const FACET_NODE& t, long* cx0, long* cx1, long* cy0, long* cy1) const
-  {
+  bool Cells(const FACET_NODE& t, long* cx0, long* cx1, long* cy0, long* cy1) const {
     double lo[2], hi[2];
     if (side_ == 0 || !Box(t, lo, hi)) return false;
     *cx0 = Column(lo[0]), *cx1 = Column(hi[0]), *cy0 = Row(lo[1]), *cy1 = Row(hi[1]);
     return (*cx1 - *cx0 + 1) * (*cy1 - *cy0 + 1) <= MAX_CELLS_PER_TRIANGLE;
   }
 
-  static bool Box(const FACET_NODE& t, double* lo, double* hi)
-  {
+  static bool Box(const FACET_NODE& t, double* lo, double* hi) {
     if (!Finite(t.A) || !Finite(t.B) || !Finite(t.C)) return false;
     lo[0] = std::min({t.A[0], t.B[0], t.C[0]});
     lo[1] = std::min({t.A[1], t.B[1], t.C[1]});
@@ -241,8 +226,7 @@ private:
     return true;
   }
 
-  long Clamp(double f) const
-  {
+  long Clamp(double f) const {
     if (!(f >= 0)) return 0;
     if (f >= static_cast<double>(side_)) return side_ - 1;
     return static_cast<long>(f);
@@ -252,25 +236,22 @@ private:
 
   double x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0, sx_ = 0, sy_ = 0, diagonal_ = 0;
   long side_ = 0;
-  std::vector<size_t> start_;              // cell c holds members_[start_[c], start_[c + 1])
+  std::vector<size_t> start_; // cell c holds members_[start_[c], start_[c + 1])
   std::vector<int> members_;
-  std::vector<std::vector<int>> extra_;    // appended after the grid was built
+  std::vector<std::vector<int>> extra_; // appended after the grid was built
   std::vector<int> big_;
 };
 
 // Whether triangle t may have an edge within eps of the segment p-q (whose plan
 // length is `length`): its box meets the segment's widened box and its corners do
 // not all lie farther than eps on one side of the segment's line.
-bool MayMeet(const FACET_NODE& t, const double* p, const double* q, double length, double eps)
-{
+bool MayMeet(const FACET_NODE& t, const double* p, const double* q, double length, double eps) {
   if (!Finite(t.A) || !Finite(t.B) || !Finite(t.C)) return true;
   const double* c[3] = {t.A, t.B, t.C};
   const double lox = std::min(p[0], q[0]) - eps, hix = std::max(p[0], q[0]) + eps;
   const double loy = std::min(p[1], q[1]) - eps, hiy = std::max(p[1], q[1]) + eps;
-  if (std::max({c[0][0], c[1][0], c[2][0]}) < lox || std::min({c[0][0], c[1][0], c[2][0]}) > hix)
-    return false;
-  if (std::max({c[0][1], c[1][1], c[2][1]}) < loy || std::min({c[0][1], c[1][1], c[2][1]}) > hiy)
-    return false;
+  if (std::max({c[0][0], c[1][0], c[2][0]}) < lox || std::min({c[0][0], c[1][0], c[2][0]}) > hix) return false;
+  if (std::max({c[0][1], c[1][1], c[2][1]}) < loy || std::min({c[0][1], c[1][1], c[2][1]}) > hiy) return false;
   int above = 0, below = 0;
   for (const double* k : c) {
     const double d = ((q[0] - p[0]) * (k[1] - p[1]) - (q[1] - p[1]) * (k[0] - p[0])) / length;
@@ -289,8 +270,7 @@ struct Stage {
   std::vector<char> kept;
 
   // Writes the copy back into the caller's lists.
-  void Store(FACET_NODE** list, SEGMENT_NODE** breaklines)
-  {
+  void Store(FACET_NODE** list, SEGMENT_NODE** breaklines) {
     MAIN_FreeFacets(list);
     FACET_NODE** tail = list;
     for (size_t i = 0; i < triangles.size(); ++i) {
@@ -315,8 +295,7 @@ struct Stage {
 
 } // namespace
 
-int MAIN_ForceBreaklines(FACET_NODE** triangles, SEGMENT_NODE** breaklines, short language)
-{
+int MAIN_ForceBreaklines(FACET_NODE** triangles, SEGMENT_NODE** breaklines, short language) {
   if (const ACHAR* text = PreparingText(language)) acutPrintf(L"%ls", text);
   acutPrintf(L"\n");
 

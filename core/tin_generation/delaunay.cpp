@@ -5,8 +5,7 @@
 
 namespace {
 
-void CopyPoint(double* to, const double* from)
-{
+void CopyPoint(double* to, const double* from) {
   to[0] = from[0];
   to[1] = from[1];
   to[2] = from[2];
@@ -14,55 +13,45 @@ void CopyPoint(double* to, const double* from)
 
 bool SamePlan(const double* a, const double* b) { return a[0] == b[0] && a[1] == b[1]; }
 
-bool SameSpace(const double* a, const double* b)
-{
-  return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
-}
+bool SameSpace(const double* a, const double* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 
-void SetEdge(SEGMENT_NODE* edge, const double* p, const double* q)
-{
+void SetEdge(SEGMENT_NODE* edge, const double* p, const double* q) {
   CopyPoint(edge->p, p);
   CopyPoint(edge->q, q);
   edge->next = nullptr;
 }
 
-void PushEdge(SEGMENT_NODE** head, const SEGMENT_NODE* edge)
-{
+void PushEdge(SEGMENT_NODE** head, const SEGMENT_NODE* edge) {
   SEGMENT_NODE* node = new SEGMENT_NODE;
   SetEdge(node, edge->p, edge->q);
   node->next = *head;
   *head = node;
 }
 
-void SetFacet(FACET_NODE* facet, const double* a, const double* b, const double* c)
-{
+void SetFacet(FACET_NODE* facet, const double* a, const double* b, const double* c) {
   CopyPoint(facet->A, a);
   CopyPoint(facet->B, b);
   CopyPoint(facet->C, c);
   facet->next = nullptr;
 }
 
-void PushTriangle(FACET_NODE** triangles, const double* a, const double* b, const double* c)
-{
+void PushTriangle(FACET_NODE** triangles, const double* a, const double* b, const double* c) {
   FACET_NODE facet;
   SetFacet(&facet, a, b, c);
   MAIN_PushFacet(triangles, &facet);
 }
 
-void Add(FACET_NODE* out, int* n, const double* a, const double* b, const double* c)
-{
+void Add(FACET_NODE* out, int* n, const double* a, const double* b, const double* c) {
   SetFacet(&out[(*n)++], a, b, c);
 }
 
-bool EndsAt(const SEGMENT_NODE* s, const double* corner)
-{
+bool EndsAt(const SEGMENT_NODE* s, const double* corner) {
   return MAIN_SamePoint2D(s->p, corner) || MAIN_SamePoint2D(s->q, corner);
 }
 
 // The segment crosses the edge x-y (plan, both limited, not within 1e-6 of x or y);
 // the crossing takes its height along the segment.
-bool Crosses(const SEGMENT_NODE* s, const double* x, const double* y, double* crossing)
-{
+bool Crosses(const SEGMENT_NODE* s, const double* x, const double* y, double* crossing) {
   const double sp[3] = {s->p[0], s->p[1], 0.0};
   const double sq[3] = {s->q[0], s->q[1], 0.0};
   const double xp[3] = {x[0], x[1], 0.0};
@@ -77,8 +66,7 @@ bool Crosses(const SEGMENT_NODE* s, const double* x, const double* y, double* cr
 
 } // namespace
 
-void MAIN_PointListBounds(double* xmax, double* ymax, double* xmin, double* ymin)
-{
+void MAIN_PointListBounds(double* xmax, double* ymax, double* xmin, double* ymin) {
   const POINT_NODE* n = MAIN_PointStack;
   *xmax = *xmin = n->x;
   *ymax = *ymin = n->y;
@@ -90,9 +78,8 @@ void MAIN_PointListBounds(double* xmax, double* ymax, double* xmin, double* ymin
   }
 }
 
-void MAIN_NeighbourAcrossEdge(const SEGMENT_NODE* edge, SEGMENT_NODE* e1, SEGMENT_NODE* e2,
-                              const FACET_NODE* facet, int* flag)
-{
+void MAIN_NeighbourAcrossEdge(const SEGMENT_NODE* edge, SEGMENT_NODE* e1, SEGMENT_NODE* e2, const FACET_NODE* facet,
+                              int* flag) {
   const double* p = edge->p;
   const double* q = edge->q;
   if (SamePlan(facet->A, q) && SamePlan(facet->B, p)) {
@@ -112,15 +99,13 @@ void MAIN_NeighbourAcrossEdge(const SEGMENT_NODE* edge, SEGMENT_NODE* e1, SEGMEN
   }
 }
 
-int MAIN_InCircumcircle(const double* p, const FACET_NODE* facet)
-{
+int MAIN_InCircumcircle(const double* p, const FACET_NODE* facet) {
   double centre[3] = {0.0, 0.0, 0.0};
   MAIN_Circumcenter(centre, facet);
   return MAIN_SquaredDistance2D(p, centre) < MAIN_SquaredDistance2D(facet->C, centre) ? 1 : 0;
 }
 
-void MAIN_RemoveEdge(const double* p, const double* q, SEGMENT_NODE** head)
-{
+void MAIN_RemoveEdge(const double* p, const double* q, SEGMENT_NODE** head) {
   for (SEGMENT_NODE** link = head; *link; link = &(*link)->next) {
     SEGMENT_NODE* node = *link;
     if (SameSpace(node->p, p) && SameSpace(node->q, q)) {
@@ -131,8 +116,7 @@ void MAIN_RemoveEdge(const double* p, const double* q, SEGMENT_NODE** head)
   }
 }
 
-void MAIN_PopEdge(SEGMENT_NODE** stack, int* flag)
-{
+void MAIN_PopEdge(SEGMENT_NODE** stack, int* flag) {
   if (*stack) {
     SEGMENT_NODE* top = *stack;
     *stack = top->next;
@@ -141,9 +125,8 @@ void MAIN_PopEdge(SEGMENT_NODE** stack, int* flag)
   *flag = *stack ? 0 : 1;
 }
 
-void MAIN_PushEdgePair(SEGMENT_NODE** boundary, SEGMENT_NODE** stack, const SEGMENT_NODE* e1,
-                       const SEGMENT_NODE* e2, int* flag)
-{
+void MAIN_PushEdgePair(SEGMENT_NODE** boundary, SEGMENT_NODE** stack, const SEGMENT_NODE* e1, const SEGMENT_NODE* e2,
+                       int* flag) {
   PushEdge(stack, e1);
   PushEdge(boundary, e1);
   PushEdge(stack, e2);
@@ -151,19 +134,17 @@ void MAIN_PushEdgePair(SEGMENT_NODE** boundary, SEGMENT_NODE** stack, const SEGM
   *flag = 0;
 }
 
-void MAIN_FanCavity(SEGMENT_NODE** boundary, const double* p, FACET_NODE** triangles)
-{
+void MAIN_FanCavity(SEGMENT_NODE** boundary, const double* p, FACET_NODE** triangles) {
   for (const SEGMENT_NODE* e = *boundary; e; e = e->next) PushTriangle(triangles, p, e->p, e->q);
   MAIN_FreeSegments(boundary);
 }
 
-void MAIN_RemoveFrameFacets(double x1, double x2, FACET_NODE** triangles)
-{
+void MAIN_RemoveFrameFacets(double x1, double x2, FACET_NODE** triangles) {
   FACET_NODE** link = triangles;
   while (*link) {
     FACET_NODE* t = *link;
-    const bool frame = t->A[0] == x1 || t->A[0] == x2 || t->B[0] == x1 || t->B[0] == x2 ||
-                       t->C[0] == x1 || t->C[0] == x2;
+    const bool frame =
+        t->A[0] == x1 || t->A[0] == x2 || t->B[0] == x1 || t->B[0] == x2 || t->C[0] == x1 || t->C[0] == x2;
     if (frame) {
       *link = t->next;
       t->next = nullptr;
@@ -175,8 +156,7 @@ void MAIN_RemoveFrameFacets(double x1, double x2, FACET_NODE** triangles)
 }
 
 // The split table of the breakline stage, rules tried in order.
-int MAIN_SplitFacet(const SEGMENT_NODE* s, const FACET_NODE* t, FACET_NODE out[3])
-{
+int MAIN_SplitFacet(const SEGMENT_NODE* s, const FACET_NODE* t, FACET_NODE out[3]) {
   int n = 0;
   const double* A = t->A;
   const double* B = t->B;

@@ -21,8 +21,8 @@ void MAIN_PointListBounds(double* xmax, double* ymax, double* xmin, double* ymin
 // Flag 1 when `facet` holds the reverse of the directed edge `edge` (q->p) as its
 // A->B, B->C or C->A (plan coordinates exactly equal, tried in that order); e1 and
 // e2 then receive the facet's two other edges in cyclic order after the matched one.
-void MAIN_NeighbourAcrossEdge(const SEGMENT_NODE* edge, SEGMENT_NODE* e1, SEGMENT_NODE* e2,
-                              const FACET_NODE* facet, int* flag);
+void MAIN_NeighbourAcrossEdge(const SEGMENT_NODE* edge, SEGMENT_NODE* e1, SEGMENT_NODE* e2, const FACET_NODE* facet,
+                              int* flag);
 
 // 1 when p lies strictly inside the circumcircle of `facet` (plan); a point on the
 // circle, or a facet with collinear corners, gives 0.
@@ -35,8 +35,8 @@ void MAIN_RemoveEdge(const double* p, const double* q, SEGMENT_NODE** head);
 void MAIN_PopEdge(SEGMENT_NODE** stack, int* flag);
 
 // Pushes e1 then e2 onto the stack and, as separate copies, onto the boundary list.
-void MAIN_PushEdgePair(SEGMENT_NODE** boundary, SEGMENT_NODE** stack, const SEGMENT_NODE* e1,
-                       const SEGMENT_NODE* e2, int* flag);
+void MAIN_PushEdgePair(SEGMENT_NODE** boundary, SEGMENT_NODE** stack, const SEGMENT_NODE* e1, const SEGMENT_NODE* e2,
+                       int* flag);
 
 // One triangle (p, edge.p, edge.q) at the head of the triangle list for every
 // boundary edge, from the boundary's head; then frees the boundary list.
@@ -55,8 +55,7 @@ int MAIN_SplitFacet(const SEGMENT_NODE* s, const FACET_NODE* t, FACET_NODE out[3
 // inserted first) and leaves the stack empty. `count` is the number of points,
 // for the progress text. Gives the new triangle list and the frame's left and
 // right x. Returns 0 (and an empty list) when the stack is empty, else 1.
-int MAIN_TriangulatePoints(long count, FACET_NODE** triangles, double* frameLeft,
-                           double* frameRight);
+int MAIN_TriangulatePoints(long count, FACET_NODE** triangles, double* frameLeft, double* frameRight);
 
 // Breakline stage: forces the segments of `breaklines` (newest first) into the
 // network. Segments that are edges already are removed from the list. Returns 1,

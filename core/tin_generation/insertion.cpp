@@ -43,19 +43,16 @@ constexpr double CROSS_ERROR = 4.0e-16;
 constexpr double ROUNDING_REACH = 1024 * 1.1102230246251565e-16;
 
 // The same expression as the strict test of MAIN_PointInFacet.
-inline double Cross(const double* p, const double* a, const double* b)
-{
+inline double Cross(const double* p, const double* a, const double* b) {
   return (a[0] - p[0]) * (b[1] - p[1]) - (a[1] - p[1]) * (b[0] - p[0]);
 }
 
-inline double CrossMagnitude(const double* p, const double* a, const double* b)
-{
+inline double CrossMagnitude(const double* p, const double* a, const double* b) {
   return std::fabs((a[0] - p[0]) * (b[1] - p[1])) + std::fabs((a[1] - p[1]) * (b[0] - p[0]));
 }
 
 // a - b is exact.
-bool ExactDifference(double a, double b)
-{
+bool ExactDifference(double a, double b) {
   const double x = a - b;
   const double bv = a - x;
   const double av = x + bv;
@@ -63,9 +60,8 @@ bool ExactDifference(double a, double b)
 }
 
 // a * b is exact (Veltkamp split; no fused multiply-add needed).
-bool ExactProduct(double a, double b)
-{
-  const double split = 134217729.0;  // 2^27 + 1
+bool ExactProduct(double a, double b) {
+  const double split = 134217729.0; // 2^27 + 1
   const double p = a * b;
   if (!std::isfinite(p)) return false;
   double c = split * a;
@@ -76,10 +72,9 @@ bool ExactProduct(double a, double b)
 }
 
 // The cross product is exactly zero: p lies on the line through a and b.
-bool ExactlyOnLine(const double* p, const double* a, const double* b)
-{
-  if (!ExactDifference(a[0], p[0]) || !ExactDifference(b[1], p[1]) ||
-      !ExactDifference(a[1], p[1]) || !ExactDifference(b[0], p[0]))
+bool ExactlyOnLine(const double* p, const double* a, const double* b) {
+  if (!ExactDifference(a[0], p[0]) || !ExactDifference(b[1], p[1]) || !ExactDifference(a[1], p[1]) ||
+      !ExactDifference(b[0], p[0]))
     return false;
   const double d1 = a[0] - p[0], d2 = b[1] - p[1], d3 = a[1] - p[1], d4 = b[0] - p[0];
   return ExactProduct(d1, d2) && ExactProduct(d3, d4) && d1 * d2 == d3 * d4;
@@ -87,15 +82,13 @@ bool ExactlyOnLine(const double* p, const double* a, const double* b)
 
 // Large arrays are touched page by page as they fill; on Linux, large pages make
 // that far cheaper where the system grants them (a hint, nothing depends on it).
-void AskForLargePages(const void* data, size_t bytes)
-{
+void AskForLargePages(const void* data, size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   const size_t page = 4096;
   uintptr_t begin = reinterpret_cast<uintptr_t>(data);
   const uintptr_t end = begin + bytes;
   begin = (begin + page - 1) & ~static_cast<uintptr_t>(page - 1);
-  if (bytes >= (size_t(1) << 21) && end > begin)
-    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  if (bytes >= (size_t(1) << 21) && end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 #else
   (void)data;
   (void)bytes;
@@ -104,27 +97,26 @@ void AskForLargePages(const void* data, size_t bytes)
 
 struct Vertex {
   double xyz[3];
-  int triangle;  // one triangle with this corner, for starting walks
+  int triangle; // one triangle with this corner, for starting walks
 };
 
 struct Triangle {
-  double c[3][3];  // the corners' coordinates, kept here so that a visit reads one record
-  int v[3];      // A, B, C
-  int nb[3];     // across A->B, B->C, C->A (kept while the network is a tiling)
-  int prev, next;  // list order
-  long long key;   // smaller comes first in the list
+  double c[3][3]; // the corners' coordinates, kept here so that a visit reads one record
+  int v[3];       // A, B, C
+  int nb[3];      // across A->B, B->C, C->A (kept while the network is a tiling)
+  int prev, next; // list order
+  long long key;  // smaller comes first in the list
   bool alive;
 };
 
 struct Edge {
   int p, q;
-  int across;  // the triangle on the other side when the edge was taken
+  int across; // the triangle on the other side when the edge was taken
 };
 
 class Insertion {
 public:
-  Insertion(const double* ll, const double* lr, const double* ur, const double* ul, long count)
-  {
+  Insertion(const double* ll, const double* lr, const double* ur, const double* ul, long count) {
     // Room for every point and for the triangles of the finished network (two per
     // point and a few), so that the arrays are not copied while they grow.
     const size_t points = count > 0 ? static_cast<size_t>(count) : 0;
@@ -140,16 +132,14 @@ public:
     SetUpGrid(ll, ur, count);
   }
 
-  int AddVertex(const double* p)
-  {
+  int AddVertex(const double* p) {
     vertices_.push_back({{p[0], p[1], p[2]}, -1});
     return static_cast<int>(vertices_.size()) - 1;
   }
 
   // The four frame triangles around the first point, pushed as (LL, LR, P0),
   // (LR, UR, P0), (UR, UL, P0), (UL, LL, P0).
-  void Start(int p0)
-  {
+  void Start(int p0) {
     int t[4];
     for (int i = 0; i < 4; ++i) {
       t[i] = NewTriangle(i, (i + 1) % 4, p0);
@@ -168,8 +158,7 @@ public:
   void Insert(int p);
 
   // The triangles in list order as a FACET_NODE list.
-  FACET_NODE* ToList() const
-  {
+  FACET_NODE* ToList() const {
     FACET_NODE* head = nullptr;
     FACET_NODE** tail = &head;
     for (int t = head_; t >= 0; t = triangles_[t].next) {
@@ -184,8 +173,7 @@ public:
 private:
   const double* At(int v) const { return vertices_[v].xyz; }
 
-  void Fill(int t, FACET_NODE* f) const
-  {
+  void Fill(int t, FACET_NODE* f) const {
     const Triangle& tr = triangles_[t];
     for (int i = 0; i < 3; ++i) {
       f->A[i] = tr.c[0][i];
@@ -195,18 +183,11 @@ private:
     f->next = nullptr;
   }
 
-  bool SamePlan(int a, int b) const
-  {
-    return At(a)[0] == At(b)[0] && At(a)[1] == At(b)[1];
-  }
+  bool SamePlan(int a, int b) const { return At(a)[0] == At(b)[0] && At(a)[1] == At(b)[1]; }
 
-  bool SameSpace(int a, int b) const
-  {
-    return SamePlan(a, b) && At(a)[2] == At(b)[2];
-  }
+  bool SameSpace(int a, int b) const { return SamePlan(a, b) && At(a)[2] == At(b)[2]; }
 
-  int NewTriangle(int a, int b, int c)
-  {
+  int NewTriangle(int a, int b, int c) {
     int t;
     if (!free_.empty()) {
       t = free_.back();
@@ -234,20 +215,16 @@ private:
     return t;
   }
 
-  void Unlink(int t)
-  {
+  void Unlink(int t) {
     Triangle& tr = triangles_[t];
     tr.alive = false;
-    if (tr.prev >= 0)
-      triangles_[tr.prev].next = tr.next;
-    else
-      head_ = tr.next;
+    if (tr.prev >= 0) triangles_[tr.prev].next = tr.next;
+    else head_ = tr.next;
     if (tr.next >= 0) triangles_[tr.next].prev = tr.prev;
     removed_.push_back(t);
   }
 
-  bool CertainlyCounterClockwise(int t) const
-  {
+  bool CertainlyCounterClockwise(int t) const {
     const Triangle& tr = triangles_[t];
     const double* a = tr.c[0];
     const double* b = tr.c[1];
@@ -256,16 +233,14 @@ private:
   }
 
   // p lies on the inner side of a->b, farther from the line than rounding reaches.
-  bool ClearOf(const double* p, const double* a, const double* b, double cross) const
-  {
+  bool ClearOf(const double* p, const double* a, const double* b, double cross) const {
     const double length = std::fabs(b[0] - a[0]) + std::fabs(b[1] - a[1]);
     return cross > CROSS_ERROR * CrossMagnitude(p, a, b) + 1.01 * reach_ * length;
   }
 
   // Which edge of t is q->p (A->B, B->C, C->A tried in that order, plan
   // coordinates), or -1.
-  int MatchReverse(int t, int p, int q) const
-  {
+  int MatchReverse(int t, int p, int q) const {
     const Triangle& tr = triangles_[t];
     const double* pc = At(p);
     const double* qc = At(q);
@@ -277,32 +252,26 @@ private:
     return -1;
   }
 
-  Edge EdgeOf(int t, int k) const
-  {
+  Edge EdgeOf(int t, int k) const {
     const Triangle& tr = triangles_[t];
     return {tr.v[k], tr.v[(k + 1) % 3], tr.nb[k]};
   }
 
   // ---- scans of the list from its head ----
 
-  int ScanLocate(const double* p) const
-  {
+  int ScanLocate(const double* p) const {
     for (int t = head_; t >= 0; t = triangles_[t].next) {
       const Triangle& tr = triangles_[t];
-      if (Cross(p, tr.c[0], tr.c[1]) > 0 && Cross(p, tr.c[1], tr.c[2]) > 0 &&
-          Cross(p, tr.c[2], tr.c[0]) > 0)
-        return t;
+      if (Cross(p, tr.c[0], tr.c[1]) > 0 && Cross(p, tr.c[1], tr.c[2]) > 0 && Cross(p, tr.c[2], tr.c[0]) > 0) return t;
     }
     return -1;
   }
 
   // The first triangle whose closed area holds p with p on exactly one edge line.
-  int ScanOnEdge(const double* p, int* which) const
-  {
+  int ScanOnEdge(const double* p, int* which) const {
     for (int t = head_; t >= 0; t = triangles_[t].next) {
       const Triangle& tr = triangles_[t];
-      const double s[3] = {Cross(p, tr.c[0], tr.c[1]), Cross(p, tr.c[1], tr.c[2]),
-                           Cross(p, tr.c[2], tr.c[0])};
+      const double s[3] = {Cross(p, tr.c[0], tr.c[1]), Cross(p, tr.c[1], tr.c[2]), Cross(p, tr.c[2], tr.c[0])};
       if (s[0] < 0 || s[1] < 0 || s[2] < 0) continue;
       const int zeros = (s[0] == 0) + (s[1] == 0) + (s[2] == 0);
       if (zeros != 1) continue;
@@ -312,8 +281,7 @@ private:
     return -1;
   }
 
-  int ScanNeighbour(int p, int q, int* j) const
-  {
+  int ScanNeighbour(int p, int q, int* j) const {
     for (int t = head_; t >= 0; t = triangles_[t].next) {
       *j = MatchReverse(t, p, q);
       if (*j >= 0) return t;
@@ -321,8 +289,7 @@ private:
     return -1;
   }
 
-  int ScanSamePlan(int t) const
-  {
+  int ScanSamePlan(int t) const {
     const Triangle& key = triangles_[t];
     for (int n = head_; n >= 0; n = triangles_[n].next) {
       const Triangle& tr = triangles_[n];
@@ -342,22 +309,19 @@ private:
   int Walk(const double* p, int start);
   int StartNear(int v) const;
 
-  int Neighbour(const Edge& e, int* j) const
-  {
+  int Neighbour(const Edge& e, int* j) const {
     if (!certified_) return ScanNeighbour(e.p, e.q, j);
     if (e.across < 0 || !triangles_[e.across].alive) return -1;
     *j = MatchReverse(e.across, e.p, e.q);
     return *j >= 0 ? e.across : -1;
   }
 
-  void RemoveTriangle(int t)
-  {
+  void RemoveTriangle(int t) {
     if (!certified_) t = ScanSamePlan(t);
     if (t >= 0) Unlink(t);
   }
 
-  void RemoveEdge(std::vector<Edge>& list, const Edge& e)
-  {
+  void RemoveEdge(std::vector<Edge>& list, const Edge& e) {
     for (size_t i = list.size(); i-- > 0;)
       if (SameSpace(list[i].p, e.p) && SameSpace(list[i].q, e.q)) {
         list.erase(list.begin() + static_cast<long>(i));
@@ -365,8 +329,7 @@ private:
       }
   }
 
-  void PushPair(const Edge& e1, const Edge& e2)
-  {
+  void PushPair(const Edge& e1, const Edge& e2) {
     stack_.push_back(e1);
     boundary_.push_back(e1);
     stack_.push_back(e2);
@@ -377,8 +340,7 @@ private:
 
   // ---- grid of recently inserted points, for starting walks ----
 
-  void SetUpGrid(const double* ll, const double* ur, long count)
-  {
+  void SetUpGrid(const double* ll, const double* ur, long count) {
     if (!certified_ || !(ur[0] > ll[0]) || !(ur[1] > ll[1])) return;
     long side = static_cast<long>(std::sqrt(static_cast<double>(count) / 2.0)) + 1;
     while (side >= 1 && levels_.size() < 24) {
@@ -399,16 +361,14 @@ private:
     int side;
     double x0, y0, sx, sy;
     std::vector<int> cells;
-    long Cell(const double* p) const
-    {
+    long Cell(const double* p) const {
       const double fx = (p[0] - x0) * sx, fy = (p[1] - y0) * sy;
       if (!(fx >= 0 && fy >= 0 && fx < side && fy < side)) return -1;
       return static_cast<long>(fy) * side + static_cast<long>(fx);
     }
   };
 
-  void Remember(int v)
-  {
+  void Remember(int v) {
     for (Level& level : levels_) {
       const long c = level.Cell(At(v));
       if (c >= 0) level.cells[static_cast<size_t>(c)] = v;
@@ -430,8 +390,7 @@ private:
   uint32_t random_ = 2463534242u;
 };
 
-int Insertion::StartNear(int v) const
-{
+int Insertion::StartNear(int v) const {
   for (const Level& level : levels_) {
     const long c = level.Cell(At(v));
     if (c < 0) break;
@@ -446,14 +405,12 @@ int Insertion::StartNear(int v) const
 }
 
 // Visibility walk with a random first edge; -1 when it cannot go on.
-int Insertion::Walk(const double* p, int start)
-{
+int Insertion::Walk(const double* p, int start) {
   int t = start;
   const size_t limit = triangles_.size() + 16;
   for (size_t step = 0; t >= 0 && step < limit; ++step) {
     const Triangle& tr = triangles_[t];
-    const double c[3] = {Cross(p, tr.c[0], tr.c[1]), Cross(p, tr.c[1], tr.c[2]),
-                         Cross(p, tr.c[2], tr.c[0])};
+    const double c[3] = {Cross(p, tr.c[0], tr.c[1]), Cross(p, tr.c[1], tr.c[2]), Cross(p, tr.c[2], tr.c[0])};
     random_ ^= random_ << 13;
     random_ ^= random_ >> 17;
     random_ ^= random_ << 5;
@@ -472,8 +429,7 @@ int Insertion::Walk(const double* p, int start)
   return -1;
 }
 
-int Insertion::Locate(int v, int* which, int* across)
-{
+int Insertion::Locate(int v, int* which, int* across) {
   const double* p = At(v);
   *across = -1;
   if (certified_) {
@@ -527,8 +483,7 @@ int Insertion::Locate(int v, int* which, int* across)
   return *across >= 0 ? t : -1;
 }
 
-void Insertion::Insert(int v)
-{
+void Insertion::Insert(int v) {
   int which = 0, across = -1;
   const int t = Locate(v, &which, &across);
   if (t < 0) return;
@@ -576,8 +531,7 @@ void Insertion::Insert(int v)
   Fan(v);
 }
 
-void Insertion::Fan(int p)
-{
+void Insertion::Fan(int p) {
   fan_.clear();
   for (size_t i = boundary_.size(); i-- > 0;) {
     const int t = NewTriangle(p, boundary_[i].p, boundary_[i].q);
@@ -634,9 +588,7 @@ void Insertion::Fan(int p)
 
 } // namespace
 
-int MAIN_TriangulatePoints(long count, FACET_NODE** triangles, double* frameLeft,
-                           double* frameRight)
-{
+int MAIN_TriangulatePoints(long count, FACET_NODE** triangles, double* frameLeft, double* frameRight) {
   *triangles = nullptr;
   if (!MAIN_PointStack) return 0;
 

@@ -31,10 +31,10 @@ bool MAIN_SectionIntersection(const ads_point p, const double dir[2], const ads_
   const double l1 = std::hypot(d1[0], d1[1]), l2 = std::hypot(d2[0], d2[1]);
   if (!(l1 > 0.0) || !(l2 > 0.0)) return false;
   const double denominator = d1[0] * d2[1] - d1[1] * d2[0];
-  if (!(std::fabs(denominator) > 1e-12 * l1 * l2)) return false;  // parallel
+  if (!(std::fabs(denominator) > 1e-12 * l1 * l2)) return false; // parallel
   const double r[2] = {c0[0] - v0[0], c0[1] - v0[1]};
-  const double t = (r[0] * d2[1] - r[1] * d2[0]) / denominator;  // along the vector
-  const double u = (r[0] * d1[1] - r[1] * d1[0]) / denominator;  // along the cut
+  const double t = (r[0] * d2[1] - r[1] * d2[0]) / denominator; // along the vector
+  const double u = (r[0] * d1[1] - r[1] * d1[0]) / denominator; // along the cut
   const double tolerance = 1e-9;
   if (t < -tolerance || t > 1 + tolerance || u < -tolerance || u > 1 + tolerance) return false;
   const double tc = std::fmin(1.0, std::fmax(0.0, t));
@@ -66,7 +66,8 @@ int intersect_vector_surface(struct resbuf* args) {
   }
   const int draw = rb->resval.rint;
   double values[3];
-  const ACHAR* const messages[3] = {L"\nError: third argument is not a real !", L"\nError: fourth argument is not a real !",
+  const ACHAR* const messages[3] = {L"\nError: third argument is not a real !",
+                                    L"\nError: fourth argument is not a real !",
                                     L"\nError: fifth argument is not a real !"};
   for (int k = 0; k < 3; ++k) {
     rb = rb->rbnext;
@@ -132,7 +133,7 @@ int intersect_vector_surface(struct resbuf* args) {
     const int pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
     for (const auto& pair : pairs) {
       if (!crossed[pair[0]] || !crossed[pair[1]]) continue;
-      for (int vector = 0; vector < 2; ++vector) {  // the falling vector first
+      for (int vector = 0; vector < 2; ++vector) { // the falling vector first
         ads_point hit;
         if (!MAIN_SectionIntersection(p, dir, vector == 0 ? falling : rising, crossing[pair[0]], crossing[pair[1]],
                                       hit))

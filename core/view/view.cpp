@@ -103,7 +103,9 @@ int MAIN_ViewExtents(ads_point lowerLeft, ads_point upperRight) {
 int MAIN_ZoomToPoints(const ads_point p1, const ads_point p2) {
   ads_point lo, hi;
   if (MAIN_ViewExtents(lo, hi) == RTNORM) {
-    const auto inside = [&](const double* p) { return p[0] >= lo[0] && p[0] <= hi[0] && p[1] >= lo[1] && p[1] <= hi[1]; };
+    const auto inside = [&](const double* p) {
+      return p[0] >= lo[0] && p[0] <= hi[0] && p[1] >= lo[1] && p[1] <= hi[1];
+    };
     if (inside(p1) && inside(p2)) return 1;
   }
   for (int pass = 0; pass < 2; ++pass) {

@@ -15,63 +15,63 @@ namespace {
 
 // ETRS89 to BD72, coordinate frame rotation convention; rotations packed DD.MMSSsss.
 struct HelmertParams {
-    double tx, ty, tz, scale, rx, ry, rz;
+  double tx, ty, tz, scale, rx, ry, rz;
 };
-constexpr HelmertParams kEtrsToBd72 = {106.868628, -52.297783, 103.723893, 1.0000012747,
+constexpr HelmertParams kEtrsToBd72 = {106.868628, -52.297783,   103.723893,  1.0000012747,
                                        3.3657e-05, -4.56955e-05, 0.0001842183};
 
-}  // namespace
+} // namespace
 
 Geocentric GeodeticToGeocentric(const Ellipsoid& ell, double lat, double lon, double h) {
-    const double s = sin(lat);
-    const double nu = ell.a / sqrt(1.0 - ell.e2 * s * s);
-    return {(nu + h) * cos(lat) * cos(lon), (nu + h) * cos(lat) * sin(lon), (nu * (1.0 - ell.e2) + h) * s};
+  const double s = sin(lat);
+  const double nu = ell.a / sqrt(1.0 - ell.e2 * s * s);
+  return {(nu + h) * cos(lat) * cos(lon), (nu + h) * cos(lat) * sin(lon), (nu * (1.0 - ell.e2) + h) * s};
 }
 
 void GeocentricToGeodetic(const Ellipsoid& ell, const Geocentric& g, double* lat, double* lon, double* h) {
-    const double p = sqrt(g.X * g.X + g.Y * g.Y);
-    const double theta = atan(g.Z * ell.a / (p * ell.b));
-    const double st = sin(theta), ct = cos(theta);
-    *lat = atan((g.Z + ell.ep2b * st * st * st) / (p - ell.e2a * ct * ct * ct));
-    // atan2 gives the same longitude as atan(Y/X) for X > 0 and the right quadrant beyond.
-    *lon = atan2(g.Y, g.X);
-    if (h) {
-        const double s = sin(*lat);
-        *h = p / cos(*lat) - ell.a / sqrt(1.0 - ell.e2 * s * s);
-    }
+  const double p = sqrt(g.X * g.X + g.Y * g.Y);
+  const double theta = atan(g.Z * ell.a / (p * ell.b));
+  const double st = sin(theta), ct = cos(theta);
+  *lat = atan((g.Z + ell.ep2b * st * st * st) / (p - ell.e2a * ct * ct * ct));
+  // atan2 gives the same longitude as atan(Y/X) for X > 0 and the right quadrant beyond.
+  *lon = atan2(g.Y, g.X);
+  if (h) {
+    const double s = sin(*lat);
+    *h = p / cos(*lat) - ell.a / sqrt(1.0 - ell.e2 * s * s);
+  }
 }
 
 void EtrsToLambert72Uncorrected(double lat, double lon, double h, double* x, double* y) {
-    const HelmertParams& hp = kEtrsToBd72;
-    const double rx = PackedDmsToRadians(hp.rx);
-    const double ry = PackedDmsToRadians(hp.ry);
-    const double rz = PackedDmsToRadians(hp.rz);
-    const Geocentric etrs = GeodeticToGeocentric(kGrs80, lat * kDegToRad, lon * kDegToRad, h);
-    Geocentric bd72;
-    HelmertTransform(hp.tx, hp.ty, hp.tz, hp.scale, rx, ry, rz, etrs, &bd72);
-    double blat, blon;
-    GeocentricToGeodetic(kHayford, bd72, &blat, &blon, nullptr);
-    LccParams lcc;
-    InitLccParams(&lcc, "BD72_LCC");
-    LccForward(lcc, blat, blon, x, y);
+  const HelmertParams& hp = kEtrsToBd72;
+  const double rx = PackedDmsToRadians(hp.rx);
+  const double ry = PackedDmsToRadians(hp.ry);
+  const double rz = PackedDmsToRadians(hp.rz);
+  const Geocentric etrs = GeodeticToGeocentric(kGrs80, lat * kDegToRad, lon * kDegToRad, h);
+  Geocentric bd72;
+  HelmertTransform(hp.tx, hp.ty, hp.tz, hp.scale, rx, ry, rz, etrs, &bd72);
+  double blat, blon;
+  GeocentricToGeodetic(kHayford, bd72, &blat, &blon, nullptr);
+  LccParams lcc;
+  InitLccParams(&lcc, "BD72_LCC");
+  LccForward(lcc, blat, blon, x, y);
 }
 
 void Lambert72UncorrectedToEtrs(double x, double y, double H, double* lat, double* lon) {
-    const HelmertParams& hp = kEtrsToBd72;
-    const double rx = PackedDmsToRadians(-hp.rx);
-    const double ry = PackedDmsToRadians(-hp.ry);
-    const double rz = PackedDmsToRadians(-hp.rz);
-    LccParams lcc;
-    InitLccParams(&lcc, "BD72_LCC");
-    double blat, blon;
-    LccInverse(lcc, x, y, &blat, &blon);
-    const Geocentric bd72 = GeodeticToGeocentric(kHayford, blat, blon, H);
-    Geocentric etrs;
-    HelmertTransform(-hp.tx, -hp.ty, -hp.tz, 1.0 / hp.scale, rx, ry, rz, bd72, &etrs);
-    double elat, elon;
-    GeocentricToGeodetic(kGrs80, etrs, &elat, &elon, nullptr);
-    *lat = elat * kRadToDeg;
-    *lon = elon * kRadToDeg;
+  const HelmertParams& hp = kEtrsToBd72;
+  const double rx = PackedDmsToRadians(-hp.rx);
+  const double ry = PackedDmsToRadians(-hp.ry);
+  const double rz = PackedDmsToRadians(-hp.rz);
+  LccParams lcc;
+  InitLccParams(&lcc, "BD72_LCC");
+  double blat, blon;
+  LccInverse(lcc, x, y, &blat, &blon);
+  const Geocentric bd72 = GeodeticToGeocentric(kHayford, blat, blon, H);
+  Geocentric etrs;
+  HelmertTransform(-hp.tx, -hp.ty, -hp.tz, 1.0 / hp.scale, rx, ry, rz, bd72, &etrs);
+  double elat, elon;
+  GeocentricToGeodetic(kGrs80, etrs, &elat, &elon, nullptr);
+  *lat = elat * kRadToDeg;
+  *lon = elon * kRadToDeg;
 }
 
-}  // namespace corvel
+} // namespace corvel

@@ -7,11 +7,11 @@
 
 namespace corvel {
 
-constexpr int kShiftNu = 141, kShiftNv = 116;  // dX and dY over Lambert 72 x, y
-constexpr int kGeoidNu = 361, kGeoidNv = 241;  // N over ETRS89 longitude, latitude
+constexpr int kShiftNu = 141, kShiftNv = 116; // dX and dY over Lambert 72 x, y
+constexpr int kGeoidNu = 361, kGeoidNv = 241; // N over ETRS89 longitude, latitude
 
 extern const std::int16_t kGridDxMm[kShiftNu * kShiftNv];
 extern const std::int16_t kGridDyMm[kShiftNu * kShiftNv];
 extern const std::uint16_t kGridNMm[kGeoidNu * kGeoidNv];
 
-}  // namespace corvel
+} // namespace corvel

@@ -17,7 +17,7 @@ struct DocumentList {
   std::vector<DocumentRecord> docs;
   DocId current = 0;
   DocId nextId = 1;
-  bool started = false;     // the initial drawing has been opened (or declined)
+  bool started = false; // the initial drawing has been opened (or declined)
   bool withDrawing = true;
 };
 

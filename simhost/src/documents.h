@@ -31,14 +31,14 @@ struct DocumentHooks {
 SIMHOST_API int addDocumentHooks(const DocumentHooks& hooks);
 SIMHOST_API void removeDocumentHooks(int key);
 
-SIMHOST_API DocId currentDocument();                  // 0 when no drawing is open
-SIMHOST_API bool setCurrentDocument(DocId id);        // false for an unknown id
+SIMHOST_API DocId currentDocument();           // 0 when no drawing is open
+SIMHOST_API bool setCurrentDocument(DocId id); // false for an unknown id
 SIMHOST_API bool documentExists(DocId id);
-SIMHOST_API std::vector<DocId> openDocuments();       // in opening order
-SIMHOST_API std::wstring documentName(DocId id);      // "" for an unknown id
+SIMHOST_API std::vector<DocId> openDocuments();  // in opening order
+SIMHOST_API std::wstring documentName(DocId id); // "" for an unknown id
 
-SIMHOST_API DocId newDocument(const std::wstring& name = L"");  // opens and makes current
-SIMHOST_API bool closeDocument(DocId id);             // the next open one becomes current
+SIMHOST_API DocId newDocument(const std::wstring& name = L""); // opens and makes current
+SIMHOST_API bool closeDocument(DocId id);                      // the next open one becomes current
 
 // Runs `fn` with `id` current, then restores the document that was current.
 SIMHOST_API void withCurrentDocument(DocId id, const std::function<void()>& fn);

@@ -13,8 +13,8 @@ using simhost::lisp::V;
 namespace {
 
 struct DrawingTable {
-  std::map<std::wstring, FunctionEntry> functions;     // by upper-case name
-  std::map<std::pair<int, int>, int (*)()> direct;     // (application, code) -> direct entry
+  std::map<std::wstring, FunctionEntry> functions; // by upper-case name
+  std::map<std::pair<int, int>, int (*)()> direct; // (application, code) -> direct entry
 };
 
 struct Frame {
@@ -38,7 +38,7 @@ struct Tables {
   // asked for: a large result then costs nothing unless someone reads it.
   V lastArgs, lastResult;
   bool argsPending = false, resultPending = false;
-  int refuseK = 0;      // refuse the k-th acedDefun counted from refuseCount
+  int refuseK = 0; // refuse the k-th acedDefun counted from refuseCount
   int defunCount = 0;
   DocId refuseDrawing = 0;
 };
@@ -129,16 +129,16 @@ static V runFrame(std::unique_ptr<Frame> owned, int (*direct)()) {
   V args = f.args;
   if (f.chainBuilt) {
     try {
-      args = chainToList(f.chain);  // the plug-in releases the chain
+      args = chainToList(f.chain); // the plug-in releases the chain
     } catch (const lisp::LispError& e) {
       args = nullptr;
-      rec.args = L"(malformed chain: " + e.text + L")";  // a hand-built chain of a test
+      rec.args = L"(malformed chain: " + e.text + L")"; // a hand-built chain of a test
     }
   }
   const bool argsPending = rec.args.empty();
   Application* app = findApplication(f.app);
   const Counters before = counters();
-  beginInteractionCall();  // user-break polls and the runaway guard count per call
+  beginInteractionCall(); // user-break polls and the runaway guard count per call
   const size_t mark = eventCount();
   const int escapedBefore = escapedExceptions();
   tables().frames.push_back(std::move(owned));

@@ -253,8 +253,7 @@ int loadApplication(const std::wstring& given, Form form, std::wstring* errorOut
   }
 
   sendEntryMessage(*raw, AcRx::kInitAppMsg);
-  for (DocId doc : openDocuments())
-    withCurrentDocument(doc, [&] { sendEntryMessage(*raw, AcRx::kLoadDwgMsg); });
+  for (DocId doc : openDocuments()) withCurrentDocument(doc, [&] { sendEntryMessage(*raw, AcRx::kLoadDwgMsg); });
   return raw->id;
 }
 

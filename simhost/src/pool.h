@@ -16,7 +16,7 @@
 namespace simhost::detail {
 
 class BlockPool {
- public:
+public:
   explicit BlockPool(size_t size)
       : size_((size + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t)) {}
   void* take() {
@@ -41,7 +41,7 @@ class BlockPool {
     free_ = f;
   }
 
- private:
+private:
   struct Free {
     Free* next;
   };

@@ -82,9 +82,12 @@ void formatFloat(std::wstring& out, double v, wchar_t conv, Spec sp) {
     std::to_chars_result res{};
     const int prec = sp.precision < 0 ? 6 : sp.precision;
     switch (conv) {
-    case L'f': case L'F': res = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, prec); break;
-    case L'e': case L'E': res = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, prec); break;
-    case L'a': case L'A':
+    case L'f':
+    case L'F': res = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, prec); break;
+    case L'e':
+    case L'E': res = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, prec); break;
+    case L'a':
+    case L'A':
       res = sp.precision < 0 ? std::to_chars(buf, buf + sizeof buf, a, std::chars_format::hex)
                              : std::to_chars(buf, buf + sizeof buf, a, std::chars_format::hex, prec);
       break;
@@ -180,29 +183,36 @@ std::wstring formatHost(const ACHAR* format, va_list ap) {
     else if (*p == L'w') len = Length::w, ++p;
     const wchar_t conv = *p;
     switch (conv) {
-    case L'd': case L'i': {
+    case L'd':
+    case L'i': {
       long long v;
       switch (len) {
       case Length::hh: v = static_cast<signed char>(va_arg(ap, int)); break;
       case Length::h: v = static_cast<short>(va_arg(ap, int)); break;
       case Length::l: v = va_arg(ap, long); break;
       case Length::ll: v = va_arg(ap, long long); break;
-      case Length::z: case Length::t: v = va_arg(ap, ptrdiff_t); break;
+      case Length::z:
+      case Length::t: v = va_arg(ap, ptrdiff_t); break;
       case Length::j: v = va_arg(ap, intmax_t); break;
       default: v = va_arg(ap, int); break;
       }
-      const unsigned long long mag = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+      const unsigned long long mag =
+          v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
       formatInteger(out, mag, v < 0, true, 10, false, sp);
       break;
     }
-    case L'u': case L'o': case L'x': case L'X': {
+    case L'u':
+    case L'o':
+    case L'x':
+    case L'X': {
       unsigned long long v;
       switch (len) {
       case Length::hh: v = static_cast<unsigned char>(va_arg(ap, unsigned)); break;
       case Length::h: v = static_cast<unsigned short>(va_arg(ap, unsigned)); break;
       case Length::l: v = va_arg(ap, unsigned long); break;
       case Length::ll: v = va_arg(ap, unsigned long long); break;
-      case Length::z: case Length::t: v = va_arg(ap, size_t); break;
+      case Length::z:
+      case Length::t: v = va_arg(ap, size_t); break;
       case Length::j: v = va_arg(ap, uintmax_t); break;
       default: v = va_arg(ap, unsigned); break;
       }
@@ -210,12 +220,20 @@ std::wstring formatHost(const ACHAR* format, va_list ap) {
       formatInteger(out, v, false, false, base, conv == L'X', sp);
       break;
     }
-    case L'f': case L'F': case L'e': case L'E': case L'g': case L'G': case L'a': case L'A': {
+    case L'f':
+    case L'F':
+    case L'e':
+    case L'E':
+    case L'g':
+    case L'G':
+    case L'a':
+    case L'A': {
       const double v = len == Length::L ? static_cast<double>(va_arg(ap, long double)) : va_arg(ap, double);
       formatFloat(out, v, conv, sp);
       break;
     }
-    case L's': case L'S': {
+    case L's':
+    case L'S': {
       const bool wide = conv == L's' ? len != Length::h : (len == Length::l || len == Length::w);
       if (wide) {
         const wchar_t* s = va_arg(ap, const wchar_t*);
@@ -226,7 +244,8 @@ std::wstring formatHost(const ACHAR* format, va_list ap) {
       }
       break;
     }
-    case L'c': case L'C': {
+    case L'c':
+    case L'C': {
       const int c = va_arg(ap, int);
       const bool wide = conv == L'c' ? len != Length::h : (len == Length::l || len == Length::w);
       const wchar_t ch = wide ? static_cast<wchar_t>(c) : static_cast<wchar_t>(static_cast<unsigned char>(c));

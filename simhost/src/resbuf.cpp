@@ -9,13 +9,23 @@ namespace simhost::detail {
 
 ValueKind valueKind(int code) {
   switch (code) {
-  case RTREAL: case RTANG: return ValueKind::Real;
-  case RTPOINT: case RT3DPOINT: return ValueKind::Point;
+  case RTREAL:
+  case RTANG: return ValueKind::Real;
+  case RTPOINT:
+  case RT3DPOINT: return ValueKind::Point;
   case RTSHORT: return ValueKind::Short;
   case RTLONG: return ValueKind::Long;
-  case RTSTR: case RTDXF0: return ValueKind::String;
-  case RTENAME: case RTPICKS: return ValueKind::Name;
-  case RTNONE: case RTVOID: case RTLB: case RTLE: case RTDOTE: case RTNIL: case RTT: return ValueKind::None;
+  case RTSTR:
+  case RTDXF0: return ValueKind::String;
+  case RTENAME:
+  case RTPICKS: return ValueKind::Name;
+  case RTNONE:
+  case RTVOID:
+  case RTLB:
+  case RTLE:
+  case RTDOTE:
+  case RTNIL:
+  case RTT: return ValueKind::None;
   default: break;
   }
   if (code == -4) return ValueKind::String;
@@ -100,9 +110,7 @@ int acutRelRb(resbuf* rb) {
   return RTNORM;
 }
 
-ACHAR* acutNewString(const ACHAR* text) {
-  return text ? newString(text) : nullptr;
-}
+ACHAR* acutNewString(const ACHAR* text) { return text ? newString(text) : nullptr; }
 
 void acutDelString(ACHAR*& text) {
   if (!text) return;

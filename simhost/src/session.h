@@ -23,7 +23,7 @@ struct Application {
   bool brx = false;
   EntryPointFn entry = nullptr;
   OdRxModule* module = nullptr;
-  void* createModule = nullptr;     // odrxCreateModuleObject
+  void* createModule = nullptr; // odrxCreateModuleObject
   void* appPointer() { return this; }
 };
 
@@ -36,7 +36,7 @@ std::vector<Application*> applications();
 // with kRetError.
 int sendEntryMessage(Application& app, int msg);
 
-void resetLoader();  // unloads every application
+void resetLoader(); // unloads every application
 
 // The application whose code runs now (innermost), or null.
 Application* runningApplication();
@@ -51,7 +51,7 @@ void noteEscapedException(const std::wstring& where, const std::wstring& what);
 
 // ---- per-drawing LISP tables and invocation (lisptable.cpp) -------------------
 struct FunctionEntry {
-  std::wstring name;   // as registered
+  std::wstring name; // as registered
   int app = 0;
   int code = 0;
   int (*direct)() = nullptr;

@@ -59,7 +59,7 @@ double nowJulian() {
 }
 
 struct Variables {
-  std::map<std::wstring, VarDef> defs;                  // by upper-case name
+  std::map<std::wstring, VarDef> defs; // by upper-case name
   std::map<std::wstring, VarValue> session;
   std::map<DocId, std::map<std::wstring, VarValue>> drawings;
   std::map<std::wstring, std::pair<VariableGetter, VariableSetter>> overrides;
@@ -135,7 +135,8 @@ bool readItem(const resbuf* rb, short wanted, VarValue& out) {
   switch (wanted) {
   case RTSHORT: out.i = rb->resval.rint; break;
   case RTREAL: out.r = rb->resval.rreal; break;
-  case RTPOINT: case RT3DPOINT:
+  case RTPOINT:
+  case RT3DPOINT:
     for (int k = 0; k < 3; ++k) out.pt[k] = rb->resval.rpoint[k];
     if (wanted == RTPOINT) out.pt[2] = 0;
     break;
@@ -202,10 +203,11 @@ int acedGetVar(const ACHAR* sym, resbuf* result) {
   switch (v.type) {
   case RTSHORT: result->resval.rint = v.i; break;
   case RTREAL: result->resval.rreal = v.r; break;
-  case RTPOINT: case RT3DPOINT:
+  case RTPOINT:
+  case RT3DPOINT:
     for (int k = 0; k < 3; ++k) result->resval.rpoint[k] = v.pt[k];
     break;
-  case RTSTR: result->resval.rstring = newString(v.s); break;  // the caller frees it (acutDelString)
+  case RTSTR: result->resval.rstring = newString(v.s); break; // the caller frees it (acutDelString)
   default: return RTERROR;
   }
   return RTNORM;

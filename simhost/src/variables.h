@@ -7,7 +7,7 @@
 namespace simhost::detail {
 
 struct VarValue {
-  short type = RTNONE;  // RTSHORT, RTREAL, RTPOINT, RT3DPOINT or RTSTR
+  short type = RTNONE; // RTSHORT, RTREAL, RTPOINT, RT3DPOINT or RTSTR
   short i = 0;
   double r = 0.0;
   double pt[3] = {0, 0, 0};

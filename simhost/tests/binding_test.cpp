@@ -40,8 +40,9 @@ TEST_F(Binding, LastResultCallWinsAndVoidStaysDistinctFromNil) {
 
 TEST_F(Binding, ArgumentsBecomeItemsAndComeBackUnchanged) {
   const Counters before = counters();
-  EXPECT_EQ(evalLisp(L"(probe_echo 1 70000 -32768 2.5 \"s\\n\" '(1 2) '(1 2 3) '(1 2 3 4) '((0 0 10) 5.0) nil T '(1 . 2))"),
-            L"(1 70000 -32768 2.5 \"s\\n\" (1.0 2.0) (1.0 2.0 3.0) (1 2 3 4) ((0.0 0.0 10.0) 5.0) nil T (1 . 2))");
+  EXPECT_EQ(
+      evalLisp(L"(probe_echo 1 70000 -32768 2.5 \"s\\n\" '(1 2) '(1 2 3) '(1 2 3 4) '((0 0 10) 5.0) nil T '(1 . 2))"),
+      L"(1 70000 -32768 2.5 \"s\\n\" (1.0 2.0) (1.0 2.0 3.0) (1 2 3 4) ((0.0 0.0 10.0) 5.0) nil T (1 . 2))");
   const CallRecord r = lastCall();
   EXPECT_TRUE(r.argsFetched);
   EXPECT_EQ(r.delta, Counters{}) << "the dispatcher released the chain it was handed";

@@ -60,10 +60,10 @@ TEST_F(Classes, ManyReadersOrOneWriterAndCloseEndsTheOpen) {
 TEST_F(Classes, TablesAddFindAndRefuseRecordsAndShareTheListInterface) {
   const AcDbObjectId id = addLayer(L"Kadaster");
   ASSERT_FALSE(id.isNull());
-  EXPECT_TRUE(addLayer(L"KADASTER").isNull());  // names compare without case
+  EXPECT_TRUE(addLayer(L"KADASTER").isNull()); // names compare without case
   EXPECT_TRUE(addLayer(L"bad<name").isNull());
   resbuf* rb = acdbTblSearch(L"LAYER", L"kadaster", 0);
-  ASSERT_NE(rb, nullptr);  // visible to the list interface
+  ASSERT_NE(rb, nullptr); // visible to the list interface
   acutRelRb(rb);
 
   AcDbLayerTable* table = nullptr;
@@ -95,7 +95,7 @@ TEST_F(Classes, EntitiesTakeLayerAndXdataAndReadBackThroughBothInterfaces) {
   EXPECT_EQ(point->setLayer(layer), Acad::eOk);
   EXPECT_EQ(point->setXData(unregistered), Acad::eRegappIdNotFound);
   EXPECT_EQ(point->setXData(xdata), Acad::eOk);
-  EXPECT_EQ(point->close(), Acad::eNotInDatabase);  // still its maker's
+  EXPECT_EQ(point->close(), Acad::eNotInDatabase); // still its maker's
   const AcDbObjectId pid = append(point);
   ASSERT_FALSE(pid.isNull());
 
@@ -174,7 +174,7 @@ TEST_F(Classes, CommandStackRefusesDuplicatesAndRemovesByGroup) {
   EXPECT_TRUE(simhost::runCommand(L"_one"));
   EXPECT_TRUE(simhost::runCommand(L"two"));
   simhost::setTransparentContext(true);
-  EXPECT_TRUE(simhost::runCommand(L"One"));  // known, but refused while another command waits
+  EXPECT_TRUE(simhost::runCommand(L"One")); // known, but refused while another command waits
   EXPECT_TRUE(simhost::runCommand(L"Two"));
   simhost::setTransparentContext(false);
   EXPECT_EQ(runs, 3);
@@ -289,7 +289,7 @@ TEST_F(Classes, SettingTheCurrentViewSetsTheViewVariablesAndIsLogged) {
   for (const auto& e : simhost::events(mark))
     if (e.kind == simhost::EventKind::View) logged.push_back(e.text);
   EXPECT_EQ(logged, (std::vector<std::wstring>{L"set current view centre (152300.0 171200.0) height 40.0 width 60.0",
-                                                L"updateExt exact"}));
+                                               L"updateExt exact"}));
   view.setHeight(0);
   EXPECT_EQ(acedSetCurrentView(&view, nullptr), Acad::eInvalidInput);
 }

@@ -53,10 +53,8 @@ std::wstring field(const ads_name e, int code) {
   for (resbuf* r = rb; r; r = r->rbnext)
     if (r->restype == code) {
       if (code == 1 || code == 2) out = r->resval.rstring;
-      else if (code == 10)
-        out = std::to_wstring(r->resval.rpoint[0]) + L"," + std::to_wstring(r->resval.rpoint[1]);
-      else if (code == 50)
-        out = std::to_wstring(r->resval.rreal);
+      else if (code == 10) out = std::to_wstring(r->resval.rpoint[0]) + L"," + std::to_wstring(r->resval.rpoint[1]);
+      else if (code == 50) out = std::to_wstring(r->resval.rreal);
     }
   acutRelRb(rb);
   return out;
@@ -91,8 +89,8 @@ TEST_F(Cmd, InsertMakesAttributesInDefinitionOrder) {
                                        RTSTR, L"0", RTSTR, L"only one", 0)},
       {"too many values", acutBuildList(RTSTR, L"_INSERT", RTSTR, L"LP_POINT", RTSTR, L"1,2", RTSTR, L"1", RTSTR, L"1",
                                         RTSTR, L"0", RTSTR, L"a", RTSTR, L"b", RTSTR, L"c", 0)},
-      {"missing block", acutBuildList(RTSTR, L"_INSERT", RTSTR, L"NOPE", RTSTR, L"1,2", RTSTR, L"1", RTSTR, L"1",
-                                      RTSTR, L"0", 0)},
+      {"missing block",
+       acutBuildList(RTSTR, L"_INSERT", RTSTR, L"NOPE", RTSTR, L"1,2", RTSTR, L"1", RTSTR, L"1", RTSTR, L"0", 0)},
       {"bad point text", acutBuildList(RTSTR, L"_INSERT", RTSTR, L"LP_POINT", RTSTR, L"1;2", RTSTR, L"1", RTSTR, L"1",
                                        RTSTR, L"0", RTSTR, L"a", RTSTR, L"b", 0)},
       {"comma decimal scale", acutBuildList(RTSTR, L"_INSERT", RTSTR, L"LP_POINT", RTSTR, L"1,2", RTSTR, L"1,5", RTSTR,
@@ -116,7 +114,9 @@ TEST_F(Cmd, InsertFindsTheBlockInSupportFolders) {
   make(acutBuildList(RTDXF0, L"CIRCLE", 10, a, 40, 1.0, 0));
   std::string text;
   ASSERT_TRUE(simhost::drawingText(blockDoc, text));
-  const std::string attdef = "0\r\nATTDEF\r\n8\r\n0\r\n10\r\n1.0\r\n20\r\n0.0\r\n30\r\n0.0\r\n40\r\n1.0\r\n1\r\n\r\n3\r\nn\r\n2\r\nNR\r\n70\r\n0\r\n";
+  const std::string attdef =
+      "0\r\nATTDEF\r\n8\r\n0\r\n10\r\n1.0\r\n20\r\n0.0\r\n30\r\n0.0\r\n40\r\n1."
+      "0\r\n1\r\n\r\n3\r\nn\r\n2\r\nNR\r\n70\r\n0\r\n";
   text.insert(text.find("0\r\nENDSEC\r\n0\r\nSECTION\r\n2\r\nOBJECTS"), attdef);
   std::ofstream(dir / "DW_POINT.dxf", std::ios::binary) << text;
   simhost::closeDrawing(blockDoc);

@@ -31,8 +31,8 @@ int make(resbuf* list) {
 }
 
 TEST_F(Db, NewDrawingHoldsTheStandardRecords) {
-  for (auto [table, name] : {std::pair{L"LAYER", L"0"}, {L"LTYPE", L"continuous"}, {L"STYLE", L"STANDARD"},
-                             {L"APPID", L"acad"}}) {
+  for (auto [table, name] :
+       {std::pair{L"LAYER", L"0"}, {L"LTYPE", L"continuous"}, {L"STYLE", L"STANDARD"}, {L"APPID", L"acad"}}) {
     resbuf* rb = acdbTblSearch(table, name, 0);
     EXPECT_NE(rb, nullptr) << table;
     acutRelRb(rb);
@@ -47,8 +47,8 @@ TEST_F(Db, NewDrawingHoldsTheStandardRecords) {
 TEST_F(Db, PointWithXDataOfRegisteredApplication) {
   EXPECT_EQ(acdbRegApp(L"SARVIK_PUNTEN"), RTNORM);
   const ads_point p{10.5, 20.25, 3.0};
-  ASSERT_EQ(make(acutBuildList(RTDXF0, L"POINT", 8, L"PT", 62, 3, 10, p, -3, 1001, L"sarvik_punten", 1000,
-                               L"12.30", -3, 1001, L"SARVIK_PUNTEN", 1000, L"17", 1070, 5, 0)),
+  ASSERT_EQ(make(acutBuildList(RTDXF0, L"POINT", 8, L"PT", 62, 3, 10, p, -3, 1001, L"sarvik_punten", 1000, L"12.30", -3,
+                               1001, L"SARVIK_PUNTEN", 1000, L"17", 1070, 5, 0)),
             RTNORM);
   ads_name e;
   ASSERT_EQ(acdbEntLast(e), RTNORM);
@@ -126,19 +126,18 @@ TEST_F(Db, ModifyReplacesGivenGroupsAndXDataPerApplication) {
   acdbRegApp(L"A1");
   acdbRegApp(L"A2");
   const ads_point p{1, 2, 0}, q{3, 4, 0}, r{5, 6, 0};
-  ASSERT_EQ(make(acutBuildList(RTDXF0, L"TEXT", 10, p, 1, L"old", -3, 1001, L"A1", 1000, L"a", 1001, L"A2", 1070, 1,
-                               0)),
-            RTNORM);
+  ASSERT_EQ(
+      make(acutBuildList(RTDXF0, L"TEXT", 10, p, 1, L"old", -3, 1001, L"A1", 1000, L"a", 1001, L"A2", 1070, 1, 0)),
+      RTNORM);
   ads_name t;
   acdbEntLast(t);
   struct Case {
     const char* what;
     resbuf* list;
     int rc;
-    const wchar_t* expected;  // the list after, with xdata of every application
+    const wchar_t* expected; // the list after, with xdata of every application
   } cases[] = {
-      {"group 1 replaced, others kept",
-       acutBuildList(-1, t, RTDXF0, L"TEXT", 1, L"new", 62, 4, 0), RTNORM,
+      {"group 1 replaced, others kept", acutBuildList(-1, t, RTDXF0, L"TEXT", 1, L"new", 62, 4, 0), RTNORM,
        L"(8 \"0\")(62 4)(100 \"AcDbText\")(10 1 2 0)(40 2.5)(1 \"new\")(50 0)(7 \"Standard\")(72 0)(11 1 2 0)"
        L"(100 \"AcDbText\")(73 0)(-3)(1001 \"A1\")(1000 \"a\")(1001 \"A2\")(1070 1)"},
       {"one application's xdata replaced", acutBuildList(-1, t, RTDXF0, L"TEXT", -3, 1001, L"A2", 1070, 9, 0), RTNORM,
@@ -166,7 +165,8 @@ TEST_F(Db, ModifyReplacesGivenGroupsAndXDataPerApplication) {
   resbuf* mod = acutBuildList(-1, pl, RTDXF0, L"LWPOLYLINE", 10, r, 10, q, 10, p, 0);
   EXPECT_EQ(acdbEntMod(mod), RTNORM);
   acutRelRb(mod);
-  EXPECT_NE(entget(pl).find(L"(90 3)(70 0)(38 0)(10 5 6 0)(42 0.5)(10 3 4 0)(42 0)(10 1 2 0)(42 0)"), std::wstring::npos)
+  EXPECT_NE(entget(pl).find(L"(90 3)(70 0)(38 0)(10 5 6 0)(42 0.5)(10 3 4 0)(42 0)(10 1 2 0)(42 0)"),
+            std::wstring::npos)
       << std::string(entget(pl).begin(), entget(pl).end());
 
   // Faults: the next modification is refused.
@@ -221,7 +221,8 @@ TEST_F(Db, WalkingComplexEntitiesErasingAndRestoring) {
     acdbEntNext(pl, v);
     return entget(v);
   }();
-  EXPECT_NE(vertex.find(L"(8 \"PL\")(100 \"AcDbVertex\")(100 \"AcDb2dVertex\")(10 0 0 0)(42 1)(70 0)"), std::wstring::npos)
+  EXPECT_NE(vertex.find(L"(8 \"PL\")(100 \"AcDbVertex\")(100 \"AcDb2dVertex\")(10 0 0 0)(42 1)(70 0)"),
+            std::wstring::npos)
       << "vertices take the layer of their polyline";
 
   EXPECT_EQ(acdbEntDel(pl), RTNORM);
@@ -258,7 +259,8 @@ TEST_F(Db, BlocksAndTablesThroughLists) {
   resbuf* b = acdbTblSearch(L"block", L"b1", 0);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(render(b), L"(0 \"BLOCK\")(2 \"B1\")(70 0)(10 0 0 0)(-2 <name>)");
-  ads_name first{b->rbnext->rbnext->rbnext->rbnext->resval.rlname[0], b->rbnext->rbnext->rbnext->rbnext->resval.rlname[1]};
+  ads_name first{b->rbnext->rbnext->rbnext->rbnext->resval.rlname[0],
+                 b->rbnext->rbnext->rbnext->rbnext->resval.rlname[1]};
   acutRelRb(b);
   EXPECT_NE(entget(first).find(L"(0 \"POINT\")"), std::wstring::npos);
   ads_name second;
@@ -266,8 +268,8 @@ TEST_F(Db, BlocksAndTablesThroughLists) {
   EXPECT_NE(entget(second).find(L"(0 \"LINE\")"), std::wstring::npos);
   EXPECT_EQ(acdbEntNext(second, second), RTERROR) << "and ends with it";
   EXPECT_EQ(make(acutBuildList(RTDXF0, L"INSERT", 2, L"b1", 10, o, 0)), RTNORM);
-  EXPECT_EQ(make(acutBuildList(RTDXF0, L"STYLE", 2, L"S1", 70, 0, 40, 0.0, 41, 1.0, 50, 0.0, 71, 0, 42, 2.5, 3,
-                               L"txt", 4, L"", 0)),
+  EXPECT_EQ(make(acutBuildList(RTDXF0, L"STYLE", 2, L"S1", 70, 0, 40, 0.0, 41, 1.0, 50, 0.0, 71, 0, 42, 2.5, 3, L"txt",
+                               4, L"", 0)),
             RTNORM);
   EXPECT_EQ(make(acutBuildList(RTDXF0, L"STYLE", 2, L"s1", 0)), RTERROR) << "duplicate style";
   EXPECT_EQ(make(acutBuildList(RTDXF0, L"LAYER", 2, L"L1", 62, 3, 6, L"CONTINUOUS", 70, 0, 0)), RTNORM);
@@ -303,7 +305,7 @@ TEST_F(Db, MalformedListsAreRefusedByEveryCall) {
   struct Case {
     const char* what;
     resbuf* list;
-    bool structural;  // malformed as any list, not only as entity data
+    bool structural; // malformed as any list, not only as entity data
   } cases[] = {
       {"string item without text", nullText(), true},
       {"list markers inside", acutBuildList(RTDXF0, L"POINT", RTLB, 10, p, RTLE, 0), true},

@@ -7,7 +7,7 @@
 
 namespace {
 
-char g_module;  // stands for a plug-in's module handle
+char g_module; // stands for a plug-in's module handle
 
 const SimDialogControl kControls[] = {{7, kTreeView, L"", nullptr}, {IDCANCEL, kPushButton, L"Cancel", nullptr}};
 const SimDialogTemplate kTemplate = {50, L"Probe", L"MS Shell Dlg", 8, 100, 100, kControls, 2};
@@ -95,14 +95,28 @@ TEST_F(Dialogs, AnEditorHandOverLeftOpenIsALeftoverAndUnmatchedStepsAreFailures)
     std::vector<std::wstring> events;
     long open;
   } cases[] = {
-      {"balanced", [](Probe& p) { p.BeginEditorCommand(); p.CompleteEditorCommand(); },
-       {L"BeginEditorCommand", L"CompleteEditorCommand (dialog back)"}, 0},
-      {"cancelled", [](Probe& p) { p.BeginEditorCommand(); p.CancelEditorCommand(); },
-       {L"BeginEditorCommand", L"CancelEditorCommand"}, 0},
-      {"left open", [](Probe& p) { p.BeginEditorCommand(); },
-       {L"BeginEditorCommand", L"dialog left editor hand-overs +1"}, 1},
-      {"complete without begin", [](Probe& p) { p.CompleteEditorCommand(); },
-       {L"CompleteEditorCommand without BeginEditorCommand"}, 0},
+      {"balanced",
+       [](Probe& p) {
+         p.BeginEditorCommand();
+         p.CompleteEditorCommand();
+       },
+       {L"BeginEditorCommand", L"CompleteEditorCommand (dialog back)"},
+       0},
+      {"cancelled",
+       [](Probe& p) {
+         p.BeginEditorCommand();
+         p.CancelEditorCommand();
+       },
+       {L"BeginEditorCommand", L"CancelEditorCommand"},
+       0},
+      {"left open",
+       [](Probe& p) { p.BeginEditorCommand(); },
+       {L"BeginEditorCommand", L"dialog left editor hand-overs +1"},
+       1},
+      {"complete without begin",
+       [](Probe& p) { p.CompleteEditorCommand(); },
+       {L"CompleteEditorCommand without BeginEditorCommand"},
+       0},
   };
   for (const Case& c : cases) {
     simhost::resetSession(true);

@@ -25,7 +25,7 @@ TEST(Documents, HooksSeeOpeningAndClosingInOrderWithTheDocumentCurrent) {
   EXPECT_TRUE(closeDocument(second));
   const std::wstring s = std::to_wstring(second), f = std::to_wstring(first);
   EXPECT_EQ(seen, (std::vector<std::wstring>{L"created" + s + L"@" + s, L"opened" + s + L"@" + s,
-                                              L"closing" + s + L"@" + s, L"destroyed" + s + L"@" + f}));
+                                             L"closing" + s + L"@" + s, L"destroyed" + s + L"@" + f}));
   EXPECT_EQ(currentDocument(), first);
   EXPECT_FALSE(closeDocument(second));
   EXPECT_FALSE(setCurrentDocument(second));

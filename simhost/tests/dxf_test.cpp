@@ -29,8 +29,12 @@ std::wstring dump() {
     acutRelRb(rb);
   }
   acutRelRb(all);
-  for (auto [t, n] : {std::pair{L"LAYER", L"TIN"}, {L"LAYER", L"OFF"}, {L"STYLE", L"NARROW"}, {L"APPID", L"SARVIK_PUNTEN"},
-                      {L"BLOCK", L"LP_POINT"}, {L"LTYPE", L"DASHED"}}) {
+  for (auto [t, n] : {std::pair{L"LAYER", L"TIN"},
+                      {L"LAYER", L"OFF"},
+                      {L"STYLE", L"NARROW"},
+                      {L"APPID", L"SARVIK_PUNTEN"},
+                      {L"BLOCK", L"LP_POINT"},
+                      {L"LTYPE", L"DASHED"}}) {
     resbuf* rb = acdbTblSearch(t, n, 0);
     out += render(rb) + L"\n";
     acutRelRb(rb);
@@ -55,7 +59,8 @@ std::wstring checker() {
 
 // Runs the independent reader; answers its exit status and output.
 int ezdxf(const std::string& verb, const fs::path& file, std::string& output) {
-  const std::string cmd = "/usr/bin/python3 " + fs::path(checker()).string() + " " + verb + " " + file.string() + " 2>&1";
+  const std::string cmd =
+      "/usr/bin/python3 " + fs::path(checker()).string() + " " + verb + " " + file.string() + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return -1;
   char buf[4096];
@@ -102,8 +107,8 @@ struct Dxf : ::testing::Test {
     make(acutBuildList(RTDXF0, L"ENDBLK", 0));
 
     const ads_point p{0.1, 1.0 / 3.0, 1e-300};
-    make(acutBuildList(RTDXF0, L"POINT", 8, L"PT", 62, 3, 10, p, -3, 1001, L"SARVIK_PUNTEN", 1000, L"12.30",
-                       1002, L"{", 1070, 5, 1071, 70000, 1040, 2.5, 1010, p, 1002, L"}", 1001, L"TIMBRIX_DTM", 1000,
+    make(acutBuildList(RTDXF0, L"POINT", 8, L"PT", 62, 3, 10, p, -3, 1001, L"SARVIK_PUNTEN", 1000, L"12.30", 1002, L"{",
+                       1070, 5, 1071, 70000, 1040, 2.5, 1010, p, 1002, L"}", 1001, L"TIMBRIX_DTM", 1000,
                        L"\u00e9t\u00e9 \u20ac", 0));
     const ads_point l1{-1e6, 2.5, 3}, l2{7, 8, 9};
     make(acutBuildList(RTDXF0, L"LINE", 6, L"DASHED", 62, 1, 10, l1, 11, l2, 0));
@@ -123,8 +128,8 @@ struct Dxf : ::testing::Test {
     make(acutBuildList(RTDXF0, L"VERTEX", 10, w1, 70, 32, 0));
     make(acutBuildList(RTDXF0, L"SEQEND", 0));
     const ads_point ip{100, 200, 0};
-    make(acutBuildList(RTDXF0, L"INSERT", 8, L"DW", 66, 1, 2, L"lp_point", 10, ip, 41, 2.0, 42, 2.0, 43, 1.0, 50,
-                       0.25, 0));
+    make(acutBuildList(RTDXF0, L"INSERT", 8, L"DW", 66, 1, 2, L"lp_point", 10, ip, 41, 2.0, 42, 2.0, 43, 1.0, 50, 0.25,
+                       0));
     make(acutBuildList(RTDXF0, L"ATTRIB", 10, ip, 40, 1.0, 1, L"P1", 2, L"NAME", 70, 0, 0));
     make(acutBuildList(RTDXF0, L"ATTRIB", 10, ip, 40, 1.0, 1, L"104.0000", 2, L"Z", 70, 0, 0));
     make(acutBuildList(RTDXF0, L"SEQEND", 0));
@@ -339,8 +344,8 @@ TEST_F(Dxf, TruncatedAndDamagedFilesNeverCrash) {
   for (size_t cut = 0; cut < text.size(); cut += 61) {
     for (int variant = 0; variant < 3; ++variant) {
       std::string damaged = text.substr(0, cut);
-      if (variant == 1) damaged += "\r\n999999\r\nx\r\n" + text.substr(cut);  // a bad group code inside
-      if (variant == 2) {  // the next x coordinate is no number: refused half-way through the records
+      if (variant == 1) damaged += "\r\n999999\r\nx\r\n" + text.substr(cut); // a bad group code inside
+      if (variant == 2) { // the next x coordinate is no number: refused half-way through the records
         damaged = text;
         const size_t at = damaged.find("\r\n10\r\n", cut);
         if (at == std::string::npos) continue;

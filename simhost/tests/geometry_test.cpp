@@ -16,7 +16,7 @@ TEST(Geometry, IntersTable) {
     ads_point a1, a2, b1, b2;
     int teston;
     int rc;
-    ads_point out;  // expected when the lines meet
+    ads_point out; // expected when the lines meet
   } cases[] = {
       {"plan cross", {0, 0, 0}, {2, 2, 0}, {0, 2, 0}, {2, 0, 0}, 1, RTNORM, {1, 1, 0}},
       {"touching at an end counts", {0, 0, 0}, {1, 0, 0}, {1, -1, 0}, {1, 1, 0}, 1, RTNORM, {1, 0, 0}},
@@ -26,7 +26,13 @@ TEST(Geometry, IntersTable) {
       {"collinear", {0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, 0, RTERROR, {}},
       {"degenerate", {1, 1, 0}, {1, 1, 0}, {0, 0, 0}, {2, 2, 0}, 0, RTERROR, {}},
       {"skew far apart in 3D", {0, 0, 0}, {1, 0, 0}, {0.5, -1, 1}, {0.5, 1, 1}, 0, RTERROR, {}},
-      {"skew within 1e-6 of the length", {0, 0, 0}, {100, 0, 0}, {50, -50, 3e-5}, {50, 50, 3e-5}, 1, RTNORM,
+      {"skew within 1e-6 of the length",
+       {0, 0, 0},
+       {100, 0, 0},
+       {50, -50, 3e-5},
+       {50, 50, 3e-5},
+       1,
+       RTNORM,
        {50, 0, 1.5e-5}},
       {"same vertical plane", {0, 0, 0}, {10, 0, 10}, {0, 0, 5}, {10, 0, 5}, 1, RTNORM, {5, 0, 5}},
   };
@@ -65,13 +71,24 @@ TEST(Formatting, RToSTable) {
     int prec;
     const wchar_t* text;
   } cases[] = {
-      {12.8, 4, L"12.8000"},   {1250, 0, L"1250"},     {-100, 0, L"-100"},     {-2.8e-15, 0, L"0"},
-      {-0.4, 0, L"0"},         {0.5, 0, L"1"},         {-0.5, 0, L"-1"},       {2.5, 0, L"3"},
-      {1.005, 2, L"1.00"},     // 1.005 is 1.00499999999999989... in binary
-      {0.125, 2, L"0.13"},     // exact tie, away from zero
-      {-0.125, 2, L"-0.13"},   {104.0, 4, L"104.0000"}, {0.0, 3, L"0.000"},    {-0.0, 2, L"0.00"},
-      {123456789.123456789, 8, L"123456789.12345679"}, {1e20, 0, L"100000000000000000000"},
-      {9.9999, 3, L"10.000"},  {0.000049, 4, L"0.0000"},
+      {12.8, 4, L"12.8000"},
+      {1250, 0, L"1250"},
+      {-100, 0, L"-100"},
+      {-2.8e-15, 0, L"0"},
+      {-0.4, 0, L"0"},
+      {0.5, 0, L"1"},
+      {-0.5, 0, L"-1"},
+      {2.5, 0, L"3"},
+      {1.005, 2, L"1.00"}, // 1.005 is 1.00499999999999989... in binary
+      {0.125, 2, L"0.13"}, // exact tie, away from zero
+      {-0.125, 2, L"-0.13"},
+      {104.0, 4, L"104.0000"},
+      {0.0, 3, L"0.000"},
+      {-0.0, 2, L"0.00"},
+      {123456789.123456789, 8, L"123456789.12345679"},
+      {1e20, 0, L"100000000000000000000"},
+      {9.9999, 3, L"10.000"},
+      {0.000049, 4, L"0.0000"},
   };
   for (const auto& c : cases) {
     ACHAR buf[64];
@@ -103,9 +120,9 @@ TEST(Formatting, NumbersAreParsedInTheCLocaleWhateverTheProcessLocale) {
     const wchar_t* text;
     bool ok;
     double v;
-  } cases[] = {{L"1.5", true, 1.5},   {L" -2.25 ", true, -2.25}, {L".5", true, 0.5}, {L"1e3", true, 1000},
-               {L"+7", true, 7},      {L"1,5", false, 0},        {L"", false, 0},    {L"1.0x", false, 0},
-               {L"nan", false, 0},    {L"0x10", false, 0},       {L"1e999", false, 0}};
+  } cases[] = {{L"1.5", true, 1.5}, {L" -2.25 ", true, -2.25}, {L".5", true, 0.5},  {L"1e3", true, 1000},
+               {L"+7", true, 7},    {L"1,5", false, 0},        {L"", false, 0},     {L"1.0x", false, 0},
+               {L"nan", false, 0},  {L"0x10", false, 0},       {L"1e999", false, 0}};
   for (const auto& c : cases) {
     double v = -1;
     EXPECT_EQ(simhost::parseReal(c.text, v), c.ok) << (belgian ? "comma locale " : "") << c.text;

@@ -140,7 +140,7 @@ TEST_F(InputPoints, EventsReachTheMonitorsOfTheirDrawing) {
   EXPECT_EQ(speaks.seenDocument->drawing(), first);
   EXPECT_TRUE(speaks.seenComputed);
   EXPECT_EQ(speaks.seenIds, (std::vector<AcDbObjectId>{id, id}));
-  EXPECT_EQ(other.seenDocument, nullptr);  // another drawing's monitor is not called
+  EXPECT_EQ(other.seenDocument, nullptr); // another drawing's monitor is not called
   EXPECT_EQ(simhost::pointMonitorCount(first), 2);
   EXPECT_TRUE(simhost::fireInputPoint(999, true, {id}).empty());
 
@@ -150,8 +150,8 @@ TEST_F(InputPoints, EventsReachTheMonitorsOfTheirDrawing) {
   // A monitor still registered when its drawing goes is a leftover, never called again.
   EXPECT_FALSE(logged(simhost::EventKind::Leftover, L"input-point monitor"));
   ASSERT_TRUE(simhost::closeDrawing(second));
-  EXPECT_TRUE(logged(simhost::EventKind::Leftover, L"input-point monitor left registered in drawing " +
-                                                       std::to_wstring(second)));
+  EXPECT_TRUE(logged(simhost::EventKind::Leftover,
+                     L"input-point monitor left registered in drawing " + std::to_wstring(second)));
   EXPECT_EQ(simhost::pointMonitorCount(second), 0);
 }
 

@@ -83,10 +83,9 @@ TEST(Lisp, BadInputIsAnErrorNamingTheLine) {
 TEST(Lisp, EachTopLevelValueAndItsPrintedText) {
   simhost::resetSession(true);
   std::vector<std::wstring> seen;
-  const auto r = simhost::runLisp(L"(princ \"a\") (setq x 2) x",
-                                  [&](const std::wstring& printed, const std::wstring& value) {
-                                    seen.push_back(printed + L"|" + value);
-                                  });
+  const auto r = simhost::runLisp(
+      L"(princ \"a\") (setq x 2) x",
+      [&](const std::wstring& printed, const std::wstring& value) { seen.push_back(printed + L"|" + value); });
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(seen, (std::vector<std::wstring>{L"a|\"a\"", L"|2", L"|2"}));
 }

@@ -37,7 +37,7 @@ TEST(Printf, WideConventionAndConversions) {
 TEST(Printf, NumbersIgnoreTheProcessLocaleAndPercentNIsRefused) {
   const char* old = std::setlocale(LC_NUMERIC, nullptr);
   const std::string saved = old ? old : "C";
-  std::setlocale(LC_NUMERIC, "de_DE.UTF-8");  // may be missing; the C locale then stays
+  std::setlocale(LC_NUMERIC, "de_DE.UTF-8"); // may be missing; the C locale then stays
   EXPECT_EQ(formatHostText(L"%.4f", 12.8), L"12.8000");
   std::setlocale(LC_NUMERIC, saved.c_str());
   int n = 0;

@@ -5,8 +5,8 @@ TEST(ResultBuffers, BuildListReadsEachValueKindAndReleasesEverything) {
   const auto before = simhost::counters();
   const ads_point p3{1.5, 2.5, 3.5};
   const ads_point p2{4.0, 5.0, 6.0};
-  resbuf* list = acutBuildList(RTDXF0, L"POINT", 8, L"LAYER1", 62, 3, 10, p3, RTPOINT, p2, RTREAL, 2.25,
-                               RTLONG, 70000, -3, 1001, L"APP", RTLB, RTLE, 0);
+  resbuf* list = acutBuildList(RTDXF0, L"POINT", 8, L"LAYER1", 62, 3, 10, p3, RTPOINT, p2, RTREAL, 2.25, RTLONG, 70000,
+                               -3, 1001, L"APP", RTLB, RTLE, 0);
   ASSERT_NE(list, nullptr);
   const resbuf* rb = list;
   EXPECT_EQ(rb->restype, 0);

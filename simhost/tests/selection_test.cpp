@@ -42,7 +42,7 @@ TEST(Wildcards, MatchTable) {
       {L"TIN", L"~TIN", false, false},
       {L"DTM", L"~TIN", false, true},
       {L"TIN", L"~TIN,TIN", false, true},
-      {L"[x", L"[x", false, true},  // unmatched "[" is literal
+      {L"[x", L"[x", false, true}, // unmatched "[" is literal
       {L"a]", L"a[]]", false, true},
       {L"SURF_1", L"SURF_#", true, true},
       {L"surface", L"SURF", true, false},
@@ -50,9 +50,9 @@ TEST(Wildcards, MatchTable) {
   };
   for (const auto& c : cases) {
     const int rc = acutWcMatchEx(c.text, c.pattern, c.ignoreCase);
-    EXPECT_EQ(rc, c.match ? RTNORM : RTERROR) << "text \"" << std::string(c.text, c.text + wcslen(c.text))
-                                               << "\" pattern \""
-                                               << std::string(c.pattern, c.pattern + wcslen(c.pattern)) << "\"";
+    EXPECT_EQ(rc, c.match ? RTNORM : RTERROR)
+        << "text \"" << std::string(c.text, c.text + wcslen(c.text)) << "\" pattern \""
+        << std::string(c.pattern, c.pattern + wcslen(c.pattern)) << "\"";
     if (!c.ignoreCase) {
       EXPECT_EQ(acutWcMatch(c.text, c.pattern), rc);
     }
@@ -65,7 +65,7 @@ struct Sel : ::testing::Test {
   int previous = 0;
   int doc = 0;
   simhost::Counters before;
-  std::vector<std::wstring> handles;  // creation order, by label
+  std::vector<std::wstring> handles; // creation order, by label
 
   void SetUp() override {
     previous = simhost::currentDrawing();
@@ -110,8 +110,8 @@ struct Sel : ::testing::Test {
   // e: LWPOLYLINE with a bulge; f: POINT in paper space; g: LINE erased later.
   void fixture() {
     const ads_point p0{0, 0, 0}, p1{10, 0, 0}, p2{10, 10, 0}, p3{0, 10, 5};
-    add(acutBuildList(RTDXF0, L"3DFACE", 8, L"TIN_A", 10, p0, 11, p1, 12, p2, 13, p2, -3, 1001, L"TIMBRIX_DTM",
-                      1000, L"x", 0));
+    add(acutBuildList(RTDXF0, L"3DFACE", 8, L"TIN_A", 10, p0, 11, p1, 12, p2, 13, p2, -3, 1001, L"TIMBRIX_DTM", 1000,
+                      L"x", 0));
     record();
     const ads_point q0{20, 0, 0}, q1{30, 0, 0}, q2{30, 10, 0};
     add(acutBuildList(RTDXF0, L"3DFACE", 8, L"DW_POINT", 62, 1, 10, q0, 11, q1, 12, q2, 0));
@@ -153,14 +153,10 @@ TEST_F(Sel, FilterTable) {
       {"absent 6 is BYLAYER", L"X", [] { return acutBuildList(6, L"BYLAYER", 0); }, "abcef"},
       {"absent 67 is model space", L"X", [] { return acutBuildList(67, 0, 0); }, "abcde"},
       {"paper space", L"X", [] { return acutBuildList(67, 1, 0); }, "f"},
-      {"not", L"X",
-       [] { return acutBuildList(-4, L"<NOT", RTDXF0, L"POINT", -4, L"NOT>", 0); }, "abde"},
-      {"or", L"X",
-       [] { return acutBuildList(-4, L"<OR", RTDXF0, L"LINE", 8, L"PL", -4, L"OR>", 0); }, "de"},
+      {"not", L"X", [] { return acutBuildList(-4, L"<NOT", RTDXF0, L"POINT", -4, L"NOT>", 0); }, "abde"},
+      {"or", L"X", [] { return acutBuildList(-4, L"<OR", RTDXF0, L"LINE", 8, L"PL", -4, L"OR>", 0); }, "de"},
       {"and inside not", L"X",
-       [] {
-         return acutBuildList(-4, L"<NOT", -4, L"<AND", RTDXF0, L"3DFACE", 62, 1, -4, L"AND>", -4, L"NOT>", 0);
-       },
+       [] { return acutBuildList(-4, L"<NOT", -4, L"<AND", RTDXF0, L"3DFACE", 62, 1, -4, L"AND>", -4, L"NOT>", 0); },
        "acdef"},
       {"xdata application", L"X", [] { return acutBuildList(-3, 1001, L"timbrix_*", 0); }, "a"},
       {"filter beginning with -3 then type", L"X",
@@ -273,7 +269,7 @@ TEST_F(Sel, SetCallsNoMatchLimitAndFaults) {
   ASSERT_EQ(acedSSGet(L"X", nullptr, nullptr, nullptr, again), RTNORM);
   EXPECT_EQ(labels(ss), "abcdef");
   EXPECT_EQ(labels(again), "bcdef");
-  acdbEntDel(first);  // restores it
+  acdbEntDel(first); // restores it
 
   // Faults.
   simhost::failNextSSGet(RTCAN);

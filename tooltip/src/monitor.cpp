@@ -5,16 +5,15 @@
 #include "tooltip.h"
 
 const ACHAR* const TOOLTIP_AppNames[TOOLTIP_FIELDS] = {
-    L"SARVIK_NR",         L"SARVIK_STN",        L"SARVIK_BKB",        L"SARVIK_ELEV",
-    L"SARVIK_FEAT",       L"SARVIK_CONS",       L"SARVIK_ADMIN_FILE", L"SARVIK_ADMIN_DATE",
-    L"SARVIK_ADMIN_HOUR", L"SARVIK_LINE",       L"SARVIK_RL",         L"SARVIK_USER",
-    L"SARVIK_TYPE",       L"SARVIK_CQ3D",       L"SARVIK_CQPOS",      L"SARVIK_CQHEIGHT",
+    L"SARVIK_NR",         L"SARVIK_STN",  L"SARVIK_BKB",        L"SARVIK_ELEV",
+    L"SARVIK_FEAT",       L"SARVIK_CONS", L"SARVIK_ADMIN_FILE", L"SARVIK_ADMIN_DATE",
+    L"SARVIK_ADMIN_HOUR", L"SARVIK_LINE", L"SARVIK_RL",         L"SARVIK_USER",
+    L"SARVIK_TYPE",       L"SARVIK_CQ3D", L"SARVIK_CQPOS",      L"SARVIK_CQHEIGHT",
 };
 
 const ACHAR* const TOOLTIP_Captions[TOOLTIP_FIELDS] = {
-    L"Nr: ",       L"Stn: ",   L"Bkb: ",  L"Elev: ",       L"Feat: ",       L"Constr: ",
-    L"File: ",     L"Date: ",  L"Hour: ", L"Line: ",       L"Reflector: ",  L"UData: ",
-    L"Type: ",     L"Quality 3D: ", L"Quality xy: ", L"Quality z: ",
+    L"Nr: ",   L"Stn: ",  L"Bkb: ",       L"Elev: ",  L"Feat: ", L"Constr: ",     L"File: ",       L"Date: ",
+    L"Hour: ", L"Line: ", L"Reflector: ", L"UData: ", L"Type: ", L"Quality 3D: ", L"Quality xy: ", L"Quality z: ",
 };
 
 namespace {
@@ -73,9 +72,9 @@ My_IPM::My_IPM(bool attach, AcApDocument* document) : m_pDoc(nullptr) {
   m_text[0] = 0;
   for (int i = 0; i < TOOLTIP_FIELDS; ++i) {
     ACHAR value[MAIN_REGISTRY_TEXT];
-    m_fields[i].enabled = ReadRegistryString(HKEY_CURRENT_USER, TOOLTIP_SETTINGS_KEY, TOOLTIP_AppNames[i], value) ==
-                              RTNORM &&
-                          std::wcscmp(value, L"1") == 0;
+    m_fields[i].enabled =
+        ReadRegistryString(HKEY_CURRENT_USER, TOOLTIP_SETTINGS_KEY, TOOLTIP_AppNames[i], value) == RTNORM &&
+        std::wcscmp(value, L"1") == 0;
     copyText(m_fields[i].appName, TOOLTIP_NAME, TOOLTIP_AppNames[i]);
     copyText(m_fields[i].caption, TOOLTIP_NAME, TOOLTIP_Captions[i]);
   }
@@ -94,8 +93,8 @@ My_IPM::~My_IPM() {
     if (record->m_pIPM == this) record->m_pIPM = nullptr;
 }
 
-Acad::ErrorStatus My_IPM::monitorInputPoint(bool& appendToTooltipStr, ACHAR*& additionalTooltipString,
-                                            AcApDocument*, bool pointComputed, const AcDbObjectId* apertureEntities,
+Acad::ErrorStatus My_IPM::monitorInputPoint(bool& appendToTooltipStr, ACHAR*& additionalTooltipString, AcApDocument*,
+                                            bool pointComputed, const AcDbObjectId* apertureEntities,
                                             int apertureCount) {
   if (!pointComputed || apertureCount <= 0 || !apertureEntities) return Acad::eOk;
   m_text[0] = 0;

@@ -35,9 +35,9 @@ public:
   My_IPM(const My_IPM&) = delete;
   My_IPM& operator=(const My_IPM&) = delete;
 
-  Acad::ErrorStatus monitorInputPoint(bool& appendToTooltipStr, ACHAR*& additionalTooltipString,
-                                      AcApDocument* document, bool pointComputed,
-                                      const AcDbObjectId* apertureEntities, int apertureCount) override;
+  Acad::ErrorStatus monitorInputPoint(bool& appendToTooltipStr, ACHAR*& additionalTooltipString, AcApDocument* document,
+                                      bool pointComputed, const AcDbObjectId* apertureEntities,
+                                      int apertureCount) override;
   bool excludeFromOsnapCalculation(const AcDbObjectId* nestedEntity, int nestedCount, intptr_t gsMarker) override;
 
   AcApDocument* document() const { return m_pDoc; }

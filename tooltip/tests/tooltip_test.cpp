@@ -23,19 +23,19 @@ const wchar_t* const kKey = TOOLTIP_SETTINGS_KEY;
 static_assert(!std::is_copy_constructible_v<CDocData> && !std::is_copy_assignable_v<CDocData>);
 static_assert(!std::is_copy_constructible_v<My_IPM> && !std::is_copy_assignable_v<My_IPM>);
 
-const wchar_t* const kApps[16] = {
-    L"SARVIK_NR",         L"SARVIK_STN",        L"SARVIK_BKB",        L"SARVIK_ELEV",
-    L"SARVIK_FEAT",       L"SARVIK_CONS",       L"SARVIK_ADMIN_FILE", L"SARVIK_ADMIN_DATE",
-    L"SARVIK_ADMIN_HOUR", L"SARVIK_LINE",       L"SARVIK_RL",         L"SARVIK_USER",
-    L"SARVIK_TYPE",       L"SARVIK_CQ3D",       L"SARVIK_CQPOS",      L"SARVIK_CQHEIGHT"};
+const wchar_t* const kApps[16] = {L"SARVIK_NR",         L"SARVIK_STN",  L"SARVIK_BKB",        L"SARVIK_ELEV",
+                                  L"SARVIK_FEAT",       L"SARVIK_CONS", L"SARVIK_ADMIN_FILE", L"SARVIK_ADMIN_DATE",
+                                  L"SARVIK_ADMIN_HOUR", L"SARVIK_LINE", L"SARVIK_RL",         L"SARVIK_USER",
+                                  L"SARVIK_TYPE",       L"SARVIK_CQ3D", L"SARVIK_CQPOS",      L"SARVIK_CQHEIGHT"};
 const wchar_t* const kCaptions[16] = {
-    L"Nr: ",   L"Stn: ",  L"Bkb: ",   L"Elev: ",      L"Feat: ",      L"Constr: ",   L"File: ",     L"Date: ",
+    L"Nr: ",   L"Stn: ",  L"Bkb: ",       L"Elev: ",  L"Feat: ", L"Constr: ",     L"File: ",       L"Date: ",
     L"Hour: ", L"Line: ", L"Reflector: ", L"UData: ", L"Type: ", L"Quality 3D: ", L"Quality xy: ", L"Quality z: "};
 
 // The registry values of the field switches: every field named, "0" unless given.
 std::string fieldsReg(const std::map<std::string, std::string>& values) {
-  std::string reg = "Windows Registry Editor Version 5.00\r\n\r\n"
-                    "[HKEY_CURRENT_USER\\Software\\Sarvik bvba\\Sarvik\\settings\\FENRIK_TOOLTIP\\TOOLTIP]\r\n";
+  std::string reg =
+      "Windows Registry Editor Version 5.00\r\n\r\n"
+      "[HKEY_CURRENT_USER\\Software\\Sarvik bvba\\Sarvik\\settings\\FENRIK_TOOLTIP\\TOOLTIP]\r\n";
   for (const wchar_t* app : kApps) {
     const std::string n = narrow(app);
     auto it = values.find(n);
@@ -133,7 +133,7 @@ TEST_F(Tooltip, LoadRegistersTheCommandsAndSwitchesOn) {
 TEST_F(Tooltip, TextsOfSurveyPoints) {
   struct Case {
     std::map<std::string, std::string> fields;
-    std::vector<std::wstring> points;  // xdata of each POINT, in aperture order
+    std::vector<std::wstring> points; // xdata of each POINT, in aperture order
     std::wstring text;
   };
   const Case cases[] = {
@@ -154,7 +154,8 @@ TEST_F(Tooltip, TextsOfSurveyPoints) {
       {{{"SARVIK_ADMIN_FILE", "1"}},
        {L"(\"SARVIK_ADMIN_FILE\" (1000 . \"old\") (1000 . \"C:\\\\data\\\\2019\\\\job\\\\points.txt\"))"},
        L"File: C:\\...\\points.txt\n"},
-      {{{"SARVIK_ADMIN_FILE", "1"}}, {L"(\"SARVIK_ADMIN_FILE\" (1000 . \"C:\\\\a\\\\b\\\\c.txt\"))"},
+      {{{"SARVIK_ADMIN_FILE", "1"}},
+       {L"(\"SARVIK_ADMIN_FILE\" (1000 . \"C:\\\\a\\\\b\\\\c.txt\"))"},
        L"File: C:\\...\\c.txt\n"},
       {{{"SARVIK_ADMIN_FILE", "1"}}, {L"(\"SARVIK_ADMIN_FILE\" (1070 . 3))"}, L"File: \n"},
       // Only "1" switches a field on.
@@ -252,7 +253,7 @@ TEST_F(Tooltip, OffAndOnAgain) {
   load();
   const int dwg = simhost::currentDrawing();
   const AcDbObjectId pt = point(L"(\"SARVIK_NR\" (1000 . \"4\")) (\"SARVIK_ELEV\" (1000 . \"2.5\"))");
-  for (int round = 0; round < 2; ++round) {  // TTOFF also when already off
+  for (int round = 0; round < 2; ++round) { // TTOFF also when already off
     const size_t mark = simhost::eventCount();
     ASSERT_TRUE(simhost::runCommand(L"TTOFF"));
     EXPECT_EQ(simhost::printedText(mark), L"\nSarvik TOOLTIP is OFF");
@@ -263,7 +264,7 @@ TEST_F(Tooltip, OffAndOnAgain) {
   }
   // The switches are read again by the new monitor.
   setFields({{"SARVIK_ELEV", "1"}});
-  for (int round = 0; round < 2; ++round) {  // a second TTON keeps the one monitor
+  for (int round = 0; round < 2; ++round) { // a second TTON keeps the one monitor
     const size_t mark = simhost::eventCount();
     ASSERT_TRUE(simhost::runCommand(L"TTON"));
     EXPECT_EQ(simhost::printedText(mark), L"\nSarvik TOOLTIP is ON");
@@ -284,7 +285,7 @@ TEST_F(Tooltip, MonitorPerDrawing) {
   const AcDbObjectId p2 = point(L"(\"SARVIK_NR\" (1000 . \"second\"))");
   EXPECT_EQ(simhost::pointMonitorCount(first), 1);
   EXPECT_EQ(simhost::pointMonitorCount(second), 1);
-  ASSERT_TRUE(simhost::runCommand(L"TTOFF"));  // in the second drawing only
+  ASSERT_TRUE(simhost::runCommand(L"TTOFF")); // in the second drawing only
   EXPECT_EQ(simhost::pointMonitorCount(second), 0);
   const auto answers = simhost::fireInputPoint(first, true, {p1});
   ASSERT_EQ(answers.size(), 1u);
@@ -306,7 +307,8 @@ TEST_F(Tooltip, ClosingADrawingRemovesItsMonitor) {
   EXPECT_EQ(simhost::pointMonitorCount(second), 0);
   bool removed = false;
   for (const auto& e : simhost::events(mark))
-    removed |= e.text == L"removePointMonitor drawing " + std::to_wstring(second) + L" application " + std::to_wstring(app);
+    removed |=
+        e.text == L"removePointMonitor drawing " + std::to_wstring(second) + L" application " + std::to_wstring(app);
   EXPECT_TRUE(removed);
   EXPECT_FALSE(anyLeftover());
   EXPECT_EQ(simhost::escapedExceptions(), 0);

@@ -260,7 +260,8 @@ void CFindPtDlg::ShowMatch() {
 }
 
 bool CFindPtDlg::DestroyWindow() {
-  if (m_cbMunicipality.GetCurSel() != CB_ERR && m_cbDivision.GetCurSel() != CB_ERR && m_cbSection.GetCurSel() != CB_ERR) {
+  if (m_cbMunicipality.GetCurSel() != CB_ERR && m_cbDivision.GetCurSel() != CB_ERR &&
+      m_cbSection.GetCurSel() != CB_ERR) {
     CString text;
     m_cbMunicipality.GetLBText(m_cbMunicipality.GetCurSel(), text);
     SetDialogData(L"CITY", text);

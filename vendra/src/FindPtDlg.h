@@ -12,9 +12,9 @@ namespace vendra {
 
 // Parcel number -> point, in the table's own order (not sorted).
 typedef std::unordered_map<std::wstring, AcDbObjectId> ParcelTable;
-typedef std::map<std::wstring, ParcelTable> SectionTable;    // SECTION -> parcels
-typedef std::map<std::wstring, SectionTable> DivisionTable;  // AFD -> sections
-typedef std::map<std::wstring, DivisionTable> ParcelIndex;   // CITY -> divisions
+typedef std::map<std::wstring, ParcelTable> SectionTable;   // SECTION -> parcels
+typedef std::map<std::wstring, SectionTable> DivisionTable; // AFD -> sections
+typedef std::map<std::wstring, DivisionTable> ParcelIndex;  // CITY -> divisions
 
 // The four keys of a parcel-number point's xdata of SARVIK_VADIZE, read as
 // string pairs (a key without a value stays empty; a key met twice keeps its
@@ -31,15 +31,15 @@ public:
   explicit CFindPtDlg(CWnd* parent = nullptr, void* resources = nullptr);
   ~CFindPtDlg() override;
 
-  CAcUiComboBox m_cbMunicipality;  // 1006
-  CAcUiComboBox m_cbDivision;      // 1007
-  CAcUiComboBox m_cbSection;       // 1008
+  CAcUiComboBox m_cbMunicipality; // 1006
+  CAcUiComboBox m_cbDivision;     // 1007
+  CAcUiComboBox m_cbSection;      // 1008
   std::unique_ptr<vendra::ParcelIndex> m_index;
-  CString m_strParcel;             // 1009
+  CString m_strParcel; // 1009
   std::vector<AcDbObjectId> m_matches;
   int m_nCurrent = 0;
-  CButton m_btnNext;               // 1011
-  CButton m_btnPrevious;           // 1012
+  CButton m_btnNext;     // 1011
+  CButton m_btnPrevious; // 1012
 
   bool OnInitDialog() override;
   void DoDataExchange(CDataExchange* dx) override;

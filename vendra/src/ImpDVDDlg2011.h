@@ -7,13 +7,13 @@ class CImpDVDDlg2011 : public CAcUiDialog {
 public:
   CImpDVDDlg2011(CWnd* parent = nullptr, void* resources = nullptr);
 
-  CString m_strMunicipality;       // shown in 1006
-  CComboBox m_cbDivision;          // 1007
-  CComboBox m_cbSection;           // 1008
-  CString m_strNameOrFilter;       // in: the municipality name; out after OK: the filter
-  int m_nDivision = 0;             // selected index of 1007
-  CString m_strSection = L"All";   // selected text of 1008
-  CMapStringToString m_divisions{10};  // division code -> division name
+  CString m_strMunicipality;          // shown in 1006
+  CComboBox m_cbDivision;             // 1007
+  CComboBox m_cbSection;              // 1008
+  CString m_strNameOrFilter;          // in: the municipality name; out after OK: the filter
+  int m_nDivision = 0;                // selected index of 1007
+  CString m_strSection = L"All";      // selected text of 1008
+  CMapStringToString m_divisions{10}; // division code -> division name
 
   bool OnInitDialog() override;
   void DoDataExchange(CDataExchange* dx) override;

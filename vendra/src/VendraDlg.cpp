@@ -53,8 +53,12 @@ bool CVendraDlg::OnInitDialog() {
 void CVendraDlg::OnBrowse() {
   ACHAR stored[260];
   if (acedGetCfg(L"AppData/Vendra/Folder", stored, 260) != RTNORM) stored[0] = 0;
-  SimBrowseInfo browse{this, nullptr, L"Selecteer te importeren DATA directory:", BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT,
-                       vendra::BrowseFolderCallback, reinterpret_cast<intptr_t>(stored)};
+  SimBrowseInfo browse{this,
+                       nullptr,
+                       L"Selecteer te importeren DATA directory:",
+                       BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT,
+                       vendra::BrowseFolderCallback,
+                       reinterpret_cast<intptr_t>(stored)};
   void* item = simBrowseForFolder(&browse);
   if (!item) return;
   ACHAR chosen[260];
@@ -89,7 +93,8 @@ void CVendraDlg::OnChangeFolder() {
       moreArchives = archives.FindNextFile();
       const CString divisionCode = archives.GetFileName().Left(5);
       CString divisionName;
-      if (divisionsAdded.count(divisionCode.str()) || !m_divisionFolders.Lookup(code + divisionCode, divisionName)) continue;
+      if (divisionsAdded.count(divisionCode.str()) || !m_divisionFolders.Lookup(code + divisionCode, divisionName))
+        continue;
       divisionsAdded.insert(divisionCode.str());
       HTREEITEM division = m_tree.InsertItem(divisionName, 0, 0, municipality);
       m_tree.SetItemData(division, reinterpret_cast<uintptr_t>(new CString(divisionCode)));

@@ -8,14 +8,14 @@ class CVendraDlg : public CAcUiDialog {
 public:
   CVendraDlg(CWnd* parent = nullptr, void* resources = nullptr);
 
-  CTreeCtrl m_tree;                          // 1000
-  CString m_strFolder;                       // 1004
+  CTreeCtrl m_tree;    // 1000
+  CString m_strFolder; // 1004
   CImageList m_images;
-  CMapStringToString m_municipalities{10};   // municipality code -> name (NISCODE.TXT)
-  CMapStringToString m_divisionFolders{10};  // municipality code + division code -> division name
-  CStringList m_archives;                    // after Import: the archives of the chosen part
-  CStringList m_divisionNumbers;             // one per archive
-  CString m_strMunicipality;                 // after Import: the chosen part's municipality
+  CMapStringToString m_municipalities{10};  // municipality code -> name (NISCODE.TXT)
+  CMapStringToString m_divisionFolders{10}; // municipality code + division code -> division name
+  CStringList m_archives;                   // after Import: the archives of the chosen part
+  CStringList m_divisionNumbers;            // one per archive
+  CString m_strMunicipality;                // after Import: the chosen part's municipality
 
   bool OnInitDialog() override;
   void DoDataExchange(CDataExchange* dx) override;

@@ -18,11 +18,16 @@ struct LayerRow {
   const ACHAR* layer;
 };
 const LayerRow kLayerMap[] = {
-    {L"CaBu", L"VADIZE-gebouwen"},          {L"CaNu", L"VADIZE-perceelnummer_punt"},
-    {L"CaPa", L"VADIZE-kadastrale_percelen"}, {L"CaSh", L"VADIZE-planblad"},
-    {L"GeLi", L"VADIZE-algemene_lijnen"},   {L"GePn", L"VADIZE-algemene_polygonen"},
-    {L"GePt", L"VADIZE-algemene_punten"},   {L"InLi", L"VADIZE-infolijnen"},
-    {L"ToLi", L"VADIZE-toponiemlijnen"},    {L"ToPt", L"VADIZE-toponiempunten"},
+    {L"CaBu", L"VADIZE-gebouwen"},
+    {L"CaNu", L"VADIZE-perceelnummer_punt"},
+    {L"CaPa", L"VADIZE-kadastrale_percelen"},
+    {L"CaSh", L"VADIZE-planblad"},
+    {L"GeLi", L"VADIZE-algemene_lijnen"},
+    {L"GePn", L"VADIZE-algemene_polygonen"},
+    {L"GePt", L"VADIZE-algemene_punten"},
+    {L"InLi", L"VADIZE-infolijnen"},
+    {L"ToLi", L"VADIZE-toponiemlijnen"},
+    {L"ToPt", L"VADIZE-toponiempunten"},
 };
 const ACHAR* const kSkipCodes[] = {L"InPt", L"CaSk", L"A_AdMu", L"A_CaDi"};
 
@@ -117,7 +122,9 @@ void placeEntity(AcDbEntity* entity, AcDbObjectId layer, const resbuf* xdata) {
   appendToModelSpace(entity);
 }
 
-void hostMessage(const CString& text) { simMessageBox(kOwnerHostMainWindow, kCaptionSystemDefault, nullptr, text, MB_OK); }
+void hostMessage(const CString& text) {
+  simMessageBox(kOwnerHostMainWindow, kCaptionSystemDefault, nullptr, text, MB_OK);
+}
 
 enum class FileResult { Done, Skipped, Abort };
 
@@ -165,12 +172,12 @@ FileResult importFile(const CString& folder, const CString& shpPath, const CStri
   for (int i = 0; i < count; ++i) {
     acedSetStatusBarProgressMeterPos(i);
     const char* sheetText = DBFReadStringAttribute(dbf.h, i, sheet);
-    if (!sheetText) continue;  // the record cannot be read
+    if (!sheetText) continue; // the record cannot be read
     const CString sheetValue = trimmed(sheetText);
     if (sheetValue.Left(filter.GetLength()) != filter) continue;
     Shape shape;
     shape.p = SHPReadObject(shp.h, i);
-    if (!shape.p) continue;  // the shape cannot be read
+    if (!shape.p) continue; // the shape cannot be read
 
     XData xdata;
     resbuf* tail = nullptr;
@@ -185,7 +192,8 @@ FileResult importFile(const CString& folder, const CString& shpPath, const CStri
       }
       const CString text = trimmed(raw);
       appendString(tail, 1000, fields[static_cast<size_t>(f)].name);
-      if (!isNullValue(fields[static_cast<size_t>(f)].type, text)) appendValue(tail, fields[static_cast<size_t>(f)].kind, text);
+      if (!isNullValue(fields[static_cast<size_t>(f)].type, text))
+        appendValue(tail, fields[static_cast<size_t>(f)].kind, text);
     }
     if (!readable) continue;
     if (parcelNumbers) {
@@ -205,7 +213,7 @@ FileResult importFile(const CString& folder, const CString& shpPath, const CStri
       for (int p = 0; p < s->nParts; ++p) {
         const int first = s->panPartStart[p];
         const int end = p + 1 < s->nParts ? s->panPartStart[p + 1] : s->nVertices;
-        if (first < 0 || end > s->nVertices || first >= end) continue;  // a damaged part
+        if (first < 0 || end > s->nVertices || first >= end) continue; // a damaged part
         AcDb2dPolyline* line = new AcDb2dPolyline;
         for (int k = first; k < end; ++k)
           line->appendVertex(new AcDb2dVertex(AcGePoint3d(s->padfX[k], s->padfY[k], 0.0), 0, 0, 0, 0, 0));
@@ -222,8 +230,12 @@ void ImpDVD2011() {
   ACHAR stored[260] = {0};
   if (acedGetCfg(L"AppData/ImpDVD/Folder", stored, 260) != RTNORM) stored[0] = 0;
 
-  SimBrowseInfo browse{adsw_acadMainWnd(), nullptr, L"Selecteer een GEMEENTE map op de DVD:",
-                       BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT, BrowseFolderCallback, reinterpret_cast<intptr_t>(stored)};
+  SimBrowseInfo browse{adsw_acadMainWnd(),
+                       nullptr,
+                       L"Selecteer een GEMEENTE map op de DVD:",
+                       BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT,
+                       BrowseFolderCallback,
+                       reinterpret_cast<intptr_t>(stored)};
   void* item = simBrowseForFolder(&browse);
   if (!item) return;
   ACHAR chosen[260];
@@ -270,7 +282,8 @@ void ImpDVD2011() {
 // ---- the pieces ---------------------------------------------------------------------------------------
 CString municipalityName(const CString& folder) {
   CString path = folder;
-  while (path.GetLength() > 0 && (path.GetAt(path.GetLength() - 1) == kPathSeparator || path.GetAt(path.GetLength() - 1) == L'/'))
+  while (path.GetLength() > 0 &&
+         (path.GetAt(path.GetLength() - 1) == kPathSeparator || path.GetAt(path.GetLength() - 1) == L'/'))
     path = path.Left(path.GetLength() - 1);
   int cut = path.ReverseFind(kPathSeparator);
   cut = std::max(cut, path.ReverseFind(L'/'));

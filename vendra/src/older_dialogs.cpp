@@ -20,7 +20,8 @@ PLUGIN_EXPORT int vendraRunOlderDialog(int which, const ACHAR* input, VendraLine
     const int result = static_cast<int>(dialog.DoModal());
     if (result == IDOK) {
       emit(L"filter=" + dialog.m_strNameOrFilter);
-      for (const auto& [code, name] : dialog.m_divisions.entries()) emit(L"division " + CString(code) + L"=" + CString(name));
+      for (const auto& [code, name] : dialog.m_divisions.entries())
+        emit(L"division " + CString(code) + L"=" + CString(name));
     }
     return result;
   }
@@ -31,7 +32,8 @@ PLUGIN_EXPORT int vendraRunOlderDialog(int which, const ACHAR* input, VendraLine
       emit(L"municipality=" + dialog.m_strMunicipality);
       const auto& archives = dialog.m_archives.items();
       const auto& numbers = dialog.m_divisionNumbers.items();
-      for (size_t k = 0; k < archives.size() && k < numbers.size(); ++k) emit(L"archive " + archives[k] + L"|" + numbers[k]);
+      for (size_t k = 0; k < archives.size() && k < numbers.size(); ++k)
+        emit(L"archive " + archives[k] + L"|" + numbers[k]);
     }
     return result;
   }

@@ -5,18 +5,20 @@ namespace vendra {
 namespace {
 
 const SimDialogControl kImpDVDControls[] = {
-    {-1, kStatic, L"Gemeente:", nullptr},
-    {IDC_MUNICIPALITY, kReadOnlyEdit, L"", nullptr},
-    {-1, kStatic, L"Afdeling:", nullptr},
-    {IDC_DIVISION, kDropList, L"", L"All"},
-    {-1, kStatic, L"Sectie:", nullptr},
-    {IDC_SECTION, kDropList, L"", L"All"},
-    {IDOK, kDefPushButton, L"Ok", nullptr},
-    {IDCANCEL, kPushButton, L"Cancel", nullptr},
+    {-1, kStatic, L"Gemeente:", nullptr},   {IDC_MUNICIPALITY, kReadOnlyEdit, L"", nullptr},
+    {-1, kStatic, L"Afdeling:", nullptr},   {IDC_DIVISION, kDropList, L"", L"All"},
+    {-1, kStatic, L"Sectie:", nullptr},     {IDC_SECTION, kDropList, L"", L"All"},
+    {IDOK, kDefPushButton, L"Ok", nullptr}, {IDCANCEL, kPushButton, L"Cancel", nullptr},
 };
 
-const SimDialogTemplate kImpDVD = {IDD_IMPDVD2011, L"Importeer VADIZE DVD bestanden:", L"MS Shell Dlg", 8, 212, 86,
-                                   kImpDVDControls, static_cast<int>(sizeof kImpDVDControls / sizeof kImpDVDControls[0])};
+const SimDialogTemplate kImpDVD = {IDD_IMPDVD2011,
+                                   L"Importeer VADIZE DVD bestanden:",
+                                   L"MS Shell Dlg",
+                                   8,
+                                   212,
+                                   86,
+                                   kImpDVDControls,
+                                   static_cast<int>(sizeof kImpDVDControls / sizeof kImpDVDControls[0])};
 
 const SimDialogControl kFindPtControls[] = {
     {-1, kStatic, L"Gemeente:", nullptr},
@@ -35,12 +37,24 @@ const SimDialogControl kFindPtControls[] = {
     {IDC_RESULT, kReadOnlyEdit, L"", nullptr},
 };
 
-const SimDialogTemplate kFindPt = {IDD_FINDPT, L"Zoek perceel:", L"MS Shell Dlg", 8, 245, 102,
-                                   kFindPtControls, static_cast<int>(sizeof kFindPtControls / sizeof kFindPtControls[0])};
+const SimDialogTemplate kFindPt = {IDD_FINDPT,
+                                   L"Zoek perceel:",
+                                   L"MS Shell Dlg",
+                                   8,
+                                   245,
+                                   102,
+                                   kFindPtControls,
+                                   static_cast<int>(sizeof kFindPtControls / sizeof kFindPtControls[0])};
 
 // The earlier DVD layout's selection dialog: the same as template 1005.
-const SimDialogTemplate kImpDVDOld = {IDD_IMPDVD, L"Importeer VADIZE DVD bestanden:", L"MS Shell Dlg", 8, 212, 86,
-                                      kImpDVDControls, static_cast<int>(sizeof kImpDVDControls / sizeof kImpDVDControls[0])};
+const SimDialogTemplate kImpDVDOld = {IDD_IMPDVD,
+                                      L"Importeer VADIZE DVD bestanden:",
+                                      L"MS Shell Dlg",
+                                      8,
+                                      212,
+                                      86,
+                                      kImpDVDControls,
+                                      static_cast<int>(sizeof kImpDVDControls / sizeof kImpDVDControls[0])};
 
 const SimDialogControl kVendraControls[] = {
     {-1, kStatic, L"Selecteer de DATA directory op de CD:", nullptr},
@@ -52,8 +66,14 @@ const SimDialogControl kVendraControls[] = {
     {IDCANCEL, kPushButton, L"Cancel", nullptr},
 };
 
-const SimDialogTemplate kVendra = {IDD_VENDRA, L"Importeer VADIZE CD bestanden:", L"MS Shell Dlg", 8, 251, 225,
-                                   kVendraControls, static_cast<int>(sizeof kVendraControls / sizeof kVendraControls[0])};
+const SimDialogTemplate kVendra = {IDD_VENDRA,
+                                   L"Importeer VADIZE CD bestanden:",
+                                   L"MS Shell Dlg",
+                                   8,
+                                   251,
+                                   225,
+                                   kVendraControls,
+                                   static_cast<int>(sizeof kVendraControls / sizeof kVendraControls[0])};
 
 } // namespace
 

@@ -106,7 +106,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 }
 #else
 namespace {
-char g_moduleToken;  // the module handle on Linux: an address inside the plug-in
+char g_moduleToken; // the module handle on Linux: an address inside the plug-in
 __attribute__((constructor)) void attach() { vendra::processAttach(&g_moduleToken); }
 __attribute__((destructor)) void detach() { vendra::processDetach(); }
 } // namespace

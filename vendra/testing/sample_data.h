@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 // One dBASE field.
 struct FieldSpec {
   const char* name;
-  char type;  // C, N, F, D, L
+  char type; // C, N, F, D, L
   int width;
   int decimals;
 };
@@ -54,10 +54,10 @@ inline bool writeShapefile(const fs::path& folder, const std::string& name, int 
         z.push_back(0);
       }
     }
-    SHPObject* o = r.parts.empty() ? SHPCreateSimpleObject(SHPT_NULL, 0, nullptr, nullptr, nullptr)
-                                   : SHPCreateObject(shapeType, -1, static_cast<int>(starts.size()), starts.data(),
-                                                     nullptr, static_cast<int>(x.size()), x.data(), y.data(),
-                                                     z.data(), nullptr);
+    SHPObject* o = r.parts.empty()
+                       ? SHPCreateSimpleObject(SHPT_NULL, 0, nullptr, nullptr, nullptr)
+                       : SHPCreateObject(shapeType, -1, static_cast<int>(starts.size()), starts.data(), nullptr,
+                                         static_cast<int>(x.size()), x.data(), y.data(), z.data(), nullptr);
     ok = o && SHPWriteObject(shp, -1, o) >= 0;
     if (o) SHPDestroyObject(o);
     for (size_t f = 0; ok && f < fields.size(); ++f) {

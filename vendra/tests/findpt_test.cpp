@@ -34,14 +34,14 @@ protected:
     // second "13" of 1 A replaces the first. GENT: one point whose sheet has
     // no section letter.
     ASSERT_TRUE(writeParcelNumbers(root / "Aalst41002", "Aalst41002CaNu",
-                                   {{"41002A0001", "12"},    // 100
-                                    {"41002A0002", "120"},   // 110
-                                    {"41002A0003", "12A"},   // 120
-                                    {"41002A0004", "13"},    // 130
-                                    {"41002B0005", "12"},    // 140
-                                    {"41003A0006", "7"},     // 150
-                                    {"41002A0007", "13"}}));  // 160
-    ASSERT_TRUE(writeParcelNumbers(root / "Gent44021", "Gent44021CaNu", {{"44001", "5"}}));  // 100
+                                   {{"41002A0001", "12"},                                   // 100
+                                    {"41002A0002", "120"},                                  // 110
+                                    {"41002A0003", "12A"},                                  // 120
+                                    {"41002A0004", "13"},                                   // 130
+                                    {"41002B0005", "12"},                                   // 140
+                                    {"41003A0006", "7"},                                    // 150
+                                    {"41002A0007", "13"}}));                                // 160
+    ASSERT_TRUE(writeParcelNumbers(root / "Gent44021", "Gent44021CaNu", {{"44001", "5"}})); // 100
     for (const char* folder : {"Aalst41002", "Gent44021"}) {
       simhost::scriptClick(IDOK);
       import(root / folder);
@@ -94,17 +94,17 @@ TEST_F(FindPtTest, FindsTheParcelNumbersOfTheChosenSectionByPattern) {
     const wchar_t* division;
     const wchar_t* section;
     const wchar_t* pattern;
-    std::multiset<std::wstring> shown;  // X of the points shown, walking through every match
+    std::multiset<std::wstring> shown; // X of the points shown, walking through every match
     const wchar_t* result;
   } cases[] = {
       {L"AALST", L"1", L"A", L"", {L"100.0", L"110.0", L"120.0", L"160.0"}, L"Nummer 4 van 4 punt(en)."},
       {L"AALST", L"1", L"A", L"12*", {L"100.0", L"110.0", L"120.0"}, L"Nummer 3 van 3 punt(en)."},
       {L"AALST", L"1", L"A", L"12a", {L"120.0"}, L"Nummer 1 van 1 punt(en)."},
-      {L"AALST", L"1", L"A", L"13", {L"160.0"}, L"Nummer 1 van 1 punt(en)."},  // the later point of two
+      {L"AALST", L"1", L"A", L"13", {L"160.0"}, L"Nummer 1 van 1 punt(en)."}, // the later point of two
       {L"AALST", L"1", L"B", L"1?", {L"140.0"}, L"Nummer 1 van 1 punt(en)."},
       {L"aalst", L"2", L"a", L"7", {L"150.0"}, L"Nummer 1 van 1 punt(en)."},
       {L"AALST", L"1", L"A", L"99", {}, L"Geen punt gevonden !"},
-      {L"GENT", L"1", L"", L"", {L"100.0"}, L"Nummer 1 van 1 punt(en)."},  // the section filed under ""
+      {L"GENT", L"1", L"", L"", {L"100.0"}, L"Nummer 1 van 1 punt(en)."}, // the section filed under ""
   };
   for (const Case& c : cases) {
     choose(c.city, c.division, c.section);
@@ -118,7 +118,7 @@ TEST_F(FindPtTest, FindsTheParcelNumbersOfTheChosenSectionByPattern) {
     const auto s = states();
     ASSERT_EQ(s.size(), 1u);
     EXPECT_NE(s[0].find(L"1004=\"" + std::wstring(c.result) + L"\""), std::wstring::npos) << s[0];
-    EXPECT_NE(s[0].find(L"1011~Volgende"), std::wstring::npos) << s[0];  // on the last match
+    EXPECT_NE(s[0].find(L"1011~Volgende"), std::wstring::npos) << s[0]; // on the last match
     EXPECT_TRUE(texts(simhost::EventKind::MsgBox).empty());
   }
 }

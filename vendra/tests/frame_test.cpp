@@ -63,8 +63,9 @@ TEST_F(VendraTest, BrowserCallbackSetsTheSelectionAndTheStatusText) {
     bool virtualItem;
     std::vector<std::wstring> messages;
   } cases[] = {
-      {false, {L"message 0x467 to browser wParam 1 \"/stored/Aalst41002\"",
-               L"message 0x468 to browser wParam 0 \"" + (root / "Gent44021").wstring() + L"\""}},
+      {false,
+       {L"message 0x467 to browser wParam 1 \"/stored/Aalst41002\"",
+        L"message 0x468 to browser wParam 0 \"" + (root / "Gent44021").wstring() + L"\""}},
       {true, {L"message 0x467 to browser wParam 1 \"" + (root / "Gent44021").wstring() + L"\""}},
   };
   for (const Case& c : cases) {

@@ -19,7 +19,8 @@ int openFiles() {
 #else
   std::error_code ec;
   int n = 0;
-  for (auto it = fs::directory_iterator("/proc/self/fd", ec); !ec && it != fs::directory_iterator(); it.increment(ec)) ++n;
+  for (auto it = fs::directory_iterator("/proc/self/fd", ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    ++n;
   return n;
 #endif
 }
@@ -62,7 +63,7 @@ TEST_F(ImportTest, ImportsEveryFileOntoItsLayerWithTheAttributesAsXdata) {
   importAll(aalst);
   EXPECT_EQ(simhost::printedText(mark), L"\n Import finished!");
   const std::map<std::wstring, int> expected = {
-      {L"VADIZE-kadastrale_percelen POLYLINE", 4},  // the hole is a polyline of its own; the null shape gives none
+      {L"VADIZE-kadastrale_percelen POLYLINE", 4}, // the hole is a polyline of its own; the null shape gives none
       {L"VADIZE-perceelnummer_punt POINT", 3},
       {L"Wegen POLYLINE", 1},
   };
@@ -111,7 +112,7 @@ TEST_F(ImportTest, ImportsEveryFileOntoItsLayerWithTheAttributesAsXdata) {
                         e.text.find(L"done") != std::wstring::npos);
   }
   EXPECT_EQ(progress, (std::vector<std::wstring>{L"start \"Aalst41002CaNu\" 0 3", L"start \"Aalst41002CaPa\" 0 4",
-                                                  L"start \"Wegen\" 0 1"}));
+                                                 L"start \"Wegen\" 0 1"}));
   EXPECT_TRUE(zoomed);
   EXPECT_TRUE(simhost::messageBoxes().empty());
   ACHAR stored[260];
@@ -122,18 +123,24 @@ TEST_F(ImportTest, ImportsEveryFileOntoItsLayerWithTheAttributesAsXdata) {
 TEST_F(ImportTest, DivisionAndSectionFilterTheRecordsBySheet) {
   struct Case {
     const char* name;
-    std::vector<std::pair<int, std::wstring>> script;  // (control, entry text); control 0 clicks OK
+    std::vector<std::pair<int, std::wstring>> script; // (control, entry text); control 0 clicks OK
     std::map<std::wstring, int> expected;
   } cases[] = {
-      {"all", {}, {{L"VADIZE-kadastrale_percelen POLYLINE", 4}, {L"VADIZE-perceelnummer_punt POINT", 3}, {L"Wegen POLYLINE", 1}}},
-      {"division", {{1007, L"AALST 1 AFD"}},
+      {"all",
+       {},
+       {{L"VADIZE-kadastrale_percelen POLYLINE", 4}, {L"VADIZE-perceelnummer_punt POINT", 3}, {L"Wegen POLYLINE", 1}}},
+      {"division",
+       {{1007, L"AALST 1 AFD"}},
        {{L"VADIZE-kadastrale_percelen POLYLINE", 3}, {L"VADIZE-perceelnummer_punt POINT", 1}, {L"Wegen POLYLINE", 1}}},
       {"section", {{1007, L"AALST 1 AFD"}, {1008, L"B"}}, {{L"VADIZE-kadastrale_percelen POLYLINE", 1}}},
-      {"section all", {{1007, L"AALST 1 AFD"}, {1008, L"B"}, {1008, L"All"}},
+      {"section all",
+       {{1007, L"AALST 1 AFD"}, {1008, L"B"}, {1008, L"All"}},
        {{L"VADIZE-kadastrale_percelen POLYLINE", 3}, {L"VADIZE-perceelnummer_punt POINT", 1}, {L"Wegen POLYLINE", 1}}},
-      {"division all", {{1007, L"AALST 2 AFD/Erembodegem"}, {1008, L"A"}, {1007, L"All"}},
+      {"division all",
+       {{1007, L"AALST 2 AFD/Erembodegem"}, {1008, L"A"}, {1007, L"All"}},
        {{L"VADIZE-kadastrale_percelen POLYLINE", 4}, {L"VADIZE-perceelnummer_punt POINT", 3}, {L"Wegen POLYLINE", 1}}},
-      {"other division", {{1007, L"AALST 2 AFD/Erembodegem"}},
+      {"other division",
+       {{1007, L"AALST 2 AFD/Erembodegem"}},
        {{L"VADIZE-kadastrale_percelen POLYLINE", 1}, {L"VADIZE-perceelnummer_punt POINT", 1}}},
   };
   for (const Case& c : cases) {
@@ -149,9 +156,9 @@ TEST_F(ImportTest, DivisionAndSectionFilterTheRecordsBySheet) {
 // beyond 32 bits, truncation towards zero and Windows-1252 text.
 TEST_F(ImportTest, FieldTypesAndNullValuesGiveTheirXdataItems) {
   const fs::path folder = root / "Types41002";
-  const std::vector<FieldSpec> fields = {{"TXT", 'C', 8, 0},  {"INT", 'N', 9, 0},  {"BIG", 'N', 12, 0},
-                                         {"REAL", 'N', 10, 3}, {"FLT", 'F', 8, 1},  {"FINT", 'F', 6, 0},
-                                         {"DAY", 'D', 8, 0},  {"OK", 'L', 1, 0},   {"SHEET", 'C', 10, 0}};
+  const std::vector<FieldSpec> fields = {{"TXT", 'C', 8, 0},   {"INT", 'N', 9, 0}, {"BIG", 'N', 12, 0},
+                                         {"REAL", 'N', 10, 3}, {"FLT", 'F', 8, 1}, {"FINT", 'F', 6, 0},
+                                         {"DAY", 'D', 8, 0},   {"OK", 'L', 1, 0},  {"SHEET", 'C', 10, 0}};
   const std::vector<RecordSpec> records = {
       {{{{1, 1}}}, {"abc", "70000", "3000000000", "1.250", "-2.5", "12", "20240131", "T", "41002A0001"}},
       {{{{2, 2}}}, {"", "", "", "", "", "", "", "", "41002A0002"}},
@@ -163,11 +170,13 @@ TEST_F(ImportTest, FieldTypesAndNullValuesGiveTheirXdataItems) {
   const auto all = drawn();
   ASSERT_EQ(all.size(), 3u);
   EXPECT_EQ(all[0].layer, L"VADIZE-algemene_punten");
-  EXPECT_EQ(xdataText(all[0].name), L"1000 TXT|1000 abc|1000 INT|1071 70000|1000 BIG|1040 3000000000|1000 REAL|1040 "
-                                    L"1.25|1000 FLT|1040 -2.5|1000 FINT|1071 12|1000 DAY|1071 20240131|1000 OK|1000 T");
+  EXPECT_EQ(xdataText(all[0].name),
+            L"1000 TXT|1000 abc|1000 INT|1071 70000|1000 BIG|1040 3000000000|1000 REAL|1040 "
+            L"1.25|1000 FLT|1040 -2.5|1000 FINT|1071 12|1000 DAY|1071 20240131|1000 OK|1000 T");
   EXPECT_EQ(xdataText(all[1].name), L"1000 TXT|1000 INT|1000 BIG|1000 REAL|1000 FLT|1000 FINT|1000 DAY|1000 OK");
-  EXPECT_EQ(xdataText(all[2].name), L"1000 TXT|1000 caf\u00e9|1000 INT|1071 -5|1000 BIG|1040 -3000000000|1000 REAL|1040 "
-                                    L"0.5|1000 FLT|1000 FINT|1071 -7|1000 DAY|1071 19991231|1000 OK|1000 F");
+  EXPECT_EQ(xdataText(all[2].name),
+            L"1000 TXT|1000 caf\u00e9|1000 INT|1071 -5|1000 BIG|1040 -3000000000|1000 REAL|1040 "
+            L"0.5|1000 FLT|1000 FINT|1071 -7|1000 DAY|1071 19991231|1000 OK|1000 F");
 }
 
 TEST_F(ImportTest, ImportingTwiceAddsEverythingTwiceAndReusesLayersAndApplication) {
@@ -175,9 +184,8 @@ TEST_F(ImportTest, ImportingTwiceAddsEverythingTwiceAndReusesLayersAndApplicatio
   importAll(aalst);
   EXPECT_EQ(drawn().size(), 16u);
   size_t added = 0;
-  for (const auto& e : simhost::events())
-    added += e.text.find(L" added") != std::wstring::npos;
-  EXPECT_EQ(added, 4u);  // the application and three layers, once each
+  for (const auto& e : simhost::events()) added += e.text.find(L" added") != std::wstring::npos;
+  EXPECT_EQ(added, 4u); // the application and three layers, once each
 }
 
 // A file that is reported: the command ends at once (open error, count
@@ -210,10 +218,11 @@ TEST_F(ImportTest, ReportedFilesEndTheImportOrAreSkippedAsDescribed) {
     EXPECT_FALSE(ec) << entry.path().string();
   }
   const std::wstring wsep(1, fs::path::preferred_separator);
-  EXPECT_EQ(messageTexts(), (std::vector<std::wstring>{
-                                L"Didn't find 'SHEET' field in " + folder.wstring() + wsep + L"A_firstCaSh.dbf, canceled!",
-                                folder.wstring() + wsep +
-                                    L"C_countToPt.shp file: entities count don't match between shp and dbf file: "}));
+  EXPECT_EQ(
+      messageTexts(),
+      (std::vector<std::wstring>{
+          L"Didn't find 'SHEET' field in " + folder.wstring() + wsep + L"A_firstCaSh.dbf, canceled!",
+          folder.wstring() + wsep + L"C_countToPt.shp file: entities count don't match between shp and dbf file: "}));
   const auto boxes = simhost::messageBoxes();
   EXPECT_EQ(boxes[0].owner, kOwnerFramework);
   EXPECT_EQ(boxes[0].caption, kCaptionApplicationName);
@@ -222,8 +231,8 @@ TEST_F(ImportTest, ReportedFilesEndTheImportOrAreSkippedAsDescribed) {
   EXPECT_EQ(census(), (std::map<std::wstring, int>{{L"VADIZE-algemene_punten POINT", 1}}));
   EXPECT_TRUE(layerExists(L"VADIZE-planblad"));
   EXPECT_TRUE(layerExists(L"VADIZE-toponiempunten"));
-  EXPECT_FALSE(layerExists(L"VADIZE-algemene_lijnen"));  // never reached
-  EXPECT_EQ(simhost::printedText(mark), L"");             // no final message after an early end
+  EXPECT_FALSE(layerExists(L"VADIZE-algemene_lijnen")); // never reached
+  EXPECT_EQ(simhost::printedText(mark), L"");           // no final message after an early end
 }
 
 // A missing table, a shapefile that is no shapefile, and one cut short: each
@@ -238,16 +247,18 @@ TEST_F(ImportTest, MissingTablesAndDamagedShapefilesAreRefusedWithoutACrash) {
     size_t entities;
   } cases[] = {
       {"NOTABLE", [](const fs::path& f) { fs::remove(f / "PartsCaPa.dbf"); }, true, 0},
-      {"SHORTINDEX", [](const fs::path& f) { vendra_sample::writeText(f / "PartsCaPa.shx", std::string(50, '\x7f')); }, true, 0},
-      {"GARBAGE", [](const fs::path& f) { vendra_sample::writeText(f / "PartsCaPa.shp", std::string(300, '\x7f')); }, false, 0},
+      {"SHORTINDEX", [](const fs::path& f) { vendra_sample::writeText(f / "PartsCaPa.shx", std::string(50, '\x7f')); },
+       true, 0},
+      {"GARBAGE", [](const fs::path& f) { vendra_sample::writeText(f / "PartsCaPa.shp", std::string(300, '\x7f')); },
+       false, 0},
       {"CUTSHORT",
-       [](const fs::path& f) { fs::resize_file(f / "PartsCaPa.shp", fs::file_size(f / "PartsCaPa.shp") - 40); }, false, 2},
+       [](const fs::path& f) { fs::resize_file(f / "PartsCaPa.shp", fs::file_size(f / "PartsCaPa.shp") - 40); }, false,
+       2},
   };
   for (const Case& c : cases) {
     const fs::path folder = root / (std::string(c.name) + "41002");
-    const std::vector<RecordSpec> records = {{{square(0, 0, 1)}, {"41002A0001"}},
-                                             {{square(5, 0, 1)}, {"41002A0002"}},
-                                             {{square(9, 0, 1)}, {"41002A0003"}}};
+    const std::vector<RecordSpec> records = {
+        {{square(0, 0, 1)}, {"41002A0001"}}, {{square(5, 0, 1)}, {"41002A0002"}}, {{square(9, 0, 1)}, {"41002A0003"}}};
     ASSERT_TRUE(vendra_sample::writeShapefile(folder, "PartsCaPa", SHPT_POLYGON, good, records));
     c.damage(folder);
     vendra_sample::writeText(root / "plugin" / "NISCODE.TXT", "41002;" + std::string(c.name) + "\r\n");
@@ -288,7 +299,8 @@ TEST_F(ImportTest, EmptyFolderShortNameAndCancelledBrowserEndQuietlyOrWithTheirM
   const size_t mark = simhost::eventCount();
   simhost::runCommand(L"ImpDVD2011");
   for (const auto& e : simhost::events(mark))
-    EXPECT_FALSE(e.kind == simhost::EventKind::Cfg && e.text.rfind(L"set", 0) == 0) << narrow(e.text) << " after cancel";
+    EXPECT_FALSE(e.kind == simhost::EventKind::Cfg && e.text.rfind(L"set", 0) == 0)
+        << narrow(e.text) << " after cancel";
 }
 
 #if !defined(_WIN32)
@@ -321,9 +333,9 @@ TEST_F(ImportTest, ShapeTypesDecideWhatIsMade) {
   const std::vector<RecordSpec> parts = {{{{{1, 1}}, {{2, 2}, {3, 3}}}, {"41002A0001"}}};
   struct Case {
     int type;
-    std::vector<int> vertices;  // per polyline made
+    std::vector<int> vertices; // per polyline made
   } cases[] = {{SHPT_ARC, {1, 2}}, {SHPT_POLYGON, {1, 2}}, {SHPT_MULTIPOINT, {}}, {SHPT_ARCZ, {}},
-               {SHPT_POINTZ, {}}, {SHPT_POLYGONM, {}}, {SHPT_MULTIPATCH, {}}};
+               {SHPT_POINTZ, {}},  {SHPT_POLYGONM, {}},    {SHPT_MULTIPATCH, {}}};
   vendra_sample::writeText(root / "plugin" / "NISCODE.TXT", "41002;TYPE\r\n");
   for (const Case& c : cases) {
     const fs::path folder = root / ("Type" + std::to_string(c.type)) / "Type41002";
@@ -348,7 +360,7 @@ TEST_F(ImportTest, ShapeTypesDecideWhatIsMade) {
 TEST_F(ImportTest, LayerMapSkipCodesAndParcelNumberItemsFollowTheFileName) {
   const struct {
     const char* file;
-    const wchar_t* layer;  // null: skipped
+    const wchar_t* layer; // null: skipped
     bool parcelNumber;
   } files[] = {
       {"M_CaBu", L"VADIZE-gebouwen", false},
@@ -379,7 +391,7 @@ TEST_F(ImportTest, LayerMapSkipCodesAndParcelNumberItemsFollowTheFileName) {
   vendra_sample::writeText(root / "plugin" / "AFD.txt", "41002;41002;MAPS 1 AFD\r\n");
   importAll(folder);
 
-  std::map<std::wstring, std::wstring> byId;  // the ID field -> "layer|xdata"
+  std::map<std::wstring, std::wstring> byId; // the ID field -> "layer|xdata"
   for (const auto& e : drawn()) {
     const std::wstring x = xdataText(e.name);
     byId[x.substr(0, x.find(L'|', 8))] = e.layer + L"|" + x;

@@ -24,7 +24,7 @@ protected:
     for (const char* file : {"41002/41002A1.zip", "41002/41002B1.zip", "41002/41002A2.zip", "41002/41003A1.zip",
                              "41002/41099A1.zip", "41002/41002C1.txt", "44021/44001A.zip", "99999/99999A1.zip"})
       vendra_sample::writeText(data / file, "");
-    vendra_sample::writeText(data / "41002.zip", "");  // a file, not a municipality folder
+    vendra_sample::writeText(data / "41002.zip", ""); // a file, not a municipality folder
   }
 
   // Runs one dialog with the queued script; the lines it handed back, sorted.
@@ -46,7 +46,8 @@ protected:
   std::vector<std::wstring> dialogEvents(const std::wstring& prefix) const {
     std::vector<std::wstring> out;
     for (const auto& e : simhost::events(mark))
-      if (e.kind == simhost::EventKind::Dialog && e.text.rfind(prefix, 0) == 0) out.push_back(e.text.substr(prefix.size()));
+      if (e.kind == simhost::EventKind::Dialog && e.text.rfind(prefix, 0) == 0)
+        out.push_back(e.text.substr(prefix.size()));
     return out;
   }
   std::wstring archive(const char* relative, const wchar_t* number) const {
@@ -60,15 +61,17 @@ protected:
 TEST_F(OlderDialogsTest, CdTreeListsMunicipalitiesDivisionsAndSectionsOfTheDataFolder) {
   simhost::scriptType(1004, data.wstring());
   simhost::scriptSnapshot();
-  simhost::scriptType(1004, (root / "plugin").wstring());  // no municipality folders: an empty tree
+  simhost::scriptType(1004, (root / "plugin").wstring()); // no municipality folders: an empty tree
   simhost::scriptSnapshot();
   simhost::scriptClose();
   std::vector<std::wstring> lines;
   EXPECT_EQ(run(1, L"", lines), IDCANCEL);
   const auto states = dialogEvents(L"dialog 1000: state ");
   ASSERT_EQ(states.size(), 2u);
-  EXPECT_EQ(states[0], L"2=Cancel 1000={AALST{AALST 1 AFD{A|B}|AALST 2 AFD_Erembodegem{A}}|GENT{GENT{A}}} 1001=Import "
-                       L"1004=\"" + data.wstring() + L"\" 1005=Browse");
+  EXPECT_EQ(states[0],
+            L"2=Cancel 1000={AALST{AALST 1 AFD{A|B}|AALST 2 AFD_Erembodegem{A}}|GENT{GENT{A}}} 1001=Import "
+            L"1004=\"" +
+                data.wstring() + L"\" 1005=Browse");
   EXPECT_NE(states[1].find(L"1000={}"), std::wstring::npos) << narrow(states[1]);
 }
 
@@ -85,7 +88,7 @@ TEST_F(OlderDialogsTest, CdImportCollectsTheArchivesOfTheSelectedPart) {
       {L"AALST",
        {archive("41002/41002A1.zip", L"1"), archive("41002/41002A2.zip", L"1"), archive("41002/41002B1.zip", L"1"),
         archive("41002/41003A1.zip", L"2"), archive("41002/41099A1.zip", L""), L"municipality=AALST"}},
-      {L"GENT\\GENT\\A", {archive("44021/44001A.zip", L""), L"municipality=GENT"}},  // a name without " AFD"
+      {L"GENT\\GENT\\A", {archive("44021/44001A.zip", L""), L"municipality=GENT"}}, // a name without " AFD"
   };
   for (const Case& c : cases) {
     simhost::scriptType(1004, data.wstring());
@@ -141,15 +144,19 @@ TEST_F(OlderDialogsTest, CdDialogNeedsBothSideFiles) {
 TEST_F(OlderDialogsTest, OlderDvdSelectionTakesTheCodeAndNameFromTheFolderName) {
   struct Case {
     const wchar_t* input;
-    std::vector<std::pair<int, std::wstring>> script;  // selections by text, then OK
+    std::vector<std::pair<int, std::wstring>> script; // selections by text, then OK
     int result;
     std::vector<std::wstring> lines;
   } cases[] = {
-      {L"41002__AALST", {{1007, L"AALST 1 AFD"}, {1008, L"B"}}, IDOK,
+      {L"41002__AALST",
+       {{1007, L"AALST 1 AFD"}, {1008, L"B"}},
+       IDOK,
        {L"division 41002=AALST 1 AFD", L"division 41003=AALST 2 AFD/Erembodegem", L"filter=41002B"}},
-      {L"41002__AALST", {{1007, L"AALST 2 AFD/Erembodegem"}}, IDOK,
+      {L"41002__AALST",
+       {{1007, L"AALST 2 AFD/Erembodegem"}},
+       IDOK,
        {L"division 41002=AALST 1 AFD", L"division 41003=AALST 2 AFD/Erembodegem", L"filter=41003"}},
-      {L"99999__NERGENS", {}, IDOK, {L"filter="}},  // no divisions: only "All"
+      {L"99999__NERGENS", {}, IDOK, {L"filter="}}, // no divisions: only "All"
       {L"", {}, IDCANCEL, {}},
   };
   for (const Case& c : cases) {

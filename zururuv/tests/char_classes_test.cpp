@@ -11,18 +11,29 @@ TEST(CharClasses, FixedBelow256AndClassifierFrom256Up) {
     char16_t c;
     bool white, alnum, upper, lower;
   } cases[] = {
-      {u'\t', true, false, false, false}, {u'\n', true, false, false, false},
-      {0x0B, true, false, false, false},  {0x0C, true, false, false, false},
-      {u'\r', true, false, false, false}, {u' ', true, false, false, false},
-      {0x08, false, false, false, false}, {u'A', false, true, true, false},
-      {u'z', false, true, false, true},   {u'5', false, true, false, false},
-      {u'_', false, false, false, false}, {0x7F, false, false, false, false},
+      {u'\t', true, false, false, false},
+      {u'\n', true, false, false, false},
+      {0x0B, true, false, false, false},
+      {0x0C, true, false, false, false},
+      {u'\r', true, false, false, false},
+      {u' ', true, false, false, false},
+      {0x08, false, false, false, false},
+      {u'A', false, true, true, false},
+      {u'z', false, true, false, true},
+      {u'5', false, true, false, false},
+      {u'_', false, false, false, false},
+      {0x7F, false, false, false, false},
       // 128 to 255 belong to no class, not even the no-break space or accented letters.
-      {0xA0, false, false, false, false}, {0xC9, false, false, false, false},
-      {0xE9, false, false, false, false}, {0x85, false, false, false, false},
-      {0x3000, true, false, false, false}, {0x0416, false, true, true, false},
-      {0x0436, false, true, false, true}, {0x0663, false, true, false, false},
-      {0xD83D, false, false, false, false}, {0x2028, false, false, false, false},
+      {0xA0, false, false, false, false},
+      {0xC9, false, false, false, false},
+      {0xE9, false, false, false, false},
+      {0x85, false, false, false, false},
+      {0x3000, true, false, false, false},
+      {0x0416, false, true, true, false},
+      {0x0436, false, true, false, true},
+      {0x0663, false, true, false, false},
+      {0xD83D, false, false, false, false},
+      {0x2028, false, false, false, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "U+" << std::hex << unsigned(k.c));

@@ -28,7 +28,7 @@ std::string Hex(const std::string& bytes) {
 
 struct FileCase {
   const char* name;
-  unsigned codePage;  // 0: any code page
+  unsigned codePage; // 0: any code page
   std::string bytes;
   std::u16string text;
   bool unicode;
@@ -42,15 +42,34 @@ struct FileCase {
 const FileCase kFiles[] = {
     {"empty file", 0, ""s, u"", false, false, 0, false, ""},
     {"mark alone", 0, "\xFF\xFE"s, u"", true, false, 0, false, ""},
-    {"little-endian", 0, "\xFF\xFE" "a\0\r\0\n\0b\0"s, u"a\r\nb", true, false, 4, false, ""},
-    {"big-endian, saved little-endian", 0, "\xFE\xFF\0A\0\n"s, u"A\n", true, false, 2, true, "\xFF\xFE" "A\0\n\0"s},
+    {"little-endian", 0,
+     "\xFF\xFE"
+     "a\0\r\0\n\0b\0"s,
+     u"a\r\nb", true, false, 4, false, ""},
+    {"big-endian, saved little-endian", 0, "\xFE\xFF\0A\0\n"s, u"A\n", true, false, 2, true,
+     "\xFF\xFE"
+     "A\0\n\0"s},
     {"big-endian beyond Latin-1", 0, "\xFE\xFF\x4E\x00\x20\xAC"s, u"\u4E00\u20AC", true, false, 2, false,
      "\xFF\xFE\x00\x4E\xAC\x20"s},
-    {"odd length: the last byte is one more unit", 0, "\xFF\xFE" "A\0B"s, u"AB", true, false, 1, false,
-     "\xFF\xFE" "A\0B\0"s},
-    {"odd length ending in zero", 0, "\xFF\xFE" "A\0\0"s, u"A", true, false, 1, false, "\xFF\xFE" "A\0"s},
-    {"odd big-endian", 0, "\xFE\xFF\0A\x42"s, u"AB", true, false, 1, false, "\xFF\xFE" "A\0B\0"s},
-    {"zero unit", 0, "\xFF\xFE\0\0" "A\0"s, u" A", true, true, 2, false, ""},
+    {"odd length: the last byte is one more unit", 0,
+     "\xFF\xFE"
+     "A\0B"s,
+     u"AB", true, false, 1, false,
+     "\xFF\xFE"
+     "A\0B\0"s},
+    {"odd length ending in zero", 0,
+     "\xFF\xFE"
+     "A\0\0"s,
+     u"A", true, false, 1, false,
+     "\xFF\xFE"
+     "A\0"s},
+    {"odd big-endian", 0, "\xFE\xFF\0A\x42"s, u"AB", true, false, 1, false,
+     "\xFF\xFE"
+     "A\0B\0"s},
+    {"zero unit", 0,
+     "\xFF\xFE\0\0"
+     "A\0"s,
+     u" A", true, true, 2, false, ""},
     {"zero byte first", 0, "\0ab"s, u" ab", false, true, 3, false, ""},
     {"zero byte inside", 0, "a\0b\0"s, u"a b ", false, true, 4, false, ""},
     {"LF only", 0, "one\ntwo\n"s, u"one\ntwo\n", false, false, 8, true, ""},
@@ -58,7 +77,10 @@ const FileCase kFiles[] = {
     {"CR LF only", 0, "a\r\nb\r\n"s, u"a\r\nb\r\n", false, false, 6, false, ""},
     {"FF alone is ANSI", 1252, "\xFF"s, u"\u00FF", false, false, 1, false, ""},
     {"code page 1252", 1252, "\x80\xE9\x9F\x81 \xA0"s, u"\u20AC\u00E9\u0178\u0081 \u00A0", false, false, 6, false, ""},
-    {"code page 932", 932, "\x82\xA0" "a\xB1"s, u"\u3042a\uFF71", false, false, 4, false, ""},
+    {"code page 932", 932,
+     "\x82\xA0"
+     "a\xB1"s,
+     u"\u3042a\uFF71", false, false, 4, false, ""},
     {"code page 932, LF only", 932, "\x93\xFA\x96\x7B\n"s, u"\u65E5\u672C\n", false, false, 5, true, ""},
 };
 
@@ -84,7 +106,7 @@ TEST(DocumentFiles, DecodeAndSaveAgainKeepTheBytes) {
     EXPECT_EQ(d.binary, c.binary);
     EXPECT_EQ(d.expectedLength, c.expectedLength);
     EXPECT_EQ(zururuv::HasUnixLineEnds(d), c.unixLineEnds);
-    if (c.binary) continue;  // a replaced zero is not written back
+    if (c.binary) continue; // a replaced zero is not written back
     // What the editor holds after the load: a UNIX file is converted to CR LF.
     std::u16string held = d.text;
     if (zururuv::HasUnixLineEnds(d)) {
@@ -103,10 +125,16 @@ TEST(DocumentFiles, LengthDiffersForDoubleByteCharactersAndOddFiles) {
     std::string bytes;
     bool differs;
   } cases[] = {
-      {0, "\xFF\xFE" "A\0B"s, true},   // the odd byte adds a character
-      {0, "\xFF\xFE" "A\0\0"s, false},  // ... unless it is zero
-      {932, "\x82\xA0\x82\xA2"s, true},  // two characters from four bytes
-      {932, "\xB1\xB2"s, false},         // half-width katakana: one byte each
+      {0,
+       "\xFF\xFE"
+       "A\0B"s,
+       true}, // the odd byte adds a character
+      {0,
+       "\xFF\xFE"
+       "A\0\0"s,
+       false},                          // ... unless it is zero
+      {932, "\x82\xA0\x82\xA2"s, true}, // two characters from four bytes
+      {932, "\xB1\xB2"s, false},        // half-width katakana: one byte each
       {1252, "\xE9\xE8"s, false},
   };
   for (const Case& c : cases) {
@@ -139,9 +167,13 @@ TEST(DocumentFiles, EncodeSelectsTheForm) {
     bool unicode, unix;
     std::string bytes;
   } cases[] = {
-      {"Unicode starts with FF FE", 0, u"A\u4E00", true, false, "\xFF\xFE" "A\0\x00\x4E"s},
+      {"Unicode starts with FF FE", 0, u"A\u4E00", true, false,
+       "\xFF\xFE"
+       "A\0\x00\x4E"s},
       {"UNIX drops every CR", 0, u"a\r\nb\rc\r\r\n", false, true, "a\nbc\n"s},
-      {"Unicode UNIX", 0, u"a\r\nb", true, true, "\xFF\xFE" "a\0\n\0b\0"s},
+      {"Unicode UNIX", 0, u"a\r\nb", true, true,
+       "\xFF\xFE"
+       "a\0\n\0b\0"s},
       {"empty Unicode", 0, u"", true, false, "\xFF\xFE"s},
       {"empty ANSI", 0, u"", false, false, ""s},
       {"missing characters become the default", 1252, u"\u0100x\u4E00", false, false, "?x?"s},
@@ -209,7 +241,7 @@ TEST(RecentFiles, NewestLastOldestDroppedSameNameMovesUp) {
   EXPECT_EQ(Entries(list), u"C:\\c|c:\\A|C:\\d|C:\\e|C:\\f|C:\\g|C:\\h|C:\\i|C:\\j|C:\\k|");
   zururuv::AddRecentFile(list, u"C:\\l");
   EXPECT_EQ(std::u16string(list.entries[0]), u"c:\\A") << "the eleventh file drops the oldest";
-  zururuv::AddRecentFile(list, list.entries[4]);  // an entry of the list itself
+  zururuv::AddRecentFile(list, list.entries[4]); // an entry of the list itself
   EXPECT_EQ(Entries(list), u"c:\\A|C:\\d|C:\\e|C:\\f|C:\\h|C:\\i|C:\\j|C:\\k|C:\\l|C:\\g|");
   zururuv::ClearRecentFiles(list);
   EXPECT_EQ(Entries(list), u"||||||||||");
@@ -223,4 +255,4 @@ TEST(RecentFiles, LongNamesAreCutAndMenuTextsNumberTheNewestZero) {
   EXPECT_EQ(zururuv::RecentFileMenuText(0, u"C:\\old.txt"), u"&9. C:\\old.txt");
 }
 
-}  // namespace
+} // namespace

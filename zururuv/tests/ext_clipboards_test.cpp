@@ -14,7 +14,7 @@ TEST(ExtClipboards, SetKeepsOldTextForEmptyAndRefusesOtherSlots) {
     EXPECT_EQ(clips.Length(slot), 0u);
   }
   EXPECT_TRUE(clips.Set(u"old text", 2));
-  EXPECT_TRUE(clips.Set(u"", 2));  // empty: success, nothing changes
+  EXPECT_TRUE(clips.Set(u"", 2)); // empty: success, nothing changes
   ASSERT_TRUE(clips.Used(2));
   EXPECT_EQ(std::u16string(clips.Text(2)), u"old text");
   EXPECT_TRUE(clips.Set(u"line 1\r\nline 2\r\n", 2));
@@ -33,4 +33,4 @@ TEST(ExtClipboards, SetKeepsOldTextForEmptyAndRefusesOtherSlots) {
   for (int slot = 0; slot < kExtClipboardCount; ++slot) EXPECT_FALSE(clips.Used(slot));
 }
 
-}  // namespace
+} // namespace

@@ -15,12 +15,12 @@ inline unsigned FakeCharType(char16_t c) {
 }
 
 class FakeClassifierScope {
- public:
+public:
   FakeClassifierScope() : previous_(SetWideCharClassifier(FakeCharType)) {}
   ~FakeClassifierScope() { SetWideCharClassifier(previous_); }
   FakeClassifierScope(const FakeClassifierScope&) = delete;
   FakeClassifierScope& operator=(const FakeClassifierScope&) = delete;
 
- private:
+private:
   WideCharClassifier previous_;
 };

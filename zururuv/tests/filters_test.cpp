@@ -20,7 +20,7 @@ TEST(FilterList, AppendsAtTheFirstFreeSlotUpToFifty) {
   for (int i = 0; i < kFilterSlots; ++i) ASSERT_TRUE(list.Append(U("f" + std::to_string(i)), u"cmd", u""));
   bool outOfMemory = true;
   EXPECT_FALSE(list.Append(u"51st", u"cmd", u"", &outOfMemory));
-  EXPECT_FALSE(outOfMemory);  // a full list fails silently
+  EXPECT_FALSE(outOfMemory); // a full list fails silently
   EXPECT_EQ(list.Count(), kFilterSlots);
 
   // A freed slot is taken again by the next filter; an empty name is a filter all the same.
@@ -40,7 +40,7 @@ TEST(FilterList, AppendsAtTheFirstFreeSlotUpToFifty) {
 }
 
 class FilterPage : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     for (const char* name : {"a", "b", "c", "d"}) list_.Append(U(name), U(std::string("cmd ") + name), u"");
     page_.Load(list_);
@@ -62,7 +62,7 @@ TEST_F(FilterPage, MovesDeletesAndSavesInListOrder) {
   EXPECT_EQ(page_.MoveDown(0), 1);
   EXPECT_EQ(page_.MoveUp(3), 2);
   EXPECT_EQ(Names(page_), (V{u"b", u"a", u"d", u"c"}));
-  EXPECT_EQ(page_.Slot(2).texts.command, u"cmd d");  // the texts move together
+  EXPECT_EQ(page_.Slot(2).texts.command, u"cmd d"); // the texts move together
   EXPECT_FALSE(page_.Slot(FilterWorkingCopy::kSpare).used);
 
   EXPECT_TRUE(page_.Delete(1));
@@ -123,7 +123,7 @@ TEST(FilterCommand, FillsPlaceholdersInOrder) {
 
 TEST(FilterCommand, TooLongAfterFillingIsUnexecutable) {
   std::array<std::u16string, kFilterParameters> parameters;
-  for (auto& p : parameters) p.assign(600, u'p');  // cut to 511 each
+  for (auto& p : parameters) p.assign(600, u'p'); // cut to 511 each
   std::u16string command;
   for (int n = 1; n <= 9; ++n) command += u"%" + U(std::to_string(n)) + u" %" + U(std::to_string(n)) + u" ";
   bool unexecutable = false;
@@ -159,12 +159,13 @@ TEST(FilterOutput, CarriesALeadByteWithoutItsTrailByte) {
   } cases[] = {
       {{}, 0},
       {{'a', 'b'}, 2},
-      {{'a', 0x88}, 1},              // lead byte last: wait for the trail
-      {{'a', 0x88, 0x9F}, 3},        // a whole double-byte character
-      {{0x88, 0x9F, 0x88}, 2},       // trail 0x9F is in the lead range, but is a trail here
+      {{'a', 0x88}, 1},        // lead byte last: wait for the trail
+      {{'a', 0x88, 0x9F}, 3},  // a whole double-byte character
+      {{0x88, 0x9F, 0x88}, 2}, // trail 0x9F is in the lead range, but is a trail here
       {{0x88, 0x88, 0x88, 0x88}, 4},
   };
-  for (const Case& c : cases) EXPECT_EQ(CompleteDoubleByteLength(c.bytes.data(), c.bytes.size(), Cp932Lead), c.complete);
+  for (const Case& c : cases)
+    EXPECT_EQ(CompleteDoubleByteLength(c.bytes.data(), c.bytes.size(), Cp932Lead), c.complete);
 }
 
-}  // namespace
+} // namespace

@@ -11,8 +11,9 @@ namespace {
 
 // An edit window in memory: its text, its selection and how often it was read.
 class FakeEdit : public SearchTarget {
- public:
-  FakeEdit(std::u16string text, std::size_t start, std::size_t end) : text_(std::move(text)), start_(start), end_(end) {}
+public:
+  FakeEdit(std::u16string text, std::size_t start, std::size_t end)
+      : text_(std::move(text)), start_(start), end_(end) {}
   bool ReadText(std::u16string& text) override {
     ++reads_;
     text = text_;
@@ -38,7 +39,7 @@ class FakeEdit : public SearchTarget {
 
 using Selection = std::pair<std::size_t, std::size_t>;
 
-}  // namespace
+} // namespace
 
 TEST(FindReplace, SearchFromTheSelectionWithoutWrapping) {
   struct Case {

@@ -10,7 +10,7 @@ TEST(PrintLayout, PagesFromThePrintersMetrics) {
     const char* what;
     PrintMetrics metrics;
     int32_t lines;
-    PrintLayout layout;  // line height, chars per line, lines per page, pages
+    PrintLayout layout; // line height, chars per line, lines per page, pages
   } cases[] = {
       {"A4 at 300 dpi", {50, 2, 25, 2400, 3300}, 130, {52, 96, 63, 3}},
       {"exactly full pages", {10, 0, 10, 100, 100}, 20, {10, 10, 10, 2}},
@@ -20,7 +20,10 @@ TEST(PrintLayout, PagesFromThePrintersMetrics) {
       {"zero height and width", {0, 0, 0, 0, 0}, 5, {1, 1, 1, 5}},
       {"negative leading", {3, -5, 7, 3, 100}, 2, {1, 1, 100, 1}},
       {"page lower than a line", {200, 0, 10, 100, 100}, 3, {200, 10, 1, 3}},
-      {"huge metrics", {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}, INT32_MAX, {INT32_MAX, 1, 1, INT32_MAX}},
+      {"huge metrics",
+       {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
+       INT32_MAX,
+       {INT32_MAX, 1, 1, INT32_MAX}},
   };
   for (const Case& c : cases) {
     const PrintLayout l = ComputePrintLayout(c.metrics, c.lines);
@@ -42,7 +45,8 @@ TEST(PrintLayout, PageOrderWithCopies) {
   for (bool collate : {true, false}) {
     const Pages order = PrintPageOrder(4, 3, collate);
     ASSERT_EQ(PrintedPageCount(4, 3), static_cast<int64_t>(order.size()));
-    for (std::size_t k = 0; k < order.size(); ++k) EXPECT_EQ(PrintedPageAt(static_cast<int64_t>(k), 4, 3, collate), order[k]);
+    for (std::size_t k = 0; k < order.size(); ++k)
+      EXPECT_EQ(PrintedPageAt(static_cast<int64_t>(k), 4, 3, collate), order[k]);
   }
   EXPECT_EQ(PrintedPageCount(0, 3), 0);
   EXPECT_EQ(PrintedPageCount(2, 0), 2);

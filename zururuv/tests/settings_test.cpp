@@ -15,8 +15,8 @@ struct Expected {
   T type;
   uint32_t size;
   G group;
-  int32_t dword;          // default of a DWORD
-  const char16_t* text;   // default of a text
+  int32_t dword;        // default of a DWORD
+  const char16_t* text; // default of a text
 };
 
 constexpr int32_t D = kSettingsUseDefault;
@@ -86,7 +86,7 @@ std::string Narrow(const C* s) {
 TEST(Settings, EveryValueHasItsNameTypeSizeGroupAndDefault) {
   ASSERT_EQ(kSettingsValueCount, std::size(kExpected));
   EditorSettings s;
-  std::memset(static_cast<void*>(&s), 0x5a, sizeof s);  // defaults must overwrite everything
+  std::memset(static_cast<void*>(&s), 0x5a, sizeof s); // defaults must overwrite everything
   SetDefaultSettings(s);
   for (size_t i = 0; i < kSettingsValueCount; ++i) {
     const SettingsValue& v = kSettingsValues[i];
@@ -143,8 +143,8 @@ TEST(Settings, IndexedAndFilterValueNames) {
 TEST(Settings, RegistryTextIsAlwaysTerminated) {
   struct Case {
     const char* what;
-    std::u16string data;  // what the registry delivered (bytes = size * 2 + extra)
-    size_t extraByte;     // an odd trailing byte
+    std::u16string data; // what the registry delivered (bytes = size * 2 + extra)
+    size_t extraByte;    // an odd trailing byte
     bool accepted;
     std::u16string text;
   };
@@ -184,4 +184,4 @@ TEST(Settings, ExtendedClipboardIsStoredUpTo1023Characters) {
             u"The text has been truncated to 1023 characters.");
 }
 
-}  // namespace
+} // namespace

@@ -32,14 +32,14 @@ TEST(CommandLine, SwitchesAndFileName) {
       {u"/s5/l7 a.txt", 7, 0, 5, 0, u"a.txt"},
       {u"/s,9 a.txt", 0, 0, 0, 9, u"a.txt"},
       {u"/x a.txt", 0, 0, 0, 0, u"a.txt"},
-      {u"/x12 a.txt", 0, 0, 0, 0, u"12 a.txt"},  // an unknown letter reads no number
-      {u"/L3 a.txt", 0, 0, 0, 0, u"3 a.txt"},  // letters are case-sensitive
+      {u"/x12 a.txt", 0, 0, 0, 0, u"12 a.txt"}, // an unknown letter reads no number
+      {u"/L3 a.txt", 0, 0, 0, 0, u"3 a.txt"},   // letters are case-sensitive
       {u"/l a.txt", 0, 0, 0, 0, u"a.txt"},
       {u"/l3", 3, 0, 0, 0, u""},
       {u"/l3a.txt", 3, 0, 0, 0, u"a.txt"},
       {u"/l1 /c2 /s3,4 \"C:\\My Files\\a b.txt\"", 1, 2, 3, 4, u"\"C:\\My Files\\a b.txt\""},
-      {u"a.txt /l3", 0, 0, 0, 0, u"a.txt /l3"},  // switches only before the file name
-      {u"/", 0, 0, 0, 0, u""},                   // trailing slash: nothing read past the end
+      {u"a.txt /l3", 0, 0, 0, 0, u"a.txt /l3"}, // switches only before the file name
+      {u"/", 0, 0, 0, 0, u""},                  // trailing slash: nothing read past the end
       {u"/l3 /", 3, 0, 0, 0, u""},
       {u"/s5,", 0, 0, 5, 0, u""},
       {u"/l2147483647", INT32_MAX, 0, 0, 0, u""},
@@ -91,4 +91,4 @@ TEST(ShellTexts, CaptionAndPosition) {
   EXPECT_EQ(zururuv::FormatPositionStatus(INT32_MAX, 0, 0), u"Ln: 2147483648, Col: 1, Pos: 1");
 }
 
-}  // namespace
+} // namespace

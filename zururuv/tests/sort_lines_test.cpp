@@ -37,11 +37,26 @@ SortKey Range(int from, int to) {
   k.rangeTo = to;
   return k;
 }
-SortKey Desc(SortKey k) { k.ascending = 0; return k; }
-SortKey Numbers(SortKey k) { k.asNumbers = 1; return k; }
-SortKey NoCase(SortKey k) { k.ignoreCase = 1; return k; }
-SortKey Ignoring(SortKey k, const char16_t* set) { k.ignoreSet = set; return k; }
-SortKey Except(SortKey k, const char16_t* set) { k.exceptSet = set; return k; }
+SortKey Desc(SortKey k) {
+  k.ascending = 0;
+  return k;
+}
+SortKey Numbers(SortKey k) {
+  k.asNumbers = 1;
+  return k;
+}
+SortKey NoCase(SortKey k) {
+  k.ignoreCase = 1;
+  return k;
+}
+SortKey Ignoring(SortKey k, const char16_t* set) {
+  k.ignoreSet = set;
+  return k;
+}
+SortKey Except(SortKey k, const char16_t* set) {
+  k.exceptSet = set;
+  return k;
+}
 
 std::u16string Sort(const std::u16string& text, SortKey k0, SortKey k1 = {}, SortKey k2 = {}) {
   const SortKey keys[kSortKeyLevels] = {k0, k1, k2};
@@ -68,11 +83,10 @@ struct Row {
 
 void RunRows(const std::vector<Row>& rows) {
   FakeClassifierScope fake;
-  for (const Row& r : rows)
-    EXPECT_EQ(Sort(r.in, r.k0, r.k1, r.k2), r.out) << r.what;
+  for (const Row& r : rows) EXPECT_EQ(Sort(r.in, r.k0, r.k1, r.k2), r.out) << r.what;
 }
 
-}  // namespace
+} // namespace
 
 TEST(SortLines, WholeLinesAscendingAndDescending) {
   struct Case {
@@ -98,15 +112,41 @@ TEST(SortLines, ColumnsAndRanges) {
   RunRows({
       {"column 1 of x;;y is empty", Lines({u"a;b;c", u"x;;y"}), Column(1, u";"), {}, {}, Lines({u"x;;y", u"a;b;c"})},
       {"column 2 of x;;y is y", Lines({u"x;;y", u"a;b;c"}), Column(2, u";"), {}, {}, Lines({u"a;b;c", u"x;;y"})},
-      {"fewer columns: empty key first", Lines({u"a\tz", u"b", u"c\ta"}), Column(1), {}, {},
+      {"fewer columns: empty key first",
+       Lines({u"a\tz", u"b", u"c\ta"}),
+       Column(1),
+       {},
+       {},
        Lines({u"b", u"c\ta", u"a\tz"})},
-      {"several delimiters", Lines({u"1,c", u"2;b", u"3 a"}), Column(1, u",; "), {}, {}, Lines({u"3 a", u"2;b", u"1,c"})},
-      {"key ends before the next delimiter", Lines({u"a;b;z", u"a;c;a"}), Column(0, u";"), Column(1, u";"), {},
+      {"several delimiters",
+       Lines({u"1,c", u"2;b", u"3 a"}),
+       Column(1, u",; "),
+       {},
+       {},
+       Lines({u"3 a", u"2;b", u"1,c"})},
+      {"key ends before the next delimiter",
+       Lines({u"a;b;z", u"a;c;a"}),
+       Column(0, u";"),
+       Column(1, u";"),
+       {},
        Lines({u"a;b;z", u"a;c;a"})},
-      {"no delimiter: column 0 is the line", Lines({u"b\tx", u"a\ty"}), Column(0, u""), {}, {},
+      {"no delimiter: column 0 is the line",
+       Lines({u"b\tx", u"a\ty"}),
+       Column(0, u""),
+       {},
+       {},
        Lines({u"a\ty", u"b\tx"})},
-      {"no delimiter: column 1 empty for all", Lines({u"b", u"c", u"a"}), Column(1, u""), {}, {}, Lines({u"b", u"c", u"a"})},
-      {"range 2..4: short line empty, 4 chars give cd", Lines({u"abcd", u"zz", u"xxab"}), Range(2, 4), {}, {},
+      {"no delimiter: column 1 empty for all",
+       Lines({u"b", u"c", u"a"}),
+       Column(1, u""),
+       {},
+       {},
+       Lines({u"b", u"c", u"a"})},
+      {"range 2..4: short line empty, 4 chars give cd",
+       Lines({u"abcd", u"zz", u"xxab"}),
+       Range(2, 4),
+       {},
+       {},
        Lines({u"zz", u"xxab", u"abcd"})},
       {"range end before start: empty keys", Lines({u"b", u"a"}), Range(3, 1), {}, {}, Lines({u"b", u"a"})},
       {"range to the end of the line", Lines({u"xb", u"xa"}), Range(1, 0x7FFFFFFF), {}, {}, Lines({u"xa", u"xb"})},
@@ -123,36 +163,80 @@ TEST(SortLines, NumbersCompareTheirLeadingRun) {
       {"longer run is greater", Lines({u"007", u"10"}), Numbers(Column(0)), {}, {}, Lines({u"10", u"007"})},
       {"-5 has an empty run", Lines({u"a", u"3", u"-5"}), Numbers(Column(0)), {}, {}, Lines({u"-5", u"3", u"a"})},
       {"descending", Lines({u"10", u"9", u"100"}), Desc(Numbers(Column(0))), {}, {}, Lines({u"100", u"10", u"9"})},
-      {"after the run nothing counts", Lines({u"5.9", u"5.1", u"5 x"}), Numbers(Column(0)), {}, {},
+      {"after the run nothing counts",
+       Lines({u"5.9", u"5.1", u"5 x"}),
+       Numbers(Column(0)),
+       {},
+       {},
        Lines({u"5.9", u"5.1", u"5 x"})},
       {"blank before the number", Lines({u" 1", u"2"}), Numbers(Column(0)), {}, {}, Lines({u" 1", u"2"})},
       {"letters fold case", Lines({u"B1", u"a2"}), Numbers(Column(0)), {}, {}, Lines({u"a2", u"B1"})},
-      {"letters from 256 up", Lines({u"\u0431", u"\u0430", u"12"}), Numbers(Column(0)), {}, {},
+      {"letters from 256 up",
+       Lines({u"\u0431", u"\u0430", u"12"}),
+       Numbers(Column(0)),
+       {},
+       {},
        Lines({u"\u0430", u"\u0431", u"12"})},
       {"numbers of a range", Lines({u"x=12", u"y=3"}), Numbers(Range(2, 9)), {}, {}, Lines({u"y=3", u"x=12"})},
-      {"ignore sets play no part", Lines({u"1a", u"1b"}), Desc(Numbers(Ignoring(Column(0), u"b"))), {}, {},
+      {"ignore sets play no part",
+       Lines({u"1a", u"1b"}),
+       Desc(Numbers(Ignoring(Column(0), u"b"))),
+       {},
+       {},
        Lines({u"1b", u"1a"})},
   });
 }
 
 TEST(SortLines, TextTranslation) {
   RunRows({
-      {"ignore case keeps a and A in order", Lines({u"a", u"A", u"a"}), NoCase(Column(0)), {}, {},
+      {"ignore case keeps a and A in order",
+       Lines({u"a", u"A", u"a"}),
+       NoCase(Column(0)),
+       {},
+       {},
        Lines({u"a", u"A", u"a"})},
-      {"ignore case, then another level", Lines({u"a\t2", u"A\t1"}), NoCase(Column(0)), Column(1), {},
+      {"ignore case, then another level",
+       Lines({u"a\t2", u"A\t1"}),
+       NoCase(Column(0)),
+       Column(1),
+       {},
        Lines({u"A\t1", u"a\t2"})},
-      {"ignored characters are skipped", Lines({u"a-c", u"ab"}), Ignoring(Column(0), u"-"), {}, {},
+      {"ignored characters are skipped",
+       Lines({u"a-c", u"ab"}),
+       Ignoring(Column(0), u"-"),
+       {},
+       {},
        Lines({u"ab", u"a-c"})},
-      {"ignored characters left over", Lines({u"ab--", u"ab"}), Ignoring(Column(0), u"-"), {}, {},
+      {"ignored characters left over",
+       Lines({u"ab--", u"ab"}),
+       Ignoring(Column(0), u"-"),
+       {},
+       {},
        Lines({u"ab--", u"ab"})},
-      {"except digits sorts by digits", Lines({u"b2x", u"z1", u"a3"}), Except(Column(0), u"0123456789"), {}, {},
+      {"except digits sorts by digits",
+       Lines({u"b2x", u"z1", u"a3"}),
+       Except(Column(0), u"0123456789"),
+       {},
+       {},
        Lines({u"z1", u"b2x", u"a3"})},
-      {"empty except set: order stays", Lines({u"c", u"a", u"b"}), Except(Column(0), u""), {}, {},
+      {"empty except set: order stays",
+       Lines({u"c", u"a", u"b"}),
+       Except(Column(0), u""),
+       {},
+       {},
        Lines({u"c", u"a", u"b"})},
-      {"ignore wins over except", Lines({u"2a", u"1b"}), Ignoring(Except(Column(0), u"12ab"), u"12"), {}, {},
+      {"ignore wins over except",
+       Lines({u"2a", u"1b"}),
+       Ignoring(Except(Column(0), u"12ab"), u"12"),
+       {},
+       {},
        Lines({u"2a", u"1b"})},
       // Case folding maps only characters still counted: A is ignored with the except set a.
-      {"folding after the except set", Lines({u"ay", u"Ax"}), NoCase(Except(Column(0), u"a")), {}, {},
+      {"folding after the except set",
+       Lines({u"ay", u"Ax"}),
+       NoCase(Except(Column(0), u"a")),
+       {},
+       {},
        Lines({u"Ax", u"ay"})},
   });
 }
@@ -160,15 +244,31 @@ TEST(SortLines, TextTranslation) {
 TEST(SortLines, LevelsDirectionsAndTies) {
   const std::u16string people = Lines({u"b\t1\tx", u"a\t2\ty", u"b\t1\tw", u"a\t1\tz"});
   RunRows({
-      {"two levels", people, Column(0), Desc(Numbers(Column(1))), {},
+      {"two levels",
+       people,
+       Column(0),
+       Desc(Numbers(Column(1))),
+       {},
        Lines({u"a\t2\ty", u"a\t1\tz", u"b\t1\tx", u"b\t1\tw"})},
       {"three levels", people, Column(0), Column(1), Column(2),
        Lines({u"a\t1\tz", u"a\t2\ty", u"b\t1\tw", u"b\t1\tx"})},
-      {"level 2 takes no part without level 1", people, Column(0), {}, Column(2),
+      {"level 2 takes no part without level 1",
+       people,
+       Column(0),
+       {},
+       Column(2),
        Lines({u"a\t2\ty", u"a\t1\tz", u"b\t1\tx", u"b\t1\tw"})},
-      {"ties keep their order descending", Lines({u"a\t2", u"b\t1", u"a\t1"}), Desc(Column(0)), {}, {},
+      {"ties keep their order descending",
+       Lines({u"a\t2", u"b\t1", u"a\t1"}),
+       Desc(Column(0)),
+       {},
+       {},
        Lines({u"b\t1", u"a\t2", u"a\t1"})},
-      {"equal lines keep their order", Lines({u"k\t3", u"k\t1", u"k\t2"}), Desc(Column(0)), {}, {},
+      {"equal lines keep their order",
+       Lines({u"k\t3", u"k\t1", u"k\t2"}),
+       Desc(Column(0)),
+       {},
+       {},
        Lines({u"k\t3", u"k\t1", u"k\t2"})},
   });
 }
@@ -179,13 +279,13 @@ TEST(SortLines, CompareTextAndNumbers) {
   ignoreDash[u'-'] = 0;
   struct Case {
     std::u16string a, b;
-    const std::vector<std::uint16_t>* table;  // nullptr: as numbers
+    const std::vector<std::uint16_t>* table; // nullptr: as numbers
     int sign;
   } cases[] = {
       {u"abc", u"abd", &identity, -1}, {u"ab", u"abc", &identity, -1}, {u"", u"", &identity, 0},
-      {u"\uffff", u"a", &identity, 1},  {u"-a-", u"a", &ignoreDash, 0}, {u"a-", u"a-b", &ignoreDash, -1},
-      {u"---", u"", &ignoreDash, 0},    {u"10", u"9", nullptr, 1},       {u"Ab", u"aB", nullptr, 0},
-      {u"", u"-5", nullptr, 0},         {u"0", u"", nullptr, 1},
+      {u"\uffff", u"a", &identity, 1}, {u"-a-", u"a", &ignoreDash, 0}, {u"a-", u"a-b", &ignoreDash, -1},
+      {u"---", u"", &ignoreDash, 0},   {u"10", u"9", nullptr, 1},      {u"Ab", u"aB", nullptr, 0},
+      {u"", u"-5", nullptr, 0},        {u"0", u"", nullptr, 1},
   };
   for (const Case& c : cases) {
     const int d = c.table ? CompareSortText(c.a, c.b, c.table->data()) : CompareSortNumbers(c.a, c.b);
@@ -199,7 +299,7 @@ TEST(SortLines, PrepareKeysFromTheLevels) {
   levels[0].column = 2;
   levels[0].delimiters = reinterpret_cast<const SettingsChar*>(delims);
   levels[0].ignoreCase = 1;
-  levels[0].ignoreSet = reinterpret_cast<const SettingsChar*>(ignore);  // not in use
+  levels[0].ignoreSet = reinterpret_cast<const SettingsChar*>(ignore); // not in use
   levels[1].byColumn = 0;
   levels[1].column = 7;
   levels[1].rangeFrom = 3;
@@ -211,7 +311,7 @@ TEST(SortLines, PrepareKeysFromTheLevels) {
   levels[1].ignoreAllExcept = 1;
   levels[1].exceptSet = reinterpret_cast<const SettingsChar*>(except);
   levels[2].sorts = 0;
-  levels[2].ignoreAllExcept = 1;  // in use with no text: ignores everything
+  levels[2].ignoreAllExcept = 1; // in use with no text: ignores everything
 
   SortKey keys[kSortKeyLevels];
   ASSERT_TRUE(PrepareSortKeys(0, levels, keys));
@@ -265,17 +365,17 @@ TEST(SortLines, AgreesWithAStableSortOfCutKeys) {
       }
       std::vector<std::u16string> parts(1);
       for (char16_t c : line) {
-        if (k.delimiters.find(c) != std::u16string_view::npos)
-          parts.emplace_back();
-        else
-          parts.back() += c;
+        if (k.delimiters.find(c) != std::u16string_view::npos) parts.emplace_back();
+        else parts.back() += c;
       }
       return k.column < static_cast<int>(parts.size()) ? parts[k.column] : u"";
     };
     auto textKey = [&](std::u16string s, int level) {
       std::u16string t;
       for (char16_t c : s) {
-        const auto in = [c](const char16_t* set) { return std::u16string_view(set).find(c) != std::u16string_view::npos; };
+        const auto in = [c](const char16_t* set) {
+          return std::u16string_view(set).find(c) != std::u16string_view::npos;
+        };
         if (keys[level].exceptSet && !in(keys[level].exceptSet)) continue;
         if (keys[level].ignoreSet && in(keys[level].ignoreSet)) continue;
         t += keys[level].ignoreCase && c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;

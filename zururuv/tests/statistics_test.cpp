@@ -14,11 +14,11 @@ namespace {
 using Counts = std::array<std::uint32_t, 10>;
 
 Counts CountsOf(const TextStatistics& s) {
-  return {s.total, s.withoutSpaces, s.alnums, s.words, s.lines, s.paragraphs, s.sentences, s.averageLine,
-          s.minimumLine, s.maximumLine};
+  return {s.total,      s.withoutSpaces, s.alnums,      s.words,       s.lines,
+          s.paragraphs, s.sentences,     s.averageLine, s.minimumLine, s.maximumLine};
 }
 
-}  // namespace
+} // namespace
 
 TEST(TextStatistics, CountsOfTexts) {
   FakeClassifierScope fake;
@@ -44,7 +44,7 @@ TEST(TextStatistics, CountsOfTexts) {
   };
   for (const Case& c : cases) {
     TextStatistics s;
-    s.words = 99;  // counts start afresh
+    s.words = 99; // counts start afresh
     CountTextStatistics(c.text, s);
     EXPECT_EQ(CountsOf(s), c.counts) << c.what;
     EXPECT_EQ(s.crc, Crc32(c.text)) << c.what;

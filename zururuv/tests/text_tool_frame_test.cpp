@@ -26,7 +26,7 @@ void PrintTo(const Outcome& o, std::ostream* os) {
 // Drives the edit control the way RunTextTool does; `marked` is the text as read with
 // soft line-break marks (Commit Word Wrap only).
 Outcome RunTool(Edit e, int op, bool keep, bool reselect, const ToolInput& input,
-            const std::u16string* marked = nullptr) {
+                const std::u16string* marked = nullptr) {
   const std::u16string copy = marked ? *marked : e.text;
   const SelectionSpan span = IsolateSelection(copy, e.selStart, e.selEnd, op, keep);
   std::u16string selection = copy.substr(span.copyStart, span.copyEnd - span.copyStart);
@@ -39,7 +39,7 @@ Outcome RunTool(Edit e, int op, bool keep, bool reselect, const ToolInput& input
   return {e.text, span.editStart + result.size(), span.editStart + result.size()};
 }
 
-}  // namespace
+} // namespace
 
 TEST(TextToolFrame, SelectionAndTrailingLineEnd) {
   FakeClassifierScope fake;
@@ -58,17 +58,30 @@ TEST(TextToolFrame, SelectionAndTrailingLineEnd) {
     const ToolInput* input;
     Outcome out;
   } cases[] = {
-      {"final CR LF stays out, reselected", {u"a\r\nb\r\nc", 0, 6}, kToolUpperCase, false, true, &in,
+      {"final CR LF stays out, reselected",
+       {u"a\r\nb\r\nc", 0, 6},
+       kToolUpperCase,
+       false,
+       true,
+       &in,
        {u"A\r\nB\r\nc", 0, 6}},
-      {"final CR LF kept", {u"a\r\nb\r\n", 0, 6}, kToolEnclose, true, true, &enclose,
-       {u"<a\r\nb\r\n>", 0, 8}},
-      {"no reselect: caret after the result", {u"a\r\nb\r\n", 0, 6}, kToolCloseLines, false, false, &in,
+      {"final CR LF kept", {u"a\r\nb\r\n", 0, 6}, kToolEnclose, true, true, &enclose, {u"<a\r\nb\r\n>", 0, 8}},
+      {"no reselect: caret after the result",
+       {u"a\r\nb\r\n", 0, 6},
+       kToolCloseLines,
+       false,
+       false,
+       &in,
        {u"a;\r\nb;\r\n", 6, 6}},
       {"reversed selection", {u"xabcx", 4, 1}, kToolReverseText, false, true, &in, {u"xcbax", 1, 4}},
-      {"exactly CR LF is shortened to nothing", {u"x\r\n", 1, 3}, kToolPrefixLines, false, true, &in,
+      {"exactly CR LF is shortened to nothing",
+       {u"x\r\n", 1, 3},
+       kToolPrefixLines,
+       false,
+       true,
+       &in,
        {u"x> \r\n", 1, 5}},
-      {"one character is never shortened", {u"a\r\nb", 2, 3}, kToolCloseLines, false, true, &in,
-       {u"a\r\n;b", 2, 4}},
+      {"one character is never shortened", {u"a\r\nb", 2, 3}, kToolCloseLines, false, true, &in, {u"a\r\n;b", 2, 4}},
       {"empty selection: in-place tool", {u"abc", 1, 1}, kToolUpperCase, false, true, &in, {u"abc", 1, 1}},
       {"empty selection: close lines", {u"abc", 1, 1}, kToolCloseLines, false, false, &in, {u"a;bc", 2, 2}},
       {"empty selection: indent", {u"abc", 3, 3}, kToolPrefixLines, false, true, &in, {u"abc> ", 3, 5}},
@@ -131,6 +144,5 @@ TEST(TextToolFrame, CommitWordWrap) {
 
   // A hard CR LF and a lone CR before a soft break.
   const std::u16string marked2 = u"ab\r\ncd\r\r\r\nef";
-  EXPECT_EQ(RunTool({u"ab\r\ncd\ref", 0, 9}, kToolCommitWordWrap, true, true, in, &marked2).text,
-            u"ab\r\ncd\r\r\nef");
+  EXPECT_EQ(RunTool({u"ab\r\ncd\ref", 0, 9}, kToolCommitWordWrap, true, true, in, &marked2).text, u"ab\r\ncd\r\r\nef");
 }

@@ -12,10 +12,16 @@ namespace {
 using Tool = std::function<std::u16string(std::u16string)>;
 
 Tool InPlace(void (*fn)(std::u16string&)) {
-  return [fn](std::u16string t) { fn(t); return t; };
+  return [fn](std::u16string t) {
+    fn(t);
+    return t;
+  };
 }
 Tool InPlaceUs(void (*fn)(std::u16string&, bool), bool us) {
-  return [fn, us](std::u16string t) { fn(t, us); return t; };
+  return [fn, us](std::u16string t) {
+    fn(t, us);
+    return t;
+  };
 }
 Tool NewText(bool (*fn)(std::u16string_view, std::u16string&)) {
   return [fn](std::u16string t) {
@@ -33,13 +39,12 @@ struct Row {
 
 void RunRows(const std::vector<Row>& rows) {
   FakeClassifierScope fake;
-  for (const Row& r : rows)
-    EXPECT_EQ(r.run(r.in), r.out) << r.tool << " on " << testing::PrintToString(r.in);
+  for (const Row& r : rows) EXPECT_EQ(r.run(r.in), r.out) << r.tool << " on " << testing::PrintToString(r.in);
 }
 
-const std::u16string kSmile = u"\U0001F600";  // a surrogate pair: D83D DE00
+const std::u16string kSmile = u"\U0001F600"; // a surrogate pair: D83D DE00
 
-}  // namespace
+} // namespace
 
 TEST(TextTools, CaseTools) {
   const Tool title = InPlaceUs(TitleCase, true), titleNoUs = InPlaceUs(TitleCase, false);
@@ -126,7 +131,10 @@ TEST(TextTools, LineTools) {
 
 TEST(TextTools, TranslateChars) {
   auto tr = [](std::u16string find, std::u16string replace) -> Tool {
-    return [find, replace](std::u16string t) { TranslateChars(t, find, replace); return t; };
+    return [find, replace](std::u16string t) {
+      TranslateChars(t, find, replace);
+      return t;
+    };
   };
   RunRows({
       {"tr", tr(u"abc", std::u16string(u"x\0\0", 3)), u"aabbcc", u"xx"},
@@ -142,7 +150,7 @@ TEST(TextTools, FindAndReplace) {
   EXPECT_EQ(FindNoCase(u"Hello", u"x"), kNotFound);
   EXPECT_EQ(FindNoCase(u"Hello", u""), 0u);
   EXPECT_EQ(FindNoCase(u"", u""), kNotFound);
-  EXPECT_EQ(FindNoCase(u"\u00E9\u00C9", u"\u00C9"), 1u);  // only A to Z fold
+  EXPECT_EQ(FindNoCase(u"\u00E9\u00C9", u"\u00C9"), 1u); // only A to Z fold
   EXPECT_EQ(FindNoCase(u"aaaaaaab", u"AAAB"), 4u);
   EXPECT_EQ(FindNoCase(u"abcabd", u"ABD"), 3u);
 
@@ -151,14 +159,10 @@ TEST(TextTools, FindAndReplace) {
     bool matchCase;
     std::u16string out;
   } cases[] = {
-      {u"aaa", u"aa", u"b", true, u"ba"},
-      {u"aAa", u"aa", u"b", false, u"ba"},
-      {u"aAa", u"aa", u"b", true, u"aAa"},
-      {u"x.y.z", u".", u"\r\n", true, u"x\r\ny\r\nz"},
-      {u"abc", u"", u"zz", true, u"abc"},
-      {u"abab", u"ab", u"", false, u""},
-      {u"", u"a", u"b", true, u""},
-      {u"a" + kSmile + u"a", kSmile, u"<>", true, u"a<>a"},
+      {u"aaa", u"aa", u"b", true, u"ba"},  {u"aAa", u"aa", u"b", false, u"ba"},
+      {u"aAa", u"aa", u"b", true, u"aAa"}, {u"x.y.z", u".", u"\r\n", true, u"x\r\ny\r\nz"},
+      {u"abc", u"", u"zz", true, u"abc"},  {u"abab", u"ab", u"", false, u""},
+      {u"", u"a", u"b", true, u""},        {u"a" + kSmile + u"a", kSmile, u"<>", true, u"a<>a"},
   };
   for (const Case& k : cases) {
     std::u16string out;
@@ -174,7 +178,7 @@ TEST(TextTools, FindLineStart) {
   EXPECT_EQ(FindLineStart(u"", 0), kNotFound);
   EXPECT_EQ(FindLineStart(u"a\r\nbc\r\nd", 2), 7u);
   EXPECT_EQ(FindLineStart(u"a\r\nbc\r\nd", 3), kNotFound);
-  EXPECT_EQ(FindLineStart(u"a\nb\r\nc", 1), 5u);  // a lone LF is no line end
+  EXPECT_EQ(FindLineStart(u"a\nb\r\nc", 1), 5u); // a lone LF is no line end
   EXPECT_EQ(FindLineStart(u"a\r\nb", -1), kNotFound);
 }
 

@@ -12,8 +12,7 @@ namespace {
 const std::u16string kText = u"  foo_bar, baz\r\nqux  \r\n";
 constexpr LineSpan kL0{0, 14}, kL1{16, 21}, kL2{23, 23}, kNone{23, 23};
 
-std::pair<std::size_t, std::size_t> Select(std::u16string_view text, LineSpan line, std::size_t pos,
-                                           bool us = true) {
+std::pair<std::size_t, std::size_t> Select(std::u16string_view text, LineSpan line, std::size_t pos, bool us = true) {
   std::size_t from = 0, to = 0;
   SelectWordRange(text, line, pos, us, from, to);
   return {from, to};
@@ -21,7 +20,7 @@ std::pair<std::size_t, std::size_t> Select(std::u16string_view text, LineSpan li
 
 using Range = std::pair<std::size_t, std::size_t>;
 
-}  // namespace
+} // namespace
 
 TEST(WordOps, SelectWord) {
   FakeClassifierScope fake;
@@ -48,12 +47,14 @@ TEST(WordOps, DeleteWord) {
     LineSpan line, next;
     std::size_t pos, end;
   } cases[] = {
-      {kText, kL0, kL1, 2, 9},  {kText, kL0, kL1, 0, 2},   {kText, kL0, kL1, 9, 10},
+      {kText, kL0, kL1, 2, 9},
+      {kText, kL0, kL1, 0, 2},
+      {kText, kL0, kL1, 9, 10},
       {kText, kL0, kL1, 11, 14},
-      {kText, kL0, kL1, 14, 16},           // joins the next line
-      {kText, kL2, kNone, 23, 23},         // end of the text
-      {u"ab\ncd", {0, 2}, {3, 5}, 2, 3},   // a lone LF as line break
-      {u"abc def", {0, 4}, {4, 7}, 4, 7},  // soft break: on into the next line
+      {kText, kL0, kL1, 14, 16},          // joins the next line
+      {kText, kL2, kNone, 23, 23},        // end of the text
+      {u"ab\ncd", {0, 2}, {3, 5}, 2, 3},  // a lone LF as line break
+      {u"abc def", {0, 4}, {4, 7}, 4, 7}, // soft break: on into the next line
   };
   for (const Case& c : cases)
     EXPECT_EQ(DeleteWordEnd(c.text, c.line, c.next, c.pos, true), c.end)
@@ -67,14 +68,12 @@ TEST(WordOps, BackspaceWord) {
     LineSpan line, previous;
     std::size_t pos, start;
   } cases[] = {
-      {kText, kL0, {0, 0}, 9, 2},  {kText, kL0, {0, 0}, 2, 0}, {kText, kL0, {0, 0}, 10, 9},
-      {kText, kL0, {0, 0}, 0, 0},
-      {kText, kL1, kL0, 16, 14},             // the CR LF before the line
-      {kText, kL1, kL0, 21, 19},
-      {u"abc def", {4, 7}, {0, 4}, 4, 3},    // soft break after a blank
-      {u"abcdef", {3, 6}, {0, 3}, 3, 0},     // soft break inside a word
-      {u"ab\ncd", {3, 5}, {0, 2}, 3, 2},     // a lone LF as line break: only it
-      {u"a\rbc", {2, 4}, {0, 1}, 2, 1},      // two characters only when they are CR LF
+      {kText, kL0, {0, 0}, 9, 2},        {kText, kL0, {0, 0}, 2, 0},         {kText, kL0, {0, 0}, 10, 9},
+      {kText, kL0, {0, 0}, 0, 0},        {kText, kL1, kL0, 16, 14},          // the CR LF before the line
+      {kText, kL1, kL0, 21, 19},         {u"abc def", {4, 7}, {0, 4}, 4, 3}, // soft break after a blank
+      {u"abcdef", {3, 6}, {0, 3}, 3, 0},                                     // soft break inside a word
+      {u"ab\ncd", {3, 5}, {0, 2}, 3, 2},                                     // a lone LF as line break: only it
+      {u"a\rbc", {2, 4}, {0, 1}, 2, 1},                                      // two characters only when they are CR LF
   };
   for (const Case& c : cases)
     EXPECT_EQ(BackspaceWordStart(c.text, c.line, c.previous, c.pos, true), c.start)

@@ -21,7 +21,7 @@ struct LowTable {
 };
 constexpr LowTable kLow;
 
-}  // namespace
+} // namespace
 
 WideCharClassifier SetWideCharClassifier(WideCharClassifier classifier) {
   WideCharClassifier previous = g_classifier ? g_classifier : PlatformCharType;

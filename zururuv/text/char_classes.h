@@ -27,9 +27,7 @@ unsigned PlatformCharType(char16_t c);
 unsigned CharType(char16_t c);
 
 inline bool IsWhiteChar(char16_t c) { return (CharType(c) & kCharSpace) != 0; }
-inline bool IsAlnumChar(char16_t c) {
-  return (CharType(c) & (kCharUpper | kCharLower | kCharDigit | kCharAlpha)) != 0;
-}
+inline bool IsAlnumChar(char16_t c) { return (CharType(c) & (kCharUpper | kCharLower | kCharDigit | kCharAlpha)) != 0; }
 inline bool IsUpperChar(char16_t c) { return (CharType(c) & kCharUpper) != 0; }
 inline bool IsLowerChar(char16_t c) { return (CharType(c) & kCharLower) != 0; }
 // A word character is a letter or digit, or the underscore when it counts as one.

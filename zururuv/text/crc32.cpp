@@ -19,7 +19,7 @@ const std::array<std::uint32_t, 256>& Table() {
   return table;
 }
 
-}  // namespace
+} // namespace
 
 void BuildCrcTable() { (void)Table(); }
 

@@ -27,7 +27,7 @@ void CountLineEnds(const Unit* units, std::size_t count, Unit after, DecodedText
 
 bool DecodeUtf16(std::string_view bytes, DecodedTextFile& out) {
   const bool bigEndian = static_cast<unsigned char>(bytes[0]) == 0xFE;
-  const std::size_t units = bytes.size() / 2 - 1;  // after the mark
+  const std::size_t units = bytes.size() / 2 - 1; // after the mark
   std::u16string& text = out.text;
   try {
     text.assign(units + 1, u'\0');
@@ -77,13 +77,13 @@ bool DecodeAnsi(std::string_view bytes, DecodedTextFile& out, AnsiDecoder decode
 
 #ifndef _WIN32
 // Code page 1252 from 0x80 to 0x9F; the bytes it leaves undefined keep their value.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 #endif
 
-}  // namespace
+} // namespace
 
 #ifdef _WIN32
 
@@ -116,7 +116,8 @@ bool EncodeSystemAnsi(std::u16string_view text, std::string& bytes) {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  const int made = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, length, bytes.data(), needed, nullptr, nullptr);
+  const int made =
+      WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, length, bytes.data(), needed, nullptr, nullptr);
   bytes.resize(made > 0 ? static_cast<std::size_t>(made) : 0);
   return true;
 }
@@ -166,17 +167,16 @@ bool EncodeSystemAnsi(std::u16string_view text, std::string& bytes) {
 
 bool SameFileNameIgnoringCase(std::u16string_view a, std::u16string_view b) {
   const auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) {
-           return fold(x) == fold(y);
-         });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) { return fold(x) == fold(y); });
 }
 
 #endif
 
 bool DecodeTextFile(std::string_view bytes, DecodedTextFile& out, AnsiDecoder decodeAnsi) {
   out = DecodedTextFile{};
-  const bool marked = bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
-                                            (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
+  const bool marked =
+      bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
   return marked ? DecodeUtf16(bytes, out) : DecodeAnsi(bytes, out, decodeAnsi);
 }
 
@@ -218,13 +218,14 @@ std::u16string DialogDefaultExtension(std::u16string_view extension, bool addExt
 
 bool AddRecentFile(RecentFileList& list, std::u16string_view name, SameFileName same) {
   if (name.empty()) return false;
-  char16_t stored[kRecentFileMax + 1] = {};  // the name may be one of the entries themselves
+  char16_t stored[kRecentFileMax + 1] = {}; // the name may be one of the entries themselves
   name.substr(0, kRecentFileMax).copy(stored, kRecentFileMax);
   name = stored;
-  int found = 0;  // entries from here on move one place down; entry 0 is dropped when not found
+  int found = 0; // entries from here on move one place down; entry 0 is dropped when not found
   for (int i = 0; i < kRecentFiles; ++i)
     if (list.entries[i][0] && same(list.entries[i], name)) found = i;
-  for (int i = found; i + 1 < kRecentFiles; ++i) std::memcpy(list.entries[i], list.entries[i + 1], sizeof list.entries[i]);
+  for (int i = found; i + 1 < kRecentFiles; ++i)
+    std::memcpy(list.entries[i], list.entries[i + 1], sizeof list.entries[i]);
   std::memcpy(list.entries[kRecentFiles - 1], stored, sizeof stored);
   return true;
 }
@@ -239,4 +240,4 @@ std::u16string RecentFileMenuText(int index, std::u16string_view name) {
   return text;
 }
 
-}  // namespace zururuv
+} // namespace zururuv

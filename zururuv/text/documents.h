@@ -14,8 +14,7 @@ namespace zururuv {
 inline constexpr char16_t kCouldNotReadFile[] = u"Could not read file %s!";
 inline constexpr char16_t kCouldNotWriteFile[] = u"Could not write file %s!";
 inline constexpr char16_t kFileOutOfMemory[] = u"Out of Memory!";
-inline constexpr char16_t kBinaryFileWarning[] =
-    u"Warning: %s is a binary file. Some characters have been modified.";
+inline constexpr char16_t kBinaryFileWarning[] = u"Warning: %s is a binary file. Some characters have been modified.";
 inline constexpr char16_t kLengthDiffersWarning[] =
     u"Length of the file differs from length of the loaded text.\n"
     u"The file contains some unprintable characters or was not loaded completely.";
@@ -36,10 +35,10 @@ unsigned SystemAnsiCodePage();
 
 // What loading makes of a file's bytes.
 struct DecodedTextFile {
-  std::u16string text;               // what goes into the edit control
-  bool unicode = false;              // the file began with FF FE or FE FF
-  bool binary = false;               // a zero byte or unit was replaced by a blank
-  std::uint64_t expectedLength = 0;  // characters the edit control is to hold afterwards
+  std::u16string text;              // what goes into the edit control
+  bool unicode = false;             // the file began with FF FE or FE FF
+  bool binary = false;              // a zero byte or unit was replaced by a blank
+  std::uint64_t expectedLength = 0; // characters the edit control is to hold afterwards
   std::uint64_t lineFeeds = 0;
   std::uint64_t crLfPairs = 0;
 };
@@ -85,4 +84,4 @@ void ClearRecentFiles(RecentFileList& list);
 // The text of the menu item of entry index: "&%d. %s" with 9 - index and the name.
 std::u16string RecentFileMenuText(int index, std::u16string_view name);
 
-}  // namespace zururuv
+} // namespace zururuv

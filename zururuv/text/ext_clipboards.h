@@ -7,7 +7,7 @@
 #include "text/settings.h"
 
 class ExtClipboards {
- public:
+public:
   // An empty text changes nothing and succeeds; false when the copy cannot be made (the slot
   // is then empty). Slots outside 0 to 8 are refused.
   bool Set(std::u16string_view text, int slot);
@@ -18,7 +18,7 @@ class ExtClipboards {
   void Clear();
   static bool Valid(int slot) { return slot >= 0 && slot < kExtClipboardCount; }
 
- private:
+private:
   bool used_[kExtClipboardCount] = {};
   std::u16string texts_[kExtClipboardCount];
 };

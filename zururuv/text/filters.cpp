@@ -8,9 +8,11 @@
 
 namespace {
 
-std::u16string_view Cut(std::u16string_view text, std::size_t limit) { return text.substr(0, std::min(text.size(), limit)); }
+std::u16string_view Cut(std::u16string_view text, std::size_t limit) {
+  return text.substr(0, std::min(text.size(), limit));
+}
 
-}  // namespace
+} // namespace
 
 bool FilterList::Append(std::u16string_view name, std::u16string_view command, std::u16string_view description,
                         bool* outOfMemory) {
@@ -113,7 +115,8 @@ int FilterWorkingCopy::MoveDown(int entry) {
 void FilterWorkingCopy::SaveTo(FilterList& list) const {
   list.Clear();
   for (int slot = 0; slot < kFilterSlots; ++slot)
-    if (slots_[slot].used) list.Append(slots_[slot].texts.name, slots_[slot].texts.command, slots_[slot].texts.description);
+    if (slots_[slot].used)
+      list.Append(slots_[slot].texts.name, slots_[slot].texts.command, slots_[slot].texts.description);
 }
 
 bool FilterUsesParameter(std::u16string_view command, int n) {
@@ -123,8 +126,7 @@ bool FilterUsesParameter(std::u16string_view command, int n) {
 }
 
 std::u16string FillFilterCommand(std::u16string_view command,
-                                 const std::array<std::u16string, kFilterParameters>& parameters,
-                                 bool* unexecutable) {
+                                 const std::array<std::u16string, kFilterParameters>& parameters, bool* unexecutable) {
   if (unexecutable) *unexecutable = false;
   std::u16string current(command);
   for (std::size_t n = 1; n <= kFilterParameters; ++n) {

@@ -17,9 +17,9 @@ inline constexpr char16_t kCannotAddFilters[] = u"You can not add more filters!"
 inline constexpr char16_t kCouldNotLaunch[] = u"Could not launch new process!";
 inline constexpr char16_t kExecutableNotFound[] = u"Executable file not found!";
 inline constexpr std::size_t kFilterParameters = 9;
-inline constexpr std::size_t kFilterParameterChars = 511;   // a parameter box's limit
-inline constexpr std::size_t kFilledCommandChars = 5622;    // longest command after filling
-inline constexpr std::size_t kFilterReportChars = 1023;     // each part of the error report
+inline constexpr std::size_t kFilterParameterChars = 511; // a parameter box's limit
+inline constexpr std::size_t kFilledCommandChars = 5622;  // longest command after filling
+inline constexpr std::size_t kFilterReportChars = 1023;   // each part of the error report
 
 // One filter: three texts that exist together or not at all.
 struct FilterEntry {
@@ -28,7 +28,7 @@ struct FilterEntry {
 
 // The filter list: used slots stand at the front without gaps.
 class FilterList {
- public:
+public:
   // Copies into the first free slot; false when the list is full (or memory is short: then
   // outOfMemory is set and the slot stays free).
   bool Append(std::u16string_view name, std::u16string_view command, std::u16string_view description,
@@ -38,7 +38,7 @@ class FilterList {
   const FilterEntry* Get(int slot) const;
   int Count() const;
 
- private:
+private:
   std::array<std::optional<FilterEntry>, kFilterSlots> slots_;
 };
 
@@ -49,7 +49,7 @@ struct FilterWorkingSlot {
   FilterEntry texts;
 };
 class FilterWorkingCopy {
- public:
+public:
   static constexpr int kSpare = kFilterSlots;
   // Copies the list (texts cut to 31, 1023 and 4095 characters), then compacts.
   void Load(const FilterList& list);
@@ -57,7 +57,7 @@ class FilterWorkingCopy {
   // filter); returns how many there are. Entry i of the list box is then slot i.
   int Refresh();
   std::u16string_view NameAt(int entry) const { return slots_[entry].texts.name; }
-  bool Full() const;  // the first 50 slots are all used
+  bool Full() const; // the first 50 slots are all used
   // Frees the entry and compacts; false without a valid entry.
   bool Delete(int entry);
   // Swap with the neighbour and compact; the entry to select afterwards, or -1 when nothing
@@ -70,7 +70,7 @@ class FilterWorkingCopy {
   void SaveTo(FilterList& list) const;
   int Count() const { return count_; }
 
- private:
+private:
   void Swap(int a, int b);
   std::array<FilterWorkingSlot, kFilterSlots + 1> slots_;
   int count_ = 0;

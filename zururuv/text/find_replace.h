@@ -11,7 +11,7 @@ inline constexpr char16_t kTextNotFound[] = u"Text not found!";
 
 // What the search works on: the text and the selection of an edit window.
 class SearchTarget {
- public:
+public:
   virtual ~SearchTarget() = default;
   // The whole text; false when it cannot be copied.
   virtual bool ReadText(std::u16string& text) = 0;

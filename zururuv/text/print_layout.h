@@ -15,10 +15,10 @@ struct PrintMetrics {
 };
 
 struct PrintLayout {
-  int32_t lineHeight = 1;    // character height + external leading
-  int32_t charsPerLine = 1;  // horizontal resolution / average character width
-  int32_t linesPerPage = 1;  // vertical resolution / line height
-  int32_t pages = 0;         // (lines per page + line count - 1) / lines per page
+  int32_t lineHeight = 1;   // character height + external leading
+  int32_t charsPerLine = 1; // horizontal resolution / average character width
+  int32_t linesPerPage = 1; // vertical resolution / line height
+  int32_t pages = 0;        // (lines per page + line count - 1) / lines per page
 };
 
 // The layout for lineCount lines. Degenerate metrics are clamped: the line height and the average

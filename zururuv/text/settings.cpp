@@ -16,16 +16,19 @@ using G = SettingsSaveGroup;
 #define WIDE_NAME2(x) u##x
 #define WIDE_NAME(x) WIDE_NAME2(x)
 #define DWORD_VALUE(field, group) \
-  {WIDE_NAME(#field), T::Dword, 4, group, offsetof(EditorSettings, field)}
+  { WIDE_NAME(#field), T::Dword, 4, group, offsetof(EditorSettings, field) }
 #define TEXT_VALUE(field, group) \
-  {WIDE_NAME(#field), T::Text, sizeof(EditorSettings::field), group, offsetof(EditorSettings, field)}
+  { WIDE_NAME(#field), T::Text, sizeof(EditorSettings::field), group, offsetof(EditorSettings, field) }
 #define FONT_VALUE(field) \
-  {WIDE_NAME(#field), T::Binary, sizeof(SettingsLogFont), G::Options, offsetof(EditorSettings, field)}
-#define SORT_VALUE(field, level)                                                 \
-  {WIDE_NAME(#field) #level, T::Text, sizeof(EditorSettings::field[0]), G::Dialogs,     \
-   offsetof(EditorSettings, field) + (level) * sizeof(EditorSettings::field[0])}
+  { WIDE_NAME(#field), T::Binary, sizeof(SettingsLogFont), G::Options, offsetof(EditorSettings, field) }
+#define SORT_VALUE(field, level)                                                     \
+  {                                                                                  \
+    WIDE_NAME(#field)                                                                \
+    #level, T::Text, sizeof(EditorSettings::field[0]), G::Dialogs,                   \
+        offsetof(EditorSettings, field) + (level) * sizeof(EditorSettings::field[0]) \
+  }
 
-}  // namespace
+} // namespace
 
 const SettingsValue kSettingsValues[] = {
     DWORD_VALUE(save, G::Always),
@@ -143,6 +146,5 @@ std::u16string ExtClipboardTruncatedMessage(int slot) {
     return std::u16string(d.begin(), d.end());
   };
   return u"You have placed a large amount of text into the " + number(slot + 1) +
-         u". ExtClipboard. The text has been truncated to " + number(kExtClipboardStoredChars) +
-         u" characters.";
+         u". ExtClipboard. The text has been truncated to " + number(kExtClipboardStoredChars) + u" characters.";
 }

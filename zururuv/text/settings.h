@@ -56,14 +56,14 @@ constexpr int kSortLevels = 3;
 
 // Texts that are not part of the record but stored beside it.
 constexpr int kExtClipboardCount = 9;
-constexpr int kExtClipboardStoredChars = 1023;  // clip%d: read size 2048 bytes
+constexpr int kExtClipboardStoredChars = 1023; // clip%d: read size 2048 bytes
 constexpr int kRecentFileCount = 10;
-constexpr int kRecentFileChars = 261;           // recent%d: read size 522 bytes
+constexpr int kRecentFileChars = 261; // recent%d: read size 522 bytes
 constexpr int kFilterSlots = 50;
-constexpr int kFilterNameChars = 32;            // at most 31 characters
-constexpr int kFilterCommandChars = 1024;       // at most 1023
-constexpr int kFilterDescriptionChars = 4096;   // at most 4095
-constexpr int kFilterValueNameChars = 1024;     // name capacity when enumerating "Filter"
+constexpr int kFilterNameChars = 32;          // at most 31 characters
+constexpr int kFilterCommandChars = 1024;     // at most 1023
+constexpr int kFilterDescriptionChars = 4096; // at most 4095
+constexpr int kFilterValueNameChars = 1024;   // name capacity when enumerating "Filter"
 
 // Each field is named by its registry value; the initial values are the defaults.
 struct EditorSettings {
@@ -80,7 +80,7 @@ struct EditorSettings {
   int32_t width = kSettingsUseDefault;
   int32_t height = kSettingsUseDefault;
   int32_t wordwrap = 0;
-  int32_t status = 1;  // status bar: its height in pixels when shown, 0 when hidden
+  int32_t status = 1; // status bar: its height in pixels when shown, 0 when hidden
   int32_t ontop = 0;
   int32_t leftmargin = 10;
   int32_t tabsize = 8;
@@ -133,9 +133,9 @@ enum class SettingsSaveGroup { Always, WithSave, Position, Size, Options, Settin
 struct SettingsValue {
   const char16_t* name;
   SettingsValueType type;
-  uint32_t readSize;  // bytes
+  uint32_t readSize; // bytes
   SettingsSaveGroup group;
-  size_t offset;      // of the field in EditorSettings
+  size_t offset; // of the field in EditorSettings
 };
 
 // The values of the record in the order of the value-name table.
@@ -152,7 +152,7 @@ extern const char16_t kSettingsKeyPath[];
 extern const char16_t kSettingsVersion[];
 extern const char16_t kFilterKeyName[];
 extern const char16_t kFilterShellKeyName[];
-extern const char16_t kFilterMutexName[];  // the application title
+extern const char16_t kFilterMutexName[]; // the application title
 
 // "clip3", "recent9": a base name followed by a decimal index.
 std::u16string IndexedValueName(std::u16string_view base, int index);

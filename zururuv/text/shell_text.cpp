@@ -27,7 +27,7 @@ std::u16string Decimal(int64_t v) {
   return std::u16string(digits.begin(), digits.end());
 }
 
-}  // namespace
+} // namespace
 
 bool IsBlank(char16_t c) { return std::iswspace(static_cast<wint_t>(c)) != 0; }
 
@@ -38,7 +38,7 @@ StartSwitches ParseCommandLine(std::u16string_view line) {
     SkipBlanks(line, pos);
     if (pos >= line.size() || line[pos] != u'/') break;
     ++pos;
-    if (pos >= line.size()) break;  // a trailing "/" has no letter
+    if (pos >= line.size()) break; // a trailing "/" has no letter
     const char16_t letter = line[pos++];
     if (letter == u'l') {
       s.line = ReadNumber(line, pos);
@@ -78,4 +78,4 @@ std::u16string FormatPositionStatus(int32_t line, int32_t column, int32_t positi
          Decimal(int64_t{position} + 1);
 }
 
-}  // namespace zururuv
+} // namespace zururuv

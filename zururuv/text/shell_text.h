@@ -11,11 +11,11 @@ inline constexpr std::size_t kStartFileMax = 260;
 
 // The switches of the command line: /l<line> /c<char> /s<start>,<end>, then the file name.
 struct StartSwitches {
-  int32_t line = 0;  // 0 = not given
+  int32_t line = 0; // 0 = not given
   int32_t character = 0;
   int32_t selectionStart = 0;
   int32_t selectionEnd = 0;
-  std::u16string file;  // what follows the switches, at most kStartFileMax characters
+  std::u16string file; // what follows the switches, at most kStartFileMax characters
 };
 
 // Reads the switches from the start of the line. Blanks are skipped before each switch and
@@ -36,4 +36,4 @@ std::u16string MakeCaption(std::u16string_view title);
 // Status part 0: "Ln: %d, Col: %d, Pos: %d" with the 0-based values plus one.
 std::u16string FormatPositionStatus(int32_t line, int32_t column, int32_t position);
 
-}  // namespace zururuv
+} // namespace zururuv

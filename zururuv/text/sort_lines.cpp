@@ -17,7 +17,7 @@ const char16_t* Utf16(const SettingsChar* text) { return reinterpret_cast<const 
 
 // One line while sorting: its index, its text and where each level's key lies in it.
 struct SortLine {
-  std::uint64_t prefix;  // the start of the level 0 key (TextPrefix, NumberPrefix)
+  std::uint64_t prefix; // the start of the level 0 key (TextPrefix, NumberPrefix)
   std::uint32_t index;
   std::uint32_t start;
   std::uint32_t length;
@@ -51,12 +51,12 @@ void BuildTranslation(const SortKey& key, std::uint16_t* table) {
 void LocateColumn(const char16_t* line, std::uint32_t length, std::int32_t column, const bool* delimiter,
                   std::uint32_t& keyStart, std::uint32_t& keyLength) {
   keyStart = keyLength = 0;
-  if (column < 0) return;  // no such column
+  if (column < 0) return; // no such column
   std::uint32_t at = 0;
   for (std::int32_t n = 0; n < column; ++n) {
     while (at < length && !delimiter[line[at]]) ++at;
-    if (at == length) return;  // fewer columns: empty key
-    ++at;                      // over one delimiter
+    if (at == length) return; // fewer columns: empty key
+    ++at;                     // over one delimiter
   }
   std::uint32_t end = at;
   while (end < length && !delimiter[line[end]]) ++end;
@@ -115,7 +115,7 @@ int CompareNumberRuns(std::u16string_view a, std::u16string_view b) {
   return 0;
 }
 
-}  // namespace
+} // namespace
 
 int CompareSortText(std::u16string_view a, std::u16string_view b, const std::uint16_t* table) {
   std::size_t i = 0, j = 0;
@@ -211,15 +211,14 @@ bool SortLines(std::u16string_view text, std::u16string& output, const SortKey k
         const char16_t* chars = text.data() + line.start;
         std::uint32_t& ks = line.keyStart[level];
         std::uint32_t& kl = line.keyLength[level];
-        if (key.byColumn)
-          LocateColumn(chars, line.length, key.column, delimiter.get(), ks, kl);
-        else
-          LocateRange(line.length, key.rangeFrom, key.rangeTo, ks, kl);
+        if (key.byColumn) LocateColumn(chars, line.length, key.column, delimiter.get(), ks, kl);
+        else LocateRange(line.length, key.rangeFrom, key.rangeTo, ks, kl);
         ks += line.start;
         // A number key is its leading run of letters and digits: found once here.
         if (key.asNumbers) kl = NumberRun(text.data() + ks, kl);
         if (level == 0)
-          line.prefix = key.asNumbers ? NumberPrefix(text.data() + ks, kl) : TextPrefix(text.data() + ks, kl, tables[0].get());
+          line.prefix =
+              key.asNumbers ? NumberPrefix(text.data() + ks, kl) : TextPrefix(text.data() + ks, kl, tables[0].get());
       }
     }
 

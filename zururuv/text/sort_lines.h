@@ -14,20 +14,20 @@
 // What the Sort dialog keeps for one level (one page). The texts point to the level's
 // setting buffers (sortdelim%d, sortignore%d, sortignexc%d); a null text counts as empty.
 struct SortLevel {
-  int32_t initialised = 0;    // the page set the defaults below
-  void* page = nullptr;       // the page window while the dialog is open
-  int32_t sorts = 1;          // the level takes part (not Nothing)
-  int32_t byColumn = 1;       // 1: column key, 0: character range key
-  int32_t column = 0;         // 0-based
+  int32_t initialised = 0; // the page set the defaults below
+  void* page = nullptr;    // the page window while the dialog is open
+  int32_t sorts = 1;       // the level takes part (not Nothing)
+  int32_t byColumn = 1;    // 1: column key, 0: character range key
+  int32_t column = 0;      // 0-based
   const SettingsChar* delimiters = nullptr;
-  int32_t rangeFrom = 0;      // first character position, 0-based
-  int32_t rangeTo = 0;        // last character position, 0-based, included
+  int32_t rangeFrom = 0; // first character position, 0-based
+  int32_t rangeTo = 0;   // last character position, 0-based, included
   int32_t ascending = 1;
-  int32_t asText = 1;         // 1 text, 0 numbers
+  int32_t asText = 1; // 1 text, 0 numbers
   int32_t ignoreCase = 0;
-  int32_t ignoreChars = 0;    // the ignore set is in use
+  int32_t ignoreChars = 0; // the ignore set is in use
   const SettingsChar* ignoreSet = nullptr;
-  int32_t ignoreAllExcept = 0;  // the except set is in use
+  int32_t ignoreAllExcept = 0; // the except set is in use
   const SettingsChar* exceptSet = nullptr;
 };
 

@@ -9,9 +9,9 @@ void CountTextStatistics(std::u16string_view text, TextStatistics& s) {
   s = TextStatistics{};
   s.minimumLine = 0x40000000;
   s.crc = Crc32(text);
-  std::uint32_t lineBreaks = 2;  // line ends since the last character that is not white space
+  std::uint32_t lineBreaks = 2; // line ends since the last character that is not white space
   bool outsideWord = true;
-  bool capital = false;          // the sentence so far has a capital letter
+  bool capital = false; // the sentence so far has a capital letter
   std::uint32_t lineLength = 0;
   std::uint64_t finishedLengths = 0;
   char16_t previous = 0;
@@ -46,7 +46,7 @@ void CountTextStatistics(std::u16string_view text, TextStatistics& s) {
     }
     previous = c;
   }
-  if (!text.empty()) ++s.lines;  // the last line, also when it is empty after a final CR LF
+  if (!text.empty()) ++s.lines; // the last line, also when it is empty after a final CR LF
   s.minimumLine = std::min(s.minimumLine, lineLength);
   s.maximumLine = std::max(s.maximumLine, lineLength);
   if (s.lines) s.averageLine = static_cast<std::uint32_t>((finishedLengths + lineLength) / s.lines);

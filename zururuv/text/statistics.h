@@ -8,15 +8,15 @@
 
 // Eleven counts, in this order.
 struct TextStatistics {
-  std::uint32_t total = 0;          // characters
-  std::uint32_t crc = 0;            // Crc32 of the text
-  std::uint32_t withoutSpaces = 0;  // characters that are not white space
-  std::uint32_t alnums = 0;         // letters and digits
+  std::uint32_t total = 0;         // characters
+  std::uint32_t crc = 0;           // Crc32 of the text
+  std::uint32_t withoutSpaces = 0; // characters that are not white space
+  std::uint32_t alnums = 0;        // letters and digits
   std::uint32_t words = 0;
   std::uint32_t lines = 0;
   std::uint32_t paragraphs = 0;
   std::uint32_t sentences = 0;
-  std::uint32_t averageLine = 0;    // rounded down
+  std::uint32_t averageLine = 0; // rounded down
   std::uint32_t minimumLine = 0;
   std::uint32_t maximumLine = 0;
 };

@@ -27,7 +27,7 @@ inline char16_t FoldAscii(char16_t c) { return ToUpperChar(c); }
 // Knuth-Morris-Pratt search, optionally with A-Z and a-z taken as equal: linear in the
 // text whatever the pattern.
 class Matcher {
- public:
+public:
   Matcher(std::u16string_view pattern, bool matchCase)
       : pattern_(pattern), matchCase_(matchCase), fail_(pattern.size(), 0) {
     if (!matchCase_)
@@ -50,7 +50,7 @@ class Matcher {
     return kNotFound;
   }
 
- private:
+private:
   std::u16string pattern_;
   bool matchCase_;
   std::vector<std::size_t> fail_;
@@ -95,7 +95,7 @@ void DropFirstOfEachLine(std::u16string& text, Drop drop) {
   text.resize(out);
 }
 
-}  // namespace
+} // namespace
 
 bool ReserveText(std::u16string& out, std::uint64_t size) {
   out.clear();
@@ -118,16 +118,13 @@ std::size_t FindNoCase(std::u16string_view text, std::u16string_view pattern) {
   return Matcher(pattern, false).Find(text, 0);
 }
 
-std::uint64_t ReplacedLength(std::u16string_view text, std::u16string_view find,
-                             std::u16string_view replacement, bool matchCase) {
+std::uint64_t ReplacedLength(std::u16string_view text, std::u16string_view find, std::u16string_view replacement,
+                             bool matchCase) {
   if (find.empty()) return text.size();
   const Matcher matcher(find, matchCase);
   std::int64_t count = 0;
-  for (std::size_t at = matcher.Find(text, 0); at != kNotFound;
-       at = matcher.Find(text, at + find.size()))
-    ++count;
-  const std::int64_t delta =
-      static_cast<std::int64_t>(replacement.size()) - static_cast<std::int64_t>(find.size());
+  for (std::size_t at = matcher.Find(text, 0); at != kNotFound; at = matcher.Find(text, at + find.size())) ++count;
+  const std::int64_t delta = static_cast<std::int64_t>(replacement.size()) - static_cast<std::int64_t>(find.size());
   return static_cast<std::uint64_t>(static_cast<std::int64_t>(text.size()) + delta * count);
 }
 
@@ -139,8 +136,7 @@ void ReplaceAll(std::u16string_view text, std::u16string& output, std::u16string
   }
   const Matcher matcher(find, matchCase);
   std::size_t from = 0;
-  for (std::size_t at = matcher.Find(text, 0); at != kNotFound;
-       at = matcher.Find(text, from)) {
+  for (std::size_t at = matcher.Find(text, 0); at != kNotFound; at = matcher.Find(text, from)) {
     output.append(text.substr(from, at - from));
     output.append(replacement);
     from = at + find.size();
@@ -162,17 +158,13 @@ void LowerCase(std::u16string& text) {
   for (char16_t& c : text) c = ToLowerChar(c);
 }
 
-void TitleCase(std::u16string& text, bool includeUnderscore) {
-  CapitalizeAfter(text, includeUnderscore, IsWhiteChar);
-}
+void TitleCase(std::u16string& text, bool includeUnderscore) { CapitalizeAfter(text, includeUnderscore, IsWhiteChar); }
 
 void SentenceCase(std::u16string& text, bool includeUnderscore) {
   CapitalizeAfter(text, includeUnderscore, IsSentenceEnd);
 }
 
-void RemoveCarriageReturns(std::u16string& text) {
-  text.erase(std::remove(text.begin(), text.end(), CR), text.end());
-}
+void RemoveCarriageReturns(std::u16string& text) { text.erase(std::remove(text.begin(), text.end(), CR), text.end()); }
 
 void CollapseSoftBreaks(std::u16string& text) {
   std::size_t out = 0;
@@ -215,8 +207,7 @@ void ReverseText(std::u16string& text) {
 void TranslateChars(std::u16string& text, std::u16string_view find, std::u16string_view replace) {
   std::vector<char16_t> table(65536);
   for (std::size_t c = 0; c < table.size(); ++c) table[c] = static_cast<char16_t>(c);
-  for (std::size_t i = 0; i < find.size(); ++i)
-    table[find[i]] = i < replace.size() ? replace[i] : u'\0';
+  for (std::size_t i = 0; i < find.size(); ++i) table[find[i]] = i < replace.size() ? replace[i] : u'\0';
   std::size_t out = 0;
   for (const char16_t c : text)
     if (const char16_t t = table[c]) text[out++] = t;
@@ -256,8 +247,7 @@ bool PrefixLines(std::u16string_view text, std::u16string_view prefix, std::u16s
   return true;
 }
 
-bool CloseLines(std::u16string_view text, std::u16string_view closer, bool nonEmptyOnly,
-                std::u16string& result) {
+bool CloseLines(std::u16string_view text, std::u16string_view closer, bool nonEmptyOnly, std::u16string& result) {
   const std::uint64_t size = closer.size() * (CountChar(text, LF) + 1) + text.size();
   if (!ReserveText(result, size)) return false;
   std::size_t lineStart = 0;
@@ -342,8 +332,8 @@ std::size_t FindLineStart(std::u16string_view text, std::int64_t n) {
 
 // --- The frame ------------------------------------------------------------------------
 
-SelectionSpan IsolateSelection(std::u16string_view copy, std::size_t selStart, std::size_t selEnd,
-                               int op, bool keepTrailingLineEnd) {
+SelectionSpan IsolateSelection(std::u16string_view copy, std::size_t selStart, std::size_t selEnd, int op,
+                               bool keepTrailingLineEnd) {
   if (selStart > selEnd) std::swap(selStart, selEnd);
   SelectionSpan span;
   if (op == kToolCommitWordWrap) {
@@ -381,52 +371,51 @@ SelectionSpan IsolateSelection(std::u16string_view copy, std::size_t selStart, s
   return span;
 }
 
-const char16_t* TransformSelection(int op, std::u16string& selection, const ToolInput& input,
-                                   std::u16string& result, bool& replaced) {
+const char16_t* TransformSelection(int op, std::u16string& selection, const ToolInput& input, std::u16string& result,
+                                   bool& replaced) {
   static const TextToolOptions kDefaults;
   const TextToolOptions& o = input.options ? *input.options : kDefaults;
   replaced = false;
   bool ok = true;
   try {
     switch (op) {
-      case kToolInvertCase: InvertCase(selection); break;
-      case kToolUpperCase: UpperCase(selection); break;
-      case kToolLowerCase: LowerCase(selection); break;
-      case kToolTitleCase: TitleCase(selection, o.includeUnderscore); break;
-      case kToolSentenceCase: SentenceCase(selection, o.includeUnderscore); break;
-      case kToolToUnix: RemoveCarriageReturns(selection); break;
-      case kToolUnindent: UnindentLines(selection); break;
-      case kToolUnquote: UnquoteLines(selection); break;
-      case kToolReverseText: ReverseText(selection); break;
-      case kToolCommitWordWrap: CollapseSoftBreaks(selection); break;
-      case kToolTranslate:
-        if (input.argument == 0) {
-          std::u16string replace = o.translateReplace;
-          if (replace.size() < o.translateFind.size()) replace.resize(o.translateFind.size(), u'\0');
-          TranslateChars(selection, o.translateFind, replace);
-        } else if (input.argument == 1) {
-          TranslateChars(selection, u"\n\r", u" ");
-        } else {
-          return nullptr;
-        }
-        break;
-      case kToolFromUnix: ok = ConvertFromUnix(selection, result); break;
-      case kToolEnclose:
-        if (!input.clipboard) return nullptr;
-        ok = EncloseSelection(selection, *input.clipboard, result);
-        break;
-      case kToolPrefixLines:
-        ok = PrefixLines(selection, input.prefix ? std::u16string_view(input.prefix) : o.quoteText, result);
-        break;
-      case kToolCloseLines: ok = CloseLines(selection, o.closeLinesText, o.closeNonEmptyOnly, result); break;
-      case kToolUniqueLines: ok = UniqueLines(selection, result); break;
-      case kToolReverseLines: ok = ReverseLines(selection, result); break;
-      case kToolExtendedReplace:
-        ok = ReserveText(result, ReplacedLength(selection, o.replaceFind, o.replaceWith, o.replaceMatchCase));
-        if (ok) ReplaceAll(selection, result, o.replaceFind, o.replaceWith, o.replaceMatchCase);
-        break;
-      default:
+    case kToolInvertCase: InvertCase(selection); break;
+    case kToolUpperCase: UpperCase(selection); break;
+    case kToolLowerCase: LowerCase(selection); break;
+    case kToolTitleCase: TitleCase(selection, o.includeUnderscore); break;
+    case kToolSentenceCase: SentenceCase(selection, o.includeUnderscore); break;
+    case kToolToUnix: RemoveCarriageReturns(selection); break;
+    case kToolUnindent: UnindentLines(selection); break;
+    case kToolUnquote: UnquoteLines(selection); break;
+    case kToolReverseText: ReverseText(selection); break;
+    case kToolCommitWordWrap: CollapseSoftBreaks(selection); break;
+    case kToolTranslate:
+      if (input.argument == 0) {
+        std::u16string replace = o.translateReplace;
+        if (replace.size() < o.translateFind.size()) replace.resize(o.translateFind.size(), u'\0');
+        TranslateChars(selection, o.translateFind, replace);
+      } else if (input.argument == 1) {
+        TranslateChars(selection, u"\n\r", u" ");
+      } else {
         return nullptr;
+      }
+      break;
+    case kToolFromUnix: ok = ConvertFromUnix(selection, result); break;
+    case kToolEnclose:
+      if (!input.clipboard) return nullptr;
+      ok = EncloseSelection(selection, *input.clipboard, result);
+      break;
+    case kToolPrefixLines:
+      ok = PrefixLines(selection, input.prefix ? std::u16string_view(input.prefix) : o.quoteText, result);
+      break;
+    case kToolCloseLines: ok = CloseLines(selection, o.closeLinesText, o.closeNonEmptyOnly, result); break;
+    case kToolUniqueLines: ok = UniqueLines(selection, result); break;
+    case kToolReverseLines: ok = ReverseLines(selection, result); break;
+    case kToolExtendedReplace:
+      ok = ReserveText(result, ReplacedLength(selection, o.replaceFind, o.replaceWith, o.replaceMatchCase));
+      if (ok) ReplaceAll(selection, result, o.replaceFind, o.replaceWith, o.replaceMatchCase);
+      break;
+    default: return nullptr;
     }
   } catch (const std::bad_alloc&) {
     ok = false;
@@ -436,11 +425,14 @@ const char16_t* TransformSelection(int op, std::u16string& selection, const Tool
     return kOutOfMemory;
   }
   switch (op) {
-    case kToolFromUnix: case kToolEnclose: case kToolPrefixLines: case kToolCloseLines:
-    case kToolUniqueLines: case kToolReverseLines: case kToolExtendedReplace:
-      break;
-    default:
-      result = std::move(selection);
+  case kToolFromUnix:
+  case kToolEnclose:
+  case kToolPrefixLines:
+  case kToolCloseLines:
+  case kToolUniqueLines:
+  case kToolReverseLines:
+  case kToolExtendedReplace: break;
+  default: result = std::move(selection);
   }
   replaced = true;
   return nullptr;

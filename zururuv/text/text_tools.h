@@ -38,15 +38,15 @@ enum TextToolOp : int {
 
 // The settings the tools read.
 struct TextToolOptions {
-  bool includeUnderscore = true;        // incundrsc
-  std::u16string quoteText = u"> ";     // quotetext
-  std::u16string closeLinesText;        // closelnstext
-  bool closeNonEmptyOnly = false;       // closelnsnnmpt
-  std::u16string translateFind;         // trfind
-  std::u16string translateReplace;      // trreplace
-  std::u16string replaceFind;           // exrfind
-  std::u16string replaceWith;           // exrreplace
-  bool replaceMatchCase = false;        // exrmatch
+  bool includeUnderscore = true;    // incundrsc
+  std::u16string quoteText = u"> "; // quotetext
+  std::u16string closeLinesText;    // closelnstext
+  bool closeNonEmptyOnly = false;   // closelnsnnmpt
+  std::u16string translateFind;     // trfind
+  std::u16string translateReplace;  // trreplace
+  std::u16string replaceFind;       // exrfind
+  std::u16string replaceWith;       // exrreplace
+  bool replaceMatchCase = false;    // exrmatch
 };
 
 // Largest result a tool produces, in characters: the edit control counts in 32-bit ints.
@@ -63,8 +63,8 @@ inline constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
 std::size_t FindNoCase(std::u16string_view text, std::u16string_view pattern);
 // Length of the text with every non-overlapping occurrence of find (left to right)
 // replaced; the text's length when find is empty.
-std::uint64_t ReplacedLength(std::u16string_view text, std::u16string_view find,
-                             std::u16string_view replacement, bool matchCase);
+std::uint64_t ReplacedLength(std::u16string_view text, std::u16string_view find, std::u16string_view replacement,
+                             bool matchCase);
 // Appends the text with every such occurrence replaced to output (unchanged when find
 // is empty).
 void ReplaceAll(std::u16string_view text, std::u16string& output, std::u16string_view find,
@@ -93,8 +93,7 @@ void TranslateChars(std::u16string& text, std::u16string_view find, std::u16stri
 bool ConvertFromUnix(std::u16string_view text, std::u16string& result);
 bool EncloseSelection(std::u16string_view text, std::u16string_view clipboard, std::u16string& result);
 bool PrefixLines(std::u16string_view text, std::u16string_view prefix, std::u16string& result);
-bool CloseLines(std::u16string_view text, std::u16string_view closer, bool nonEmptyOnly,
-                std::u16string& result);
+bool CloseLines(std::u16string_view text, std::u16string_view closer, bool nonEmptyOnly, std::u16string& result);
 bool UniqueLines(std::u16string_view text, std::u16string& result);
 bool ReverseLines(std::u16string_view text, std::u16string& result);
 
@@ -105,16 +104,16 @@ std::size_t FindLineStart(std::u16string_view text, std::int64_t n);
 // --- The frame of RunTextTool ---------------------------------------------------------
 // Where the selection lies in the copy of the edit text and in the edit control.
 struct SelectionSpan {
-  std::size_t copyStart = 0, copyEnd = 0;  // in the copy that was read
-  std::size_t editStart = 0, editEnd = 0;  // in the edit control
-  bool cutLineEnd = false;                 // a trailing CR LF was left out
+  std::size_t copyStart = 0, copyEnd = 0; // in the copy that was read
+  std::size_t editStart = 0, editEnd = 0; // in the edit control
+  bool cutLineEnd = false;                // a trailing CR LF was left out
 };
 
 // Steps of the frame that pick the selection: order it, map it over soft line-break
 // marks (CR CR LF, read for Commit Word Wrap only, absent in the control's own
 // positions) and leave out a trailing CR LF unless it is to be kept.
-SelectionSpan IsolateSelection(std::u16string_view copy, std::size_t selStart, std::size_t selEnd,
-                               int op, bool keepTrailingLineEnd);
+SelectionSpan IsolateSelection(std::u16string_view copy, std::size_t selStart, std::size_t selEnd, int op,
+                               bool keepTrailingLineEnd);
 
 // End of the range selected again after the result of resultLength characters replaced
 // the selection: a CR LF left out stays inside it.
@@ -125,13 +124,13 @@ inline std::size_t ReselectEnd(const SelectionSpan& span, std::size_t resultLeng
 // What a transform is given besides the selection.
 struct ToolInput {
   const TextToolOptions* options = nullptr;
-  std::intptr_t argument = 0;                  // op 51: 0 the sets, 1 unwrap
-  const char16_t* prefix = nullptr;            // op 31: the prefix; nullptr for quoteText
-  const std::u16string* clipboard = nullptr;   // op 30: the clipboard's text, nullptr if none
+  std::intptr_t argument = 0;                // op 51: 0 the sets, 1 unwrap
+  const char16_t* prefix = nullptr;          // op 31: the prefix; nullptr for quoteText
+  const std::u16string* clipboard = nullptr; // op 30: the clipboard's text, nullptr if none
 };
 
 // Runs the transform of a text tool (ops 10 to 51 and 70) on the selection. Returns a
 // message or nullptr; sets replaced when `result` is to replace the selection. In-place
 // tools change `selection` and move it into `result`.
-const char16_t* TransformSelection(int op, std::u16string& selection, const ToolInput& input,
-                                   std::u16string& result, bool& replaced);
+const char16_t* TransformSelection(int op, std::u16string& selection, const ToolInput& input, std::u16string& result,
+                                   bool& replaced);

@@ -6,9 +6,7 @@
 
 namespace {
 
-bool IsCrLfAt(std::u16string_view t, std::size_t i) {
-  return i + 1 < t.size() && t[i] == u'\r' && t[i + 1] == u'\n';
-}
+bool IsCrLfAt(std::u16string_view t, std::size_t i) { return i + 1 < t.size() && t[i] == u'\r' && t[i + 1] == u'\n'; }
 
 // The class that a run keeps to: word characters, white space, or neither (one only).
 enum class Run { Word, White, Other };
@@ -45,10 +43,10 @@ LineSpan Clamp(std::u16string_view text, LineSpan line) {
   return line;
 }
 
-}  // namespace
+} // namespace
 
-void SelectWordRange(std::u16string_view text, LineSpan line, std::size_t pos, bool us,
-                     std::size_t& from, std::size_t& to) {
+void SelectWordRange(std::u16string_view text, LineSpan line, std::size_t pos, bool us, std::size_t& from,
+                     std::size_t& to) {
   line = Clamp(text, line);
   pos = std::clamp(pos, line.start, line.end);
   from = to = pos;
@@ -62,8 +60,7 @@ void SelectWordRange(std::u16string_view text, LineSpan line, std::size_t pos, b
     while (from > line.start && InRun(text[from - 1], run, us)) --from;
 }
 
-std::size_t DeleteWordEnd(std::u16string_view text, LineSpan line, LineSpan next, std::size_t pos,
-                          bool us) {
+std::size_t DeleteWordEnd(std::u16string_view text, LineSpan line, LineSpan next, std::size_t pos, bool us) {
   line = Clamp(text, line);
   next = Clamp(text, next);
   pos = std::clamp(pos, line.start, line.end);
@@ -73,8 +70,7 @@ std::size_t DeleteWordEnd(std::u16string_view text, LineSpan line, LineSpan next
   return std::max(next.start, pos);
 }
 
-std::size_t BackspaceWordStart(std::u16string_view text, LineSpan line, LineSpan previous,
-                               std::size_t pos, bool us) {
+std::size_t BackspaceWordStart(std::u16string_view text, LineSpan line, LineSpan previous, std::size_t pos, bool us) {
   line = Clamp(text, line);
   previous = Clamp(text, previous);
   pos = std::clamp(pos, line.start, line.end);

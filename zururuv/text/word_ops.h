@@ -28,8 +28,8 @@ std::size_t DeleteWordEnd(std::u16string_view text, LineSpan line, LineSpan next
 // line before the CR LF that ends the previous line, or before whatever else stands
 // between the two lines; at a soft break (no character between) as if from the end of the
 // previous line. `previous` is {0, 0} for the first line.
-std::size_t BackspaceWordStart(std::u16string_view text, LineSpan line, LineSpan previous,
-                               std::size_t pos, bool includeUnderscore);
+std::size_t BackspaceWordStart(std::u16string_view text, LineSpan line, LineSpan previous, std::size_t pos,
+                               bool includeUnderscore);
 
 // CR LF followed by the white space that begins the line.
 std::u16string SmartReturnText(std::u16string_view text, LineSpan line);

@@ -22,16 +22,13 @@ constinit int g_rangeCount = 0;
 
 CommandResult EditNotification(int code) {
   switch (code) {
-    case EN_UPDATE:
-      if (!g_parts.SetDocModified) return ResultNotHandled;
-      g_parts.SetDocModified(1);
-      return ResultSuccess;
-    case EN_ERRSPACE:
-      return L"Edit window out of space!";
-    case EN_MAXTEXT:
-      return L"Text Limit reached!\nTo modify the Text Limit value, click on Settings -> Options ...";
-    default:
-      return ResultNotHandled;
+  case EN_UPDATE:
+    if (!g_parts.SetDocModified) return ResultNotHandled;
+    g_parts.SetDocModified(1);
+    return ResultSuccess;
+  case EN_ERRSPACE: return L"Edit window out of space!";
+  case EN_MAXTEXT: return L"Text Limit reached!\nTo modify the Text Limit value, click on Settings -> Options ...";
+  default: return ResultNotHandled;
   }
 }
 
@@ -41,64 +38,49 @@ void CloseMainWindow() { SendMessageW(g_shell.mainWindow, WM_CLOSE, 0, 0); }
 CommandResult ShellCommand(int id, int, HWND) {
   HWND edit = g_shell.editControl;
   switch (id) {
-    case IDM_TRAY:
-      if (!AddTrayIcon(g_shell.mainWindow, 1, g_shell.trayMessage)) return ResultReported;
-      ShowWindow(g_shell.mainWindow, SW_HIDE);
-      return ResultSuccess;
-    case IDM_EXIT:
-      CloseMainWindow();
-      return ResultSuccess;
-    case IDM_ESCAPE:
-      if (g_settings.esc)
-        CloseMainWindow();
-      else
-        MessageBeep(MB_OK);
-      return ResultSuccess;
-    case IDM_QUITNOW:
-      g_shell.quitWithoutPrompt = 1;
-      CloseMainWindow();
-      return ResultSuccess;
-    case IDM_UNDO:
-      SendMessageW(edit, WM_UNDO, 0, 0);
-      return ResultSuccess;
-    case IDM_CUT:
-    case IDM_COPY:
-    case IDM_PASTE:
-    case IDM_CLEAR: {
-      // Cut, Copy, Paste and Delete are the edit control's own clipboard messages.
-      static const UINT kClipboardMessages[] = {WM_CUT, WM_COPY, WM_PASTE, WM_CLEAR};
-      SendMessageW(edit, kClipboardMessages[id - IDM_CUT], 0, 0);
-      return ResultSuccess;
-    }
-    case IDM_SELECTALL:
-      SendMessageW(edit, EM_SETSEL, 0, -1);
-      return ResultSuccess;
-    case IDM_LASTTOOL:
-      if (g_shell.lastTool) SendMessageW(g_shell.mainWindow, WM_COMMAND, static_cast<WPARAM>(g_shell.lastTool), 0);
-      return ResultSuccess;
-    case IDM_LOADUNIX:
-      SendMessageW(g_shell.mainWindow, WM_COMMAND, IDM_FROMUNIX, 0);
-      SendMessageW(edit, EM_SETSEL, 0, 0);
-      SendMessageW(edit, EM_SCROLLCARET, 0, 0);
-      return ResultSuccess;
-    case IDM_STATUSBAR:
-      ShowStatusBar(g_settings.status == 0);
-      SendMessageW(g_shell.mainWindow, WM_SIZE, 0, 0);
-      return ResultSuccess;
-    case IDM_MANUAL:
-      OpenManual();
-      return ResultSuccess;
-    case IDM_ONLINEMANUAL:
-      OpenOnlineManual();
-      return ResultSuccess;
-    case IDM_HOMEPAGE:
-      OpenHomepage();
-      return ResultSuccess;
-    case IDM_ABOUT:
-      DialogBoxParamW(g_shell.instance, L"AboutBox", g_shell.mainWindow, AboutDlgProc, 0);
-      return ResultSuccess;
-    default:
-      return ResultNotHandled;
+  case IDM_TRAY:
+    if (!AddTrayIcon(g_shell.mainWindow, 1, g_shell.trayMessage)) return ResultReported;
+    ShowWindow(g_shell.mainWindow, SW_HIDE);
+    return ResultSuccess;
+  case IDM_EXIT: CloseMainWindow(); return ResultSuccess;
+  case IDM_ESCAPE:
+    if (g_settings.esc) CloseMainWindow();
+    else MessageBeep(MB_OK);
+    return ResultSuccess;
+  case IDM_QUITNOW:
+    g_shell.quitWithoutPrompt = 1;
+    CloseMainWindow();
+    return ResultSuccess;
+  case IDM_UNDO: SendMessageW(edit, WM_UNDO, 0, 0); return ResultSuccess;
+  case IDM_CUT:
+  case IDM_COPY:
+  case IDM_PASTE:
+  case IDM_CLEAR: {
+    // Cut, Copy, Paste and Delete are the edit control's own clipboard messages.
+    static const UINT kClipboardMessages[] = {WM_CUT, WM_COPY, WM_PASTE, WM_CLEAR};
+    SendMessageW(edit, kClipboardMessages[id - IDM_CUT], 0, 0);
+    return ResultSuccess;
+  }
+  case IDM_SELECTALL: SendMessageW(edit, EM_SETSEL, 0, -1); return ResultSuccess;
+  case IDM_LASTTOOL:
+    if (g_shell.lastTool) SendMessageW(g_shell.mainWindow, WM_COMMAND, static_cast<WPARAM>(g_shell.lastTool), 0);
+    return ResultSuccess;
+  case IDM_LOADUNIX:
+    SendMessageW(g_shell.mainWindow, WM_COMMAND, IDM_FROMUNIX, 0);
+    SendMessageW(edit, EM_SETSEL, 0, 0);
+    SendMessageW(edit, EM_SCROLLCARET, 0, 0);
+    return ResultSuccess;
+  case IDM_STATUSBAR:
+    ShowStatusBar(g_settings.status == 0);
+    SendMessageW(g_shell.mainWindow, WM_SIZE, 0, 0);
+    return ResultSuccess;
+  case IDM_MANUAL: OpenManual(); return ResultSuccess;
+  case IDM_ONLINEMANUAL: OpenOnlineManual(); return ResultSuccess;
+  case IDM_HOMEPAGE: OpenHomepage(); return ResultSuccess;
+  case IDM_ABOUT:
+    DialogBoxParamW(g_shell.instance, L"AboutBox", g_shell.mainWindow, AboutDlgProc, 0);
+    return ResultSuccess;
+  default: return ResultNotHandled;
   }
 }
 
@@ -112,7 +94,7 @@ ZURURUV_COMMANDS(IDM_LOADUNIX, IDM_LOADUNIX, ShellCommand);
 ZURURUV_COMMANDS(IDM_STATUSBAR, IDM_STATUSBAR, ShellCommand);
 ZURURUV_COMMANDS(IDM_MANUAL, IDM_ABOUT, ShellCommand);
 
-}  // namespace
+} // namespace
 
 bool RegisterCommands(int first, int last, CommandHandler handler) {
   if (!handler || first > last || g_rangeCount >= kMaxCommandRanges) return false;

@@ -34,7 +34,8 @@ std::u16string g_dialogExtension;
 // The whole content of a file. Sizes are 64-bit: a file too large for the edit control is
 // refused as a whole.
 const wchar_t* ReadWholeFile(const wchar_t* name, std::string& bytes) {
-  HANDLE file = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return kCouldNotRead;
   const wchar_t* failure = nullptr;
   LARGE_INTEGER size = {};
@@ -138,7 +139,7 @@ void PrepareFileDialog(HWND owner, wchar_t* path, wchar_t* title, DWORD flags) {
   g_fileDialog.Flags = OFN_EXPLORER | flags;
 }
 
-}  // namespace
+} // namespace
 
 void SetDocUnicode(int flag) {
   g_document.unicode = flag ? 1 : 0;
@@ -188,10 +189,10 @@ const wchar_t* SaveTextFile(HWND edit, const wchar_t* fileName) {
   {
     std::u16string text;
     std::string bytes;
-    if (!ReadWindowText(edit, text) || !zururuv::EncodeTextFile(text, g_document.unicode != 0, g_document.unix != 0, bytes))
+    if (!ReadWindowText(edit, text) ||
+        !zururuv::EncodeTextFile(text, g_document.unicode != 0, g_document.unix != 0, bytes))
       failure = kNoMemory;
-    else if (!WriteAll(file, bytes))
-      failure = kCouldNotWrite;
+    else if (!WriteAll(file, bytes)) failure = kCouldNotWrite;
   }
   if (!CloseHandle(file) && !failure) failure = kCouldNotWrite;
   if (!failure) {
@@ -218,7 +219,7 @@ const wchar_t* OpenDocument(HWND edit, const wchar_t* name, wchar_t* pathOut, wc
     return kCouldNotRead;
   }
   const DWORD longForm = GetLongPathNameW(pathOut, pathOut, kMaxPath + 1);
-  (void)longForm;  // a missing file keeps the full path as it is
+  (void)longForm; // a missing file keeps the full path as it is
   if (GetFileTitleW(pathOut, titleOut, kMaxPath + 1) != 0) titleOut[0] = 0;
   return LoadTextFile(edit, pathOut);
 }

@@ -36,9 +36,9 @@ void InitFileDialogs(HWND owner);
 int ShowOpenDialog(HWND owner, wchar_t* path, wchar_t* title);
 int ShowSaveDialog(HWND owner, wchar_t* path, wchar_t* title);
 
-const wchar_t* GetRecentFile(int index);  // the entry, empty when unused
+const wchar_t* GetRecentFile(int index); // the entry, empty when unused
 int IsRecentFileUsed(int index);
 int HasRecentFiles();
 void ClearRecentFiles();
-int AddRecentFile(const wchar_t* name);  // 1 when stored, 0 for a missing or empty name
+int AddRecentFile(const wchar_t* name); // 1 when stored, 0 for a missing or empty name
 void BuildRecentFilesMenu(HMENU filePopup);

@@ -20,19 +20,19 @@ inline constexpr int kMaxPath = 260;
 struct ShellState {
   HWND mainWindow = nullptr;
   HINSTANCE instance = nullptr;
-  HWND editControl = nullptr;   // id IDC_EDIT; replaced when word wrap is switched
-  HWND statusBar = nullptr;     // id IDC_STATUSBAR
-  int statusHeight = 0;         // height of the bar's window rectangle, measured once
-  HWND findDialog = nullptr;    // open modeless Find or Replace dialog
-  HMENU recentPopup = nullptr;  // popup of the Recent Files item, created on first use
-  int quitWithoutPrompt = 0;    // set only by Shift+Esc
-  int lastTool = 0;             // command id that Last Used Tool repeats; 0 = none
-  UINT findMessage = 0;         // registered "commdlg_FindReplace"
-  UINT trayMessage = 0;         // registered "pelvorn_TrayIconMessage"
-  DWORD clientSize = 0;         // last non-zero WM_SIZE size: width low word, height high word
-  int startLine = 0, startChar = 0, selectionStart = 0, selectionEnd = 0;  // /l /c /s; 0 = not given
+  HWND editControl = nullptr;  // id IDC_EDIT; replaced when word wrap is switched
+  HWND statusBar = nullptr;    // id IDC_STATUSBAR
+  int statusHeight = 0;        // height of the bar's window rectangle, measured once
+  HWND findDialog = nullptr;   // open modeless Find or Replace dialog
+  HMENU recentPopup = nullptr; // popup of the Recent Files item, created on first use
+  int quitWithoutPrompt = 0;   // set only by Shift+Esc
+  int lastTool = 0;            // command id that Last Used Tool repeats; 0 = none
+  UINT findMessage = 0;        // registered "commdlg_FindReplace"
+  UINT trayMessage = 0;        // registered "pelvorn_TrayIconMessage"
+  DWORD clientSize = 0;        // last non-zero WM_SIZE size: width low word, height high word
+  int startLine = 0, startChar = 0, selectionStart = 0, selectionEnd = 0; // /l /c /s; 0 = not given
   wchar_t startFile[kMaxPath + 1] = {};
-  int shownPosition = -1, shownLine = -1, shownColumn = -1;  // what status part 0 shows now
+  int shownPosition = -1, shownLine = -1, shownColumn = -1; // what status part 0 shows now
 };
 extern ShellState g_shell;
 
@@ -71,8 +71,9 @@ using CommandHandler = CommandResult (*)(int id, int code, HWND control);
 bool RegisterCommands(int first, int last, CommandHandler handler);
 #define ZURURUV_CONCAT2(a, b) a##b
 #define ZURURUV_CONCAT(a, b) ZURURUV_CONCAT2(a, b)
-#define ZURURUV_COMMANDS(first, last, handler) \
-  [[maybe_unused]] static const bool ZURURUV_CONCAT(commandsRegistered_, __LINE__) = RegisterCommands(first, last, handler)
+#define ZURURUV_COMMANDS(first, last, handler)                                       \
+  [[maybe_unused]] static const bool ZURURUV_CONCAT(commandsRegistered_, __LINE__) = \
+      RegisterCommands(first, last, handler)
 
 CommandResult HandleCommand(WPARAM wParam, LPARAM lParam);
 // The window procedure's answer to WM_COMMAND for a result: 0 success, 1 cancelled,
@@ -100,11 +101,11 @@ INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Start-up pieces of wWinMain, also used by the in-process tests.
-void ReadStartSwitches(const wchar_t* commandLine);  // into g_shell
+void ReadStartSwitches(const wchar_t* commandLine); // into g_shell
 ATOM RegisterMainClass(HINSTANCE instance);
 HWND CreateMainWindow(HINSTANCE instance, const wchar_t* commandLine, int showState);
 int RunMessageLoop(HWND window, HACCEL accelerators);
-void ApplyStartPosition(HWND edit);  // step 8 of window creation
+void ApplyStartPosition(HWND edit); // step 8 of window creation
 
 // ---------------------------------------------------------------------------------------------
 // Routines of other parts of the editor that the shell calls. A part that implements one hands it
@@ -120,7 +121,7 @@ struct EditorParts {
   // documents and files
   void (*InitFileDialogs)(HWND owner) = nullptr;
   const wchar_t* (*OpenDocument)(HWND edit, const wchar_t* name, wchar_t* pathOut, wchar_t* titleOut) = nullptr;
-  int (*PromptSaveChanges)(HWND owner, const wchar_t* title) = nullptr;  // IDYES, IDNO or IDCANCEL
+  int (*PromptSaveChanges)(HWND owner, const wchar_t* title) = nullptr; // IDYES, IDNO or IDCANCEL
   void (*SetDocUnicode)(int flag) = nullptr;
   void (*SetDocUnix)(int flag) = nullptr;
   void (*SetDocModified)(int flag) = nullptr;

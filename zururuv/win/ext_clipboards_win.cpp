@@ -56,7 +56,7 @@ ZURURUV_COMMANDS(IDM_SHOWCLIPS, IDM_CLEARCLIPS, ClipboardCommand);
 ZURURUV_COMMANDS(IDM_COPYCLIP_FIRST, IDM_COPYCLIP_LAST, ClipboardCommand);
 ZURURUV_COMMANDS(IDM_PASTECLIP_FIRST, IDM_PASTECLIP_LAST, ClipboardCommand);
 
-}  // namespace
+} // namespace
 
 void ClearExtClipboards() { g_clips.Clear(); }
 
@@ -102,48 +102,46 @@ int PasteExtClipboard(HWND edit, int slot) {
 
 INT_PTR CALLBACK ShowClipsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
-    case WM_INITDIALOG: {
-      DeleteDialogFont();
-      LOGFONTW description{};
-      if (GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof description, &description))
-        g_dialogFont = CreateFontIndirectW(&description);
-      for (int i = 0; i < kClipBoxes; ++i) {
-        const wchar_t* text = GetExtClipboardText(i);
-        HWND box = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", text ? text : L"",
-                                   WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY, 20, 22 + 28 * i, 300, 21,
-                                   dialog, nullptr, g_shell.instance, nullptr);
-        wchar_t caption[64];
-        wsprintfW(caption, L"Paste from %d. clipboard", i + 1);
-        HWND button = CreateWindowExW(0, L"BUTTON", caption, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-                                      325, 20 + 28 * i, 200, 25, dialog,
-                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_CLIP_PASTE_FIRST + i)),
-                                      g_shell.instance, nullptr);
-        if (g_dialogFont) {
-          SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(g_dialogFont), FALSE);
-          SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(g_dialogFont), FALSE);
-        }
+  case WM_INITDIALOG: {
+    DeleteDialogFont();
+    LOGFONTW description{};
+    if (GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof description, &description))
+      g_dialogFont = CreateFontIndirectW(&description);
+    for (int i = 0; i < kClipBoxes; ++i) {
+      const wchar_t* text = GetExtClipboardText(i);
+      HWND box = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", text ? text : L"",
+                                 WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY, 20, 22 + 28 * i, 300, 21, dialog,
+                                 nullptr, g_shell.instance, nullptr);
+      wchar_t caption[64];
+      wsprintfW(caption, L"Paste from %d. clipboard", i + 1);
+      HWND button = CreateWindowExW(
+          0, L"BUTTON", caption, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 325, 20 + 28 * i, 200, 25, dialog,
+          reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_CLIP_PASTE_FIRST + i)), g_shell.instance, nullptr);
+      if (g_dialogFont) {
+        SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(g_dialogFont), FALSE);
+        SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(g_dialogFont), FALSE);
       }
+    }
+    return TRUE;
+  }
+  case WM_COMMAND: {
+    const int id = LOWORD(wParam);
+    if (id >= IDC_CLIP_PASTE_FIRST && id <= IDC_CLIP_PASTE_LAST) {
+      // Only the nine slots exist; a tenth id pastes nothing.
+      const int slot = id - IDC_CLIP_PASTE_FIRST;
+      if (ExtClipboards::Valid(slot)) PasteExtClipboard(g_shell.editControl, slot);
+      DeleteDialogFont();
+      EndDialog(dialog, 0);
       return TRUE;
     }
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam);
-      if (id >= IDC_CLIP_PASTE_FIRST && id <= IDC_CLIP_PASTE_LAST) {
-        // Only the nine slots exist; a tenth id pastes nothing.
-        const int slot = id - IDC_CLIP_PASTE_FIRST;
-        if (ExtClipboards::Valid(slot)) PasteExtClipboard(g_shell.editControl, slot);
-        DeleteDialogFont();
-        EndDialog(dialog, 0);
-        return TRUE;
-      }
-      if (id == IDCANCEL) {
-        DeleteDialogFont();
-        EndDialog(dialog, 0);
-        return TRUE;
-      }
-      return FALSE;
+    if (id == IDCANCEL) {
+      DeleteDialogFont();
+      EndDialog(dialog, 0);
+      return TRUE;
     }
-    default:
-      return FALSE;
+    return FALSE;
+  }
+  default: return FALSE;
   }
 }
 

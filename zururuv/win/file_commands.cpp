@@ -73,7 +73,7 @@ CommandResult OpenWithDialog() {
 
 CommandResult OpenRecent(int index) {
   const wchar_t* entry = GetRecentFile(index);
-  if (!entry[0]) return ResultNotHandled;  // no file in that entry, no item in the menu
+  if (!entry[0]) return ResultNotHandled; // no file in that entry, no item in the menu
   if (!MayReplaceDocument()) return ResultCancelled;
   wcsncpy(g_shell.startFile, GetRecentFile(index), kMaxPath);
   g_shell.startFile[kMaxPath] = 0;
@@ -104,11 +104,11 @@ CommandResult Save() {
 
 // A hidden read-only edit window that holds the text of Include from File and Exclude to File.
 class HiddenEdit {
- public:
+public:
   HiddenEdit()
       : window_(CreateWindowExW(0, L"edit", nullptr, WS_CHILD | ES_MULTILINE | ES_READONLY, 0, 0, 0, 0,
                                 g_shell.mainWindow, nullptr, g_shell.instance, nullptr)) {
-    if (window_) SendMessageW(window_, EM_SETLIMITTEXT, 0, 0);  // no limit below the loaded text
+    if (window_) SendMessageW(window_, EM_SETLIMITTEXT, 0, 0); // no limit below the loaded text
   }
   ~HiddenEdit() {
     if (window_) DestroyWindow(window_);
@@ -117,7 +117,7 @@ class HiddenEdit {
   HiddenEdit& operator=(const HiddenEdit&) = delete;
   HWND get() const { return window_; }
 
- private:
+private:
   HWND window_;
 };
 
@@ -159,27 +159,17 @@ CommandResult ExcludeToFile() {
 
 CommandResult FileCommand(int id, int, HWND) {
   switch (id) {
-    case IDM_NEW:
-      return NewDocument();
-    case IDM_OPEN:
-      return OpenWithDialog();
-    case IDM_SAVE:
-      return Save();
-    case IDM_SAVEAS:
-      return SaveAs();
-    case IDM_SAVEUNICODE:
-      SetDocUnicode(!g_document.unicode);
-      return ResultSuccess;
-    case IDM_SAVEUNIX:
-      SetDocUnix(!g_document.unix);
-      return ResultSuccess;
-    case IDM_INCLUDEFILE:
-      return IncludeFromFile();
-    case IDM_EXCLUDEFILE:
-      return ExcludeToFile();
-    default:
-      if (id >= IDM_RECENT_FIRST && id <= IDM_RECENT_LAST) return OpenRecent(id - IDM_RECENT_FIRST);
-      return ResultNotHandled;
+  case IDM_NEW: return NewDocument();
+  case IDM_OPEN: return OpenWithDialog();
+  case IDM_SAVE: return Save();
+  case IDM_SAVEAS: return SaveAs();
+  case IDM_SAVEUNICODE: SetDocUnicode(!g_document.unicode); return ResultSuccess;
+  case IDM_SAVEUNIX: SetDocUnix(!g_document.unix); return ResultSuccess;
+  case IDM_INCLUDEFILE: return IncludeFromFile();
+  case IDM_EXCLUDEFILE: return ExcludeToFile();
+  default:
+    if (id >= IDM_RECENT_FIRST && id <= IDM_RECENT_LAST) return OpenRecent(id - IDM_RECENT_FIRST);
+    return ResultNotHandled;
   }
 }
 
@@ -188,4 +178,4 @@ ZURURUV_COMMANDS(IDM_SAVEUNICODE, IDM_SAVEUNIX, FileCommand);
 ZURURUV_COMMANDS(IDM_RECENT_FIRST, IDM_RECENT_LAST, FileCommand);
 ZURURUV_COMMANDS(IDM_INCLUDEFILE, IDM_EXCLUDEFILE, FileCommand);
 
-}  // namespace
+} // namespace

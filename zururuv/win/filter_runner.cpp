@@ -23,8 +23,8 @@ const wchar_t* Wide(const char16_t* text) { return reinterpret_cast<const wchar_
 // window thread writes only the stop flag then.
 struct FilterPipe {
   HANDLE pipe = nullptr;
-  const std::u16string* input = nullptr;  // the writer's text
-  std::u16string buffer;                  // a reader's text
+  const std::u16string* input = nullptr; // the writer's text
+  std::u16string buffer;                 // a reader's text
   std::atomic<bool> stop{false};
 };
 
@@ -53,7 +53,8 @@ DWORD WINAPI WriterThread(void* parameter) {
     std::size_t offset = 0;
     while (offset < bytes.size() && !record.stop.load()) {
       DWORD written = 0;
-      if (!WriteFile(record.pipe, bytes.data() + offset, static_cast<DWORD>(bytes.size() - offset), &written, nullptr) ||
+      if (!WriteFile(record.pipe, bytes.data() + offset, static_cast<DWORD>(bytes.size() - offset), &written,
+                     nullptr) ||
           written == 0)
         break;
       offset += written;
@@ -120,7 +121,8 @@ void CloseIfOpen(HANDLE& handle) {
 // may hold the pipe) has that call cancelled. True when all of them ended.
 bool WaitForWorkers(HANDLE* threads, int count) {
   if (count == 0) return true;
-  if (WaitForMultipleObjects(static_cast<DWORD>(count), threads, TRUE, kFilterWorkerWaitMs) != WAIT_TIMEOUT) return true;
+  if (WaitForMultipleObjects(static_cast<DWORD>(count), threads, TRUE, kFilterWorkerWaitMs) != WAIT_TIMEOUT)
+    return true;
   for (DWORD waited = 0; waited < kFilterWorkerWaitMs; waited += kCancelRetryMs) {
     for (int i = 0; i < count; ++i)
       if (WaitForSingleObject(threads[i], 0) == WAIT_TIMEOUT) CancelSynchronousIo(threads[i]);
@@ -129,21 +131,18 @@ bool WaitForWorkers(HANDLE* threads, int count) {
   return false;
 }
 
-}  // namespace
+} // namespace
 
 INT_PTR CALLBACK AbortFilterDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG:
-      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+  case WM_INITDIALOG: SetWindowLongPtrW(dialog, DWLP_USER, lParam); return TRUE;
+  case WM_COMMAND:
+    if (LOWORD(wParam) == IDCANCEL) {
+      if (auto* cancel = reinterpret_cast<int*>(GetWindowLongPtrW(dialog, DWLP_USER))) *cancel = 1;
       return TRUE;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDCANCEL) {
-        if (auto* cancel = reinterpret_cast<int*>(GetWindowLongPtrW(dialog, DWLP_USER))) *cancel = 1;
-        return TRUE;
-      }
-      return FALSE;
-    default:
-      return FALSE;
+    }
+    return FALSE;
+  default: return FALSE;
   }
 }
 
@@ -179,8 +178,8 @@ FilterRunResult RunFilter(const std::u16string& command, const std::u16string& i
   startup.hStdError = errWrite;
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
-                      DETACHED_PROCESS | NORMAL_PRIORITY_CLASS | CREATE_DEFAULT_ERROR_MODE, nullptr, nullptr,
-                      &startup, &process)) {
+                      DETACHED_PROCESS | NORMAL_PRIORITY_CLASS | CREATE_DEFAULT_ERROR_MODE, nullptr, nullptr, &startup,
+                      &process)) {
     const DWORD error = GetLastError();
     closeAll();
     run.message = Wide(error == ERROR_FILE_NOT_FOUND ? kExecutableNotFound : kCouldNotLaunch);
@@ -215,7 +214,7 @@ FilterRunResult RunFilter(const std::u16string& command, const std::u16string& i
   writer.input = &input;
   output.pipe = outRead;
   error.pipe = errRead;
-  inWrite = outRead = errRead = nullptr;  // the records hold them now
+  inWrite = outRead = errRead = nullptr; // the records hold them now
 
   HANDLE threads[3] = {};
   LPTHREAD_START_ROUTINE procedures[3] = {WriterThread, ReaderThread, ReaderThread};

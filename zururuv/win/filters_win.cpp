@@ -106,7 +106,7 @@ void UpdateExecuteBox(HWND dialog) {
   SetDlgItemTextW(dialog, IDC_EXEC_COMMAND, Wide(g_preparedFilter.command.c_str()));
 }
 
-}  // namespace
+} // namespace
 
 const wchar_t* GetFilterName(int slot) {
   const FilterEntry* entry = g_filters.Get(slot);
@@ -165,145 +165,137 @@ CommandResult RunPreparedFilter() {
 
 INT_PTR CALLBACK ExecuteFilterDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG: {
-      g_executeSlot = static_cast<int>(lParam);
-      const FilterEntry* entry = g_filters.Get(g_executeSlot);
-      if (!entry) {
-        EndDialog(dialog, 0);
-        return TRUE;
-      }
-      g_preparedFilter.command = entry->command;
-      g_preparedFilter.unexecutable = false;
-      for (int n = 1; n <= static_cast<int>(kFilterParameters); ++n) {
-        const int id = IDC_EXEC_PARAM_FIRST + n - 1;
-        SendDlgItemMessageW(dialog, id, EM_LIMITTEXT, kFilterParameterChars, 0);
-        EnableWindow(GetDlgItem(dialog, id), FilterUsesParameter(entry->command, n));
-      }
-      SetDlgItemTextW(dialog, IDC_EXEC_NAME, Wide(entry->name.c_str()));
-      SetDlgItemTextW(dialog, IDC_EXEC_DESCRIPTION, Wide(entry->description.c_str()));
-      SetDlgItemTextW(dialog, IDC_EXEC_PARAM_FIRST, L"");
-      UpdateExecuteBox(dialog);
-      SetFocus(GetDlgItem(dialog, IDC_EXEC_PARAM_FIRST));
-      return FALSE;
+  case WM_INITDIALOG: {
+    g_executeSlot = static_cast<int>(lParam);
+    const FilterEntry* entry = g_filters.Get(g_executeSlot);
+    if (!entry) {
+      EndDialog(dialog, 0);
+      return TRUE;
     }
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam);
-      if (id >= IDC_EXEC_PARAM_FIRST && id <= IDC_EXEC_PARAM_LAST) {
-        if (HIWORD(wParam) == EN_CHANGE) UpdateExecuteBox(dialog);
-        return TRUE;
-      }
-      if (id == IDOK || id == IDCANCEL) {
-        if (id == IDOK) UpdateExecuteBox(dialog);
-        g_executeSlot = -1;
-        EndDialog(dialog, id == IDOK ? 1 : 0);
-        return TRUE;
-      }
-      return FALSE;
+    g_preparedFilter.command = entry->command;
+    g_preparedFilter.unexecutable = false;
+    for (int n = 1; n <= static_cast<int>(kFilterParameters); ++n) {
+      const int id = IDC_EXEC_PARAM_FIRST + n - 1;
+      SendDlgItemMessageW(dialog, id, EM_LIMITTEXT, kFilterParameterChars, 0);
+      EnableWindow(GetDlgItem(dialog, id), FilterUsesParameter(entry->command, n));
     }
-    default:
-      return FALSE;
+    SetDlgItemTextW(dialog, IDC_EXEC_NAME, Wide(entry->name.c_str()));
+    SetDlgItemTextW(dialog, IDC_EXEC_DESCRIPTION, Wide(entry->description.c_str()));
+    SetDlgItemTextW(dialog, IDC_EXEC_PARAM_FIRST, L"");
+    UpdateExecuteBox(dialog);
+    SetFocus(GetDlgItem(dialog, IDC_EXEC_PARAM_FIRST));
+    return FALSE;
+  }
+  case WM_COMMAND: {
+    const int id = LOWORD(wParam);
+    if (id >= IDC_EXEC_PARAM_FIRST && id <= IDC_EXEC_PARAM_LAST) {
+      if (HIWORD(wParam) == EN_CHANGE) UpdateExecuteBox(dialog);
+      return TRUE;
+    }
+    if (id == IDOK || id == IDCANCEL) {
+      if (id == IDOK) UpdateExecuteBox(dialog);
+      g_executeSlot = -1;
+      EndDialog(dialog, id == IDOK ? 1 : 0);
+      return TRUE;
+    }
+    return FALSE;
+  }
+  default: return FALSE;
   }
 }
 
 INT_PTR CALLBACK FilterUpdateDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG: {
-      auto* slot = reinterpret_cast<FilterWorkingSlot*>(lParam);
-      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-      SendDlgItemMessageW(dialog, IDC_FILTER_EDIT_NAME, EM_LIMITTEXT, kFilterNameChars - 1, 0);
-      SendDlgItemMessageW(dialog, IDC_FILTER_EDIT_COMMAND, EM_LIMITTEXT, kFilterCommandChars - 1, 0);
-      SendDlgItemMessageW(dialog, IDC_FILTER_EDIT_DESCRIPTION, EM_LIMITTEXT, kFilterDescriptionChars - 1, 0);
-      if (slot) {
-        SetDlgItemTextW(dialog, IDC_FILTER_EDIT_NAME, Wide(slot->texts.name.c_str()));
-        SetDlgItemTextW(dialog, IDC_FILTER_EDIT_COMMAND, Wide(slot->texts.command.c_str()));
-        SetDlgItemTextW(dialog, IDC_FILTER_EDIT_DESCRIPTION, Wide(slot->texts.description.c_str()));
+  case WM_INITDIALOG: {
+    auto* slot = reinterpret_cast<FilterWorkingSlot*>(lParam);
+    SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+    SendDlgItemMessageW(dialog, IDC_FILTER_EDIT_NAME, EM_LIMITTEXT, kFilterNameChars - 1, 0);
+    SendDlgItemMessageW(dialog, IDC_FILTER_EDIT_COMMAND, EM_LIMITTEXT, kFilterCommandChars - 1, 0);
+    SendDlgItemMessageW(dialog, IDC_FILTER_EDIT_DESCRIPTION, EM_LIMITTEXT, kFilterDescriptionChars - 1, 0);
+    if (slot) {
+      SetDlgItemTextW(dialog, IDC_FILTER_EDIT_NAME, Wide(slot->texts.name.c_str()));
+      SetDlgItemTextW(dialog, IDC_FILTER_EDIT_COMMAND, Wide(slot->texts.command.c_str()));
+      SetDlgItemTextW(dialog, IDC_FILTER_EDIT_DESCRIPTION, Wide(slot->texts.description.c_str()));
+    }
+    return TRUE;
+  }
+  case WM_COMMAND:
+    if (LOWORD(wParam) == IDOK) {
+      if (auto* slot = reinterpret_cast<FilterWorkingSlot*>(GetWindowLongPtrW(dialog, DWLP_USER))) {
+        slot->texts.name = DialogText(dialog, IDC_FILTER_EDIT_NAME, kFilterNameChars - 1);
+        slot->texts.command = DialogText(dialog, IDC_FILTER_EDIT_COMMAND, kFilterCommandChars - 1);
+        slot->texts.description = DialogText(dialog, IDC_FILTER_EDIT_DESCRIPTION, kFilterDescriptionChars - 1);
       }
+      EndDialog(dialog, 1);
       return TRUE;
     }
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) {
-        if (auto* slot = reinterpret_cast<FilterWorkingSlot*>(GetWindowLongPtrW(dialog, DWLP_USER))) {
-          slot->texts.name = DialogText(dialog, IDC_FILTER_EDIT_NAME, kFilterNameChars - 1);
-          slot->texts.command = DialogText(dialog, IDC_FILTER_EDIT_COMMAND, kFilterCommandChars - 1);
-          slot->texts.description = DialogText(dialog, IDC_FILTER_EDIT_DESCRIPTION, kFilterDescriptionChars - 1);
-        }
-        EndDialog(dialog, 1);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, 0);
-        return TRUE;
-      }
-      return FALSE;
-    default:
-      return FALSE;
+    if (LOWORD(wParam) == IDCANCEL) {
+      EndDialog(dialog, 0);
+      return TRUE;
+    }
+    return FALSE;
+  default: return FALSE;
   }
 }
 
 INT_PTR CALLBACK FiltersPageProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
-    case WM_INITDIALOG:
-      delete g_page;
-      g_page = new (std::nothrow) FilterWorkingCopy;
-      if (g_page) g_page->Load(g_filters);
-      PostMessageW(page, WM_COMMAND, IDC_FILTER_REFRESH, 0);
+  case WM_INITDIALOG:
+    delete g_page;
+    g_page = new (std::nothrow) FilterWorkingCopy;
+    if (g_page) g_page->Load(g_filters);
+    PostMessageW(page, WM_COMMAND, IDC_FILTER_REFRESH, 0);
+    return TRUE;
+  case WM_DESTROY:
+    delete g_page;
+    g_page = nullptr;
+    return FALSE;
+  case WM_COMMAND: {
+    if (!g_page) return FALSE;
+    const int entry = SelectedEntry(page);
+    switch (LOWORD(wParam)) {
+    case IDC_FILTER_REFRESH: RefreshPage(page); return TRUE;
+    case IDC_FILTER_LIST:
+      if (HIWORD(wParam) == LBN_SELCHANGE) ShowSelected(page, entry);
       return TRUE;
-    case WM_DESTROY:
-      delete g_page;
-      g_page = nullptr;
-      return FALSE;
-    case WM_COMMAND: {
-      if (!g_page) return FALSE;
-      const int entry = SelectedEntry(page);
-      switch (LOWORD(wParam)) {
-        case IDC_FILTER_REFRESH:
-          RefreshPage(page);
-          return TRUE;
-        case IDC_FILTER_LIST:
-          if (HIWORD(wParam) == LBN_SELCHANGE) ShowSelected(page, entry);
-          return TRUE;
-        case IDC_FILTER_ADD: {
-          if (g_page->Full()) {
-            ShowAppMessage(Wide(kCannotAddFilters));
-            SetFocus(page);
-            return TRUE;
-          }
-          FilterWorkingSlot& spare = g_page->Slot(FilterWorkingCopy::kSpare);
-          spare = FilterWorkingSlot{};
-          if (EditSlot(page, spare) == 1) spare.used = true;
-          RefreshPage(page);
-          return TRUE;
-        }
-        case IDC_FILTER_DELETE:
-          if (g_page->Delete(entry)) {
-            RefreshPage(page);
-            ShowSelected(page, -1);
-          }
-          return TRUE;
-        case IDC_FILTER_UP:
-        case IDC_FILTER_DOWN: {
-          const int moved = LOWORD(wParam) == IDC_FILTER_UP ? g_page->MoveUp(entry) : g_page->MoveDown(entry);
-          if (moved >= 0) {
-            RefreshPage(page);
-            SelectEntry(page, moved);
-          }
-          return TRUE;
-        }
-        case IDC_FILTER_MODIFY:
-          if (entry >= 0 && entry < g_page->Count()) {
-            EditSlot(page, g_page->Slot(entry));
-            RefreshPage(page);
-            SelectEntry(page, entry);
-          }
-          return TRUE;
-        case IDC_FILTER_SAVE:
-          g_page->SaveTo(g_filters);
-          return TRUE;
-        default:
-          return FALSE;
+    case IDC_FILTER_ADD: {
+      if (g_page->Full()) {
+        ShowAppMessage(Wide(kCannotAddFilters));
+        SetFocus(page);
+        return TRUE;
       }
+      FilterWorkingSlot& spare = g_page->Slot(FilterWorkingCopy::kSpare);
+      spare = FilterWorkingSlot{};
+      if (EditSlot(page, spare) == 1) spare.used = true;
+      RefreshPage(page);
+      return TRUE;
     }
-    default:
-      return FALSE;
+    case IDC_FILTER_DELETE:
+      if (g_page->Delete(entry)) {
+        RefreshPage(page);
+        ShowSelected(page, -1);
+      }
+      return TRUE;
+    case IDC_FILTER_UP:
+    case IDC_FILTER_DOWN: {
+      const int moved = LOWORD(wParam) == IDC_FILTER_UP ? g_page->MoveUp(entry) : g_page->MoveDown(entry);
+      if (moved >= 0) {
+        RefreshPage(page);
+        SelectEntry(page, moved);
+      }
+      return TRUE;
+    }
+    case IDC_FILTER_MODIFY:
+      if (entry >= 0 && entry < g_page->Count()) {
+        EditSlot(page, g_page->Slot(entry));
+        RefreshPage(page);
+        SelectEntry(page, entry);
+      }
+      return TRUE;
+    case IDC_FILTER_SAVE: g_page->SaveTo(g_filters); return TRUE;
+    default: return FALSE;
+    }
+  }
+  default: return FALSE;
   }
 }

@@ -20,7 +20,7 @@ const wchar_t* Wide(const char16_t* text) { return reinterpret_cast<const wchar_
 
 // The search on an edit window.
 class EditTarget : public SearchTarget {
- public:
+public:
   explicit EditTarget(HWND edit) : edit_(edit) {}
   bool ReadText(std::u16string& text) override {
     const int length = GetWindowTextLengthW(edit_);
@@ -44,7 +44,7 @@ class EditTarget : public SearchTarget {
     SendMessageW(edit_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(replacement.c_str()));
   }
 
- private:
+private:
   HWND edit_;
 };
 
@@ -62,7 +62,7 @@ void ShowFromDialog(const char16_t* message) {
   if (g_shell.findDialog) SetFocus(g_shell.findDialog);
 }
 
-}  // namespace
+} // namespace
 
 void PrepareFindReplace() {
   HWND edit = g_shell.editControl;
@@ -162,4 +162,4 @@ CommandResult FindCommand(int id, int, HWND) {
 
 ZURURUV_COMMANDS(IDM_FIND, IDM_REPLACE, FindCommand);
 
-}  // namespace
+} // namespace

@@ -16,19 +16,17 @@ namespace {
 bool g_printAbort = false;
 HWND g_printBox = nullptr;
 
-}  // namespace
+} // namespace
 
 INT_PTR CALLBACK PrintBoxProc(HWND box, UINT message, WPARAM, LPARAM) {
   switch (message) {
-    case WM_INITDIALOG:
-      EnableMenuItem(GetSystemMenu(box, FALSE), SC_CLOSE, MF_GRAYED);
-      return TRUE;
-    case WM_COMMAND:
-      g_printAbort = true;
-      EnableWindow(GetWindow(box, GW_OWNER), TRUE);
-      DestroyWindow(box);
-      g_printBox = nullptr;
-      return TRUE;
+  case WM_INITDIALOG: EnableMenuItem(GetSystemMenu(box, FALSE), SC_CLOSE, MF_GRAYED); return TRUE;
+  case WM_COMMAND:
+    g_printAbort = true;
+    EnableWindow(GetWindow(box, GW_OWNER), TRUE);
+    DestroyWindow(box);
+    g_printBox = nullptr;
+    return TRUE;
   }
   return FALSE;
 }
@@ -87,7 +85,8 @@ CommandResult PrintFile(HINSTANCE instance, HWND mainWindow, HWND edit, const wc
   const bool collate = (dialog.Flags & PD_COLLATE) != 0;
   const int64_t printed = PrintedPageCount(layout.pages, copies);
   for (int64_t k = 0; !failed && k < printed; ++k) {
-    const int64_t firstLine = static_cast<int64_t>(PrintedPageAt(k, layout.pages, copies, collate)) * layout.linesPerPage;
+    const int64_t firstLine =
+        static_cast<int64_t>(PrintedPageAt(k, layout.pages, copies, collate)) * layout.linesPerPage;
     if (StartPage(dc) <= 0) {
       failed = true;
       break;
@@ -96,9 +95,11 @@ CommandResult PrintFile(HINSTANCE instance, HWND mainWindow, HWND edit, const wc
       // EM_GETLINE takes the buffer's size in its first word; a longer line is cut.
       const WORD size = static_cast<WORD>(std::min<int32_t>(layout.charsPerLine, 0xFFFF));
       memcpy(line.data(), &size, sizeof size);
-      const LRESULT got = SendMessageW(edit, EM_GETLINE, static_cast<WPARAM>(firstLine + i), reinterpret_cast<LPARAM>(line.data()));
+      const LRESULT got =
+          SendMessageW(edit, EM_GETLINE, static_cast<WPARAM>(firstLine + i), reinterpret_cast<LPARAM>(line.data()));
       const int n = static_cast<int>(std::clamp<LRESULT>(got, 0, size));
-      TextOutW(dc, 0, static_cast<int>(std::min<int64_t>(static_cast<int64_t>(i) * layout.lineHeight, INT32_MAX)), line.data(), n);
+      TextOutW(dc, 0, static_cast<int>(std::min<int64_t>(static_cast<int64_t>(i) * layout.lineHeight, INT32_MAX)),
+               line.data(), n);
     }
     if (EndPage(dc) <= 0) {
       failed = true;
@@ -129,4 +130,4 @@ CommandResult PrintCommand(int, int, HWND) {
 
 ZURURUV_COMMANDS(IDM_PRINT, IDM_PRINT, PrintCommand);
 
-}  // namespace
+} // namespace

@@ -3,7 +3,7 @@
 
 #include "editor.h"
 
-extern const wchar_t kCouldNotPrint[];  // "Could not print file %s!"
+extern const wchar_t kCouldNotPrint[]; // "Could not print file %s!"
 
 // Success when printed, when the print dialog was cancelled or when there is nothing to print;
 // else "Out of Memory!" or "Could not print file %s!".

@@ -15,7 +15,7 @@ HWND MainWindow() { return g_shell.mainWindow; }
   return true;
 }();
 
-}  // namespace
+} // namespace
 
 // Defaults, and the run-time state that goes with them.
 void ResetSettings() {

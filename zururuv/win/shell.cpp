@@ -9,7 +9,7 @@
 
 ShellState g_shell;
 DocumentState g_document;
-constinit EditorParts g_parts;  // filled by the parts during static initialisation
+constinit EditorParts g_parts; // filled by the parts during static initialisation
 
 namespace {
 
@@ -32,7 +32,8 @@ HWND CreateEditControl(HWND parent, HINSTANCE instance) {
 // Step 7 of window creation: the start file.
 void OpenStartFile(HWND window) {
   const wchar_t* failure = nullptr;
-  if (g_parts.OpenDocument) failure = g_parts.OpenDocument(g_shell.editControl, g_shell.startFile, g_document.path, g_document.title);
+  if (g_parts.OpenDocument)
+    failure = g_parts.OpenDocument(g_shell.editControl, g_shell.startFile, g_document.path, g_document.title);
   if (failure) {
     ShowDocMessage(failure, g_document.title);
     if (!SameText(failure, kCouldNotRead) && !SameText(failure, kBinaryWarning))
@@ -98,10 +99,11 @@ void OnSize(LPARAM size) {
   if (size) g_shell.clientSize = static_cast<DWORD>(size);
   if (g_shell.statusBar) SendMessageW(g_shell.statusBar, WM_SIZE, 0, 0);
   if (g_shell.editControl)
-    MoveWindow(g_shell.editControl, 0, 0, LOWORD(g_shell.clientSize), HIWORD(g_shell.clientSize) - g_settings.status, TRUE);
+    MoveWindow(g_shell.editControl, 0, 0, LOWORD(g_shell.clientSize), HIWORD(g_shell.clientSize) - g_settings.status,
+               TRUE);
 }
 
-}  // namespace
+} // namespace
 
 void ApplyStartPosition(HWND edit) {
   g_shell.startLine -= 1;
@@ -126,31 +128,22 @@ void ApplyStartPosition(HWND edit) {
 
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE:
-      return OnCreate(window, reinterpret_cast<const CREATESTRUCTW*>(lParam));
-    case WM_CLOSE:
-      if (MayClose(window)) DestroyWindow(window);
-      return 0;
-    case WM_QUERYENDSESSION:
-      return MayClose(window) ? 1 : 0;
-    case WM_DESTROY:
-      OnDestroy();
-      return 0;
-    case WM_SIZE:
-      OnSize(lParam);
-      return 0;
-    case WM_SETFOCUS:
-      if (g_shell.editControl) SetFocus(g_shell.editControl);
-      return 0;
-    case WM_INITMENUPOPUP:
-      return UpdateMenuState(reinterpret_cast<HMENU>(wParam), lParam);
-    case WM_NOTIFY:
-      if (wParam == IDC_STATUSBAR) OnStatusBarNotify(reinterpret_cast<const NMHDR*>(lParam));
-      return 0;
-    case WM_COMMAND:
-      return AnswerCommandResult(HandleCommand(wParam, lParam));
-    default:
-      break;
+  case WM_CREATE: return OnCreate(window, reinterpret_cast<const CREATESTRUCTW*>(lParam));
+  case WM_CLOSE:
+    if (MayClose(window)) DestroyWindow(window);
+    return 0;
+  case WM_QUERYENDSESSION: return MayClose(window) ? 1 : 0;
+  case WM_DESTROY: OnDestroy(); return 0;
+  case WM_SIZE: OnSize(lParam); return 0;
+  case WM_SETFOCUS:
+    if (g_shell.editControl) SetFocus(g_shell.editControl);
+    return 0;
+  case WM_INITMENUPOPUP: return UpdateMenuState(reinterpret_cast<HMENU>(wParam), lParam);
+  case WM_NOTIFY:
+    if (wParam == IDC_STATUSBAR) OnStatusBarNotify(reinterpret_cast<const NMHDR*>(lParam));
+    return 0;
+  case WM_COMMAND: return AnswerCommandResult(HandleCommand(wParam, lParam));
+  default: break;
   }
   if (message != 0 && message == g_shell.findMessage)
     return g_parts.OnFindReplaceMessage ? g_parts.OnFindReplaceMessage(reinterpret_cast<FINDREPLACEW*>(lParam)) : 0;

@@ -35,9 +35,11 @@ void SetItemCheck(HMENU menu, UINT id, bool checked) {
   CheckMenuItem(menu, id, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
-}  // namespace
+} // namespace
 
-void ShowAppMessage(const wchar_t* text) { MessageBoxW(g_shell.mainWindow, text, kAppTitle, MB_ICONEXCLAMATION | MB_OK); }
+void ShowAppMessage(const wchar_t* text) {
+  MessageBoxW(g_shell.mainWindow, text, kAppTitle, MB_ICONEXCLAMATION | MB_OK);
+}
 
 void ShowDocMessage(const wchar_t* format, const wchar_t* title) {
   ShowAppMessage(Wide(zururuv::FormatDocMessage(View(format), View(title))));
@@ -49,49 +51,49 @@ void UpdateCaption(const wchar_t* title) {
 
 LRESULT UpdateMenuState(HMENU menu, LPARAM lParam) {
   HMENU bar = g_shell.mainWindow ? GetMenu(g_shell.mainWindow) : nullptr;
-  if (!bar || HIWORD(lParam)) return 0;  // the system menu is left alone
+  if (!bar || HIWORD(lParam)) return 0; // the system menu is left alone
   int popup = -1;
   for (int i = 0; i <= 4; ++i)
     if (GetSubMenu(bar, i) == menu) popup = i;
   HWND edit = g_shell.editControl;
   switch (popup) {
-    case 0:
-      SetItemCheck(menu, IDM_SAVEUNICODE, g_document.unicode != 0);
-      SetItemCheck(menu, IDM_SAVEUNIX, g_document.unix != 0);
-      if (g_parts.BuildRecentFilesMenu) g_parts.BuildRecentFilesMenu(menu);
-      break;
-    case 1: {
-      DWORD start = 0, end = 0;
-      if (edit) SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-      const bool empty = start == end;
-      SetItemState(menu, IDM_UNDO, !edit || !SendMessageW(edit, EM_CANUNDO, 0, 0));
-      SetItemState(menu, IDM_PASTE, !IsClipboardFormatAvailable(CF_UNICODETEXT) && !IsClipboardFormatAvailable(CF_TEXT));
-      SetItemState(menu, IDM_CUT, empty);
-      SetItemState(menu, IDM_COPY, empty);
-      SetItemState(menu, IDM_CLEAR, empty);
-      const bool finding = g_shell.findDialog != nullptr;
-      SetItemState(menu, IDM_FIND, finding);
-      SetItemState(menu, IDM_FINDNEXT, finding);
-      SetItemState(menu, IDM_REPLACE, finding);
-      break;
-    }
-    case 2:
-      SetItemState(menu, IDM_COMMITWRAP, !g_settings.wordwrap);
-      SetItemState(menu, IDM_LASTTOOL, g_shell.lastTool == 0);
-      if (g_parts.BuildFiltersMenu) g_parts.BuildFiltersMenu(menu);
-      break;
-    case 3:
-      for (int n = 1; n <= 9; ++n)
-        SetItemState(menu, IDM_PASTECLIP_FIRST + n - 1, !(g_parts.IsExtClipboardUsed && g_parts.IsExtClipboardUsed(n - 1)));
-      break;
-    case 4:
-      SetItemCheck(menu, IDM_STATUSBAR, g_settings.status != 0);
-      SetItemCheck(menu, IDM_ONTOP, g_settings.ontop != 0);
-      SetItemCheck(menu, IDM_WORDWRAP, g_settings.wordwrap != 0);
-      SetItemCheck(menu, IDM_FIXEDFONT, g_settings.font != 0);
-      break;
-    default:
-      break;
+  case 0:
+    SetItemCheck(menu, IDM_SAVEUNICODE, g_document.unicode != 0);
+    SetItemCheck(menu, IDM_SAVEUNIX, g_document.unix != 0);
+    if (g_parts.BuildRecentFilesMenu) g_parts.BuildRecentFilesMenu(menu);
+    break;
+  case 1: {
+    DWORD start = 0, end = 0;
+    if (edit) SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const bool empty = start == end;
+    SetItemState(menu, IDM_UNDO, !edit || !SendMessageW(edit, EM_CANUNDO, 0, 0));
+    SetItemState(menu, IDM_PASTE, !IsClipboardFormatAvailable(CF_UNICODETEXT) && !IsClipboardFormatAvailable(CF_TEXT));
+    SetItemState(menu, IDM_CUT, empty);
+    SetItemState(menu, IDM_COPY, empty);
+    SetItemState(menu, IDM_CLEAR, empty);
+    const bool finding = g_shell.findDialog != nullptr;
+    SetItemState(menu, IDM_FIND, finding);
+    SetItemState(menu, IDM_FINDNEXT, finding);
+    SetItemState(menu, IDM_REPLACE, finding);
+    break;
+  }
+  case 2:
+    SetItemState(menu, IDM_COMMITWRAP, !g_settings.wordwrap);
+    SetItemState(menu, IDM_LASTTOOL, g_shell.lastTool == 0);
+    if (g_parts.BuildFiltersMenu) g_parts.BuildFiltersMenu(menu);
+    break;
+  case 3:
+    for (int n = 1; n <= 9; ++n)
+      SetItemState(menu, IDM_PASTECLIP_FIRST + n - 1,
+                   !(g_parts.IsExtClipboardUsed && g_parts.IsExtClipboardUsed(n - 1)));
+    break;
+  case 4:
+    SetItemCheck(menu, IDM_STATUSBAR, g_settings.status != 0);
+    SetItemCheck(menu, IDM_ONTOP, g_settings.ontop != 0);
+    SetItemCheck(menu, IDM_WORDWRAP, g_settings.wordwrap != 0);
+    SetItemCheck(menu, IDM_FIXEDFONT, g_settings.font != 0);
+    break;
+  default: break;
   }
   return 0;
 }
@@ -126,21 +128,20 @@ void OpenHomepage() { ShellExecuteW(nullptr, L"open", kHomepage, nullptr, nullpt
 
 INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
-    case WM_INITDIALOG:
-      SetDlgItemTextW(dialog, IDC_ABOUT_TITLE, kAppTitle);
-      SetDlgItemTextW(dialog, IDC_ABOUT_PRODUCT, kAboutProduct);
-      SetDlgItemTextW(dialog, IDC_ABOUT_THANKS, kAboutThanks);
-      SetDlgItemTextW(dialog, IDC_ABOUT_DISCLAIMER, kAboutDisclaimer);
-      SetDlgItemTextW(dialog, IDC_ABOUT_NOTE, kAboutNote);
+  case WM_INITDIALOG:
+    SetDlgItemTextW(dialog, IDC_ABOUT_TITLE, kAppTitle);
+    SetDlgItemTextW(dialog, IDC_ABOUT_PRODUCT, kAboutProduct);
+    SetDlgItemTextW(dialog, IDC_ABOUT_THANKS, kAboutThanks);
+    SetDlgItemTextW(dialog, IDC_ABOUT_DISCLAIMER, kAboutDisclaimer);
+    SetDlgItemTextW(dialog, IDC_ABOUT_NOTE, kAboutNote);
+    return TRUE;
+  case WM_COMMAND:
+    if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+      EndDialog(dialog, 0);
       return TRUE;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, 0);
-        return TRUE;
-      }
-      break;
-    default:
-      break;
+    }
+    break;
+  default: break;
   }
   return FALSE;
 }

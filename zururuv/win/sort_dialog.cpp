@@ -11,9 +11,15 @@
 
 // The three levels; their texts are the sort settings.
 SortLevel g_sortLevels[kSortLevels] = {
-    {.delimiters = g_settings.sortdelim[0], .ignoreSet = g_settings.sortignore[0], .exceptSet = g_settings.sortignexc[0]},
-    {.delimiters = g_settings.sortdelim[1], .ignoreSet = g_settings.sortignore[1], .exceptSet = g_settings.sortignexc[1]},
-    {.delimiters = g_settings.sortdelim[2], .ignoreSet = g_settings.sortignore[2], .exceptSet = g_settings.sortignexc[2]},
+    {.delimiters = g_settings.sortdelim[0],
+     .ignoreSet = g_settings.sortignore[0],
+     .exceptSet = g_settings.sortignexc[0]},
+    {.delimiters = g_settings.sortdelim[1],
+     .ignoreSet = g_settings.sortignore[1],
+     .exceptSet = g_settings.sortignexc[1]},
+    {.delimiters = g_settings.sortdelim[2],
+     .ignoreSet = g_settings.sortignore[2],
+     .exceptSet = g_settings.sortignexc[2]},
 };
 
 namespace {
@@ -25,12 +31,12 @@ struct SortDialogState {
   HWND tab = nullptr;
   HWND pages[kSortLevels] = {};
   int current = 0;
-  bool accepted = false;  // the dialog ends with Sort: the pages store their controls
+  bool accepted = false; // the dialog ends with Sort: the pages store their controls
 };
 SortDialogState g_sortDialog;
 
 const int kSortByIds[] = {IDC_SORT_NOTHING, IDC_SORT_COLUMN, IDC_SORT_RANGE};
-const int kKeyIds[] = {IDC_SORT_ASCENDING, IDC_SORT_DESCENDING, IDC_SORT_TEXT,  IDC_SORT_NUMBERS,
+const int kKeyIds[] = {IDC_SORT_ASCENDING, IDC_SORT_DESCENDING, IDC_SORT_TEXT, IDC_SORT_NUMBERS,
                        IDC_SORT_COLUMNNUM, IDC_SORT_DELIMITERS, IDC_SORT_FROM, IDC_SORT_TO};
 const int kOptionIds[] = {IDC_SORT_IGNORECASE, IDC_SORT_IGNORECHARS, IDC_SORT_IGNORESET, IDC_SORT_EXCEPT,
                           IDC_SORT_EXCEPTSET};
@@ -75,9 +81,9 @@ void OpenPage(HWND page, int level) {
   // Levels 1 and 2 open on Nothing; their stored choice of key stays for when one is picked again.
   if (level == 0)
     CheckRadioButton(page, IDC_SORT_NOTHING, IDC_SORT_RANGE, l.byColumn ? IDC_SORT_COLUMN : IDC_SORT_RANGE);
-  else
-    CheckRadioButton(page, IDC_SORT_NOTHING, IDC_SORT_RANGE, IDC_SORT_NOTHING);
-  CheckRadioButton(page, IDC_SORT_ASCENDING, IDC_SORT_DESCENDING, l.ascending ? IDC_SORT_ASCENDING : IDC_SORT_DESCENDING);
+  else CheckRadioButton(page, IDC_SORT_NOTHING, IDC_SORT_RANGE, IDC_SORT_NOTHING);
+  CheckRadioButton(page, IDC_SORT_ASCENDING, IDC_SORT_DESCENDING,
+                   l.ascending ? IDC_SORT_ASCENDING : IDC_SORT_DESCENDING);
   CheckRadioButton(page, IDC_SORT_TEXT, IDC_SORT_NUMBERS, l.asText ? IDC_SORT_TEXT : IDC_SORT_NUMBERS);
   SetDlgItemInt(page, IDC_SORT_COLUMNNUM, static_cast<UINT>(l.column + 1), TRUE);
   SetDlgItemInt(page, IDC_SORT_FROM, static_cast<UINT>(l.rangeFrom + 1), TRUE);
@@ -98,18 +104,18 @@ void OpenPage(HWND page, int level) {
   CheckDlgButton(page, IDC_SORT_EXCEPT, l.ignoreAllExcept ? BST_CHECKED : BST_UNCHECKED);
 
   switch (level) {
-    case 0:
-      EnableWindow(GetDlgItem(page, IDC_SORT_NOTHING), FALSE);
-      EnableKeyControls(page, true);
-      break;
-    case 1:
-      EnableIds(page, kSortByIds, true);
-      EnableKeyControls(page, false);
-      break;
-    default:
-      EnableIds(page, kSortByIds, false);
-      EnableKeyControls(page, false);
-      break;
+  case 0:
+    EnableWindow(GetDlgItem(page, IDC_SORT_NOTHING), FALSE);
+    EnableKeyControls(page, true);
+    break;
+  case 1:
+    EnableIds(page, kSortByIds, true);
+    EnableKeyControls(page, false);
+    break;
+  default:
+    EnableIds(page, kSortByIds, false);
+    EnableKeyControls(page, false);
+    break;
   }
 }
 
@@ -185,93 +191,88 @@ void OpenDialog(HWND dialog) {
   if (g_sortDialog.pages[0]) ShowWindow(g_sortDialog.pages[0], SW_SHOW);
 }
 
-}  // namespace
+} // namespace
 
 INT_PTR CALLBACK SortPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG:
-      SetWindowLongPtrW(page, GWLP_USERDATA, lParam);
-      OpenPage(page, static_cast<int>(lParam));
-      return FALSE;
-    case WM_COMMAND: {
-      const int level = PageLevel(page);
-      switch (LOWORD(wParam)) {
-        case IDC_SORT_NOTHING:
-        case IDC_SORT_COLUMN:
-        case IDC_SORT_RANGE: {
-          const bool on = LOWORD(wParam) != IDC_SORT_NOTHING;
-          // The boxes between the three radios must not split their group.
-          CheckRadioButton(page, IDC_SORT_NOTHING, IDC_SORT_RANGE, LOWORD(wParam));
-          EnableKeyControls(page, on);
-          if (level == 1 && g_sortDialog.pages[2]) EnableIds(g_sortDialog.pages[2], kSortByIds, on);
-          return TRUE;
-        }
-        case IDC_SORT_TEXT:
-        case IDC_SORT_NUMBERS:
-          EnableIds(page, kOptionIds, LOWORD(wParam) == IDC_SORT_TEXT);
-          return TRUE;
-        case IDCANCEL:  // Esc inside the page
-          SendMessageW(GetParent(page), WM_COMMAND, IDCANCEL, 0);
-          return TRUE;
-      }
-      return FALSE;
+  case WM_INITDIALOG:
+    SetWindowLongPtrW(page, GWLP_USERDATA, lParam);
+    OpenPage(page, static_cast<int>(lParam));
+    return FALSE;
+  case WM_COMMAND: {
+    const int level = PageLevel(page);
+    switch (LOWORD(wParam)) {
+    case IDC_SORT_NOTHING:
+    case IDC_SORT_COLUMN:
+    case IDC_SORT_RANGE: {
+      const bool on = LOWORD(wParam) != IDC_SORT_NOTHING;
+      // The boxes between the three radios must not split their group.
+      CheckRadioButton(page, IDC_SORT_NOTHING, IDC_SORT_RANGE, LOWORD(wParam));
+      EnableKeyControls(page, on);
+      if (level == 1 && g_sortDialog.pages[2]) EnableIds(g_sortDialog.pages[2], kSortByIds, on);
+      return TRUE;
     }
-    case WM_CLOSE:  // Esc in a multi-line box
+    case IDC_SORT_TEXT:
+    case IDC_SORT_NUMBERS: EnableIds(page, kOptionIds, LOWORD(wParam) == IDC_SORT_TEXT); return TRUE;
+    case IDCANCEL: // Esc inside the page
       SendMessageW(GetParent(page), WM_COMMAND, IDCANCEL, 0);
       return TRUE;
-    case WM_DESTROY: {
-      const int level = PageLevel(page);
-      if (level >= 0 && level < kSortLevels) {
-        if (g_sortDialog.accepted) StorePage(page, level);
-        g_sortLevels[level].page = nullptr;
-      }
-      return FALSE;
     }
+    return FALSE;
+  }
+  case WM_CLOSE: // Esc in a multi-line box
+    SendMessageW(GetParent(page), WM_COMMAND, IDCANCEL, 0);
+    return TRUE;
+  case WM_DESTROY: {
+    const int level = PageLevel(page);
+    if (level >= 0 && level < kSortLevels) {
+      if (g_sortDialog.accepted) StorePage(page, level);
+      g_sortLevels[level].page = nullptr;
+    }
+    return FALSE;
+  }
   }
   return FALSE;
 }
 
 INT_PTR CALLBACK SortDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG:
-      OpenDialog(dialog);
-      return TRUE;
-    case WM_NOTIFY: {
-      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-      if (header->hwndFrom == g_sortDialog.tab && header->code == TCN_SELCHANGE) {
-        const int index = TabCtrl_GetCurSel(g_sortDialog.tab);
-        if (index >= 0 && index < kSortLevels) {
-          ShowPage(index);
-          SetFocus(g_sortDialog.pages[index]);
-        }
+  case WM_INITDIALOG: OpenDialog(dialog); return TRUE;
+  case WM_NOTIFY: {
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (header->hwndFrom == g_sortDialog.tab && header->code == TCN_SELCHANGE) {
+      const int index = TabCtrl_GetCurSel(g_sortDialog.tab);
+      if (index >= 0 && index < kSortLevels) {
+        ShowPage(index);
+        SetFocus(g_sortDialog.pages[index]);
       }
-      return FALSE;
     }
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_SORT_SORT:
-          if (!ValidatePages(dialog)) return TRUE;
-          g_sortDialog.accepted = true;
-          EndDialog(dialog, 1);
-          return TRUE;
-        case IDCANCEL:
-          g_sortDialog.accepted = false;
-          EndDialog(dialog, 0);
-          return TRUE;
-      }
-      return FALSE;
-    case WM_DESTROY:
-      for (HWND& page : g_sortDialog.pages) {
-        if (page) DestroyWindow(page);
-        page = nullptr;
-      }
-      return FALSE;
+    return FALSE;
+  }
+  case WM_COMMAND:
+    switch (LOWORD(wParam)) {
+    case IDC_SORT_SORT:
+      if (!ValidatePages(dialog)) return TRUE;
+      g_sortDialog.accepted = true;
+      EndDialog(dialog, 1);
+      return TRUE;
+    case IDCANCEL:
+      g_sortDialog.accepted = false;
+      EndDialog(dialog, 0);
+      return TRUE;
+    }
+    return FALSE;
+  case WM_DESTROY:
+    for (HWND& page : g_sortDialog.pages) {
+      if (page) DestroyWindow(page);
+      page = nullptr;
+    }
+    return FALSE;
   }
   return FALSE;
 }
 
-CommandResult SortTransform(INT_PTR argument, const std::u16string& selection, std::u16string& result,
-                            bool& replaced) {
+CommandResult SortTransform(INT_PTR argument, const std::u16string& selection, std::u16string& result, bool& replaced) {
   SortKey keys[kSortKeyLevels];
   if (argument < 0 || argument > 2 || !PrepareSortKeys(static_cast<int>(argument), g_sortLevels, keys))
     return ResultSuccess;
@@ -293,23 +294,17 @@ int ShowSortDialog() {
 CommandResult SortCommand(int id, int, HWND) {
   const int reselect = g_settings.perselintools;
   switch (id) {
-    case IDM_SORT:
-      if (ShowSortDialog() != 1) return ResultCancelled;
-      g_shell.lastTool = IDM_SORT_AGAIN;
-      return RunTextTool(kToolSort, 0, 0, reselect);
-    case IDM_SORT_AGAIN:
-      g_shell.lastTool = IDM_SORT_AGAIN;
-      return RunTextTool(kToolSort, 0, 0, reselect);
-    case IDM_SORTASC:
-      g_shell.lastTool = IDM_SORTASC;
-      return RunTextTool(kToolSort, 0, 1, reselect);
-    case IDM_SORTDESC:
-      g_shell.lastTool = IDM_SORTDESC;
-      return RunTextTool(kToolSort, 0, 2, reselect);
+  case IDM_SORT:
+    if (ShowSortDialog() != 1) return ResultCancelled;
+    g_shell.lastTool = IDM_SORT_AGAIN;
+    return RunTextTool(kToolSort, 0, 0, reselect);
+  case IDM_SORT_AGAIN: g_shell.lastTool = IDM_SORT_AGAIN; return RunTextTool(kToolSort, 0, 0, reselect);
+  case IDM_SORTASC: g_shell.lastTool = IDM_SORTASC; return RunTextTool(kToolSort, 0, 1, reselect);
+  case IDM_SORTDESC: g_shell.lastTool = IDM_SORTDESC; return RunTextTool(kToolSort, 0, 2, reselect);
   }
   return ResultNotHandled;
 }
 
 ZURURUV_COMMANDS(IDM_SORT, IDM_SORTDESC, SortCommand);
 
-}  // namespace
+} // namespace

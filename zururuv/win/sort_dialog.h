@@ -17,5 +17,4 @@ INT_PTR CALLBACK SortPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM 
 
 // Op 60 of RunTextTool: argument 0 sorts by the dialog's levels, 1 ascending and 2 descending
 // by whole lines; any other argument changes nothing.
-CommandResult SortTransform(INT_PTR argument, const std::u16string& selection, std::u16string& result,
-                            bool& replaced);
+CommandResult SortTransform(INT_PTR argument, const std::u16string& selection, std::u16string& result, bool& replaced);

@@ -81,32 +81,32 @@ TextToolOptions OptionsFromSettings() {
 // The copy-out operations 1 to 3; nothing is replaced.
 void CopyOut(int op, INT_PTR argument, const std::u16string& selection) {
   switch (op) {
-    case kToolCopyOut: {
-      // The caller's buffer holds its capacity in its first 32-bit word.
-      auto* buffer = reinterpret_cast<wchar_t*>(argument);
-      if (!buffer) return;
-      INT32 capacity = 0;
-      memcpy(&capacity, buffer, sizeof capacity);
-      if (capacity <= 0) return;
-      const std::size_t n = std::min(selection.size(), static_cast<std::size_t>(capacity) - 1);
-      memcpy(buffer, selection.data(), n * sizeof(wchar_t));
-      buffer[n] = 0;
-      return;
-    }
-    case kToolCopyToWindow:
-      if (argument) SetWindowTextW(reinterpret_cast<HWND>(argument), Wide(selection.c_str()));
-      return;
-    case kToolFindLineStart: {
-      auto* count = reinterpret_cast<INT32*>(argument);
-      if (!count) return;
-      const std::size_t at = FindLineStart(selection, *count);
-      *count = at == kNotFound ? -1 : static_cast<INT32>(at);
-      return;
-    }
+  case kToolCopyOut: {
+    // The caller's buffer holds its capacity in its first 32-bit word.
+    auto* buffer = reinterpret_cast<wchar_t*>(argument);
+    if (!buffer) return;
+    INT32 capacity = 0;
+    memcpy(&capacity, buffer, sizeof capacity);
+    if (capacity <= 0) return;
+    const std::size_t n = std::min(selection.size(), static_cast<std::size_t>(capacity) - 1);
+    memcpy(buffer, selection.data(), n * sizeof(wchar_t));
+    buffer[n] = 0;
+    return;
+  }
+  case kToolCopyToWindow:
+    if (argument) SetWindowTextW(reinterpret_cast<HWND>(argument), Wide(selection.c_str()));
+    return;
+  case kToolFindLineStart: {
+    auto* count = reinterpret_cast<INT32*>(argument);
+    if (!count) return;
+    const std::size_t at = FindLineStart(selection, *count);
+    *count = at == kNotFound ? -1 : static_cast<INT32>(at);
+    return;
+  }
   }
 }
 
-}  // namespace
+} // namespace
 
 CommandResult RunTextTool(int op, int keepTrailingLineEnd, INT_PTR argument, int reselect) {
   if (!g_shell.editControl) return ResultSuccess;
@@ -135,8 +135,7 @@ CommandResult RunTextTool(int op, int keepTrailingLineEnd, INT_PTR argument, int
   CommandResult message = ResultSuccess;
   try {
     if (op == kToolSort || op == kToolFilter) {
-      const TextToolTransform transform =
-          op == kToolSort ? g_textToolTransforms.sort : g_textToolTransforms.filter;
+      const TextToolTransform transform = op == kToolSort ? g_textToolTransforms.sort : g_textToolTransforms.filter;
       if (transform) message = transform(argument, copy, result, replaced);
     } else {
       const TextToolOptions options = OptionsFromSettings();
@@ -191,29 +190,27 @@ CommandResult RunEditingOperation(int op) {
 
   try {
     switch (op) {
-      case 10:
-        ReplaceSelection(SmartReturnText(text, line));
-        return ResultSuccess;
-      case 30: {
-        std::size_t from = 0, to = 0;
-        SelectWordRange(text, line, pos, us, from, to);
-        SetSelection(from, to);
-        Send(EM_SCROLLCARET);
-        return ResultSuccess;
-      }
-      case 20: {
-        LineSpan next{text.size(), text.size()};
-        if (Send(EM_LINEINDEX, static_cast<WPARAM>(lineIndex + 1)) >= 0) next = lineAt(lineIndex + 1);
-        SetSelection(start, DeleteWordEnd(text, line, next, pos, us));
-        ReplaceSelection(u"");
-        return ResultSuccess;
-      }
-      case 21: {
-        const LineSpan previous = lineIndex > 0 ? lineAt(lineIndex - 1) : LineSpan{};
-        SetSelection(BackspaceWordStart(text, line, previous, pos, us), end);
-        ReplaceSelection(u"");
-        return ResultSuccess;
-      }
+    case 10: ReplaceSelection(SmartReturnText(text, line)); return ResultSuccess;
+    case 30: {
+      std::size_t from = 0, to = 0;
+      SelectWordRange(text, line, pos, us, from, to);
+      SetSelection(from, to);
+      Send(EM_SCROLLCARET);
+      return ResultSuccess;
+    }
+    case 20: {
+      LineSpan next{text.size(), text.size()};
+      if (Send(EM_LINEINDEX, static_cast<WPARAM>(lineIndex + 1)) >= 0) next = lineAt(lineIndex + 1);
+      SetSelection(start, DeleteWordEnd(text, line, next, pos, us));
+      ReplaceSelection(u"");
+      return ResultSuccess;
+    }
+    case 21: {
+      const LineSpan previous = lineIndex > 0 ? lineAt(lineIndex - 1) : LineSpan{};
+      SetSelection(BackspaceWordStart(text, line, previous, pos, us), end);
+      ReplaceSelection(u"");
+      return ResultSuccess;
+    }
     }
   } catch (const std::bad_alloc&) {
     return Wide(kOutOfMemory);
@@ -225,7 +222,8 @@ CommandResult InsertDateTime(int form) {
   if (form < 1 || form > 4 || !g_shell.editControl) return ResultSuccess;
   const bool withTime = form <= 2;
   const DWORD dateFlags = (form == 2 || form == 4) ? DATE_LONGDATE : DATE_SHORTDATE;
-  const int timeLength = withTime ? GetTimeFormatW(LOCALE_USER_DEFAULT, TIME_NOSECONDS, nullptr, nullptr, nullptr, 0) : 0;
+  const int timeLength =
+      withTime ? GetTimeFormatW(LOCALE_USER_DEFAULT, TIME_NOSECONDS, nullptr, nullptr, nullptr, 0) : 0;
   const int dateLength = GetDateFormatW(LOCALE_USER_DEFAULT, dateFlags, nullptr, nullptr, nullptr, 0);
   if (dateLength <= 0 || (withTime && timeLength <= 0)) return Wide(kOutOfMemory);
   std::wstring text;
@@ -238,7 +236,7 @@ CommandResult InsertDateTime(int form) {
   if (withTime) {
     const int written = GetTimeFormatW(LOCALE_USER_DEFAULT, TIME_NOSECONDS, nullptr, nullptr, text.data(), timeLength);
     if (written <= 0) return Wide(kOutOfMemory);
-    text[written - 1] = L' ';  // the terminator becomes the blank before the date
+    text[written - 1] = L' '; // the terminator becomes the blank before the date
     at = written;
   }
   const int written = GetDateFormatW(LOCALE_USER_DEFAULT, dateFlags, nullptr, nullptr, text.data() + at, dateLength);
@@ -258,7 +256,7 @@ struct ToolRow {
   Kind kind;
   int op;
   int keep;
-  const wchar_t* prefix;  // op 31 from the menu: a fixed prefix, reselected always
+  const wchar_t* prefix; // op 31 from the menu: a fixed prefix, reselected always
   INT_PTR argument;
 };
 
@@ -301,13 +299,11 @@ CommandResult TextToolCommand(int id, int, HWND) {
     g_shell.lastTool = id;
     const int reselect = g_settings.perselintools;
     switch (row.kind) {
-      case Kind::OnAll:
-        return RunTextToolOnAll(row.op, row.argument, reselect);
-      case Kind::DateTime:
-        return InsertDateTime(row.op);
-      default:
-        if (row.prefix) return RunTextTool(row.op, row.keep, reinterpret_cast<INT_PTR>(row.prefix), 1);
-        return RunTextTool(row.op, row.keep, row.argument, reselect);
+    case Kind::OnAll: return RunTextToolOnAll(row.op, row.argument, reselect);
+    case Kind::DateTime: return InsertDateTime(row.op);
+    default:
+      if (row.prefix) return RunTextTool(row.op, row.keep, reinterpret_cast<INT_PTR>(row.prefix), 1);
+      return RunTextTool(row.op, row.keep, row.argument, reselect);
     }
   }
   return ResultNotHandled;
@@ -327,4 +323,4 @@ ZURURUV_COMMANDS(IDM_COMMITWRAP, IDM_UNWRAP, TextToolCommand);
 ZURURUV_COMMANDS(IDM_TIMEDATE, IDM_DATELONG, TextToolCommand);
 ZURURUV_COMMANDS(IDM_INDENT, IDM_QUOTEMAIL, TextToolCommand);
 
-}  // namespace
+} // namespace

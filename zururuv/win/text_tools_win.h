@@ -20,10 +20,10 @@ CommandResult InsertDateTime(int form);
 // The sort (op 60) and the text filters (op 80) are carried out by their own parts, which
 // hand their transform to RunTextTool here. It gets the argument and the selection; it sets
 // replaced when result is to replace the selection, and returns a command result.
-using TextToolTransform = CommandResult (*)(INT_PTR argument, const std::u16string& selection,
-                                            std::u16string& result, bool& replaced);
+using TextToolTransform = CommandResult (*)(INT_PTR argument, const std::u16string& selection, std::u16string& result,
+                                            bool& replaced);
 struct TextToolTransforms {
-  TextToolTransform sort = nullptr;    // op 60
-  TextToolTransform filter = nullptr;  // op 80
+  TextToolTransform sort = nullptr;   // op 60
+  TextToolTransform filter = nullptr; // op 80
 };
 extern TextToolTransforms g_textToolTransforms;

@@ -23,7 +23,9 @@ int g_gotoLine = 0, g_gotoChar = 0;
 
 const wchar_t* Wide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
 
-void LimitText(HWND dialog, int id, int chars) { SendDlgItemMessageW(dialog, id, EM_LIMITTEXT, static_cast<WPARAM>(chars), 0); }
+void LimitText(HWND dialog, int id, int chars) {
+  SendDlgItemMessageW(dialog, id, EM_LIMITTEXT, static_cast<WPARAM>(chars), 0);
+}
 
 // A text box with its limit and its text.
 void SetBox(HWND dialog, int id, int chars, const wchar_t* text) {
@@ -61,8 +63,8 @@ int NumberMinusOne(HWND dialog, int id) {
 }
 
 void ShowStatistics(HWND dialog, int firstId, int crcId, const TextStatistics& s) {
-  const std::uint32_t values[] = {s.total, s.withoutSpaces, s.alnums,      s.words,       s.lines,
-                                  s.paragraphs, s.sentences, s.averageLine, s.minimumLine, s.maximumLine};
+  const std::uint32_t values[] = {s.total,      s.withoutSpaces, s.alnums,      s.words,       s.lines,
+                                  s.paragraphs, s.sentences,     s.averageLine, s.minimumLine, s.maximumLine};
   for (int i = 0; i < 10; ++i) SetDlgItemInt(dialog, firstId + i, values[i], TRUE);
   wchar_t crc[16];
   swprintf(crc, 16, L"%x", static_cast<unsigned>(s.crc));
@@ -149,7 +151,7 @@ void GoToChar(HWND dialog) {
   EndDialog(dialog, 0);
 }
 
-}  // namespace
+} // namespace
 
 INT_PTR CALLBACK QuoteTextDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   if (message == WM_INITDIALOG) {
@@ -158,13 +160,11 @@ INT_PTR CALLBACK QuoteTextDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
   }
   if (message != WM_COMMAND) return FALSE;
   switch (LOWORD(wParam)) {
-    case IDOK:
-      GetDlgItemTextW(dialog, IDC_QUOTE_TEXT, g_settings.quotetext, kQuoteTextChars);
-      EndDialog(dialog, 1);
-      return TRUE;
-    case IDCANCEL:
-      EndDialog(dialog, 0);
-      return TRUE;
+  case IDOK:
+    GetDlgItemTextW(dialog, IDC_QUOTE_TEXT, g_settings.quotetext, kQuoteTextChars);
+    EndDialog(dialog, 1);
+    return TRUE;
+  case IDCANCEL: EndDialog(dialog, 0); return TRUE;
   }
   return FALSE;
 }
@@ -177,14 +177,12 @@ INT_PTR CALLBACK CloseLinesDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
   }
   if (message != WM_COMMAND) return FALSE;
   switch (LOWORD(wParam)) {
-    case IDOK:
-      GetDlgItemTextW(dialog, IDC_CLOSELINES_TEXT, g_settings.closelnstext, kCloseLinesTextChars);
-      g_settings.closelnsnnmpt = Checked(dialog, IDC_CLOSELINES_NONEMPTY);
-      EndDialog(dialog, 1);
-      return TRUE;
-    case IDCANCEL:
-      EndDialog(dialog, 0);
-      return TRUE;
+  case IDOK:
+    GetDlgItemTextW(dialog, IDC_CLOSELINES_TEXT, g_settings.closelnstext, kCloseLinesTextChars);
+    g_settings.closelnsnnmpt = Checked(dialog, IDC_CLOSELINES_NONEMPTY);
+    EndDialog(dialog, 1);
+    return TRUE;
+  case IDCANCEL: EndDialog(dialog, 0); return TRUE;
   }
   return FALSE;
 }
@@ -198,14 +196,12 @@ INT_PTR CALLBACK TrDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   }
   if (message != WM_COMMAND) return FALSE;
   switch (LOWORD(wParam)) {
-    case IDC_TR_TRANSLATE:
-      GetDlgItemTextW(dialog, IDC_TR_FIND, g_settings.trfind, kTranslateChars);
-      GetDlgItemTextW(dialog, IDC_TR_REPLACE, g_settings.trreplace, kTranslateChars);
-      EndDialog(dialog, 1);
-      return TRUE;
-    case IDCANCEL:
-      EndDialog(dialog, 0);
-      return TRUE;
+  case IDC_TR_TRANSLATE:
+    GetDlgItemTextW(dialog, IDC_TR_FIND, g_settings.trfind, kTranslateChars);
+    GetDlgItemTextW(dialog, IDC_TR_REPLACE, g_settings.trreplace, kTranslateChars);
+    EndDialog(dialog, 1);
+    return TRUE;
+  case IDCANCEL: EndDialog(dialog, 0); return TRUE;
   }
   return FALSE;
 }
@@ -224,19 +220,17 @@ INT_PTR CALLBACK ReplaceExDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
   }
   if (message != WM_COMMAND) return FALSE;
   switch (LOWORD(wParam)) {
-    case IDC_EXREPLACE_FIND:
-      if (HIWORD(wParam) == EN_CHANGE) enableAction();
-      return TRUE;
-    case IDOK:
-      if (GetWindowTextLengthW(GetDlgItem(dialog, IDC_EXREPLACE_FIND)) == 0) return TRUE;  // Enter with nothing to find
-      GetDlgItemTextW(dialog, IDC_EXREPLACE_FIND, g_settings.exrfind, kExtReplaceChars);
-      GetDlgItemTextW(dialog, IDC_EXREPLACE_WITH, g_settings.exrreplace, kExtReplaceChars);
-      g_settings.exrmatch = Checked(dialog, IDC_EXREPLACE_MATCHCASE);
-      EndDialog(dialog, 1);
-      return TRUE;
-    case IDCANCEL:
-      EndDialog(dialog, 0);
-      return TRUE;
+  case IDC_EXREPLACE_FIND:
+    if (HIWORD(wParam) == EN_CHANGE) enableAction();
+    return TRUE;
+  case IDOK:
+    if (GetWindowTextLengthW(GetDlgItem(dialog, IDC_EXREPLACE_FIND)) == 0) return TRUE; // Enter with nothing to find
+    GetDlgItemTextW(dialog, IDC_EXREPLACE_FIND, g_settings.exrfind, kExtReplaceChars);
+    GetDlgItemTextW(dialog, IDC_EXREPLACE_WITH, g_settings.exrreplace, kExtReplaceChars);
+    g_settings.exrmatch = Checked(dialog, IDC_EXREPLACE_MATCHCASE);
+    EndDialog(dialog, 1);
+    return TRUE;
+  case IDCANCEL: EndDialog(dialog, 0); return TRUE;
   }
   return FALSE;
 }
@@ -251,14 +245,12 @@ INT_PTR CALLBACK CompareDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
   }
   if (message != WM_COMMAND) return FALSE;
   switch (LOWORD(wParam)) {
-    case IDOK:
-      Compare(dialog);
-      return TRUE;
-    case IDCANCEL:
-      g_compareFirst = ReadBox(dialog, IDC_COMPARE_FIRST, kCompareChars);
-      g_compareSecond = ReadBox(dialog, IDC_COMPARE_SECOND, kCompareChars);
-      EndDialog(dialog, 0);
-      return TRUE;
+  case IDOK: Compare(dialog); return TRUE;
+  case IDCANCEL:
+    g_compareFirst = ReadBox(dialog, IDC_COMPARE_FIRST, kCompareChars);
+    g_compareSecond = ReadBox(dialog, IDC_COMPARE_SECOND, kCompareChars);
+    EndDialog(dialog, 0);
+    return TRUE;
   }
   return FALSE;
 }
@@ -271,15 +263,9 @@ INT_PTR CALLBACK GotoDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   }
   if (message != WM_COMMAND) return FALSE;
   switch (LOWORD(wParam)) {
-    case IDC_GOTO_GOLINE:
-      GoToLine(dialog);
-      return TRUE;
-    case IDC_GOTO_GOCHAR:
-      GoToChar(dialog);
-      return TRUE;
-    case IDCANCEL:
-      EndDialog(dialog, 0);
-      return TRUE;
+  case IDC_GOTO_GOLINE: GoToLine(dialog); return TRUE;
+  case IDC_GOTO_GOCHAR: GoToChar(dialog); return TRUE;
+  case IDCANCEL: EndDialog(dialog, 0); return TRUE;
   }
   return FALSE;
 }
@@ -323,17 +309,15 @@ CommandResult ToolDialogCommand(int id, int, HWND) {
     return RunTextTool(tool.op, tool.keep, 0, reselect);
   }
   switch (id) {
-    case IDM_COMPARE:
-      g_shell.lastTool = IDM_COMPARE;
-      Modal(L"CompareDlg", CompareDlgProc);
-      return ResultSuccess;
-    case IDM_STATISTICS:
-      g_shell.lastTool = IDM_STATISTICS;
-      Modal(L"StatisticsDlg", StatisticsDlgProc);
-      return ResultSuccess;
-    case IDM_GOTO:
-      Modal(L"GotoDlg", GotoDlgProc);
-      return ResultSuccess;
+  case IDM_COMPARE:
+    g_shell.lastTool = IDM_COMPARE;
+    Modal(L"CompareDlg", CompareDlgProc);
+    return ResultSuccess;
+  case IDM_STATISTICS:
+    g_shell.lastTool = IDM_STATISTICS;
+    Modal(L"StatisticsDlg", StatisticsDlgProc);
+    return ResultSuccess;
+  case IDM_GOTO: Modal(L"GotoDlg", GotoDlgProc); return ResultSuccess;
   }
   return ResultNotHandled;
 }
@@ -346,4 +330,4 @@ ZURURUV_COMMANDS(IDM_EXREPLACE, IDM_EXREPLACE, ToolDialogCommand);
 ZURURUV_COMMANDS(IDM_COMPARE, IDM_COMPARE, ToolDialogCommand);
 ZURURUV_COMMANDS(IDM_STATISTICS, IDM_STATISTICS, ToolDialogCommand);
 
-}  // namespace
+} // namespace

@@ -27,21 +27,17 @@ void ReadStockFont(int stockObject, LOGFONTW* font) {
 
 CommandResult ViewCommand(int id, int, HWND) {
   switch (id) {
-    case IDM_ONTOP:
-      ApplyStayOnTop(!g_settings.ontop);
-      return ResultSuccess;
-    case IDM_WORDWRAP:
-      return ApplyWordWrap(!g_settings.wordwrap, 0) ? ResultSuccess : ResultReported;
-    case IDM_FIXEDFONT:
-      g_settings.font = !g_settings.font;
-      ApplyViewSettings(0);
-      return ResultSuccess;
-    default:
-      return ResultNotHandled;
+  case IDM_ONTOP: ApplyStayOnTop(!g_settings.ontop); return ResultSuccess;
+  case IDM_WORDWRAP: return ApplyWordWrap(!g_settings.wordwrap, 0) ? ResultSuccess : ResultReported;
+  case IDM_FIXEDFONT:
+    g_settings.font = !g_settings.font;
+    ApplyViewSettings(0);
+    return ResultSuccess;
+  default: return ResultNotHandled;
   }
 }
 
-}  // namespace
+} // namespace
 
 ZURURUV_COMMANDS(IDM_ONTOP, IDM_FIXEDFONT, ViewCommand);
 ZURURUV_PROVIDE(InitStockFonts);
@@ -68,10 +64,8 @@ void InitStockFonts() {
 
 void ApplyEditFont(int fixed) {
   g_settings.font = fixed;
-  if (fixed)
-    g_currentFont = g_settings.fixedfont ? g_settings.fixedfontlog : g_stockFixed;
-  else
-    g_currentFont = g_settings.proportfont ? g_settings.proportfontlog : g_stockSystem;
+  if (fixed) g_currentFont = g_settings.fixedfont ? g_settings.fixedfontlog : g_stockFixed;
+  else g_currentFont = g_settings.proportfont ? g_settings.proportfontlog : g_stockSystem;
   // The new font is handed over before the old one goes, so the control never holds a deleted font;
   // a font that cannot be made leaves the control with the system's default (null handle).
   HFONT old = g_editFont;
@@ -85,8 +79,7 @@ void ApplyEditFont(int fixed) {
 
 void DeleteEditFont() {
   if (!g_editFont) return;
-  if (g_shell.editControl && IsWindow(g_shell.editControl))
-    SendMessageW(g_shell.editControl, WM_SETFONT, 0, FALSE);
+  if (g_shell.editControl && IsWindow(g_shell.editControl)) SendMessageW(g_shell.editControl, WM_SETFONT, 0, FALSE);
   DeleteObject(g_editFont);
   g_editFont = nullptr;
 }
@@ -103,7 +96,8 @@ int ChooseEditFont(LOGFONTW* font) {
 void ApplyTextLimit(int n) {
   if (!n) return;
   g_settings.textlimit = n;
-  if (g_shell.editControl) SendMessageW(g_shell.editControl, EM_SETLIMITTEXT, static_cast<WPARAM>(static_cast<DWORD>(n)), 0);
+  if (g_shell.editControl)
+    SendMessageW(g_shell.editControl, EM_SETLIMITTEXT, static_cast<WPARAM>(static_cast<DWORD>(n)), 0);
 }
 
 void ApplyLeftMargin(int m) {
@@ -114,7 +108,7 @@ void ApplyLeftMargin(int m) {
 void ApplyTabSize(int n) {
   g_settings.tabsize = n;
   if (!n || !g_shell.editControl) return;
-  int stop = 4 * n;  // dialog template units; the control repeats it across the line
+  int stop = 4 * n; // dialog template units; the control repeats it across the line
   SendMessageW(g_shell.editControl, EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
   InvalidateRect(g_shell.editControl, nullptr, TRUE);
 }
@@ -173,10 +167,8 @@ int ApplyWordWrap(int on, int force) {
   SendMessageW(edit, EM_SCROLLCARET, 0, 0);
   // Putting the text back is no change to the document.
   SendMessageW(edit, EM_SETMODIFY, static_cast<WPARAM>(controlModified), 0);
-  if (g_parts.SetDocModified)
-    g_parts.SetDocModified(docModified);
-  else
-    g_document.modified = docModified;
+  if (g_parts.SetDocModified) g_parts.SetDocModified(docModified);
+  else g_document.modified = docModified;
   if (hadFocus) SetFocus(edit);
   g_settings.wordwrap = on;
   return 1;

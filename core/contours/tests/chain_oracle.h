@@ -19,7 +19,8 @@ struct Chain {
   // Exact, bit for bit (so that even a NaN coordinate compares equal to itself).
   bool operator==(const Chain& o) const {
     return closed == o.closed && vertices.size() == o.vertices.size() &&
-           (vertices.empty() || std::memcmp(vertices.data(), o.vertices.data(), vertices.size() * sizeof vertices[0]) == 0);
+           (vertices.empty() ||
+            std::memcmp(vertices.data(), o.vertices.data(), vertices.size() * sizeof vertices[0]) == 0);
   }
 };
 

@@ -27,7 +27,8 @@ std::vector<CONTOUR_SEGMENT> Cut(const std::vector<Triangle>& triangles, double 
   FACET_NODE* head = nullptr;
   FACET_NODE** tail = &head;
   for (const Triangle& t : triangles) {
-    *tail = new FACET_NODE{{t[0][0], t[0][1], t[0][2]}, {t[1][0], t[1][1], t[1][2]}, {t[2][0], t[2][1], t[2][2]}, nullptr};
+    *tail =
+        new FACET_NODE{{t[0][0], t[0][1], t[0][2]}, {t[1][0], t[1][1], t[1][2]}, {t[2][0], t[2][1], t[2][2]}, nullptr};
     tail = &(*tail)->next;
   }
   std::vector<CONTOUR_SEGMENT> pieces;
@@ -81,17 +82,29 @@ const Surface kSurfaces[] = {
      },
      1.0, false},
     {"plateau lying on a level",
-     [] { return GridTin(6, 1.0, [](double x, double y) { return x > 1.5 && x < 4.5 && y > 1.5 && y < 4.5 ? 5.0 : 3.0; }, 1); },
+     [] {
+       return GridTin(
+           6, 1.0, [](double x, double y) { return x > 1.5 && x < 4.5 && y > 1.5 && y < 4.5 ? 5.0 : 3.0; }, 1);
+     },
      1.0, false},
     {"saddle through grid corners",
-     [] { return GridTin(8, 1.0, [](double x, double y) { return (x - 4) * (y - 4); }, 2); }, 1.0, false},
+     [] {
+       return GridTin(
+           8, 1.0, [](double x, double y) { return (x - 4) * (y - 4); }, 2);
+     },
+     1.0, false},
     {"levels through many corners",
      [] {
-       return GridTin(20, 1.5, [](double x, double y) { return std::round(4 * (6 + 3 * std::sin(x / 5) * std::cos(y / 4))) / 4; }, 3);
+       return GridTin(
+           20, 1.5, [](double x, double y) { return std::round(4 * (6 + 3 * std::sin(x / 5) * std::cos(y / 4))) / 4; },
+           3);
      },
      0.5, false},
     {"rolling TIN",
-     [] { return GridTin(40, 2.0, [](double x, double y) { return 10 + 4.9 * std::sin(x / 7) * std::cos(y / 9); }, 4); },
+     [] {
+       return GridTin(
+           40, 2.0, [](double x, double y) { return 10 + 4.9 * std::sin(x / 7) * std::cos(y / 9); }, 4);
+     },
      1.0, false},
     {"rolling TIN with noise",
      [] {
@@ -99,13 +112,20 @@ const Surface kSurfaces[] = {
        std::uniform_real_distribution<double> noise(-0.3, 0.3);
        std::vector<double> bumps(61 * 61);
        for (double& b : bumps) b = noise(random);
-       return GridTin(60, 1.0, [bumps](double x, double y) {
-         return 20 + 3 * std::sin(x / 11) + 2 * std::cos(y / 6) + bumps[static_cast<size_t>(x) * 61 + static_cast<size_t>(y)];
-       }, 6);
+       return GridTin(
+           60, 1.0,
+           [bumps](double x, double y) {
+             return 20 + 3 * std::sin(x / 11) + 2 * std::cos(y / 6) +
+                    bumps[static_cast<size_t>(x) * 61 + static_cast<size_t>(y)];
+           },
+           6);
      },
      0.5, false},
     {"single level on a rolling TIN",
-     [] { return GridTin(30, 2.0, [](double x, double y) { return 10 + 4.9 * std::sin(x / 7) * std::cos(y / 9); }, 7); },
+     [] {
+       return GridTin(
+           30, 2.0, [](double x, double y) { return 10 + 4.9 * std::sin(x / 7) * std::cos(y / 9); }, 7);
+     },
      11.0, true},
 };
 
@@ -138,8 +158,9 @@ std::vector<CONTOUR_SEGMENT> JitteredPieces(unsigned seed) {
     std::vector<Corner> points;
     const int n = 2 + static_cast<int>(random() % 8);
     for (int k = 0; k < n; ++k)
-      points.push_back({cell(random) * 0.002 + nearBorder[random() % 7], cell(random) * 0.002 + nearBorder[random() % 7], level});
-    if (line % 4 == 0) points.push_back(points.front());  // a ring
+      points.push_back(
+          {cell(random) * 0.002 + nearBorder[random() % 7], cell(random) * 0.002 + nearBorder[random() % 7], level});
+    if (line % 4 == 0) points.push_back(points.front()); // a ring
     for (size_t k = 0; k + 1 < points.size(); ++k) {
       CONTOUR_SEGMENT p;
       for (int c = 0; c < 3; ++c) {
@@ -160,7 +181,7 @@ TEST(ContourChaining, PiecesNearCellBordersChainAsTheLiteralChaining) {
   for (unsigned seed = 1; seed <= 6; ++seed) {
     SCOPED_TRACE(seed);
     auto pieces = JitteredPieces(seed);
-    if (seed == 6) {  // ends no cell holds are compared one by one
+    if (seed == 6) { // ends no cell holds are compared one by one
       const double far = 1e14, nan = std::nan("");
       pieces.push_back({{far, 0, 0}, {far + 0.5, 0, 0}, 0});
       pieces.push_back({{far + 0.5, 0.0002, 0}, {far + 1, 0, 0}, 0});
@@ -195,14 +216,15 @@ class ContoursLikeTheOracle : public Contours {};
 MAIN_PLUGIN_FORMS(ContoursLikeTheOracle);
 
 TEST_P(ContoursLikeTheOracle, RollingTinIsDrawnAsTheOracleChainsIt) {
-  for (const Triangle& t : GridTin(24, 2.0, [](double x, double y) { return 10 + 4.9 * std::sin(x / 7) * std::cos(y / 9); }, 8))
+  for (const Triangle& t : GridTin(
+           24, 2.0, [](double x, double y) { return 10 + 4.9 * std::sin(x / 7) * std::cos(y / 9); }, 8))
     Face(t[0].data(), t[1].data(), t[2].data());
   SelectFaces();
   ads_name ss;
   resbuf* filter = acutBuildList(RTDXF0, L"3DFACE", 0);
   ASSERT_EQ(simhost::ssGet(L"X", nullptr, nullptr, filter, ss, true), RTNORM);
   acutRelRb(filter);
-  FACET_NODE* first = new FACET_NODE{};  // the reader fills the head it is given
+  FACET_NODE* first = new FACET_NODE{}; // the reader fills the head it is given
   FACET_NODE* faces = first;
   ASSERT_TRUE(MAIN_ReadFacets(ss, &faces));
   if (!faces) delete first;

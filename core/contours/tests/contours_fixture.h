@@ -15,11 +15,11 @@ struct Contour {
   int flags = 0;
   std::wstring layer;
   std::vector<std::pair<double, double>> vertices;
-  std::wstring xdata;  // the SARVIK_CONTOURS string
+  std::wstring xdata; // the SARVIK_CONTOURS string
 };
 
 class Contours : public MainPlugin {
- protected:
+protected:
   // A new session with the plug-in loaded again, for one more case in the same test.
   void Restart() {
     simhost::resetSession(true);

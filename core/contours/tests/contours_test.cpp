@@ -77,14 +77,17 @@ TEST_P(Contours, WhatIsDrawn) {
     std::vector<Shape> expected;
   } cases[] = {
       {"corners at 0, 0 and 3: levels 0, 1 and 2",
-       [] { Face(o, x, top); }, L"faces 1.0 0", {{0, 128, 2}, {1, 128, 2}, {2, 128, 2}}},
+       [] { Face(o, x, top); },
+       L"faces 1.0 0",
+       {{0, 128, 2}, {1, 128, 2}, {2, 128, 2}}},
       {"a face lying on a level", [] { Face(f1, f2, f3); }, L"faces 1.0 0", {}},
       {"valley edge on a level: one piece, not a two-vertex ring",
        [] {
          Face(v1, v2, north);
          Face(v2, v1, south);
        },
-       L"faces 1.0 0", {{1, 128, 2}, {2, 128, 2}, {2, 128, 2}}},
+       L"faces 1.0 0",
+       {{1, 128, 2}, {2, 128, 2}, {2, 128, 2}}},
       {"single level", [] { Pyramid(); }, L"faces 2.5 1", {{2.5, 129, 4}}},
       {"single level above every face", [] { Pyramid(); }, L"faces 10.0 1", {}},
   };
@@ -105,7 +108,8 @@ TEST_P(Contours, WhatIsDrawn) {
 TEST_P(Contours, ArgumentErrorsDrawNothing) {
   Pyramid();
   SelectFaces();
-  const LispCase cases[] = {  // the arguments and the message
+  const LispCase cases[] = {
+      // the arguments and the message
       {L"", L"\nGeen argumenten toegekend !"},
       {L"1 \"w\" faces 1.0 0", L"\nFOUT : MAIN.ARX : eerste argument is geen string !"},
       {L"\"v\"", L"\nFOUT : MAIN.ARX : tweede argument is geen string !"},

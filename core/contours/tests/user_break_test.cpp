@@ -5,7 +5,7 @@
 namespace {
 
 class ContoursBreak : public contours_test::Contours {
- protected:
+protected:
   void TearDown() override {
     simhost::breakAtPoll(0);
     Contours::TearDown();

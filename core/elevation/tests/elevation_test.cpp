@@ -7,8 +7,8 @@
 #include "simhost/drawing.h"
 #include "testing/main_plugin.h"
 
-using survey_fixture::XApp;
 using survey_fixture::textOf;
+using survey_fixture::XApp;
 using survey_fixture::xdataStrings;
 using Strings = std::vector<std::wstring>;
 
@@ -20,12 +20,14 @@ protected:
     using survey_fixture::point;
     p1 = point(10, 20, 5, {{L"SARVIK_NR", {L"101"}}, {L"SARVIK_STN", {L"ST1"}}, {L"SARVIK_ELEV", {L"12.3"}}});
     p2 = point(11, 21, 6, {{L"SARVIK_NR", {L"102"}}, {L"SARVIK_STN", {L"ST2"}}, {L"SARVIK_ELEV", {L"7.5"}}});
-    p3 = point(12, 22, 7, {{L"SARVIK_NR", {L"ST1"}}, {L"SARVIK_STN", {L"ST9"}}});  // numbered as the station, no elevation
-    p4 = point(13, 23, 8, {{L"SARVIK_STN", {L"ST1"}}, {L"SARVIK_ELEV", {L"1"}}});  // not numbered
+    p3 = point(12, 22, 7,
+               {{L"SARVIK_NR", {L"ST1"}}, {L"SARVIK_STN", {L"ST9"}}}); // numbered as the station, no elevation
+    p4 = point(13, 23, 8, {{L"SARVIK_STN", {L"ST1"}}, {L"SARVIK_ELEV", {L"1"}}}); // not numbered
     p5 = point(14, 24, 9, {{L"SARVIK_NR", {L"103"}}, {L"SARVIK_STN", {L"ST1"}}, {L"SARVIK_ELEV", {L"3.25", L"4"}}});
     l1a = survey_fixture::elevLabel(L"12.3", p1);
     l1b = survey_fixture::elevLabel(L"12.30", p1);
-    l1nr = survey_fixture::text(L"101", 0, 0, {{L"SARVIK_POINTHANDLE", {handle(p1)}}, {L"SARVIK_LABEL", {L"SARVIK_NR"}}});
+    l1nr =
+        survey_fixture::text(L"101", 0, 0, {{L"SARVIK_POINTHANDLE", {handle(p1)}}, {L"SARVIK_LABEL", {L"SARVIK_NR"}}});
     l2 = survey_fixture::elevLabel(L"7.5", p2);
     l3 = survey_fixture::elevLabel(L"-", p3);
     l4 = survey_fixture::elevLabel(L"1", p4);
@@ -73,16 +75,10 @@ TEST_P(Elevation, ElevationStringsAreReadAsTheNumberTheyBeginWith) {
     const wchar_t* delta;
     const wchar_t* written;
   } cases[] = {
-      {L"", L"0.5", L"0.5000"},          // no number: the delta
-      {L"abc", L"-2.25", L"-2.2500"},
-      {L"12.3 m", L"0.5", L"12.8000"},
-      {L"  -2.5", L"1.0", L"-1.5000"},
-      {L"+.5", L"0.0", L"0.5000"},
-      {L"1e2", L"0.0", L"100.0000"},
-      {L"1e", L"0.0", L"1.0000"},
-      {L"inf", L"1.0", L"1.0000"},
-      {L"0x10", L"0.0", L"0.0000"},
-      {L"3.14159", L"0.0", L"3.1416"},
+      {L"", L"0.5", L"0.5000"}, // no number: the delta
+      {L"abc", L"-2.25", L"-2.2500"}, {L"12.3 m", L"0.5", L"12.8000"}, {L"  -2.5", L"1.0", L"-1.5000"},
+      {L"+.5", L"0.0", L"0.5000"},    {L"1e2", L"0.0", L"100.0000"},   {L"1e", L"0.0", L"1.0000"},
+      {L"inf", L"1.0", L"1.0000"},    {L"0x10", L"0.0", L"0.0000"},    {L"3.14159", L"0.0", L"3.1416"},
   };
   for (const auto& c : cases) {
     const int64_t point = survey_fixture::point(0, 0, 0, {{L"SARVIK_NR", {L"9"}}, {L"SARVIK_ELEV", {c.stored}}});
@@ -118,13 +114,12 @@ TEST_P(Elevation, ChElevAbsolutWritesOneElevationIntoTheSetAndItsLabels) {
   const int64_t line = survey_fixture::line({{L"SARVIK_ELEV", {L"0"}}});
   ASSERT_EQ(eval(L"(sslength (setq ss (ssget \"X\" '((0 . \"POINT,LINE\")))))"), L"6");
   EXPECT_EQ(callNil(L"(ChElevAbsolut ss 100.0)"), L"");
-  EXPECT_EQ(elevations(), (std::vector<Strings>{{L"100.0000"}, {L"100.0000"}, {}, {L"100.0000"},
-                                                {L"100.0000", L"100.0000"}}));
+  EXPECT_EQ(elevations(),
+            (std::vector<Strings>{{L"100.0000"}, {L"100.0000"}, {}, {L"100.0000"}, {L"100.0000", L"100.0000"}}));
   EXPECT_EQ(elev(line), Strings{L"100.0000"}) << "the entity type is not checked";
-  EXPECT_EQ(labelTexts(),
-            (Strings{L"100.0000", L"100.0000", L"101", L"100.0000", L"-", L"100.0000", L"100.0000"}));
+  EXPECT_EQ(labelTexts(), (Strings{L"100.0000", L"100.0000", L"101", L"100.0000", L"-", L"100.0000", L"100.0000"}));
 
-  ASSERT_EQ(eval(L"(setq one (ssadd " + ref(p2) + L"))") .substr(0, 15), L"<Selection set:");
+  ASSERT_EQ(eval(L"(setq one (ssadd " + ref(p2) + L"))").substr(0, 15), L"<Selection set:");
   EXPECT_EQ(callNil(L"(ChElevAbsolut one -3.5)"), L"");
   EXPECT_EQ(elev(p2), Strings{L"-3.5000"});
   EXPECT_EQ(textOf(l2), L"-3.5000");
@@ -206,12 +201,13 @@ TEST_P(Elevation, LabelsFollowTheirPointsAsTheLinearSearchFindsThem) {
   survey_fixture::registerApps();
   std::vector<int64_t> points;
   for (int k = 0; k < 40; ++k)
-    points.push_back(survey_fixture::point(k, 0, 0, {{L"SARVIK_NR", {std::to_wstring(k)}},
-                                                     {L"SARVIK_STN", {k % 3 == 0 ? L"OTHER" : L"S"}},
-                                                     {L"SARVIK_ELEV", {std::to_wstring(k) + L".5"}}}));
+    points.push_back(survey_fixture::point(k, 0, 0,
+                                           {{L"SARVIK_NR", {std::to_wstring(k)}},
+                                            {L"SARVIK_STN", {k % 3 == 0 ? L"OTHER" : L"S"}},
+                                            {L"SARVIK_ELEV", {std::to_wstring(k) + L".5"}}}));
   struct Label {
     int64_t entity;
-    int point;  // -1: a handle of no point
+    int point; // -1: a handle of no point
   };
   std::vector<Label> labels;
   unsigned seed = 12345;
@@ -219,9 +215,9 @@ TEST_P(Elevation, LabelsFollowTheirPointsAsTheLinearSearchFindsThem) {
     seed = seed * 1103515245u + 12345u;
     const int point = static_cast<int>((seed >> 16) % 44) - 4;
     const std::wstring owner = point >= 0 ? handle(points[point]) : L"FFFF" + std::to_wstring(k);
-    labels.push_back({survey_fixture::text(L"old", 0, 0, {{L"SARVIK_POINTHANDLE", {owner}},
-                                                          {L"SARVIK_LABEL", {L"SARVIK_ELEV"}}}),
-                      point >= 0 ? point : -1});
+    labels.push_back(
+        {survey_fixture::text(L"old", 0, 0, {{L"SARVIK_POINTHANDLE", {owner}}, {L"SARVIK_LABEL", {L"SARVIK_ELEV"}}}),
+         point >= 0 ? point : -1});
   }
   std::wstring printed;
   EXPECT_EQ(call(L"(ChElevStation \"S\" 10.0)", &printed), L"26");

@@ -26,23 +26,20 @@ using Pt = std::array<double, 3>;
 struct Band {
   std::wstring type;
   std::wstring layer;
-  std::array<Pt, 4> c;  // groups 10, 11, 12, 13
+  std::array<Pt, 4> c; // groups 10, 11, 12, 13
   int color = 0;
-  std::wstring surface;  // the SARVIK_ELEV_MAP string
+  std::wstring surface; // the SARVIK_ELEV_MAP string
 };
 
 // Plan area of the outline 10, 11, 12, 13 of a 3DFACE (10, 11, 13, 12 of a SOLID).
-double Area(const Band& b)
-{
-  const std::array<Pt, 4> o =
-      b.type == L"SOLID" ? std::array<Pt, 4>{b.c[0], b.c[1], b.c[3], b.c[2]} : b.c;
+double Area(const Band& b) {
+  const std::array<Pt, 4> o = b.type == L"SOLID" ? std::array<Pt, 4>{b.c[0], b.c[1], b.c[3], b.c[2]} : b.c;
   double twice = 0;
   for (int i = 0; i < 4; ++i) twice += o[i][0] * o[(i + 1) % 4][1] - o[(i + 1) % 4][0] * o[i][1];
   return std::fabs(twice) / 2;
 }
 
-void SetLanguage(const char* value)
-{
+void SetLanguage(const char* value) {
   std::wstring error;
   ASSERT_TRUE(seedRegistry(std::string("Windows Registry Editor Version 5.00\r\n\r\n"
                                        "[HKEY_LOCAL_MACHINE\\Software\\Sarvik bvba\\Sarvik]\r\n\"language\"=\"") +
@@ -55,24 +52,21 @@ void SetLanguage(const char* value)
 
 class ElevationMap : public MainPlugin {
 protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     MainPlugin::SetUp();
     SetLanguage("EN");
     acdbRegApp(L"TIMBRIX_DTM");
   }
 
-  static void Face(const Pt& a, const Pt& b, const Pt& c, const std::wstring& surface = L"S")
-  {
-    resbuf* list = acutBuildList(RTDXF0, L"3DFACE", 8, L"DTM", 10, a.data(), 11, b.data(), 12, c.data(), 13,
-                                 c.data(), -3, 1001, L"TIMBRIX_DTM", 1000, surface.c_str(), 0);
+  static void Face(const Pt& a, const Pt& b, const Pt& c, const std::wstring& surface = L"S") {
+    resbuf* list = acutBuildList(RTDXF0, L"3DFACE", 8, L"DTM", 10, a.data(), 11, b.data(), 12, c.data(), 13, c.data(),
+                                 -3, 1001, L"TIMBRIX_DTM", 1000, surface.c_str(), 0);
     ASSERT_EQ(acdbEntMake(list), RTNORM);
     acutRelRb(list);
   }
 
   // The bands written, in creation order.
-  static std::vector<Band> Bands()
-  {
+  static std::vector<Band> Bands() {
     std::vector<Band> out;
     resbuf* apps = acutBuildList(RTSTR, L"SARVIK_ELEV_MAP", 0);
     for (const EntityInfo& info : entities(activeDatabase())) {
@@ -96,16 +90,14 @@ protected:
     return out;
   }
 
-  static std::vector<std::wstring> Layers(const std::vector<Band>& bands)
-  {
+  static std::vector<std::wstring> Layers(const std::vector<Band>& bands) {
     std::vector<std::wstring> out;
     for (const Band& b : bands) out.push_back(b.layer);
     return out;
   }
 
   // Runs a call that gives the void result and leaves nothing behind; answers its printed text.
-  std::wstring Run(const std::wstring& source)
-  {
+  std::wstring Run(const std::wstring& source) {
     std::wstring printed;
     EXPECT_EQ(call(source, &printed), L"nil");
     EXPECT_EQ(lastCall().kind, ResultKind::Void) << narrow(source);
@@ -114,26 +106,45 @@ protected:
 };
 MAIN_PLUGIN_FORMS(ElevationMap);
 
-TEST_P(ElevationMap, BandsOfSingleFaces)
-{
+TEST_P(ElevationMap, BandsOfSingleFaces) {
   const struct {
     const char* what;
     Pt a, b, c;
     double interval;
-    double first;  // the first level
+    double first; // the first level
     std::vector<std::wstring> layers;
   } cases[] = {
       {"inside one band", {0, 0, 12.3}, {10, 0, 12.4}, {0, 10, 12.35}, 0.5, 12.0, {L"ELEV_1250"}},
-      {"three bands, the middle one holding M", {0, 0, 12.3}, {10, 0, 12.6}, {0, 10, 13.2}, 0.5, 12.0,
+      {"three bands, the middle one holding M",
+       {0, 0, 12.3},
+       {10, 0, 12.6},
+       {0, 10, 13.2},
+       0.5,
+       12.0,
        {L"ELEV_1250", L"ELEV_1300", L"ELEV_1300", L"ELEV_1300", L"ELEV_1350"}},
       {"negative, toward zero", {0, 0, -1.23}, {10, 0, -1.05}, {0, 10, -1.1}, 0.5, -1.0, {L"ELEV_-100"}},
-      {"across zero", {0, 0, -0.3}, {10, 0, 0.7}, {0, 10, 0.2}, 0.5, 0.0,
+      {"across zero",
+       {0, 0, -0.3},
+       {10, 0, 0.7},
+       {0, 10, 0.2},
+       0.5,
+       0.0,
        {L"ELEV_0", L"ELEV_50", L"ELEV_50", L"ELEV_50", L"ELEV_100"}},
       {"flat on a level", {0, 0, 12.5}, {10, 0, 12.5}, {0, 10, 12.5}, 0.5, 12.5, {L"ELEV_1250"}},
       {"M on a level", {0, 0, 1.0}, {10, 0, 2.0}, {0, 10, 3.0}, 1.0, 1.0, {L"ELEV_100", L"ELEV_200", L"ELEV_300"}},
-      {"an interval of more than two decimals starts from whole centimetres", {0, 0, 0.3}, {10, 0, 0.5},
-       {0, 10, 0.4}, 0.1234, 0.24, {L"ELEV_36", L"ELEV_49", L"ELEV_49", L"ELEV_49", L"ELEV_61"}},
-      {"0.29 is 29 cm", {0, 0, 0.3}, {10, 0, 0.9}, {0, 10, 0.6}, 0.29, 0.29,
+      {"an interval of more than two decimals starts from whole centimetres",
+       {0, 0, 0.3},
+       {10, 0, 0.5},
+       {0, 10, 0.4},
+       0.1234,
+       0.24,
+       {L"ELEV_36", L"ELEV_49", L"ELEV_49", L"ELEV_49", L"ELEV_61"}},
+      {"0.29 is 29 cm",
+       {0, 0, 0.3},
+       {10, 0, 0.9},
+       {0, 10, 0.6},
+       0.29,
+       0.29,
        {L"ELEV_58", L"ELEV_87", L"ELEV_87", L"ELEV_87", L"ELEV_116"}},
   };
   for (const auto& k : cases) {
@@ -165,25 +176,21 @@ TEST_P(ElevationMap, BandsOfSingleFaces)
   }
 }
 
-
 namespace {
 
-bool Near(const Pt& p, const Pt& q)
-{
+bool Near(const Pt& p, const Pt& q) {
   return std::fabs(p[0] - q[0]) < 1e-9 && std::fabs(p[1] - q[1]) < 1e-9 && std::fabs(p[2] - q[2]) < 1e-9;
 }
 
 // The plan point of a-b at `level`, with that height.
-Pt AtLevel(const Pt& a, const Pt& b, double level)
-{
+Pt AtLevel(const Pt& a, const Pt& b, double level) {
   const double t = (level - a[2]) / (b[2] - a[2]);
   return Pt{a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), level};
 }
 
 } // namespace
 
-TEST_P(ElevationMap, CutAndTopTablesInCornerOrder)
-{
+TEST_P(ElevationMap, CutAndTopTablesInCornerOrder) {
   // L, M, H given as corners 12, 10, 11 (the order by height is not the corner order).
   const Pt L{0, 0, 0}, M{10, 0, 1}, H{0, 10, 2};
   Face(M, H, L, L"S");
@@ -199,15 +206,14 @@ TEST_P(ElevationMap, CutAndTopTablesInCornerOrder)
     const wchar_t* layer;
     Pt p1, p2, p3, p4;
   } expected[] = {
-      {L"ELEV_0", L, L, L, L},          // first cut at L itself, B on the lower edge
-      {L"ELEV_50", L, L, A1, B1},       // B on the same edge as before
-      {L"ELEV_100", A1, B1, A2, M},     // B reaches M, still the lower edge
-      {L"ELEV_150", A2, A3, B3, B3},    // B on the upper edge after the lower: three pieces
-      {L"ELEV_150", A2, B3, M, M},
-      {L"ELEV_150", M, M, B3, B3},
-      {L"ELEV_200", A3, H, B3, B3},     // top, the last B on the upper edge
-      {L"ELEV_50", m, l, b, a},         // first cut with B on the upper edge
-      {L"ELEV_100", a, h, b, b},        // top after it
+      {L"ELEV_0", L, L, L, L},       // first cut at L itself, B on the lower edge
+      {L"ELEV_50", L, L, A1, B1},    // B on the same edge as before
+      {L"ELEV_100", A1, B1, A2, M},  // B reaches M, still the lower edge
+      {L"ELEV_150", A2, A3, B3, B3}, // B on the upper edge after the lower: three pieces
+      {L"ELEV_150", A2, B3, M, M},   {L"ELEV_150", M, M, B3, B3},
+      {L"ELEV_200", A3, H, B3, B3}, // top, the last B on the upper edge
+      {L"ELEV_50", m, l, b, a},     // first cut with B on the upper edge
+      {L"ELEV_100", a, h, b, b},    // top after it
   };
   const std::vector<Band> bands = Bands();
   ASSERT_EQ(bands.size(), std::size(expected));
@@ -241,8 +247,7 @@ TEST_P(ElevationMap, CutAndTopTablesInCornerOrder)
   EXPECT_EQ(again.back().type, L"3DFACE");
 }
 
-TEST_P(ElevationMap, AreaIsKeptAndBandsLineUpAcrossFaces)
-{
+TEST_P(ElevationMap, AreaIsKeptAndBandsLineUpAcrossFaces) {
   // A small surface of faces with varied heights, one face of another surface.
   const Pt p[] = {{0, 0, 10.02}, {10, 0, 11.73}, {20, 0, 10.55}, {0, 10, 12.91}, {10, 10, 10.3}, {20, 10, 13.37}};
   Face(p[0], p[1], p[4]);
@@ -266,12 +271,11 @@ TEST_P(ElevationMap, AreaIsKeptAndBandsLineUpAcrossFaces)
     EXPECT_EQ(cm % 29, 0) << narrow(layer);
     EXPECT_GT(sum, 0.0);
   }
-  EXPECT_EQ(byBand.begin()->first, L"ELEV_1015");  // 35 x 29 cm: the band above 10.02
+  EXPECT_EQ(byBand.begin()->first, L"ELEV_1015"); // 35 x 29 cm: the band above 10.02
   EXPECT_EQ(byBand.rbegin()->first, L"ELEV_1363");
 }
 
-TEST_P(ElevationMap, ArgumentsIntervalsAndNames)
-{
+TEST_P(ElevationMap, ArgumentsIntervalsAndNames) {
   Face({0, 0, 1}, {10, 0, 2}, {0, 10, 3});
   Face({0, 0, 1}, {10, 0, 2}, {0, 10, 3}, L"s");
   const LispCase failures[] = {
@@ -316,8 +320,7 @@ TEST_P(ElevationMap, ArgumentsIntervalsAndNames)
   EXPECT_TRUE(written != reported) << "either written whole or reported as refused";
 }
 
-TEST_P(ElevationMap, EmptySelectionAndReadingFailures)
-{
+TEST_P(ElevationMap, EmptySelectionAndReadingFailures) {
   // No TIMBRIX_DTM face at all: the host answers an empty set.
   EXPECT_EQ(Run(L"(elevation_map 1.0 \"S\" \"\")"),
             L"\nSelected surface: S Empty selection set in ARX function 'elevation_map'\n");
@@ -334,7 +337,8 @@ TEST_P(ElevationMap, EmptySelectionAndReadingFailures)
     std::function<void()> arm;
     std::wstring message;
   } cases[] = {
-      {"a face cannot be named", [] { failSSNameAt(1); }, L"\nError using ads_ssname in ARX function 'elevation_map'\n"},
+      {"a face cannot be named", [] { failSSNameAt(1); },
+       L"\nError using ads_ssname in ARX function 'elevation_map'\n"},
       {"a face cannot be read", [&] { failEntGetFor(second); }, L"\nFout opgetreden bij ads_entget"},
   };
   for (const auto& c : cases) {
@@ -357,19 +361,16 @@ TEST_P(ElevationMap, EmptySelectionAndReadingFailures)
   EXPECT_EQ(Bands().size(), 10u);
 }
 
-TEST_P(ElevationMap, DutchTexts)
-{
+TEST_P(ElevationMap, DutchTexts) {
   SetLanguage("DU");
   Face({0, 0, 1}, {10, 0, 2}, {0, 10, 3});
-  EXPECT_EQ(Run(L"(elevation_map 1.0 \"S\" \"\")"),
-            L"\nGeselecteerde DTM: S \nTotaal aantal ingekleurde 3DFACE's: 1");
+  EXPECT_EQ(Run(L"(elevation_map 1.0 \"S\" \"\")"), L"\nGeselecteerde DTM: S \nTotaal aantal ingekleurde 3DFACE's: 1");
   EXPECT_EQ(Run(L"(elevation_map 1.0 \"\" \"\")"), L"\nFunctie afgesloten.");
   SetLanguage("EN");
 }
 
 // The routines of one face, called here directly.
-TEST(ElevationBands, EdgePointAtLevelAndLayerNames)
-{
+TEST(ElevationBands, EdgePointAtLevelAndLayerNames) {
   const double a[3] = {0, 0, 1}, b[3] = {10, 20, 3};
   double p[3] = {9, 9, 9};
   EXPECT_EQ(MAIN_EdgePointAtLevel(a, b, 1, 3, 0.5, p), 0);
@@ -384,22 +385,21 @@ TEST(ElevationBands, EdgePointAtLevelAndLayerNames)
   const struct {
     double level;
     const wchar_t* name;
-  } names[] = {{12.5, L"ELEV_1250"}, {-1, L"ELEV_-100"}, {0, L"ELEV_0"}, {-0.000001, L"ELEV_0"},
-               {0.58 + 0.29, L"ELEV_87"}, {-0.5, L"ELEV_-50"}};
+  } names[] = {{12.5, L"ELEV_1250"},   {-1, L"ELEV_-100"},        {0, L"ELEV_0"},
+               {-0.000001, L"ELEV_0"}, {0.58 + 0.29, L"ELEV_87"}, {-0.5, L"ELEV_-50"}};
   for (const auto& n : names) EXPECT_EQ(MAIN_BandLayerName(n.level), n.name) << n.level;
 }
 
 // The band list of this process, seen by calling the handlers here directly: a
 // face's bands are appended to it, and every exit of elevation_map leaves it empty.
-TEST(ElevationBands, BandListIsEmptyAfterEveryCall)
-{
+TEST(ElevationBands, BandListIsEmptyAfterEveryCall) {
   resetSession(true);
   SetLanguage("EN");
   acdbRegApp(L"TIMBRIX_DTM");
   const Pt a{0, 0, 12.3}, b{10, 0, 12.6}, c{0, 10, 13.2};
   for (int i = 0; i < 2; ++i) {
-    resbuf* list = acutBuildList(RTDXF0, L"3DFACE", 10, a.data(), 11, b.data(), 12, c.data(), 13, c.data(), -3,
-                                 1001, L"TIMBRIX_DTM", 1000, L"S", 0);
+    resbuf* list = acutBuildList(RTDXF0, L"3DFACE", 10, a.data(), 11, b.data(), 12, c.data(), 13, c.data(), -3, 1001,
+                                 L"TIMBRIX_DTM", 1000, L"S", 0);
     ASSERT_EQ(acdbEntMake(list), RTNORM);
     acutRelRb(list);
   }
@@ -421,7 +421,7 @@ TEST(ElevationBands, BandListIsEmptyAfterEveryCall)
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
-    MAIN_BandList.resize(3);  // left over from elsewhere: dropped
+    MAIN_BandList.resize(3); // left over from elsewhere: dropped
     k.arm();
     resbuf* args = acutBuildList(RTREAL, 0.5, RTSTR, L"S", RTSTR, L"", 0);
     EXPECT_EQ(elevation_map(args), 0);

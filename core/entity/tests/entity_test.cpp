@@ -16,7 +16,7 @@ namespace {
 using entity_test::DataOf;
 
 class Entities : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     simhost::resetSession();
     for (const ACHAR* app : {L"APP", L"SARVIK_NR", L"SARVIK_FEAT", L"VORTA_POINT"}) acdbRegApp(app);
@@ -52,54 +52,61 @@ TEST_F(Entities, EachMakerLeavesItsDataList) {
   struct Case {
     const char* what;
     std::function<int()> make;
-    const wchar_t* data;  // of the entity made last, with its sub-entities and all xdata
+    const wchar_t* data; // of the entity made last, with its sub-entities and all xdata
   } cases[] = {
       {"open LWPOLYLINE, bulges and chainages not written",
        [] {
          SVK_ENTITY v = Vertices({{1, 2, 3, 0.5, 0}, {4, 5, 6, -1, 9}, {7, 8, 9, 0, 12}});
          return ENTITY_WriteLwPolyline(v, 2.5, 3, L"C", 0, nullptr);
        },
-        L"(0 . \"LWPOLYLINE\") (100 . \"AcDbEntity\") (8 . \"C\") (62 . 3) "
-        L"(100 . \"AcDbPolyline\") (90 . 3) (70 . 128) (38 . 2.5) (10 1 2 0) (42 . 0) (10 4 5 0) "
-        L"(42 . 0) (10 7 8 0) (42 . 0)"},
+       L"(0 . \"LWPOLYLINE\") (100 . \"AcDbEntity\") (8 . \"C\") (62 . 3) "
+       L"(100 . \"AcDbPolyline\") (90 . 3) (70 . 128) (38 . 2.5) (10 1 2 0) (42 . 0) (10 4 5 0) "
+       L"(42 . 0) (10 7 8 0) (42 . 0)"},
       {"closed one-vertex LWPOLYLINE with xdata",
        [&] {
          SVK_ENTITY v = Vertices({{1, 2, 3, 0, 0}});
          return ENTITY_WriteLwPolyline(v, -1, 256, L"0", 1, xdata);
        },
-        L"(0 . \"LWPOLYLINE\") (100 . \"AcDbEntity\") (8 . \"0\") (100 . \"AcDbPolyline\") "
-        L"(90 . 1) (70 . 129) (38 . -1) (10 1 2 0) (42 . 0) (-3) (1001 . \"APP\") (1000 . \"v\")"},
-      {"3D POLYLINE", [] {
+       L"(0 . \"LWPOLYLINE\") (100 . \"AcDbEntity\") (8 . \"0\") (100 . \"AcDbPolyline\") "
+       L"(90 . 1) (70 . 129) (38 . -1) (10 1 2 0) (42 . 0) (-3) (1001 . \"APP\") (1000 . \"v\")"},
+      {"3D POLYLINE",
+       [] {
          SVK_ENTITY v = Vertices({{1, 2, 3, 0.5, 0}, {4, 5, 6, 0, 5}});
          return ENTITY_Write3dPolyline(v, 4, L"S");
        },
-        L"(0 . \"POLYLINE\") (100 . \"AcDbEntity\") (8 . \"S\") (62 . 4) "
-        L"(100 . \"AcDb3dPolyline\") (66 . 1) (10 0 0 0) (70 . 136) | (0 . \"VERTEX\") "
-        L"(100 . \"AcDbEntity\") (8 . \"S\") (62 . 4) (100 . \"AcDbVertex\") "
-        L"(100 . \"AcDb3dPolylineVertex\") (10 1 2 3) (42 . 0) (70 . 32) | (0 . \"VERTEX\") "
-        L"(100 . \"AcDbEntity\") (8 . \"S\") (62 . 4) (100 . \"AcDbVertex\") "
-        L"(100 . \"AcDb3dPolylineVertex\") (10 4 5 6) (42 . 0) (70 . 32) | (0 . \"SEQEND\") "
-        L"(100 . \"AcDbEntity\") (8 . \"S\") (62 . 4) (-2 . <name>)"},
-      {"survey POINT", [] { return ENTITY_MakePoint({L"17", 1, 2, 3, L"BOOM"}, 0); },
-        L"(0 . \"POINT\") (100 . \"AcDbEntity\") (8 . \"0\") (100 . \"AcDbPoint\") (10 1 2 3) "
-        L"(-3) (1001 . \"SARVIK_NR\") (1000 . \"17\") (1001 . \"SARVIK_FEAT\") (1000 . \"BOOM\")"},
-      {"highlighted survey POINT", [] { return ENTITY_MakePoint({L"18", 4, 5, 6, L"PUT"}, 1); },
-        L"(0 . \"POINT\") (100 . \"AcDbEntity\") (8 . \"0\") (62 . 6) (100 . \"AcDbPoint\") "
-        L"(10 4 5 6) (-3) (1001 . \"SARVIK_NR\") (1000 . \"18\") (1001 . \"SARVIK_FEAT\") "
-        L"(1000 . \"PUT\") (1001 . \"VORTA_POINT\") (1000 . \"PREVIOUS_COLOR\") (1070 . 256)"},
+       L"(0 . \"POLYLINE\") (100 . \"AcDbEntity\") (8 . \"S\") (62 . 4) "
+       L"(100 . \"AcDb3dPolyline\") (66 . 1) (10 0 0 0) (70 . 136) | (0 . \"VERTEX\") "
+       L"(100 . \"AcDbEntity\") (8 . \"S\") (62 . 4) (100 . \"AcDbVertex\") "
+       L"(100 . \"AcDb3dPolylineVertex\") (10 1 2 3) (42 . 0) (70 . 32) | (0 . \"VERTEX\") "
+       L"(100 . \"AcDbEntity\") (8 . \"S\") (62 . 4) (100 . \"AcDbVertex\") "
+       L"(100 . \"AcDb3dPolylineVertex\") (10 4 5 6) (42 . 0) (70 . 32) | (0 . \"SEQEND\") "
+       L"(100 . \"AcDbEntity\") (8 . \"S\") (62 . 4) (-2 . <name>)"},
+      {"survey POINT",
+       [] {
+         return ENTITY_MakePoint({L"17", 1, 2, 3, L"BOOM"}, 0);
+       },
+       L"(0 . \"POINT\") (100 . \"AcDbEntity\") (8 . \"0\") (100 . \"AcDbPoint\") (10 1 2 3) "
+       L"(-3) (1001 . \"SARVIK_NR\") (1000 . \"17\") (1001 . \"SARVIK_FEAT\") (1000 . \"BOOM\")"},
+      {"highlighted survey POINT",
+       [] {
+         return ENTITY_MakePoint({L"18", 4, 5, 6, L"PUT"}, 1);
+       },
+       L"(0 . \"POINT\") (100 . \"AcDbEntity\") (8 . \"0\") (62 . 6) (100 . \"AcDbPoint\") "
+       L"(10 4 5 6) (-3) (1001 . \"SARVIK_NR\") (1000 . \"18\") (1001 . \"SARVIK_FEAT\") "
+       L"(1000 . \"PUT\") (1001 . \"VORTA_POINT\") (1000 . \"PREVIOUS_COLOR\") (1070 . 256)"},
       {"TEXT, justification TR, style made on the way",
        [&] { return ENTITY_MakeText(L"T", 2, L"LABELS", L"TR", L"12.50", p, 0.4, 1.5, nullptr); },
-        L"(0 . \"TEXT\") (100 . \"AcDbEntity\") (8 . \"T\") (62 . 2) (100 . \"AcDbText\") "
-        L"(10 1 2 3) (40 . 0.4) (1 . \"12.50\") (50 . 1.5) (7 . \"LABELS\") (72 . 2) (11 1 2 3) "
-        L"(100 . \"AcDbText\") (73 . 3)"},
+       L"(0 . \"TEXT\") (100 . \"AcDbEntity\") (8 . \"T\") (62 . 2) (100 . \"AcDbText\") "
+       L"(10 1 2 3) (40 . 0.4) (1 . \"12.50\") (50 . 1.5) (7 . \"LABELS\") (72 . 2) (11 1 2 3) "
+       L"(100 . \"AcDbText\") (73 . 3)"},
       {"TEXT, unknown justification tl",
        [&] { return ENTITY_MakeText(L"T", 2, L"Standard", L"tl", L"x", q, 1, 0, xdata); },
-        L"(0 . \"TEXT\") (100 . \"AcDbEntity\") (8 . \"T\") (62 . 2) (100 . \"AcDbText\") "
-        L"(10 4 5 6) (40 . 1) (1 . \"x\") (50 . 0) (7 . \"Standard\") (72 . 0) (11 4 5 6) "
-        L"(100 . \"AcDbText\") (73 . 0) (-3) (1001 . \"APP\") (1000 . \"v\")"},
+       L"(0 . \"TEXT\") (100 . \"AcDbEntity\") (8 . \"T\") (62 . 2) (100 . \"AcDbText\") "
+       L"(10 4 5 6) (40 . 1) (1 . \"x\") (50 . 0) (7 . \"Standard\") (72 . 0) (11 4 5 6) "
+       L"(100 . \"AcDbText\") (73 . 0) (-3) (1001 . \"APP\") (1000 . \"v\")"},
       {"LINE with xdata", [&] { return ENTITY_MakeLine(p, q, 5, L"L", xdata); },
-        L"(0 . \"LINE\") (100 . \"AcDbEntity\") (8 . \"L\") (62 . 5) (100 . \"AcDbLine\") "
-        L"(10 1 2 3) (11 4 5 6) (-3) (1001 . \"APP\") (1000 . \"v\")"},
+       L"(0 . \"LINE\") (100 . \"AcDbEntity\") (8 . \"L\") (62 . 5) (100 . \"AcDbLine\") "
+       L"(10 1 2 3) (11 4 5 6) (-3) (1001 . \"APP\") (1000 . \"v\")"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -113,8 +120,8 @@ TEST_F(Entities, EachMakerLeavesItsDataList) {
 
   resbuf* style = acdbTblSearch(L"STYLE", L"LABELS", 0);
   EXPECT_EQ(entity_test::Render(style),
-        L"(0 . \"STYLE\") (2 . \"LABELS\") (70 . 0) (40 . 0) (41 . 1) (50 . 0) (71 . 0) "
-        L"(42 . 2.5) (3 . \"TXT\") (4 . \"\")");
+            L"(0 . \"STYLE\") (2 . \"LABELS\") (70 . 0) (40 . 0) (41 . 1) (50 . 0) (71 . 0) "
+            L"(42 . 2.5) (3 . \"TXT\") (4 . \"\")");
   acutRelRb(style);
 }
 
@@ -157,8 +164,9 @@ TEST_F(Entities, EmptyListsMakeNothing) {
 
   EXPECT_EQ(ExtendsVertexList(once), RTERROR);
   EXPECT_EQ(ExtendsVertexList(std::vector<ENTITY_VERTEX>{}), RTERROR);
-  EXPECT_EQ(Printed(), L"ERROR: empty vector in function ExtendsVertexList."
-                       L"ERROR: empty vector in function ExtendsVertexList.");
+  EXPECT_EQ(Printed(),
+            L"ERROR: empty vector in function ExtendsVertexList."
+            L"ERROR: empty vector in function ExtendsVertexList.");
   SVK_ENTITY one = Vertices({{1, 2, 3, 0, 0}});
   EXPECT_EQ(ExtendsVertexList(one), RTNORM);
   EXPECT_EQ(one.size(), 1u);
@@ -184,7 +192,7 @@ TEST_F(Entities, RefusalsGiveErrorAndSendNothingFurther) {
 
   // A refused VERTEX or SEQEND: error, and the unfinished polyline is dropped by the host.
   const simhost::Counters held = simhost::counters();
-  for (int passed : {1, 2, 3}) {  // refused: first vertex, second vertex, SEQEND
+  for (int passed : {1, 2, 3}) { // refused: first vertex, second vertex, SEQEND
     SVK_ENTITY unfinished = Vertices({{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}});
     simhost::refuseEntMakeAfter(passed, 1);
     EXPECT_EQ(ENTITY_Write3dPolyline(unfinished, 256, L"0"), RTERROR) << passed;
@@ -215,7 +223,7 @@ TEST_F(Entities, OneXDataChainServesManyWriters) {
     SVK_ENTITY v = Vertices({{0, 0, 0, 0, 0}, {1, double(k), 0, 0, 0}});
     ASSERT_EQ(ENTITY_WriteLwPolyline(v, 0, 256, L"0", 0, xdata), RTNORM);
   }
-  acutRelRb(xdata);  // the caller's chain, released once
+  acutRelRb(xdata); // the caller's chain, released once
   for (const auto& e : simhost::entities(simhost::activeDatabase())) {
     ads_name name;
     simhost::makeEntityName(e.name, name);
@@ -243,7 +251,7 @@ TEST_F(Entities, AttributesAndClosedFlag) {
                                               {{L"A", L"old"}, {L"B", L"keep"}, {L"a", L"case"}}),
             RTNORM);
   const ads_point p = {5, 5, 0}, q = {6, 6, 0};
-  ASSERT_EQ(ENTITY_MakeLine(p, q, 256, L"0", nullptr), RTNORM);  // after the insert's SEQEND
+  ASSERT_EQ(ENTITY_MakeLine(p, q, 256, L"0", nullptr), RTNORM); // after the insert's SEQEND
   const auto all = simhost::entities(simhost::activeDatabase());
   ads_name insert, walk;
   simhost::makeEntityName(all.front().name, insert);

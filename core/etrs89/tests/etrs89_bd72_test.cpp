@@ -39,10 +39,13 @@ std::vector<double> Reals(const std::wstring& list) {
 class Etrs89Bd72 : public MainPlugin {};
 
 TEST_P(Etrs89Bd72, AnswersLambert72AndOrthometricHeight) {
-  struct Case { const wchar_t* call; double lat, lon, h; } cases[] = {
+  struct Case {
+    const wchar_t* call;
+    double lat, lon, h;
+  } cases[] = {
       {L"(ETRS89_BD72 50.8467 4.3525 103.0)", 50.8467, 4.3525, 103.0},
-      {L"(ETRS89_BD72 50.8467 4.3525 103.0 \"more\" 4)", 50.8467, 4.3525, 103.0},  // later arguments ignored
-      {L"(ETRS89_BD72 48.0 0.5 100.0)", 48.0, 0.5, 100.0},                          // outside every grid
+      {L"(ETRS89_BD72 50.8467 4.3525 103.0 \"more\" 4)", 50.8467, 4.3525, 103.0}, // later arguments ignored
+      {L"(ETRS89_BD72 48.0 0.5 100.0)", 48.0, 0.5, 100.0},                        // outside every grid
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(narrow(c.call));
@@ -86,7 +89,7 @@ MAIN_PLUGIN_FORMS(Etrs89Bd72);
 
 struct ProgramRun {
   int status = -1;
-  std::string output;  // standard output and standard error together
+  std::string output; // standard output and standard error together
 };
 
 // Runs `program args...` in `dir` with its output in a file there.
@@ -150,8 +153,9 @@ protected:
 #else
     program = L"simhost", hostLib = L"libsimhost.so", corvel = L"libCorvel.so";
 #endif
-    dir = fs::temp_directory_path() / ("etrs89_bd72_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                       "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() /
+          ("etrs89_bd72_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
     for (const std::wstring& f : {program, hostLib, fs::path(pluginBesideExecutable(L"main_arx")).filename().wstring(),
@@ -164,7 +168,8 @@ protected:
   }
   ProgramRun Simhost(const wchar_t* plugin) {
     const std::wstring file = fs::path(pluginBesideExecutable(plugin)).filename().wstring();
-    return RunProgram(dir, dir / program, {L"--load", (dir / file).wstring(), L"-e", L"(ETRS89_BD72 50.8467 4.3525 103.0)"});
+    return RunProgram(dir, dir / program,
+                      {L"--load", (dir / file).wstring(), L"-e", L"(ETRS89_BD72 50.8467 4.3525 103.0)"});
   }
   fs::path bin, dir;
   std::wstring program, hostLib, corvel;
@@ -197,4 +202,4 @@ TEST_F(SimhostProgram, MainLoadsBesideCorvelAndAnswers) {
   }
 }
 
-}  // namespace
+} // namespace

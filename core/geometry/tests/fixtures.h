@@ -32,7 +32,7 @@ inline int Count(const FACET_NODE* head) {
 
 // A result-buffer chain built item by item and released with the builder.
 class Chain {
- public:
+public:
   Chain() = default;
   Chain(const Chain&) = delete;
   Chain& operator=(const Chain&) = delete;
@@ -55,7 +55,7 @@ class Chain {
   }
   resbuf* Head() const { return head_; }
 
- private:
+private:
   Chain& Add(resbuf* rb) {
     *tail_ = rb;
     tail_ = &rb->rbnext;

@@ -22,16 +22,11 @@ TEST(PointInFacet, InsideEdgeCornerAndTurningSense) {
     int inside;
   };
   const Case cases[] = {
-      {"interior", 2, 2, false, 1},
-      {"on edge A-B", 5, 0, false, 0},
-      {"on edge B-C", 5, 5, false, 0},
-      {"on edge C-A", 0, 5, false, 0},
-      {"corner A", 0, 0, false, 0},
-      {"corner B", 10, 0, false, 0},
-      {"corner C", 0, 10, false, 0},
-      {"outside", 6, 6, false, 0},
-      {"beyond A-B", 5, -0.001, false, 0},
-      {"interior of a clockwise facet", 2, 2, true, 0},
+      {"interior", 2, 2, false, 1},        {"on edge A-B", 5, 0, false, 0},
+      {"on edge B-C", 5, 5, false, 0},     {"on edge C-A", 0, 5, false, 0},
+      {"corner A", 0, 0, false, 0},        {"corner B", 10, 0, false, 0},
+      {"corner C", 0, 10, false, 0},       {"outside", 6, 6, false, 0},
+      {"beyond A-B", 5, -0.001, false, 0}, {"interior of a clockwise facet", 2, 2, true, 0},
   };
   const FACET_NODE clockwise = Facet(kTriangle.A, kTriangle.C, kTriangle.B);
   for (const Case& c : cases) {
@@ -49,10 +44,10 @@ TEST(PlanPredicates, TurningSenseAndSideOfLine) {
     int ccw, side;
   };
   const Case cases[] = {
-      {5, 1, 1, 2},    // left of a->b: counter-clockwise
-      {5, -1, 0, 1},   // right
-      {5, 0, 0, 0},    // on the line
-      {20, 0, 0, 0},   // on the line beyond b
+      {5, 1, 1, 2},  // left of a->b: counter-clockwise
+      {5, -1, 0, 1}, // right
+      {5, 0, 0, 0},  // on the line
+      {20, 0, 0, 0}, // on the line beyond b
   };
   for (const Case& c : cases) {
     const double p[3] = {c.x, c.y, 99};
@@ -63,7 +58,7 @@ TEST(PlanPredicates, TurningSenseAndSideOfLine) {
 
 TEST(PlanPredicates, SamePointAndDistances) {
   const double a[3] = {1, 1, 0};
-  const double near[3] = {1 + 0.9e-6, 1, 50};  // heights do not count
+  const double near[3] = {1 + 0.9e-6, 1, 50}; // heights do not count
   const double far[3] = {1 + 1.1e-6, 1, 0};
   EXPECT_EQ(MAIN_SamePoint2D(a, near), 1);
   EXPECT_EQ(MAIN_SamePoint2D(a, far), 0);
@@ -84,12 +79,9 @@ TEST(PlanPredicates, PointOnSegmentNearEitherEndAndAlongIt) {
     bool on;
   };
   const Case cases[] = {
-      {"0.0009 from the first end", -0.0009, 0, 0, true},
-      {"0.0009 from the second end", 10.0009, 0, 0, true},
-      {"0.0009 off the first end sideways", 0, 0.0009, 0, true},
-      {"middle", 5, 0, 0, true},
-      {"0.002 beside the middle", 5, 0.002, 0, false},
-      {"beyond the second end", 10.01, 0, 0, false},
+      {"0.0009 from the first end", -0.0009, 0, 0, true},        {"0.0009 from the second end", 10.0009, 0, 0, true},
+      {"0.0009 off the first end sideways", 0, 0.0009, 0, true}, {"middle", 5, 0, 0, true},
+      {"0.002 beside the middle", 5, 0.002, 0, false},           {"beyond the second end", 10.01, 0, 0, false},
       {"above the middle (distances in space)", 5, 0, 1, false},
   };
   for (const Case& c : cases) {
@@ -143,7 +135,7 @@ TEST(FacetAreas, HeronInSpaceAndInPlan) {
   const FACET_NODE f = Facet({0, 0, 0}, {4, 0, 0}, {0, 5, 3});
   EXPECT_NEAR(MAIN_FacetAreaPlan(&f), 10.0, 1e-12);
   EXPECT_NEAR(MAIN_FacetArea3D(&f), 0.5 * std::sqrt(4.0 * 4.0 * (25 + 9)), 1e-12);
-  EXPECT_NEAR(MAIN_FacetPrismVolume(&f), 10.0, 1e-12);  // mean height 1
+  EXPECT_NEAR(MAIN_FacetPrismVolume(&f), 10.0, 1e-12); // mean height 1
   const FACET_NODE below = Facet({0, 0, -3}, {4, 0, -3}, {0, 5, -3});
   EXPECT_NEAR(MAIN_FacetPrismVolume(&below), -30.0, 1e-12);
 }
@@ -164,7 +156,7 @@ TEST(FacetPoints, CentroidAndCircumcentre) {
   EXPECT_EQ(MAIN_FacetCentroid(c, &f), c);
   EXPECT_DOUBLE_EQ(c[0], 2.0);
   EXPECT_DOUBLE_EQ(c[1], 1.0);
-  EXPECT_EQ(MAIN_Circumcenter(c, &f), c);  // right angle at A: the hypotenuse's middle
+  EXPECT_EQ(MAIN_Circumcenter(c, &f), c); // right angle at A: the hypotenuse's middle
   EXPECT_DOUBLE_EQ(c[0], 3.0);
   EXPECT_DOUBLE_EQ(c[1], 1.5);
 }
@@ -185,11 +177,11 @@ TEST(PointOutsidePolygon, SquareWithAndWithoutRepeatedFirstVertex) {
     int outside;
   };
   const Case cases[] = {
-      {5, 5, 0},     // interior
-      {-1, 5, 1},    // beyond the closing side
-      {11, 5, 1},    // beyond the opposite side
-      {5, 11, 1},    // above
-      {5, -1, 1},    // below
+      {5, 5, 0},  // interior
+      {-1, 5, 1}, // beyond the closing side
+      {11, 5, 1}, // beyond the opposite side
+      {5, 11, 1}, // above
+      {5, -1, 1}, // below
       {9.999, 0.001, 0},
   };
   for (const Case& c : cases) {
@@ -221,7 +213,7 @@ TEST(PointOutsidePolygon, VertexAtThePointsHeight) {
 TEST(FacetLists, AppendPushRemoveAndFree) {
   FACET_NODE* head = nullptr;
   const FACET_NODE f1 = Facet({0, 0, 1}, {1, 0, 1}, {0, 1, 1});
-  const FACET_NODE f1High = Facet({0, 0, 9}, {1, 0, 9}, {0, 1, 9});  // same plan corners
+  const FACET_NODE f1High = Facet({0, 0, 9}, {1, 0, 9}, {0, 1, 9}); // same plan corners
   const FACET_NODE f2 = Facet({5, 5, 0}, {6, 5, 0}, {5, 6, 0});
   EXPECT_EQ(MAIN_AppendFacet(&head, &f1), nullptr);
   FACET_NODE* first = head;
@@ -246,15 +238,13 @@ TEST(FacetLists, AppendPushRemoveAndFree) {
 
 TEST(SegmentAndPointLists, RemoveSegmentPopAndFree) {
   SEGMENT_NODE* segments = nullptr;
-  auto add = [&](double x) {
-    segments = new SEGMENT_NODE{{x, 0, 0}, {x, 1, 0}, segments};
-  };
+  auto add = [&](double x) { segments = new SEGMENT_NODE{{x, 0, 0}, {x, 1, 0}, segments}; };
   add(1);
   add(2);
   add(3);
   const SEGMENT_NODE two = {{2, 0, 0}, {2, 1, 0}, nullptr};
   const SEGMENT_NODE twoHigher = {{2, 0, 0}, {2, 1, 0.5}, nullptr};
-  MAIN_RemoveSegment(&twoHigher, &segments);  // heights count for segments
+  MAIN_RemoveSegment(&twoHigher, &segments); // heights count for segments
   MAIN_RemoveSegment(&two, &segments);
   ASSERT_NE(segments, nullptr);
   EXPECT_EQ(segments->p[0], 3.0);
@@ -264,7 +254,7 @@ TEST(SegmentAndPointLists, RemoveSegmentPopAndFree) {
   EXPECT_EQ(segments, nullptr);
 
   POINT_NODE* stack = nullptr;
-  MAIN_PopPoint(&stack);  // nothing on an empty stack
+  MAIN_PopPoint(&stack); // nothing on an empty stack
   EXPECT_EQ(stack, nullptr);
   const ads_point p = {1, 2, 3}, q = {4, 5, 6};
   MAIN_PushPoint(&stack, p);

@@ -18,7 +18,7 @@ using geometry_test::Chain;
 using geometry_test::Count;
 
 class ReadFacets : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     simhost::resetSession();
     before_ = simhost::counters();
@@ -68,9 +68,9 @@ TEST_F(ReadFacets, OneNodePerEntityLastEntityFirst) {
   int i = 0;
   const FACET_NODE* last = nullptr;
   for (const FACET_NODE* f = head; f; f = f->next, ++i) {
-    EXPECT_EQ(f->C[2], expected[i]);      // group 10
-    EXPECT_EQ(f->B[2], expected[i] + 1);  // group 11
-    EXPECT_EQ(f->A[2], expected[i] + 2);  // group 12
+    EXPECT_EQ(f->C[2], expected[i]);     // group 10
+    EXPECT_EQ(f->B[2], expected[i] + 1); // group 11
+    EXPECT_EQ(f->A[2], expected[i] + 2); // group 12
     last = f;
   }
   EXPECT_EQ(last, mine) << "the caller's node holds the first entity and ends the list";
@@ -109,8 +109,7 @@ TEST_F(ReadFacets, EntitiesWithoutTheCornerGroupsGiveZeroCorners) {
   EXPECT_EQ(fromLine->A[0], 0.0);
   const FACET_NODE* fromPoint = head->next;
   EXPECT_EQ(fromPoint->C[0], 3.0);
-  for (const double* v : {fromPoint->A, fromPoint->B})
-    EXPECT_TRUE(v[0] == 0 && v[1] == 0 && v[2] == 0);
+  for (const double* v : {fromPoint->A, fromPoint->B}) EXPECT_TRUE(v[0] == 0 && v[1] == 0 && v[2] == 0);
   MAIN_FreeFacets(&head);
 }
 
@@ -173,7 +172,7 @@ TEST_F(ReadFacets, TheStageOnASetWithBreaklinesAndAPolygon) {
   // inside a face (and is inserted there).
   Chain breaklines;
   breaklines.Begin().Point(5, -5, 0).Point(5, 20, 0).Point(2, 6, 0).Point(2, 7, 0).End();
-  Chain polygon;     // the left half
+  Chain polygon; // the left half
   polygon.Begin().Point(-1, -1, 0).Point(5, -1, 0).Point(5, 11, 0).Point(-1, 11, 0).End();
   FACET_NODE* faces = nullptr;
   ASSERT_EQ(MAIN_RefineAndClip(2, ss_, breaklines.Head(), polygon.Head(), &faces), 1);
@@ -199,9 +198,9 @@ TEST_F(ReadFacets, UserBreaksEndTheStageWithNothingLeft) {
     int poll;
     std::wstring printed;
   } cases[] = {
-      {1, L"\nUser break"},                           // the first poll of the read
-      {4, L"\nUser break"},                           // the read's last poll
-      {5, L"\nBerekenen...\n\n\nUser break\n"},       // the segment pass's first face
+      {1, L"\nUser break"},                     // the first poll of the read
+      {4, L"\nUser break"},                     // the read's last poll
+      {5, L"\nBerekenen...\n\n\nUser break\n"}, // the segment pass's first face
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.poll);

@@ -58,7 +58,7 @@ std::vector<std::vector<double>> Points(const POINT_NODE* top) {
 }
 
 class Refine : public ::testing::Test {
- protected:
+protected:
   void SetUp() override { mark_ = simhost::eventCount(); }
   void TearDown() override {
     MAIN_FreeFacets(&faces_);
@@ -82,17 +82,19 @@ TEST(Breaklines, FlatNestedAndMixedGiveTheSamePairs) {
   auto nested = [](Chain& c) {
     c.Begin().Begin().Point(1, 1, 1).Point(2, 2, 2).End().Begin().Point(3, 3, 3).Point(4, 4, 4).End().End();
   };
-  auto mixed = [](Chain& c) { c.Begin().Point(1, 1, 1).Point(2, 2, 2).Begin().Point(3, 3, 3).Point(4, 4, 4).End().End(); };
+  auto mixed = [](Chain& c) {
+    c.Begin().Point(1, 1, 1).Point(2, 2, 2).Begin().Point(3, 3, 3).Point(4, 4, 4).End().End();
+  };
   for (auto build : {+flat, +nested, +mixed}) {
     Chain chain;
     build(chain);
-    chain.Begin().Point(9, 9, 9).Point(8, 8, 8).End();  // the argument after it is not read
+    chain.Begin().Point(9, 9, 9).Point(8, 8, 8).End(); // the argument after it is not read
     SEGMENT_NODE* segments = nullptr;
     POINT_NODE* stack = nullptr;
     MAIN_ReadBreaklines(chain.Head(), &segments, &stack);
     const auto s = Segments(segments);
     ASSERT_EQ(s.size(), 2u);
-    EXPECT_EQ(s[0].p[0], 3.0);  // newest first
+    EXPECT_EQ(s[0].p[0], 3.0); // newest first
     EXPECT_EQ(s[0].q[0], 4.0);
     EXPECT_EQ(s[1].p[0], 1.0);
     EXPECT_EQ(s[1].q[2], 2.0);
@@ -107,7 +109,17 @@ TEST(Breaklines, ForeignItemsUnpairedPointsAndAMissingListEnd) {
   Chain chain;
   // A real before the first pair, a string-like nil between pairs, an unpaired
   // point before a list end, and a chain that stops without closing the list.
-  chain.Begin().Real(1.5).Point(1, 0, 0).Point(2, 0, 0).Nil().Begin().Point(5, 0, 0).End().Point(3, 0, 0).Point(4, 0, 0).Point(6, 0, 0);
+  chain.Begin()
+      .Real(1.5)
+      .Point(1, 0, 0)
+      .Point(2, 0, 0)
+      .Nil()
+      .Begin()
+      .Point(5, 0, 0)
+      .End()
+      .Point(3, 0, 0)
+      .Point(4, 0, 0)
+      .Point(6, 0, 0);
   SEGMENT_NODE* segments = nullptr;
   POINT_NODE* stack = nullptr;
   MAIN_ReadBreaklines(chain.Head(), &segments, &stack);
@@ -177,30 +189,65 @@ struct SplitCase {
   const char* what;
   XY a, b, c;
   XY p, q;
-  std::vector<std::vector<XY>> faces;  // expected, in order
+  std::vector<std::vector<XY>> faces; // expected, in order
 };
 
 TEST_F(Refine, EachSplitCaseAppendsItsFacesInOrder) {
   const XY A{0, 0}, B{10, 0}, C{0, 10};
-  const XY A2{0, 0}, B2{10, 0}, C2{5, 2};     // a flat triangle for case 5's first diagonal
-  const XY A3{0, 0}, B3{10, 0}, C3{5, 10};    // isosceles: a tie in case 6
+  const XY A2{0, 0}, B2{10, 0}, C2{5, 2};  // a flat triangle for case 5's first diagonal
+  const XY A3{0, 0}, B3{10, 0}, C3{5, 10}; // isosceles: a tie in case 6
   const std::vector<SplitCase> cases = {
       {"1: from A across B-C", A, B, C, {0, 0}, {10, 10}, {{A, B, {5, 5}}, {A, {5, 5}, C}}},
       {"2: from B across C-A", A, B, C, {10, 0}, {-10, 10}, {{{0, 5}, B, C}, {A, B, {0, 5}}}},
       {"3: to C across A-B", A, B, C, {5, -10}, {0, 10}, {{A, {2.5, 0}, C}, {{2.5, 0}, B, C}}},
-      {"4: A-B and A-C, diagonal K-C", A, B, C, {1.5, -1}, {-0.5, 3},
+      {"4: A-B and A-C, diagonal K-C",
+       A,
+       B,
+       C,
+       {1.5, -1},
+       {-0.5, 3},
        {{A, {1, 0}, {0, 2}}, {{1, 0}, B, C}, {{1, 0}, C, {0, 2}}}},
-      {"4: A-B and A-C, diagonal N-B", A, B, C, {4, -1}, {-1, 1.5},
+      {"4: A-B and A-C, diagonal N-B",
+       A,
+       B,
+       C,
+       {4, -1},
+       {-1, 1.5},
        {{A, {2, 0}, {0, 1}}, {{0, 1}, B, C}, {{2, 0}, B, {0, 1}}}},
-      {"4: a tie takes the diagonal through N", A, B, C, {3, -1}, {-1, 3},
+      {"4: a tie takes the diagonal through N",
+       A,
+       B,
+       C,
+       {3, -1},
+       {-1, 3},
        {{A, {2, 0}, {0, 2}}, {{0, 2}, B, C}, {{2, 0}, B, {0, 2}}}},
-      {"5: A-B and B-C, diagonal N-A", A, B, C, {7, -1}, {11, 3},
+      {"5: A-B and B-C, diagonal N-A",
+       A,
+       B,
+       C,
+       {7, -1},
+       {11, 3},
        {{B, {9, 1}, {8, 0}}, {{9, 1}, C, A}, {{8, 0}, {9, 1}, A}}},
-      {"5: A-B and B-C, diagonal K-C", A2, B2, C2, {10.5, -0.8}, {5.4, 1.92},
+      {"5: A-B and B-C, diagonal K-C",
+       A2,
+       B2,
+       C2,
+       {10.5, -0.8},
+       {5.4, 1.92},
        {{B2, {6, 1.6}, {9, 0}}, {{9, 0}, C2, A2}, {{6, 1.6}, C2, {9, 0}}}},
-      {"6: B-C and A-C, diagonal K-A", A, B, C, {-1, 8}, {3, 8},
+      {"6: B-C and A-C, diagonal K-A",
+       A,
+       B,
+       C,
+       {-1, 8},
+       {3, 8},
        {{C, {0, 8}, {2, 8}}, {{2, 8}, A, B}, {{0, 8}, A, {2, 8}}}},
-      {"6: a tie takes the diagonal through N", A3, B3, C3, {-1, 5}, {11, 5},
+      {"6: a tie takes the diagonal through N",
+       A3,
+       B3,
+       C3,
+       {-1, 5},
+       {11, 5},
        {{C3, {2.5, 5}, {7.5, 5}}, {{2.5, 5}, A3, B3}, {{2.5, 5}, B3, {7.5, 5}}}},
   };
   for (const SplitCase& c : cases) {

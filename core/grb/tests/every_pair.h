@@ -43,7 +43,8 @@ inline std::vector<GRB_POINT> EveryPairDuplicates(const GRB_SEGMENT_LIST& s) {
   for (size_t i = 0; i < s.size(); ++i)
     for (size_t j = 0; j < s.size(); ++j) {
       if (i == j) continue;
-      if (MAIN_PointOnSegment(s[i].start, s[j].start, s[j].end) && MAIN_PointOnSegment(s[i].end, s[j].start, s[j].end)) {
+      if (MAIN_PointOnSegment(s[i].start, s[j].start, s[j].end) &&
+          MAIN_PointOnSegment(s[i].end, s[j].start, s[j].end)) {
         const ads_point m = {(s[i].start[0] + s[i].end[0]) / 2, (s[i].start[1] + s[i].end[1]) / 2,
                              (s[i].start[2] + s[i].end[2]) / 2};
         PushPoint(out, m);
@@ -81,7 +82,7 @@ inline std::vector<GRB_POINT> EveryPairPseudo(const GRB_SEGMENT_LIST& ends, doub
 
 struct Gap {
   double x, y;
-  long long line, other;  // entity names (their first word)
+  long long line, other; // entity names (their first word)
 };
 
 // Every step of the gap rule with the host: the layer, each point's window and
@@ -107,7 +108,8 @@ inline std::vector<Gap> EveryWindowGaps(const ACHAR* layer, double minimum, doub
         continue;
       }
       const ads_point p = {rb->resval.rpoint[0], rb->resval.rpoint[1], 0};
-      const ads_point lo = {p[0] - 2 * maximum, p[1] - 2 * maximum, 0}, hi = {p[0] + 2 * maximum, p[1] + 2 * maximum, 0};
+      const ads_point lo = {p[0] - 2 * maximum, p[1] - 2 * maximum, 0},
+                      hi = {p[0] + 2 * maximum, p[1] + 2 * maximum, 0};
       ads_name window;
       if (acedSSGet(L"_C", lo, hi, filter, window) != RTNORM) continue;
       int32_t m = 0;
@@ -121,7 +123,9 @@ inline std::vector<Gap> EveryWindowGaps(const ACHAR* layer, double minimum, doub
         GRB_SegmentsOfData(data, 0, segments);
         acutRelRb(data);
         const auto between = [&](double d) { return minimum < d && d < maximum; };
-        const auto add = [&] { found.push_back({p[0], p[1], static_cast<long long>(own[0]), static_cast<long long>(other[0])}); };
+        const auto add = [&] {
+          found.push_back({p[0], p[1], static_cast<long long>(own[0]), static_cast<long long>(other[0])});
+        };
         for (const GRB_SEGMENT& s : segments) {
           const double a = acutAngle(s.end, s.start) + 1.5707963267948966;
           ads_point q1, q2, f;

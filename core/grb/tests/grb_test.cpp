@@ -20,11 +20,11 @@ struct Case {
   const char* what;
   std::initializer_list<Line> lines;
   const wchar_t* call;
-  const wchar_t* result;  // compared as a set of items; "#k" stands for line k's name
+  const wchar_t* result; // compared as a set of items; "#k" stands for line k's name
 };
 
 class GrbChecks : public Network {
- protected:
+protected:
   void Run(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.what);
@@ -44,29 +44,35 @@ TEST_P(GrbChecks, PseudoNodes) {
   const wchar_t* run = L"(Sarvik_GRB_pseudo \"NET\" \"CONTINUOUS\" 0.01)";
   Run({
       {"two lines end at one node: found from both, kept once",
-       {{L"NET", {{0, 0}, {10, 0}}, 0, kContinuous}, {L"NET", {{10, 0}, {20, 0}}, 0, kContinuous}}, run,
+       {{L"NET", {{0, 0}, {10, 0}}, 0, kContinuous}, {L"NET", {{10, 0}, {20, 0}}, 0, kContinuous}},
+       run,
        L"((10.0 0.0))"},
       {"a third line at the node",
        {{L"NET", {{0, 0}, {10, 0}}, 0, kContinuous},
         {L"NET", {{10, 0}, {20, 0}}, 0, kContinuous},
         {L"NET", {{10, 10}, {10, 0}}, 0, kContinuous}},
-       run, L"nil"},
+       run,
+       L"nil"},
       {"a single line counts only itself", {{L"NET", {{0, 0}, {10, 0}}, 0, kContinuous}}, run, L"nil"},
       {"ends closer than the tolerance meet; the second point is within it of the first",
-       {{L"NET", {{0, 0}, {10, 0}}, 0, kContinuous}, {L"NET", {{10.005, 0}, {20, 0}}, 0, kContinuous}}, run,
+       {{L"NET", {{0, 0}, {10, 0}}, 0, kContinuous}, {L"NET", {{10.005, 0}, {20, 0}}, 0, kContinuous}},
+       run,
        L"((10.0 0.0))"},
       {"the same ends with a smaller tolerance",
        {{L"NET", {{0, 0}, {10, 0}}, 0, kContinuous}, {L"NET", {{10.005, 0}, {20, 0}}, 0, kContinuous}},
-       L"(Sarvik_GRB_pseudo \"NET\" \"CONTINUOUS\" 0.001)", L"nil"},
+       L"(Sarvik_GRB_pseudo \"NET\" \"CONTINUOUS\" 0.001)",
+       L"nil"},
       {"first end on first end, last on last; two nodes",
        {{L"NET", {{0, 0}, {10, 0}, {10, 10}}, 0, kContinuous}, {L"NET", {{0, 0}, {0, 10}, {10, 10}}, 0, kContinuous}},
-       run, L"((0.0 0.0) (10.0 10.0))"},
+       run,
+       L"((0.0 0.0) (10.0 10.0))"},
       {"other layer, other linetype and no own linetype do not take part",
        {{L"NET", {{0, 0}, {10, 0}}, 0, kContinuous},
         {L"OTHER", {{10, 0}, {20, 0}}, 0, kContinuous},
         {L"NET", {{10, 0}, {10, 10}}, 0, L"DASHED"},
         {L"NET", {{10, 0}, {10, -10}}}},
-       run, L"nil"},
+       run,
+       L"nil"},
   });
 }
 
@@ -75,16 +81,20 @@ TEST_P(GrbChecks, SelfCrossings) {
   Run({
       {"bow tie", {{L"NET", {{0, 0}, {10, 10}, {10, 0}, {0, 10}}}}, run, L"((5.0 5.0))"},
       {"closed bow tie on another layer: the closing side shares its ends",
-       {{L"OTHER", {{0, 0}, {10, 10}, {10, 0}, {0, 10}}, 1}}, run, L"((5.0 5.0))"},
+       {{L"OTHER", {{0, 0}, {10, 10}, {10, 0}, {0, 10}}, 1}},
+       run,
+       L"((5.0 5.0))"},
       {"closed square", {{L"NET", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 1}}, run, L"nil"},
-      {"a vertex lying on an earlier side",
-       {{L"NET", {{0, 0}, {10, 0}, {10, 10}, {5, 0}}}}, run, L"((5.0 0.0))"},
-      {"the closing side crosses",
-       {{L"NET", {{0, 0}, {10, 0}, {0, 10}, {10, 10}}, 1}}, run, L"((5.0 5.0))"},
+      {"a vertex lying on an earlier side", {{L"NET", {{0, 0}, {10, 0}, {10, 10}, {5, 0}}}}, run, L"((5.0 0.0))"},
+      {"the closing side crosses", {{L"NET", {{0, 0}, {10, 0}, {0, 10}, {10, 10}}, 1}}, run, L"((5.0 5.0))"},
       {"two simple lines crossing each other",
-       {{L"NET", {{0, 0}, {10, 10}}}, {L"NET", {{0, 10}, {10, 0}}}}, run, L"nil"},
+       {{L"NET", {{0, 0}, {10, 10}}}, {L"NET", {{0, 10}, {10, 0}}}},
+       run,
+       L"nil"},
       {"sides whose ends lie within the tolerance are skipped, though they cross",
-       {{L"NET", {{0, 0}, {10, 0}, {10, 5}, {0.5, -0.5}}}}, L"(Sarvik_GRB_zelfkruisend 1.0)", L"nil"},
+       {{L"NET", {{0, 0}, {10, 0}, {10, 5}, {0.5, -0.5}}}},
+       L"(Sarvik_GRB_zelfkruisend 1.0)",
+       L"nil"},
   });
   // The same sides with a smaller tolerance: the crossing near (1.36, 0).
   const auto found = Items(call(L"(Sarvik_GRB_zelfkruisend 0.5)"));
@@ -102,10 +112,13 @@ TEST_P(GrbChecks, DoubledLines) {
       {"a short line on a long one", {{L"NET", {{0, 0}, {10, 0}}}, {L"NET", {{2, 0}, {4, 0}}}}, run, L"((3.0 0.0))"},
       {"a line that runs back over itself", {{L"NET", {{0, 0}, {10, 0}, {5, 0}}}}, run, L"((7.5 0.0))"},
       {"a closed line of two vertices", {{L"NET", {{0, 0}, {10, 0}}, 1}}, run, L"((5.0 0.0))"},
-      {"reversed copy within 0.001", {{L"NET", {{0, 0}, {10, 0}}}, {L"NET", {{10, 0.0005}, {0, 0}}}}, run,
+      {"reversed copy within 0.001",
+       {{L"NET", {{0, 0}, {10, 0}}}, {L"NET", {{10, 0.0005}, {0, 0}}}},
+       run,
        L"((5.0 0.0))"},
       {"parallel at 0.01 and on another layer",
-       {{L"NET", {{0, 0}, {10, 0}}}, {L"NET", {{0, 0.01}, {10, 0.01}}}, {L"OTHER", {{0, 0}, {10, 0}}}}, run,
+       {{L"NET", {{0, 0}, {10, 0}}}, {L"NET", {{0, 0.01}, {10, 0.01}}}, {L"OTHER", {{0, 0}, {10, 0}}}},
+       run,
        L"nil"},
   });
 }
@@ -113,20 +126,28 @@ TEST_P(GrbChecks, DoubledLines) {
 TEST_P(GrbChecks, Gaps) {
   Run({
       {"a line ending beside another",
-       {{L"NET", {{10, 5}, {10, 0.5}}}, {L"NET", {{0, 0}, {20, 0}}}}, L"(Sarvik_GRB_gap \"NET\" 0.1 1.0)",
+       {{L"NET", {{10, 5}, {10, 0.5}}}, {L"NET", {{0, 0}, {20, 0}}}},
+       L"(Sarvik_GRB_gap \"NET\" 0.1 1.0)",
        L"(((10.0 0.5) #0 #1))"},
       {"the same below the minimum",
-       {{L"NET", {{10, 5}, {10, 0.5}}}, {L"NET", {{0, 0}, {20, 0}}}}, L"(Sarvik_GRB_gap \"NET\" 0.6 1.0)", L"nil"},
+       {{L"NET", {{10, 5}, {10, 0.5}}}, {L"NET", {{0, 0}, {20, 0}}}},
+       L"(Sarvik_GRB_gap \"NET\" 0.6 1.0)",
+       L"nil"},
       {"end facing end: found from both sides",
-       {{L"NET", {{0, 0}, {10, 0}}}, {L"NET", {{10.5, 0}, {20, 0}}}}, L"(Sarvik_GRB_gap \"NET\" 0.1 1.0)",
+       {{L"NET", {{0, 0}, {10, 0}}}, {L"NET", {{10.5, 0}, {20, 0}}}},
+       L"(Sarvik_GRB_gap \"NET\" 0.1 1.0)",
        L"(((10.0 0.0) #0 #1) ((10.5 0.0) #1 #0))"},
       {"end facing end above the maximum",
-       {{L"NET", {{0, 0}, {10, 0}}}, {L"NET", {{10.5, 0}, {20, 0}}}}, L"(Sarvik_GRB_gap \"NET\" 0.1 0.4)", L"nil"},
+       {{L"NET", {{0, 0}, {10, 0}}}, {L"NET", {{10.5, 0}, {20, 0}}}},
+       L"(Sarvik_GRB_gap \"NET\" 0.1 0.4)",
+       L"nil"},
       {"lines that meet leave no gap",
        {{L"NET", {{0, 0}, {10, 0}}}, {L"NET", {{10, 0}, {20, 0}}}, {L"NET", {{10, 0}, {10, 10}}}},
-       L"(Sarvik_GRB_gap \"NET\" 0.1 1.0)", L"nil"},
+       L"(Sarvik_GRB_gap \"NET\" 0.1 1.0)",
+       L"nil"},
       {"a gap to a line on another layer is not looked at",
-       {{L"NET", {{10, 5}, {10, 0.5}}}, {L"OTHER", {{0, 0}, {20, 0}}}}, L"(Sarvik_GRB_gap \"NET\" 0.1 1.0)",
+       {{L"NET", {{10, 5}, {10, 0.5}}}, {L"OTHER", {{0, 0}, {20, 0}}}},
+       L"(Sarvik_GRB_gap \"NET\" 0.1 1.0)",
        L"nil"},
   });
 }
@@ -150,34 +171,45 @@ TEST_P(GrbChecks, Crossings) {
       {"proper crossing", {{L"NET", {{0, 0}, {10, 10}}}, {L"NET", {{0, 10}, {10, 0}}}}, run, L"((5.0 5.0))"},
       {"the second line dotted", {{L"NET", {{0, 0}, {10, 10}}}, {L"NET", {{0, 10}, {10, 0}}, 0, L"DOT"}}, run, L"nil"},
       {"another linetype takes part",
-       {{L"NET", {{0, 0}, {10, 10}}}, {L"NET", {{0, 10}, {10, 0}}, 0, L"DASHED"}}, run, L"((5.0 5.0))"},
+       {{L"NET", {{0, 0}, {10, 10}}}, {L"NET", {{0, 10}, {10, 0}}, 0, L"DASHED"}},
+       run,
+       L"((5.0 5.0))"},
       {"T-junction: an end inside the other's segment",
-       {{L"NET", {{0, 0}, {10, 0}}}, {L"NET", {{5, 0}, {5, 5}}}}, run, L"((5.0 0.0))"},
+       {{L"NET", {{0, 0}, {10, 0}}}, {L"NET", {{5, 0}, {5, 5}}}},
+       run,
+       L"((5.0 0.0))"},
       {"a vertex of one inside the other's segment",
-       {{L"NET", {{0, 0}, {10, 0}}}, {L"NET", {{5, -5}, {5, 0}, {5, 5}}}}, run, L"((5.0 0.0))"},
+       {{L"NET", {{0, 0}, {10, 0}}}, {L"NET", {{5, -5}, {5, 0}, {5, 5}}}},
+       run,
+       L"((5.0 0.0))"},
       {"touching at a shared end", {{L"NET", {{0, 0}, {10, 0}}}, {L"NET", {{10, 0}, {10, 10}}}}, run, L"nil"},
       {"crossing at a vertex of both",
-       {{L"NET", {{0, 0}, {5, 0}, {10, 0}}}, {L"NET", {{5, -5}, {5, 0}, {5, 5}}}}, run, L"nil"},
+       {{L"NET", {{0, 0}, {5, 0}, {10, 0}}}, {L"NET", {{5, -5}, {5, 0}, {5, 5}}}},
+       run,
+       L"nil"},
       {"a line crossing itself", {{L"NET", {{0, 0}, {10, 10}, {10, 0}, {0, 10}}}}, run, L"nil"},
       {"closing side crosses another line",
-       {{L"NET", {{0, 0}, {10, 0}, {10, 10}}, 1}, {L"NET", {{0, 10}, {10, 0.0}}}}, run, L"((5.0 5.0))"},
+       {{L"NET", {{0, 0}, {10, 0}, {10, 10}}, 1}, {L"NET", {{0, 10}, {10, 0.0}}}},
+       run,
+       L"((5.0 5.0))"},
       {"two crossings and a line on another layer",
        {{L"NET", {{0, 0}, {20, 0}}}, {L"NET", {{5, -5}, {5, 5}, {15, 5}, {15, -5}}}, {L"OTHER", {{0, 1}, {20, 1}}}},
-       run, L"((5.0 0.0) (15.0 0.0))"},
+       run,
+       L"((5.0 0.0) (15.0 0.0))"},
   });
 }
 
 TEST_P(GrbChecks, PaperSpaceAndMissingLayerGiveNil) {
-  Draw({{L"NET", {{0, 0}, {10, 10}}, 0, kContinuous}, {L"NET", {{0, 10}, {10, 0}}, 0, kContinuous},
+  Draw({{L"NET", {{0, 0}, {10, 10}}, 0, kContinuous},
+        {L"NET", {{0, 10}, {10, 0}}, 0, kContinuous},
         {L"NET", {{0, 0}, {10, 10}}, 0, kContinuous}});
   ads_name second;
   simhost::makeEntityName(simhost::entities(simhost::activeDatabase()).at(1).name, second);
   ASSERT_TRUE(simhost::setPaperSpace(second, true));
   ASSERT_EQ(Items(call(L"(Sarvik_GRB_kruisend \"NET\")")), Items(L"nil"));
   ASSERT_EQ(Items(call(L"(Sarvik_GRB_duplicate \"NET\")")), Items(L"((5.0 5.0))"));
-  for (const wchar_t* source :
-       {L"(Sarvik_GRB_pseudo \"NONE\" \"CONTINUOUS\" 0.01)", L"(Sarvik_GRB_duplicate \"NONE\")",
-        L"(Sarvik_GRB_gap \"NONE\" 0.1 1.0)", L"(Sarvik_GRB_kruisend \"NONE\")"})
+  for (const wchar_t* source : {L"(Sarvik_GRB_pseudo \"NONE\" \"CONTINUOUS\" 0.01)", L"(Sarvik_GRB_duplicate \"NONE\")",
+                                L"(Sarvik_GRB_gap \"NONE\" 0.1 1.0)", L"(Sarvik_GRB_kruisend \"NONE\")"})
     EXPECT_EQ(callNil(source), L"") << narrow(source);
 }
 

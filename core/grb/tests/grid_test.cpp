@@ -54,11 +54,11 @@ TEST(GrbGrid, DegenerateSets) {
   const GRB_Grid empty(std::vector<GRB_BOX>{});
   empty.Query({0, 0, 1, 1}, got);
   EXPECT_TRUE(got.empty());
-  const GRB_Grid same(std::vector<GRB_BOX>(5, GRB_BOX{2, 2, 2, 2}));  // every box one point
+  const GRB_Grid same(std::vector<GRB_BOX>(5, GRB_BOX{2, 2, 2, 2})); // every box one point
   same.Query({2, 2, 2, 2}, got);
   EXPECT_EQ(got, (std::vector<int>{0, 1, 2, 3, 4}));
   const GRB_Grid odd(std::vector<GRB_BOX>{{std::nan(""), 0, 1, 1}, {0, 0, 1, 1}});
-  odd.Query({5, 5, 6, 6}, got);  // the box that is not finite is answered to every query
+  odd.Query({5, 5, 6, 6}, got); // the box that is not finite is answered to every query
   ASSERT_FALSE(got.empty());
   EXPECT_EQ(got[0], 0);
 }

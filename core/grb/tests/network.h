@@ -41,7 +41,7 @@ inline std::vector<std::wstring> Items(const std::wstring& list) {
 }
 
 class Network : public MainPlugin {
- protected:
+protected:
   // A new session with the plug-in loaded again, for one more case in the same test.
   void Restart() {
     simhost::resetSession(true);

@@ -30,17 +30,17 @@ GRB_SEGMENT_LIST RandomNetwork(unsigned seed, int lines, double size, double ste
   GRB_SEGMENT_LIST out;
   for (int l = 0; l < lines; ++l) {
     const int k = kind(random);
-    if (k == 0 && !out.empty()) {  // a copy of an earlier segment, maybe reversed, as a line of its own
+    if (k == 0 && !out.empty()) { // a copy of an earlier segment, maybe reversed, as a line of its own
       GRB_SEGMENT s = out[std::uniform_int_distribution<size_t>(0, out.size() - 1)(random)];
       if (kind(random) % 2) std::swap(s.start, s.end);
       const double dx = s.start[0] - s.end[0], dy = s.start[1] - s.end[1], d = std::hypot(dx, dy);
       const int shift = kind(random) % 4;
-      if (shift == 1 && d > 0) {  // shifted square to itself by 1e-5: still on it, off the box of an axis-parallel one
+      if (shift == 1 && d > 0) { // shifted square to itself by 1e-5: still on it, off the box of an axis-parallel one
         s.start[0] += 1e-5 * dy / d;
         s.end[0] += 1e-5 * dy / d;
         s.start[1] -= 1e-5 * dx / d;
         s.end[1] -= 1e-5 * dx / d;
-      } else if (shift == 2 && d > 0) {  // a speck 0.0003 beyond its end
+      } else if (shift == 2 && d > 0) { // a speck 0.0003 beyond its end
         for (int k = 0; k < 2; ++k) s.end[k] = s.start[k] + 0.0003 * (k ? dy : dx) / d;
         for (int k = 0; k < 2; ++k) s.start[k] = s.start[k] + 0.0005 * (k ? dy : dx) / d;
       }
@@ -52,7 +52,7 @@ GRB_SEGMENT_LIST RandomNetwork(unsigned seed, int lines, double size, double ste
     double x = cell(random) * step, y = cell(random) * step;
     for (int i = 0; i < n; ++i) {
       GRB_SEGMENT s = {{x, y, 0}, {0, 0, 0}, l};
-      if (k == 1) {  // a line across the whole network
+      if (k == 1) { // a line across the whole network
         s.end[0] = size - x;
         s.end[1] = size - y + step / 3;
       } else {
@@ -77,7 +77,7 @@ void ExpectSame(const std::vector<GRB_POINT>& got, const std::vector<GRB_POINT>&
 }
 
 class Oracle : public ::testing::Test {
- protected:
+protected:
   void SetUp() override { simhost::resetSession(); }
   void TearDown() override { simhost::resetSession(); }
 };
@@ -124,7 +124,7 @@ TEST_F(Oracle, PseudoNodesAsEveryPair) {
     GRB_SEGMENT_LIST ends;
     for (int i = 0; i < 300; ++i) {
       GRB_SEGMENT e = {{cell(random) * 0.5, cell(random) * 0.5, 0}, {cell(random) * 0.5, cell(random) * 0.5, 0}, i};
-      if (i % 7 == 0) e.end[0] += 0.004;  // near misses
+      if (i % 7 == 0) e.end[0] += 0.004; // near misses
       ends.push_back(e);
     }
     for (double tol : {0.001, 0.01, 0.6, 20.0}) {
@@ -141,9 +141,8 @@ TEST_F(Oracle, OddValuesTakeTheSamePath) {
   // Coordinates that are not finite and tolerances of zero, below it, or
   // infinite: the grid answers such boxes to every query.
   const double nan = std::nan(""), inf = HUGE_VAL;
-  GRB_SEGMENT_LIST s = {{{0, 0, 0}, {10, 10, 0}, 0},   {{0, 10, 0}, {10, 0, 0}, 1},
-                        {{nan, 0, 0}, {5, 5, 0}, 2},   {{0, 0, 0}, {inf, 0, 0}, 3},
-                        {{1e300, 1, 0}, {-1e300, 1, 0}, 4}, {{0, 0, 0}, {10, 10, 0}, 5}};
+  GRB_SEGMENT_LIST s = {{{0, 0, 0}, {10, 10, 0}, 0}, {{0, 10, 0}, {10, 0, 0}, 1},        {{nan, 0, 0}, {5, 5, 0}, 2},
+                        {{0, 0, 0}, {inf, 0, 0}, 3}, {{1e300, 1, 0}, {-1e300, 1, 0}, 4}, {{0, 0, 0}, {10, 10, 0}, 5}};
   std::vector<GRB_POINT> crossings, duplicates;
   GRB_FindCrossings(s, crossings);
   GRB_FindDuplicates(s, duplicates);
@@ -187,7 +186,7 @@ TEST_P(GapOracle, GapsAsAWindowPerPoint) {
     std::vector<Gap> got;
     int depth = 0;
     size_t start = 0;
-    for (size_t i = 1; i + 1 < value.size(); ++i) {  // the items in their order
+    for (size_t i = 1; i + 1 < value.size(); ++i) { // the items in their order
       if (value[i] == L'(' && depth++ == 0) start = i;
       if (value[i] == L')' && --depth == 0) {
         Gap g = {};

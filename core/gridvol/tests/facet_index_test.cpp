@@ -40,8 +40,9 @@ TEST(PointOnFacet, EdgesAndCornersHoldTheOtherSenseAndSliversDoNot) {
     double x, y;
     int ccw;
   } cases[] = {
-      {1, 1, 1}, {0, 0, 1}, {4, 0, 1}, {0, 4, 1}, {2, 0, 1}, {0, 2, 1}, {2, 2, 1},  // inside, corners, edges
-      {2.0001, 2, 0}, {-0.0001, 1, 0}, {5, 0, 0}, {4, -1e-12, 0},                 // just outside
+      {1, 1, 1},      {0, 0, 1},       {4, 0, 1}, {0, 4, 1},
+      {2, 0, 1},      {0, 2, 1},       {2, 2, 1},                 // inside, corners, edges
+      {2.0001, 2, 0}, {-0.0001, 1, 0}, {5, 0, 0}, {4, -1e-12, 0}, // just outside
   };
   for (const Case& k : cases) {
     const ads_point p = {k.x, k.y, 0};
@@ -89,7 +90,7 @@ TEST(FacetIndex, AnswersWhatTheWalkOfTheListAnswers) {
   std::mt19937 random(12345);
   std::uniform_real_distribution<double> jitter(-0.3, 0.3), height(0, 20);
   for (int round = 0; round < 4; ++round) {
-    const double origin = round == 3 ? 152300.0 : 0.0;  // survey coordinates in the last round
+    const double origin = round == 3 ? 152300.0 : 0.0; // survey coordinates in the last round
     const int n = 12;
     std::vector<std::vector<std::array<double, 3>>> v(n + 1, std::vector<std::array<double, 3>>(n + 1));
     for (int i = 0; i <= n; ++i)
@@ -109,10 +110,10 @@ TEST(FacetIndex, AnswersWhatTheWalkOfTheListAnswers) {
       for (int j = 0; j < n; ++j) {
         add(v[i][j], v[i + 1][j], v[i + 1][j + 1]);
         add(v[i][j], v[i + 1][j + 1], v[i][j + 1]);
-        if ((i + j) % 7 == 0) add(v[i][j], v[i][j + 1], v[i + 1][j + 1]);  // clockwise: holds nothing
+        if ((i + j) % 7 == 0) add(v[i][j], v[i][j + 1], v[i + 1][j + 1]); // clockwise: holds nothing
       }
-    add(v[0][0], v[n][1], v[n][0]);             // a long sliver over the others
-    add({origin + 2, origin + 2, 50}, {origin + 9, origin + 3, 50}, {origin + 5, origin + 10, 50});  // an overlap
+    add(v[0][0], v[n][1], v[n][0]); // a long sliver over the others
+    add({origin + 2, origin + 2, 50}, {origin + 9, origin + 3, 50}, {origin + 5, origin + 10, 50}); // an overlap
     for (double x = -1; x <= n + 1; x += 0.25)
       for (double y = -1; y <= n + 1; y += 0.5) probes.push_back({origin + x, origin + y, 0});
 

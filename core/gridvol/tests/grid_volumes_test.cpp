@@ -27,7 +27,7 @@ struct RasterPoint {
 const wchar_t* const kSquare = L"'((0.5 0.5 0.0) (3.5 0.5 0.0) (3.5 3.5 0.0) (0.5 3.5 0.0))";
 
 class GridVolumes : public MainPlugin {
- protected:
+protected:
   void TearDown() override {
     simhost::breakAtPoll(0);
     simhost::clearDatabaseFaults();
@@ -55,8 +55,8 @@ class GridVolumes : public MainPlugin {
   }
   // The faces on `layer` as a set held by the LISP symbol `symbol`.
   void Select(const wchar_t* symbol, const wchar_t* layer) {
-    const std::wstring value = eval(std::wstring(L"(setq ") + symbol + L" (ssget \"X\" '((0 . \"3DFACE\") (8 . \"" +
-                                    layer + L"\"))))");
+    const std::wstring value =
+        eval(std::wstring(L"(setq ") + symbol + L" (ssget \"X\" '((0 . \"3DFACE\") (8 . \"" + layer + L"\"))))");
     ASSERT_EQ(value.rfind(L"<Selection set", 0), 0u) << narrow(value);
   }
 
@@ -154,14 +154,14 @@ TEST_P(GridVolumes, RasterPointsCarryTheDifference) {
 
 TEST_P(GridVolumes, TwoSurfaces) {
   SlopedSurface();
-  Rectangle(L"BASE", -1, -1, 5, 5, One);       // z = 1 everywhere under the slope
-  Rectangle(L"PART", 0, 1.5, 4, 4, One);       // z = 1 from y = 1.5 on only
+  Rectangle(L"BASE", -1, -1, 5, 5, One); // z = 1 everywhere under the slope
+  Rectangle(L"PART", 0, 1.5, 4, 4, One); // z = 1 from y = 1.5 on only
   Select(L"base", L"BASE");
   Select(L"part", L"PART");
   const std::wstring square = kSquare;
   const LispCase cases[] = {
       {L"(vol_model_model 0 slope base 0 0.0 1.0 T SQ)", L"(12.0 8 4.0 8)"},
-      {L"(vol_model_model 0 base slope 0 0.0 1.0 T SQ)", L"(4.0 4 12.0 12)"},  // d = first - second
+      {L"(vol_model_model 0 base slope 0 0.0 1.0 T SQ)", L"(4.0 4 12.0 12)"}, // d = first - second
       {L"(vol_model_model 0 slope base 0 0.0 1.0 nil SQ)", L"(9.0 6 0.0 3)"},
       // the whole box: only the 12 points that both cover (y = 2 .. 4) count
       {L"(vol_model_model 0 slope part 0 0.0 1.0 T SQ)", L"(9.0 6 3.0 6)"},
@@ -191,8 +191,9 @@ TEST_P(GridVolumes, PolygonBeyondTheSecondSurfaceGivesNil) {
   EXPECT_EQ(raster[0].z, 0.0);
   EXPECT_EQ(raster[0].colour, 1);
   // A polygon that stays on both surfaces counts as usual.
-  EXPECT_EQ(call(L"(vol_model_model 0 slope part 0 0.0 1.0 nil '((0.5 1.8 0.0) (3.5 1.8 0.0) (3.5 3.5 0.0) (0.5 3.5 0.0)))"),
-            L"(6.0 4 0.0 2)");
+  EXPECT_EQ(
+      call(L"(vol_model_model 0 slope part 0 0.0 1.0 nil '((0.5 1.8 0.0) (3.5 1.8 0.0) (3.5 3.5 0.0) (0.5 3.5 0.0)))"),
+      L"(6.0 4 0.0 2)");
 }
 
 TEST_P(GridVolumes, SquareGridOfElevations) {
@@ -241,7 +242,8 @@ TEST_P(GridVolumes, ArgumentMessages) {
   const std::pair<std::wstring, std::wstring> cases[] = {
       {L"(vol_vlak_model)", none},
       {L"(vol_vlak_model 0.0 slope 0 1.0 1.0 T " + sq + L")", language},
-      {L"(vol_vlak_model 0 nil 0 1.0 1.0 T " + sq + L")", L"\nFOUT : MAIN.ARX : eerste argument : SSET = selectieset !"},
+      {L"(vol_vlak_model 0 nil 0 1.0 1.0 T " + sq + L")",
+       L"\nFOUT : MAIN.ARX : eerste argument : SSET = selectieset !"},
       {L"(vol_vlak_model 0 slope 0.0 1.0 1.0 T " + sq + L")",
        L"\nFOUT : MAIN.ARX : tweede argument : RASTER TEKENEN = integer !"},
       {L"(vol_vlak_model 0 slope 0 1 1.0 T " + sq + L")", L"\nFOUT : MAIN.ARX : derde argument : HOOGTE VLAK = real !"},
@@ -254,11 +256,13 @@ TEST_P(GridVolumes, ArgumentMessages) {
       {L"(vol_vlak_model 0 slope 0 1.0 1.0 T nil)", planePolygon},
       {L"(vol_model_model)", none},
       {L"(vol_model_model \"0\" slope slope 0 0.0 1.0 T " + sq + L")", language},
-      {L"(vol_model_model 0 1 slope 0 0.0 1.0 T " + sq + L")", L"\nFOUT : MAIN.ARX : eerste argument is geen selectieset !"},
+      {L"(vol_model_model 0 1 slope 0 0.0 1.0 T " + sq + L")",
+       L"\nFOUT : MAIN.ARX : eerste argument is geen selectieset !"},
       {L"(vol_model_model 0 slope nil 0 0.0 1.0 T " + sq + L")",
        L"\nFOUT : MAIN.ARX : tweede argument is geen selectieset of nil!"},
       {L"(vol_model_model 0 slope slope 0.0 0.0 1.0 T " + sq + L")", language},
-      {L"(vol_model_model 0 slope slope 0 \"x\" 1.0 T " + sq + L")", L"\nFOUT : MAIN.ARX : vierde argument is geen real !"},
+      {L"(vol_model_model 0 slope slope 0 \"x\" 1.0 T " + sq + L")",
+       L"\nFOUT : MAIN.ARX : vierde argument is geen real !"},
       {L"(vol_model_model 0 slope slope 0 0.0 1 T " + sq + L")", grid2},
       {L"(vol_model_model 0 slope slope 0 0.0 0.0 T " + sq + L")", grid2},
       {L"(vol_model_model 0 slope slope 0 0.0 -2.5 T " + sq + L")", grid2},
@@ -279,12 +283,13 @@ TEST_P(GridVolumes, ArgumentMessages) {
   ASSERT_EQ(acedSSGet(L"X", nullptr, nullptr, nullptr, ss), RTNORM);
   const ads_point p = {1, 1, 0};
   for (double g : {inf, -inf, nan}) {
-    const auto plane7 = Invoke(L"vol_vlak_model", acutBuildList(RTSHORT, 0, RTPICKS, ss, RTSHORT, 0, RTREAL, 1.0, RTREAL, g,
-                                                                  RTT, RTLB, RT3DPOINT, p, RTLE, 0));
+    const auto plane7 = Invoke(L"vol_vlak_model", acutBuildList(RTSHORT, 0, RTPICKS, ss, RTSHORT, 0, RTREAL, 1.0,
+                                                                RTREAL, g, RTT, RTLB, RT3DPOINT, p, RTLE, 0));
     EXPECT_EQ(plane7.printed, plane);
     EXPECT_EQ(plane7.result, L"nil");
-    const auto model = Invoke(L"vol_model_model", acutBuildList(RTSHORT, 0, RTPICKS, ss, RTPICKS, ss, RTSHORT, 0, RTREAL,
-                                                                  1.0, RTREAL, g, RTT, RTLB, RT3DPOINT, p, RTLE, 0));
+    const auto model =
+        Invoke(L"vol_model_model", acutBuildList(RTSHORT, 0, RTPICKS, ss, RTPICKS, ss, RTSHORT, 0, RTREAL, 1.0, RTREAL,
+                                                 g, RTT, RTLB, RT3DPOINT, p, RTLE, 0));
     EXPECT_EQ(model.printed, grid2);
     const auto square = Invoke(L"dtm_square", acutBuildList(RTPICKS, ss, RTREAL, g, RTLB, RT3DPOINT, p, RTLE, 0));
     EXPECT_EQ(square.printed, grid3);

@@ -21,21 +21,30 @@ protected:
     survey_fixture::registerApps();
     using survey_fixture::point;
     using survey_fixture::text;
-    p1 = point(10, 20, 5, {{L"SARVIK_NR", {L"101"}}, {L"SARVIK_STN", {L"ST1"}}, {L"SARVIK_ELEV", {L"12.3"}},
-                           {L"SARVIK_FEAT", {L"A", L"B"}}, {L"SARVIK_BISNR", {L"7"}}});
+    p1 = point(10, 20, 5,
+               {{L"SARVIK_NR", {L"101"}},
+                {L"SARVIK_STN", {L"ST1"}},
+                {L"SARVIK_ELEV", {L"12.3"}},
+                {L"SARVIK_FEAT", {L"A", L"B"}},
+                {L"SARVIK_BISNR", {L"7"}}});
     p2 = point(11, 21, 6, {{L"SARVIK_NR", {L"102"}}, {L"SARVIK_STN", {L"ST2"}}, {L"SARVIK_BISNR", {L""}}});
     p3 = point(12, 22, 7, {{L"SARVIK_NR", {L"ST1"}}, {L"SARVIK_STN", {L"ST9"}}});
-    p4 = point(13, 23, 8, {{L"SARVIK_STN", {L"ST1"}}});  // not numbered
+    p4 = point(13, 23, 8, {{L"SARVIK_STN", {L"ST1"}}}); // not numbered
     p5 = point(14, 24, 9, {{L"SARVIK_NR", {L"ST1"}}, {L"SARVIK_STN", {L"ST1"}}});
     l1 = survey_fixture::elevLabel(L"12.3", p1);
-    l2 = text(L"12.3", 1, 1, {{L"SARVIK_LINEHANDLE", {L"9A"}}, {L"SARVIK_POINTHANDLE", {survey_fixture::handleOf(p1)}},
-                             {L"SARVIK_LABEL", {L"SARVIK_ELEV"}}, {L"SARVIK_ADMIN_FILE", {L"a.adm", L"b.adm"}}});
-    l3 = text(L"101", 2, 2, {{L"SARVIK_POINTHANDLE", {survey_fixture::handleOf(p1)}}, {L"SARVIK_LABEL", {L"SARVIK_NR"}}});
-    text(L"x", 3, 3, {{L"SARVIK_LABEL", {L"sarvik_elev"}}});          // a kind in lower case
-    text(L"x", 3, 3, {{L"SARVIK_LABEL", {L"SARVIK_ELEV "}}});         // not exactly the kind
-    l5 = text(L"7.5", 4, 4, {{L"SARVIK_POINTHANDLE", {L"0", survey_fixture::handleOf(p2)}},
-                            {L"SARVIK_LABEL", {L"SARVIK_NR", L"SARVIK_ELEV"}}});
-    survey_fixture::line({{L"SARVIK_LABEL", {L"SARVIK_ELEV"}}});       // not a TEXT
+    l2 = text(L"12.3", 1, 1,
+              {{L"SARVIK_LINEHANDLE", {L"9A"}},
+               {L"SARVIK_POINTHANDLE", {survey_fixture::handleOf(p1)}},
+               {L"SARVIK_LABEL", {L"SARVIK_ELEV"}},
+               {L"SARVIK_ADMIN_FILE", {L"a.adm", L"b.adm"}}});
+    l3 = text(L"101", 2, 2,
+              {{L"SARVIK_POINTHANDLE", {survey_fixture::handleOf(p1)}}, {L"SARVIK_LABEL", {L"SARVIK_NR"}}});
+    text(L"x", 3, 3, {{L"SARVIK_LABEL", {L"sarvik_elev"}}});  // a kind in lower case
+    text(L"x", 3, 3, {{L"SARVIK_LABEL", {L"SARVIK_ELEV "}}}); // not exactly the kind
+    l5 = text(L"7.5", 4, 4,
+              {{L"SARVIK_POINTHANDLE", {L"0", survey_fixture::handleOf(p2)}},
+               {L"SARVIK_LABEL", {L"SARVIK_NR", L"SARVIK_ELEV"}}});
+    survey_fixture::line({{L"SARVIK_LABEL", {L"SARVIK_ELEV"}}}); // not a TEXT
     ASSERT_NE(l5, 0);
     baseline = simhost::counters();
   }
@@ -78,14 +87,11 @@ TEST_F(PointXdata, SelectionsByXdata) {
     const char* what;
     int (*routine)(ads_name);
   } cases[] = {
-      {"elevation labels", MAIN_SelectElevLabels},
-      {"number labels", MAIN_SelectNumberLabels},
-      {"numbered points", MAIN_SelectNumberedPoints},
-      {"with BISNR", MAIN_SelectPointsWithBisNr},
+      {"elevation labels", MAIN_SelectElevLabels},      {"number labels", MAIN_SelectNumberLabels},
+      {"numbered points", MAIN_SelectNumberedPoints},   {"with BISNR", MAIN_SelectPointsWithBisNr},
       {"without BISNR", MAIN_SelectPointsWithoutBisNr},
   };
-  const std::vector<std::vector<int64_t>> expected = {
-      {l1, l2, l5}, {l3}, {p1, p2, p3, p5}, {p1}, {p2, p3, p5}};
+  const std::vector<std::vector<int64_t>> expected = {{l1, l2, l5}, {l3}, {p1, p2, p3, p5}, {p1}, {p2, p3, p5}};
   for (size_t k = 0; k < expected.size(); ++k) {
     std::vector<int64_t> names;
     std::wstring printed;
@@ -100,11 +106,8 @@ TEST_F(PointXdata, StationPointsByStationThenByNumber) {
     const wchar_t* station;
     std::vector<int64_t> expected;
   } cases[] = {
-      {L"ST1", {p1, p5, p3}},  // p4 has the station but no number; p5 matches twice, listed once
-      {L"101", {p1}},
-      {L"ST2", {p2}},
-      {L"st1", {}},
-      {L"", {}},
+      {L"ST1", {p1, p5, p3}}, // p4 has the station but no number; p5 matches twice, listed once
+      {L"101", {p1}},         {L"ST2", {p2}}, {L"st1", {}}, {L"", {}},
   };
   for (const auto& c : cases) {
     std::vector<int64_t> names;
@@ -141,7 +144,7 @@ TEST_F(PointXdata, PointRecordsJoinTheStringsOfEachApplication) {
   ads_name points;
   ASSERT_EQ(MAIN_SelectPointsWithBisNr(points), RTNORM);
   POINT_TABLE table;
-  EXPECT_EQ(MAIN_ReadPoints(table, points, apps), RTNORM);  // frees the set
+  EXPECT_EQ(MAIN_ReadPoints(table, points, apps), RTNORM); // frees the set
   ASSERT_EQ(table.size(), 1u);
   EXPECT_EQ(table[0].entity[0], p1);
   EXPECT_EQ(std::wstring(table[0].slot[POINT_FEAT]), L"A;B");
@@ -198,7 +201,7 @@ TEST_F(PointXdata, EmptySelectionsPrintTheirMessages) {
   survey_fixture::registerApps();
   survey_fixture::text(L"plain", 0, 0, {});
   survey_fixture::point(0, 0, 0, {{L"SARVIK_STN", {L"ST1"}}});
-  for (bool hostError : {false, true}) {  // the host answers an empty set, or fails to make one
+  for (bool hostError : {false, true}) { // the host answers an empty set, or fails to make one
     simhost::setNoMatchError(hostError);
     const struct {
       const char* what;
@@ -230,7 +233,7 @@ TEST_F(PointXdata, EmptySelectionsPrintTheirMessages) {
 TEST_F(PointXdata, ReadFailuresStopWithTheirMessage) {
   const struct {
     const char* what;
-    int ssNameIndex;  // -1: the first entity cannot be read instead
+    int ssNameIndex; // -1: the first entity cannot be read instead
     const wchar_t* message;
   } cases[] = {
       {"first name", 0, L"\nError using acedSSName"},
@@ -248,7 +251,8 @@ TEST_F(PointXdata, ReadFailuresStopWithTheirMessage) {
       std::wstring printed;
       int status = 0;
       if (which == 0) status = select(MAIN_SelectElevLabels, &names, &printed);
-      else if (which == 1) status = select([](ads_name s) { return MAIN_SelectStationPoints(s, L"ST1"); }, &names, &printed);
+      else if (which == 1)
+        status = select([](ads_name s) { return MAIN_SelectStationPoints(s, L"ST1"); }, &names, &printed);
       else status = select(MAIN_SelectPointsWithBisNr, &names, &printed);
       if (which == 2 && c.ssNameIndex < 0) {
         // A point whose xdata cannot be read has an empty BISNR.

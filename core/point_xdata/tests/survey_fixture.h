@@ -16,10 +16,9 @@ struct XApp {
 };
 
 inline void registerApps() {
-  for (const wchar_t* app : {L"SARVIK_CNT", L"SARVIK_NR", L"SARVIK_BISNR", L"SARVIK_STN", L"SARVIK_BKB",
-                             L"SARVIK_FEAT", L"SARVIK_ELEV", L"SARVIK_CONS", L"SARVIK_LINEHANDLE",
-                             L"SARVIK_ADMIN_DATE", L"SARVIK_HOUR_FILE", L"SARVIK_ADMIN_FILE",
-                             L"SARVIK_POINTHANDLE", L"SARVIK_LABEL"})
+  for (const wchar_t* app : {L"SARVIK_CNT", L"SARVIK_NR", L"SARVIK_BISNR", L"SARVIK_STN", L"SARVIK_BKB", L"SARVIK_FEAT",
+                             L"SARVIK_ELEV", L"SARVIK_CONS", L"SARVIK_LINEHANDLE", L"SARVIK_ADMIN_DATE",
+                             L"SARVIK_HOUR_FILE", L"SARVIK_ADMIN_FILE", L"SARVIK_POINTHANDLE", L"SARVIK_LABEL"})
     acdbRegApp(app);
 }
 

@@ -17,7 +17,8 @@ TEST_P(MPunt, MakesASurveyPointWithItsXdata) {
   EXPECT_EQ(printed, L"");
   EXPECT_EQ(simhost::lastCall().delta, simhost::Counters{});
   EXPECT_EQ(simhost::lastCall().kind, simhost::ResultKind::Nil);
-  const std::wstring xdata = L" (-3 (\"SARVIK_PUNTEN\" (1000 . \"1.5000\") (1000 . \"101\") (1000 . \"BOOM\") (1000 . \"ST1\"))))";
+  const std::wstring xdata =
+      L" (-3 (\"SARVIK_PUNTEN\" (1000 . \"1.5000\") (1000 . \"101\") (1000 . \"BOOM\") (1000 . \"ST1\"))))";
   EXPECT_EQ(eval(L"(list (assoc 0 (setq e (entget (entlast) '(\"SARVIK_PUNTEN\")))) (assoc 8 e) (assoc 62 e) "
                  L"(assoc 10 e) (assoc -3 e))"),
             L"((0 . \"POINT\") (8 . \"PUNTEN\") (62 . 3) (10 10.5 20.25 1.5)" + xdata);
@@ -30,7 +31,8 @@ TEST_P(MPunt, MakesASurveyPointWithItsXdata) {
 
 TEST_P(MPunt, FirstFaultyOrMissingArgumentGetsItsMessageAndMakesNothing) {
   eval(L"(regapp \"SARVIK_PUNTEN\")");
-  const LispCase cases[] = {  // the arguments and the message
+  const LispCase cases[] = {
+      // the arguments and the message
       {L"", L"\nGeen argumenten.\n"},
       {L"1 \"x\" 3 '(0 0) \"c\" \"h\" \"s\" \"n\"", L"\n1 : string\n"},
       {L"\"L\" nil 3 '(0 0) \"c\" \"h\" \"s\" \"n\"", L"\n2 : string\n"},

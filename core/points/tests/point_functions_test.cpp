@@ -25,8 +25,8 @@ TEST_P(PointFunctions, FlagInUserI1) {
   EXPECT_EQ(eval(L"(set_sarvik_s 3)"), L"nil");
   EXPECT_EQ(eval(L"(get_sarvik_s)"), L"3");
   EXPECT_EQ(eval(L"(getvar \"USERI1\")"), L"3");
-  for (const wchar_t* bad : {L"(set_sarvik_s 2.5)", L"(set_sarvik_s \"7\")", L"(set_sarvik_s)",
-                             L"(set_sarvik_s 70000)"}) {
+  for (const wchar_t* bad :
+       {L"(set_sarvik_s 2.5)", L"(set_sarvik_s \"7\")", L"(set_sarvik_s)", L"(set_sarvik_s 70000)"}) {
     std::wstring printed;
     EXPECT_EQ(eval(bad, &printed), L"nil") << std::wstring(bad);
     EXPECT_EQ(printed, L"");

@@ -14,12 +14,12 @@ TEST_P(PolygonTests, PointInPolygon) {
   const LispCase cases[] = {
       {L"(PuntInPolygon '(5 5) '((0 0 0) (10 0 0) (10 10 0) (0 10 0) (0 0 0)))", kT},
       {L"(PuntInPolygon '(15 5) '((0 0 0) (10 0 0) (10 10 0) (0 10 0) (0 0 0)))", kNil},
-      {L"(PuntInPolygon '(5 5) '((0 0 0) (10 0 0) (10 10 0) (0 10 0)))", kT},        // closed without repeating
-      {L"(PuntInPolygon '(-1 5) '((0 0 0) (10 0 0) (10 10 0) (0 10 0)))", kNil},     // beyond the closing side
+      {L"(PuntInPolygon '(5 5) '((0 0 0) (10 0 0) (10 10 0) (0 10 0)))", kT},           // closed without repeating
+      {L"(PuntInPolygon '(-1 5) '((0 0 0) (10 0 0) (10 10 0) (0 10 0)))", kNil},        // beyond the closing side
       {L"(PuntInPolygon '(5 5) '((0 0 7) (10 0 -3) \"x\" 1 (10 10 2) (0 10 0)))", kT},  // heights and other items
-      {L"(PuntInPolygon '(7 7) '((0 0 0) (10 0 0) (10 10 0) (5 2 0) (0 10 0)))", kNil},  // in the notch
+      {L"(PuntInPolygon '(7 7) '((0 0 0) (10 0 0) (10 10 0) (5 2 0) (0 10 0)))", kNil}, // in the notch
       {L"(PuntInPolygon '(5 1) '((0 0 0) (10 0 0) (10 10 0) (5 2 0) (0 10 0)))", kT},
-      {L"(PuntInPolygon '(5 5) '((0 0) (10 0) (10 10) (0 10)))", kNil},  // 2D points are not vertices
+      {L"(PuntInPolygon '(5 5) '((0 0) (10 0) (10 10) (0 10)))", kNil}, // 2D points are not vertices
       {L"(PuntInPolygon '(5 5) '(1 2 3 4))", kNil},
   };
   for (const LispCase& c : cases) {
@@ -31,15 +31,15 @@ TEST_P(PolygonTests, PointInPolygon) {
 
 TEST_P(PolygonTests, PointOnPolyline) {
   const LispCase cases[] = {
-      {L"(PuntOnPolygon '(5 0 7) '((0 0 0) (10 0 0)))", kT},  // heights play no part
+      {L"(PuntOnPolygon '(5 0 7) '((0 0 0) (10 0 0)))", kT}, // heights play no part
       {L"(PuntOnPolygon '(5 0.5 0) '((0 0 0) (10 0 0)))", kNil},
-      {L"(PuntOnPolygon '(0 5 0) '((0 0 0) (10 0 0) (10 10 0) (0 10 0)))", kNil},  // no closing side
+      {L"(PuntOnPolygon '(0 5 0) '((0 0 0) (10 0 0) (10 10 0) (0 10 0)))", kNil}, // no closing side
       {L"(PuntOnPolygon '(10 5 0) '((0 0 0) (10 0 0) (10 10 0) (0 10 0)))", kT},
-      {L"(PuntOnPolygon '(10.0009 10 0) '((0 0 0) (10 0 0) (10 10 0) (0 10 0)))", kT},  // near a vertex
+      {L"(PuntOnPolygon '(10.0009 10 0) '((0 0 0) (10 0 0) (10 10 0) (0 10 0)))", kT}, // near a vertex
       {L"(PuntOnPolygon '(10.002 10 0) '((0 0 0) (10 0 0) (10 10 0) (0 10 0)))", kNil},
       {L"(PuntOnPolygon '(3 4 0) '((0 0 9) (6 8 -9)))", kT},
-      {L"(PuntOnPolygon '(12 0 0) '((0 0 0) (10 0 0)))", kNil},  // on the line, beyond the end
-      {L"(PuntOnPolygon '(0 0 0) '((0 0 0)))", kNil},            // fewer than two points
+      {L"(PuntOnPolygon '(12 0 0) '((0 0 0) (10 0 0)))", kNil}, // on the line, beyond the end
+      {L"(PuntOnPolygon '(0 0 0) '((0 0 0)))", kNil},           // fewer than two points
       {L"(PuntOnPolygon '(5 0 0) '((0 0 0) \"a\" (10 0 0)))", kT},
       {L"(PuntOnPolygon '(5 0 0) '((0 0) (10 0)))", kNil},
   };

@@ -22,7 +22,7 @@ const double kPi = 3.141592653589793;
 
 struct P2 {
   double x, y;
-  int flag = -1;  // the end flag of a flagged list, -1 where there is none
+  int flag = -1; // the end flag of a flagged list, -1 where there is none
 };
 
 // The items of a point list (and flags of a flagged one); the chain is released.
@@ -65,7 +65,7 @@ std::vector<P2> HalfCircle() {
 }
 
 class Readers : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     simhost::resetSession();
     before_ = simhost::counters();
@@ -78,19 +78,46 @@ class Readers : public ::testing::Test {
 };
 
 TEST_F(Readers, BulgeArcRecord) {
-  const double q = std::tan(kPi / 8);  // a quarter circle
+  const double q = std::tan(kPi / 8); // a quarter circle
   struct Case {
     double bulge;
     ads_point p, q;
     double cx, cy, radius, angle, arcLength, tangent, external, baseAngle;
   } cases[] = {
       {1, {0, 0, 0}, {10, 0, 0}, 5, 0, 5, kPi, 5 * kPi, 5 / std::cos(kPi / 2), 0, 0},
-      {q, {0, 0, 0}, {10, 0, 0}, 5, 5, 5 * std::sqrt(2.0), kPi / 2, 5 * std::sqrt(2.0) * kPi / 2,
-       5 * std::sqrt(2.0), 10 - 5 * std::sqrt(2.0), kPi / 4},
-      {-q, {0, 0, 0}, {10, 0, 0}, 5, -5, 5 * std::sqrt(2.0), kPi / 2, 5 * std::sqrt(2.0) * kPi / 2,
-       5 * std::sqrt(2.0), 10 - 5 * std::sqrt(2.0), kPi / 4},
-      {-q, {3, 4, 7}, {3, 14, 7}, 8, 9, 5 * std::sqrt(2.0), kPi / 2, 5 * std::sqrt(2.0) * kPi / 2,
-       5 * std::sqrt(2.0), 10 - 5 * std::sqrt(2.0), kPi / 4},
+      {q,
+       {0, 0, 0},
+       {10, 0, 0},
+       5,
+       5,
+       5 * std::sqrt(2.0),
+       kPi / 2,
+       5 * std::sqrt(2.0) * kPi / 2,
+       5 * std::sqrt(2.0),
+       10 - 5 * std::sqrt(2.0),
+       kPi / 4},
+      {-q,
+       {0, 0, 0},
+       {10, 0, 0},
+       5,
+       -5,
+       5 * std::sqrt(2.0),
+       kPi / 2,
+       5 * std::sqrt(2.0) * kPi / 2,
+       5 * std::sqrt(2.0),
+       10 - 5 * std::sqrt(2.0),
+       kPi / 4},
+      {-q,
+       {3, 4, 7},
+       {3, 14, 7},
+       8,
+       9,
+       5 * std::sqrt(2.0),
+       kPi / 2,
+       5 * std::sqrt(2.0) * kPi / 2,
+       5 * std::sqrt(2.0),
+       10 - 5 * std::sqrt(2.0),
+       kPi / 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("bulge " + std::to_string(c.bulge) + " from y " + std::to_string(c.p[1]));
@@ -104,7 +131,7 @@ TEST_F(Readers, BulgeArcRecord) {
     EXPECT_NEAR(arc.arcLength, c.arcLength, 1e-9);
     EXPECT_NEAR(arc.chord, 10, 1e-12);
     EXPECT_NEAR(arc.baseAngle, c.baseAngle, 1e-12);
-    if (std::fabs(c.bulge) != 1) {  // a half circle has no finite tangent
+    if (std::fabs(c.bulge) != 1) { // a half circle has no finite tangent
       EXPECT_NEAR(arc.tangent, c.tangent, 1e-9);
       EXPECT_NEAR(arc.external, c.external, 1e-9);
     }
@@ -160,10 +187,20 @@ TEST_F(Readers, VertexListsCarryBulgeAndChainage) {
     int flags;
     std::vector<ENTITY_VERTEX> want;
   } cases[] = {
-      {"straight LWPOLYLINE", false, {{0, 0}, {3, 4}, {3, 10}}, 0, {{0, 0, 0, 0, 0}, {3, 4, 0, 0, 5}, {3, 10, 0, 0, 11}}},
-      {"LWPOLYLINE with a half circle", false, {{0, 0, 0, 1}, {10, 0}, {10, 10, 0, 0.5}}, 1,
+      {"straight LWPOLYLINE",
+       false,
+       {{0, 0}, {3, 4}, {3, 10}},
+       0,
+       {{0, 0, 0, 0, 0}, {3, 4, 0, 0, 5}, {3, 10, 0, 0, 11}}},
+      {"LWPOLYLINE with a half circle",
+       false,
+       {{0, 0, 0, 1}, {10, 0}, {10, 10, 0, 0.5}},
+       1,
        {{0, 0, 0, 1, 0}, {10, 0, 0, 0, 5 * kPi}, {10, 10, 0, 0.5, 5 * kPi + 10}}},
-      {"3D POLYLINE, distances in space", true, {{0, 0, 0}, {3, 4, 12}, {3, 4, 0}}, 8,
+      {"3D POLYLINE, distances in space",
+       true,
+       {{0, 0, 0}, {3, 4, 12}, {3, 4, 0}},
+       8,
        {{0, 0, 0, 0, 0}, {3, 4, 12, 0, 13}, {3, 4, 0, 0, 25}}},
       {"2D POLYLINE with a half circle", true, {{0, 0, 0, -1}, {0, 10}}, 1, {{0, 0, 0, -1, 0}, {0, 10, 0, 0, 5 * kPi}}},
   };
@@ -172,7 +209,7 @@ TEST_F(Readers, VertexListsCarryBulgeAndChainage) {
     ASSERT_TRUE(c.heavy ? Polyline(c.vertices, c.flags) : LwPolyline(c.vertices, c.flags));
     ads_name name;
     Last(name);
-    SVK_ENTITY list = {{9, 9, 9, 9, 9}};  // emptied first
+    SVK_ENTITY list = {{9, 9, 9, 9, 9}}; // emptied first
     EXPECT_EQ(c.heavy ? ENTITY_ReadPolyline(name, list) : ENTITY_ReadLwPolyline(name, list), 1);
     ASSERT_EQ(list.size(), c.want.size());
     auto got = list.begin();
@@ -209,16 +246,17 @@ TEST_F(Readers, SegmentListsIgnoreBulges) {
   ASSERT_TRUE(Polyline({{0, 0, 1, 1}, {10, 0, 2}, {10, 10, 3}}, 9));
   Last(heavyClosed);
 
-  GRB_SEGMENT_LIST segments(2);  // the LWPOLYLINE reader empties the list
+  GRB_SEGMENT_LIST segments(2); // the LWPOLYLINE reader empties the list
   for (const auto* name : {&lwOpen, &lwClosed}) {
     EXPECT_EQ(MAIN_SegmentListLwPolyline(*name, segments), 1);
     EXPECT_EQ(Render(segments), L"(0 0 0)-(10 0 0) (10 0 0)-(10 10 0) ");
   }
   segments.clear();
   EXPECT_EQ(MAIN_SegmentListPolyline(heavyOpen, segments), 1);
-  EXPECT_EQ(MAIN_SegmentListPolyline(heavyClosed, segments), 1);  // appended
-  EXPECT_EQ(Render(segments), L"(0 0 1)-(10 0 2) (10 0 2)-(10 10 3) "
-                              L"(0 0 1)-(10 0 2) (10 0 2)-(10 10 3) (10 10 3)-(0 0 1) ");
+  EXPECT_EQ(MAIN_SegmentListPolyline(heavyClosed, segments), 1); // appended
+  EXPECT_EQ(Render(segments),
+            L"(0 0 1)-(10 0 2) (10 0 2)-(10 10 3) "
+            L"(0 0 1)-(10 0 2) (10 0 2)-(10 10 3) (10 10 3)-(0 0 1) ");
 }
 
 TEST_F(Readers, OneVertexGivesOnePointAndNoSegment) {
@@ -254,8 +292,10 @@ TEST_F(Readers, NameOfAnotherKindGivesNothing) {
     const char* what;
     const ads_name* name;
     bool heavy;
-  } cases[] = {{"LINE as LWPOLYLINE", &line, false}, {"LINE as POLYLINE", &line, true},
-               {"POLYLINE as LWPOLYLINE", &heavy, false}, {"LWPOLYLINE as POLYLINE", &lw, true},
+  } cases[] = {{"LINE as LWPOLYLINE", &line, false},
+               {"LINE as POLYLINE", &line, true},
+               {"POLYLINE as LWPOLYLINE", &heavy, false},
+               {"LWPOLYLINE as POLYLINE", &lw, true},
                {"VERTEX as POLYLINE", &vertex, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -282,9 +322,15 @@ TEST_F(Readers, BearingFromNorthRunsClockwise) {
   struct Case {
     ads_point to;
     double bearing;
-  } cases[] = {{{0, 0, 0}, 0},          {{0, 5, 0}, 0},           {{1, 1, 0}, kPi / 4},
-               {{3, 0, 0}, kPi / 2},    {{1, -1, 0}, 3 * kPi / 4}, {{0, -5, 0}, kPi},
-               {{-1, -1, 0}, 5 * kPi / 4}, {{-3, 0, 0}, 3 * kPi / 2}, {{-1, 1, 0}, 7 * kPi / 4}};
+  } cases[] = {{{0, 0, 0}, 0},
+               {{0, 5, 0}, 0},
+               {{1, 1, 0}, kPi / 4},
+               {{3, 0, 0}, kPi / 2},
+               {{1, -1, 0}, 3 * kPi / 4},
+               {{0, -5, 0}, kPi},
+               {{-1, -1, 0}, 5 * kPi / 4},
+               {{-3, 0, 0}, 3 * kPi / 2},
+               {{-1, 1, 0}, 7 * kPi / 4}};
   for (const Case& c : cases)
     EXPECT_NEAR(MAIN_BearingFromNorth(origin, c.to), c.bearing, 1e-15) << c.to[0] << " " << c.to[1];
 }

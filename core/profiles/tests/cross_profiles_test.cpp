@@ -10,7 +10,7 @@
 namespace {
 
 class CrossProfiles : public profiles_test::Profiles {
- protected:
+protected:
   void SetUp() override {
     Profiles::SetUp();
     acdbRegApp(L"TIMBRIX_DWARSPROFIEL");
@@ -70,7 +70,8 @@ class CrossProfiles : public profiles_test::Profiles {
       acedSSName(ss, i, ent);
       resbuf* data = acdbEntGet(ent);
       for (const resbuf* rb = data; rb; rb = rb->rbnext)
-        if (rb->restype == 10) out += (out.empty() ? L"" : L" ") + std::to_wstring(static_cast<int>(rb->resval.rpoint[0]));
+        if (rb->restype == 10)
+          out += (out.empty() ? L"" : L" ") + std::to_wstring(static_cast<int>(rb->resval.rpoint[0]));
       acutRelRb(data);
     }
     return out;
@@ -85,11 +86,11 @@ MAIN_PLUGIN_FORMS(CrossProfiles);
 
 TEST_P(CrossProfiles, SelectComparesNumbersAsText) {
   DwPoint(1, L"P", L"7");
-  DwPoint(2, L"P", L"07");     // not "7"
-  DwLp(3, L"P", L"7", L"8");   // the number of a DW_LP is its third attribute
+  DwPoint(2, L"P", L"07");   // not "7"
+  DwLp(3, L"P", L"7", L"8"); // the number of a DW_LP is its third attribute
   DwLp(4, L"P", L"x", L"7");
   DwPoint(5, L"Q", L"7");
-  DwPoint(6, L"p", L"7");      // names compare with case
+  DwPoint(6, L"p", L"7"); // names compare with case
   std::wstring printed;
   EXPECT_EQ(call(L"(sslength (select_ss_dw \"P\" \"7\"))", &printed), L"2");
   EXPECT_EQ(printed, L"");
@@ -120,8 +121,8 @@ TEST_P(CrossProfiles, SelectWithoutInsertsAndArguments) {
 }
 
 TEST_P(CrossProfiles, DeleteErasesAndAnswersTheMarkedPosition) {
-  DrawingEntity(1, 1, L"P", 3, true);  // sets the marker flag and records (1 1)
-  DrawingEntity(2, 2, L"P", 3);        // matching after it: records (2 2)
+  DrawingEntity(1, 1, L"P", 3, true); // sets the marker flag and records (1 1)
+  DrawingEntity(2, 2, L"P", 3);       // matching after it: records (2 2)
   DrawingEntity(5, 5, L"P", 4, true);
   DrawingEntity(6, 6, L"Q", 3);
   EXPECT_EQ(call(L"(del_ss_dw \"P\" 3)"), L"(2.0 2.0 0.0)");
@@ -133,7 +134,7 @@ TEST_P(CrossProfiles, DeleteErasesAndAnswersTheMarkedPosition) {
 TEST_P(CrossProfiles, DeleteWithoutARecordedPositionErasesNothing) {
   const struct {
     const wchar_t* label;
-    std::vector<bool> markers;  // per entity in order: (P 3) (P 3) (P 4)
+    std::vector<bool> markers; // per entity in order: (P 3) (P 3) (P 4)
     const wchar_t* result;
     int left;
   } cases[] = {
@@ -207,7 +208,7 @@ TEST_P(CrossProfiles, RenumberShiftsNumbersFromTheGivenOneOn) {
   DwPoint(1, L"P", L"5");
   DwPoint(2, L"P", L"4");
   DwLp(3, L"P", L"5", L"9");
-  DwLp(4, L"P", L"6", L"x");   // its number reads as 0
+  DwLp(4, L"P", L"6", L"x"); // its number reads as 0
   DwPoint(5, L"Q", L"6");
 
   std::wstring printed;
@@ -243,8 +244,9 @@ TEST_P(CrossProfiles, RenumberWithoutMarkersStillRenumbersTheInserts) {
   DwPoint(1, L"P", L"5");
   std::wstring printed;
   call(L"(hernummer_dw_profiel \"P\" 5 1)", &printed);
-  EXPECT_EQ(printed, L"\nRenumber profile drawings...\n\nRenumber profile markers...\nempty selection set\n"
-                     L"\nRenumber profiles ...\n");
+  EXPECT_EQ(printed,
+            L"\nRenumber profile drawings...\n\nRenumber profile markers...\nempty selection set\n"
+            L"\nRenumber profiles ...\n");
   EXPECT_EQ(Inserts()[0].values[1], L"6");
 }
 

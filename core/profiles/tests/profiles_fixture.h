@@ -18,7 +18,7 @@ struct Insert {
 };
 
 class Profiles : public MainPlugin {
- protected:
+protected:
   static void Make(resbuf* list) {
     ASSERT_EQ(acdbEntMake(list), RTNORM);
     acutRelRb(list);
@@ -29,8 +29,7 @@ class Profiles : public MainPlugin {
     Make(acutBuildList(RTDXF0, L"BLOCK", 2, name, 10, base, 70, 2, 0));
     for (size_t k = 0; k < tags.size(); ++k) {
       const ads_point at = {0, -1.0 * static_cast<double>(k), 0};
-      Make(acutBuildList(RTDXF0, L"ATTDEF", 10, at, 40, 0.5, 1, L"", 3, tags[k].c_str(), 2, tags[k].c_str(), 70, 0,
-                         0));
+      Make(acutBuildList(RTDXF0, L"ATTDEF", 10, at, 40, 0.5, 1, L"", 3, tags[k].c_str(), 2, tags[k].c_str(), 70, 0, 0));
     }
     Make(acutBuildList(RTDXF0, L"ENDBLK", 0));
   }
@@ -42,8 +41,8 @@ class Profiles : public MainPlugin {
     acdbRegApp(L"SARVIK_ELEV");
     acdbRegApp(L"SARVIK_FEAT");
     const ads_point at = {x, y, 7.5};
-    Make(elevation ? acutBuildList(RTDXF0, L"POINT", 8, layer, 10, at, -3, 1001, L"SARVIK_ELEV", 1000, elevation,
-                                   1001, L"SARVIK_FEAT", 1000, L"BOOM", 0)
+    Make(elevation ? acutBuildList(RTDXF0, L"POINT", 8, layer, 10, at, -3, 1001, L"SARVIK_ELEV", 1000, elevation, 1001,
+                                   L"SARVIK_FEAT", 1000, L"BOOM", 0)
                    : acutBuildList(RTDXF0, L"POINT", 8, layer, 10, at, 0));
   }
   // Binds the LISP symbol `symbol` to a set of every POINT.
@@ -62,7 +61,8 @@ class Profiles : public MainPlugin {
       resbuf* data = acdbEntGet(name);
       for (const resbuf* rb = data; rb; rb = rb->rbnext) {
         if (rb->restype == 2) insert.block = rb->resval.rstring;
-        if (rb->restype == 10) insert.x = rb->resval.rpoint[0], insert.y = rb->resval.rpoint[1], insert.z = rb->resval.rpoint[2];
+        if (rb->restype == 10)
+          insert.x = rb->resval.rpoint[0], insert.y = rb->resval.rpoint[1], insert.z = rb->resval.rpoint[2];
       }
       acutRelRb(data);
       ads_name at = {name[0], name[1]}, next;

@@ -36,13 +36,11 @@ TEST(AxisFoot, FeetChainagesAndOffsets) {
     bool found;
     double fx, fy, chainage, offset;
   } cases[] = {
-      {4, 3, true, 4, 0, 104, 3},          // the exact perpendicular foot
-      {4, -3, true, 4, 0, 104, 3},
-      {13, 4, true, 10, 0, 110, 5},        // beyond the last vertex: that vertex
-      {-3, -4, true, 0, 0, 100, 5},        // before the first vertex
-      {0, 0, true, 0, 0, 100, 0},
-      {7.25, 0, true, 7.25, 0, 107.25, 0}, // on the axis
-      {5, 9999, false, 0, 0, 0, 0},        // not nearer than 9999
+      {4, 3, true, 4, 0, 104, 3},                                                // the exact perpendicular foot
+      {4, -3, true, 4, 0, 104, 3},          {13, 4, true, 10, 0, 110, 5},        // beyond the last vertex: that vertex
+      {-3, -4, true, 0, 0, 100, 5},                                              // before the first vertex
+      {0, 0, true, 0, 0, 100, 0},           {7.25, 0, true, 7.25, 0, 107.25, 0}, // on the axis
+      {5, 9999, false, 0, 0, 0, 0},                                              // not nearer than 9999
       {5, 9998.5, true, 5, 0, 105, 9998.5},
   };
   for (const auto& c : cases) {
@@ -88,7 +86,7 @@ TEST(AxisFoot, VerticesWithoutChainageContinueFromTheVertexBefore) {
 }
 
 class Projection : public profiles_test::Profiles {
- protected:
+protected:
   void TearDown() override {
     simhost::breakAtPoll(0);
     Profiles::TearDown();
@@ -138,29 +136,29 @@ TEST_P(Projection, TheWorkedExample) {
 TEST_P(Projection, SidesTypesOffsetsAndElevationTexts) {
   const struct {
     double x, y;
-    const wchar_t* elevation;  // null: the point has no SARVIK_ELEV xdata
+    const wchar_t* elevation; // null: the point has no SARVIK_ELEV xdata
     const wchar_t* offset;
     int side, type;
-    int attribute;             // 4 to 8: the attribute that gets the text; 0: nothing inserted
+    int attribute; // 4 to 8: the attribute that gets the text; 0: nothing inserted
     const wchar_t* text;
   } cases[] = {
-      {4, 3, L"12.34", L"3.0", 0, 1, 0, nullptr},  // 3 is not greater than 3
+      {4, 3, L"12.34", L"3.0", 0, 1, 0, nullptr}, // 3 is not greater than 3
       {4, 3, L"12.34", L"3.5", 0, 1, 5, L"12.34"},
       {4, 3, L"12.34", L"0.0", 0, 4, 8, L"12.34"},
       {4, 3, L"", L"0.0", 0, 1, 5, L"-999"},
       {4, 3, nullptr, L"0.0", 0, 1, 5, L"-999"},
-      {4, 3, L"12.34", L"0.0", 1, 2, 6, L"12.34"},  // left of the axis direction: side 1
+      {4, 3, L"12.34", L"0.0", 1, 2, 6, L"12.34"}, // left of the axis direction: side 1
       {4, -3, L"12.34", L"0.0", 1, 2, 0, nullptr},
       {4, -3, L"12.34", L"0.0", 2, 3, 7, L"12.34"},
       {4, 3, L"12.34", L"0.0", 1, 5, 6, L"W_12.34"},
       {4, 3, L"12.34", L"0.0", 1, 6, 7, L"W_12.34"},
       {4, -3, L"12.34", L"0.0", 2, 7, 6, L"G_12.34"},
       {4, -3, L"12.34", L"0.0", 2, 8, 7, L"G_12.34"},
-      {4, 3, L"12.34", L"0.0", 1, 1, 0, nullptr},   // pairs not in the table
+      {4, 3, L"12.34", L"0.0", 1, 1, 0, nullptr}, // pairs not in the table
       {4, 3, L"12.34", L"0.0", 0, 2, 0, nullptr},
-      {4, 3, L"12.34", L"0.0", 3, 2, 0, nullptr},   // any other side matches no point
-      {4, 0, L"12.34", L"0.0", 1, 2, 0, nullptr},   // on the axis line: side 0
-      {13, 4, L"12.34", L"0.0", 1, 2, 0, nullptr},  // the foot is the last vertex: side 0
+      {4, 3, L"12.34", L"0.0", 3, 2, 0, nullptr},  // any other side matches no point
+      {4, 0, L"12.34", L"0.0", 1, 2, 0, nullptr},  // on the axis line: side 0
+      {13, 4, L"12.34", L"0.0", 1, 2, 0, nullptr}, // the foot is the last vertex: side 0
       {13, 4, L"12.34", L"0.0", 0, 1, 5, L"12.34"},
   };
   for (const auto& c : cases) {
@@ -175,7 +173,8 @@ TEST_P(Projection, SidesTypesOffsetsAndElevationTexts) {
       continue;
     }
     ASSERT_EQ(inserts.size(), 1u) << label;
-    std::vector<std::wstring> expected = {L"LP1", c.x > 10 ? L"110.0000" : L"104.0000", L"PUNTEN", L"", L"", L"", L"", L""};
+    std::vector<std::wstring> expected = {L"LP1", c.x > 10 ? L"110.0000" : L"104.0000", L"PUNTEN", L"", L"", L"", L"",
+                                          L""};
     expected[static_cast<size_t>(c.attribute - 1)] = c.text;
     EXPECT_EQ(inserts[0].values, expected) << label;
   }
@@ -198,7 +197,8 @@ TEST_P(Projection, ArgumentMessages) {
   const std::wstring axis = kAxis;
   const std::pair<std::wstring, std::wstring> cases[] = {
       {L"(projecteer_punten)", L"\nGeen argumenten toegekend !"},
-      {L"(projecteer_punten nil 0.0 0 \"LP1\" 1 " + axis + L")", L"\nFOUT : MAIN.ARX : eerste argument : SSET = selectieset !"},
+      {L"(projecteer_punten nil 0.0 0 \"LP1\" 1 " + axis + L")",
+       L"\nFOUT : MAIN.ARX : eerste argument : SSET = selectieset !"},
       {L"(projecteer_punten pts 0 0 \"LP1\" 1 " + axis + L")", L"\nFOUT : MAIN.ARX : tweede argument : REAL !"},
       {L"(projecteer_punten pts 0.0 0.0 \"LP1\" 1 " + axis + L")", L"\nFOUT : MAIN.ARX : derde argument : INT !"},
       {L"(projecteer_punten pts 0.0 0 1.5 1 " + axis + L")", L"\nFOUT : MAIN.ARX : vierde argument : STRING !"},

@@ -15,8 +15,7 @@ using namespace simhost;
 namespace {
 
 // The application names of the drawing's APPID table, in table order (from its file text).
-std::vector<std::wstring> ApplicationNames()
-{
+std::vector<std::wstring> ApplicationNames() {
   std::string text;
   EXPECT_TRUE(drawingText(0, text));
   std::istringstream in(text);
@@ -38,8 +37,7 @@ std::vector<std::wstring> ApplicationNames()
   return names;
 }
 
-int64_t MakeEntity(const wchar_t* type)
-{
+int64_t MakeEntity(const wchar_t* type) {
   const double a[3] = {0, 0, 0}, b[3] = {1, 1, 0};
   resbuf* list = std::wstring(type) == L"CIRCLE" ? acutBuildList(RTDXF0, type, 10, a, 40, 1.0, 0)
                                                  : acutBuildList(RTDXF0, type, 10, a, 11, b, 0);
@@ -50,16 +48,14 @@ int64_t MakeEntity(const wchar_t* type)
   return e[0];
 }
 
-void Pick(int64_t id)
-{
+void Pick(int64_t id) {
   ads_name e;
   makeEntityName(id, e);
   const double at[3] = {0.5, 0.5, 0};
   answerPick(e, at);
 }
 
-std::vector<std::wstring> Prompts(size_t from)
-{
+std::vector<std::wstring> Prompts(size_t from) {
   std::vector<std::wstring> out;
   for (const Event& e : events(from))
     if (e.kind == EventKind::Prompt) out.push_back(e.text);
@@ -71,15 +67,14 @@ std::vector<std::wstring> Prompts(size_t from)
 class Registration : public MainPlugin {};
 MAIN_PLUGIN_FORMS(Registration);
 
-TEST_P(Registration, EachFunctionRegistersItsNamesInOrder)
-{
+TEST_P(Registration, EachFunctionRegistersItsNamesInOrder) {
   const struct {
     const wchar_t* call;
     std::vector<std::wstring> names;
   } cases[] = {
       {L"(reg_dtm)",
-       {L"TIMBRIX_DTM", L"TIMBRIX_DTM_PUNTEN", L"TIMBRIX_BREAKLINE", L"TIMBRIX_BREAKLINE_POINTS",
-        L"TIMBRIX_BORDERLINE", L"TIMBRIX_BORDERLINE_POINTS", L"TIMBRIX_DTM_SCHIJF"}},
+       {L"TIMBRIX_DTM", L"TIMBRIX_DTM_PUNTEN", L"TIMBRIX_BREAKLINE", L"TIMBRIX_BREAKLINE_POINTS", L"TIMBRIX_BORDERLINE",
+        L"TIMBRIX_BORDERLINE_POINTS", L"TIMBRIX_DTM_SCHIJF"}},
       {L"(reg_cad 1 \"ignored\")", {L"SARVIK_PUNTEN", L"TIMBRIX_LIJNEN", L"TIMBRIX_PLANNEN", L"TIMBRIX_TRANSFORM"}},
       {L"(reg_prof)", {L"TIMBRIX_LENGTEPROFIEL", L"TIMBRIX_LP", L"TIMBRIX_DWARSPROFIEL", L"TIMBRIX_DP"}},
       {L"(reg_riool)", {L"TIMBRIX_RIOOL_LP", L"TIMBRIX_RIOOL_DP", L"TIMBRIX_RIOOL_TABEL"}},
@@ -88,7 +83,7 @@ TEST_P(Registration, EachFunctionRegistersItsNamesInOrder)
     SCOPED_TRACE(narrow(c.call));
     resetSession(true);
     ASSERT_NE(app = loadApplication(pluginPath(GetParam()), GetParam()), 0);
-    std::vector<std::wstring> expected = ApplicationNames();  // the drawing's own first
+    std::vector<std::wstring> expected = ApplicationNames(); // the drawing's own first
     expected.insert(expected.end(), c.names.begin(), c.names.end());
     EXPECT_EQ(callNil(c.call), L"");
     EXPECT_EQ(ApplicationNames(), expected);
@@ -98,23 +93,25 @@ TEST_P(Registration, EachFunctionRegistersItsNamesInOrder)
   }
 }
 
-TEST_P(Registration, SelEntiteitAsksUntilAnEntityOfTheTypeIsPicked)
-{
+TEST_P(Registration, SelEntiteitAsksUntilAnEntityOfTheTypeIsPicked) {
   const int64_t line = MakeEntity(L"LINE");
   const int64_t circle = MakeEntity(L"CIRCLE");
   const std::wstring circleName = eval(L"(entlast)");
-  eval(L"(setq l (entnext))");  // the first entity: the line
+  eval(L"(setq l (entnext))"); // the first entity: the line
   ASSERT_NE(eval(L"l"), circleName);
   const std::wstring select = L"\nSelect line please.\n";
   const struct {
     const char* what;
-    std::vector<int> answers;  // entity id, 0 nothing picked, -1 Enter, -2 Esc
+    std::vector<int> answers; // entity id, 0 nothing picked, -1 Enter, -2 Esc
     std::wstring printed;
     bool picksLine;
   } cases[] = {
       {"a line at once", {int(line)}, L"", true},
       {"a circle first", {int(circle), int(line)}, select, true},
-      {"nothing picked, then Enter", {0, -1, int(line)}, L"\nWrong user input\n" + select + L"\nWrong user input\n" + select, true},
+      {"nothing picked, then Enter",
+       {0, -1, int(line)},
+       L"\nWrong user input\n" + select + L"\nWrong user input\n" + select,
+       true},
       {"circle, nothing, line", {int(circle), 0, int(line)}, select + L"\nWrong user input\n" + select, true},
       {"Esc", {-2}, L"\nUser break\n", false},
       {"circle, then Esc", {int(circle), -2}, select + L"\nUser break\n", false},
@@ -141,8 +138,7 @@ TEST_P(Registration, SelEntiteitAsksUntilAnEntityOfTheTypeIsPicked)
   EXPECT_EQ(call(L"(sel_entiteit \"Circle\" \"\")"), circleName);
 }
 
-TEST_P(Registration, SelEntiteitEndsAtOnceOnBadArgumentsEmptyTypeOrBreak)
-{
+TEST_P(Registration, SelEntiteitEndsAtOnceOnBadArgumentsEmptyTypeOrBreak) {
   const size_t mark = eventCount();
   for (const wchar_t* source : {L"(sel_entiteit)", L"(sel_entiteit \"LINE\")", L"(sel_entiteit 1 \"p\")",
                                 L"(sel_entiteit \"LINE\" 2)", L"(sel_entiteit nil \"p\")"})
@@ -161,20 +157,24 @@ TEST_P(Registration, SelEntiteitEndsAtOnceOnBadArgumentsEmptyTypeOrBreak)
   EXPECT_TRUE(Prompts(mark).empty());
 }
 
-TEST_P(Registration, AutocadVersionTellsGenerationFifteenFromTheRest)
-{
-  EXPECT_EQ(call(L"(autocad_version)"), L"14");  // simhost's own ACADVER
-  const LispCase cases[] = {{L"15.0", L"15"},  {L"15.06s (LMS Tech)", L"15"}, {L"15", L"15"},
-                            {L"16.2s", L"14"}, {L"20.1s (LMS Tech)", L"14"}, {L"24.0 simhost", L"14"},
-                            {L"1", L"14"},     {L"", L"14"},                  {L"R15", L"14"}};
+TEST_P(Registration, AutocadVersionTellsGenerationFifteenFromTheRest) {
+  EXPECT_EQ(call(L"(autocad_version)"), L"14"); // simhost's own ACADVER
+  const LispCase cases[] = {{L"15.0", L"15"},
+                            {L"15.06s (LMS Tech)", L"15"},
+                            {L"15", L"15"},
+                            {L"16.2s", L"14"},
+                            {L"20.1s (LMS Tech)", L"14"},
+                            {L"24.0 simhost", L"14"},
+                            {L"1", L"14"},
+                            {L"", L"14"},
+                            {L"R15", L"14"}};
   for (const LispCase& c : cases) {
     ASSERT_TRUE(setStringVariable(L"ACADVER", c.source));
     EXPECT_EQ(call(L"(autocad_version 1 2)"), c.expected) << narrow(c.source);
   }
 }
 
-TEST_P(Registration, MarkersMakeOnePointWithTheHandleCode)
-{
+TEST_P(Registration, MarkersMakeOnePointWithTheHandleCode) {
   eval(L"(reg_dtm)");
   const struct {
     const wchar_t* function;
@@ -191,14 +191,13 @@ TEST_P(Registration, MarkersMakeOnePointWithTheHandleCode)
                                L"\" (1000 . \"1A2\"))))");
     // A 2D position lies at height 0.
     EXPECT_EQ(callNil(L"(" + f + L" \"B2\" \"x\" 5 '(1.0 2.0) \"FF\")"), L"");
-    EXPECT_EQ(eval(query), L"((0 . \"POINT\") (8 . \"B2\") (62 . 5) (10 1.0 2.0 0.0) (-3 (\"" + app +
-                               L"\" (1000 . \"FF\"))))");
+    EXPECT_EQ(eval(query),
+              L"((0 . \"POINT\") (8 . \"B2\") (62 . 5) (10 1.0 2.0 0.0) (-3 (\"" + app + L"\" (1000 . \"FF\"))))");
   }
   EXPECT_EQ(entities(activeDatabase()).size(), 4u);
 }
 
-TEST_P(Registration, MarkerArgumentMessagesAndRefusedPoints)
-{
+TEST_P(Registration, MarkerArgumentMessagesAndRefusedPoints) {
   eval(L"(reg_dtm)");
   const LispCase cases[] = {
       {L"", L"\nGeen argumenten.\n"},
@@ -228,8 +227,7 @@ TEST_P(Registration, MarkerArgumentMessagesAndRefusedPoints)
 }
 
 // The handlers' own status, which stays inside the plug-in: called here directly.
-TEST(RegistrationStatus, HandlersAnswerTheirStatus)
-{
+TEST(RegistrationStatus, HandlersAnswerTheirStatus) {
   resetSession(true);
   acdbRegApp(L"TIMBRIX_BREAKLINE_POINTS");
   const double at[3] = {1, 2, 3};

@@ -72,7 +72,7 @@ TEST_F(Registry, LanguageIsDutchOnlyForExactlyDU) {
   const struct {
     const char* value;
     int language;
-  } cases[] = {{"DU", MAIN_LANGUAGE_DUTCH}, {"du", MAIN_LANGUAGE_ENGLISH}, {"NL", MAIN_LANGUAGE_ENGLISH},
+  } cases[] = {{"DU", MAIN_LANGUAGE_DUTCH},    {"du", MAIN_LANGUAGE_ENGLISH},  {"NL", MAIN_LANGUAGE_ENGLISH},
                {"DU ", MAIN_LANGUAGE_ENGLISH}, {" DU", MAIN_LANGUAGE_ENGLISH}, {"", MAIN_LANGUAGE_ENGLISH}};
   for (const auto& c : cases) {
     seed(std::string("[HKEY_LOCAL_MACHINE\\Software\\Sarvik bvba\\Sarvik]\r\n\"language\"=\"") + c.value + "\"\r\n");
@@ -118,7 +118,7 @@ TEST_F(Registry, ReadsTheValueBytesAsTextUpToTheBuffer) {
       {L"inner terminator", RTNORM, L"ab"},
       {L"dword", RTNORM, L"DU"},
       {L"empty", RTNORM, L""},
-      {L"full unterminated", RTERROR, L""},  // 1024 characters leave no room for the terminator
+      {L"full unterminated", RTERROR, L""}, // 1024 characters leave no room for the terminator
       {L"seeded", RTNORM, L"Gent \"centrum\""},
       {L"absent", RTERROR, L""},
   };
@@ -179,7 +179,7 @@ TEST(Dates, DayNumbersOfDdMmYy) {
       {L"01/01/00", 730486},
       {L"01-01-01", 730486 + 365},
       {L"01/01/05", 730486 + 5 * 365 + 1},
-      {L"29/02/19", 730486 + 19 * 365 + 4 + 31 + 28},  // February has 29 days in every year
+      {L"29/02/19", 730486 + 19 * 365 + 4 + 31 + 28}, // February has 29 days in every year
       {L"15.06.19", 730486 + 19 * 365 + 4 + 31 + 29 + 31 + 30 + 31 + 14},
       {L"31/12/99", 730486 + 99 * 365 + 24 + 365},
       {L"31/04/19", -1},
@@ -229,7 +229,7 @@ TEST(Dates, TodayAndTheCreationTimeFromTheHost) {
   EXPECT_EQ(std::wstring(created).size(), 8u);
   EXPECT_EQ(std::wstring(created), julian.substr(0, 8)) << narrow(julian);
 
-  simhost::resetSession(false);  // no drawing: no creation time
+  simhost::resetSession(false); // no drawing: no creation time
   MAIN_CreationDate(created);
   EXPECT_EQ(std::wstring(created), L"");
   simhost::resetSession(true);

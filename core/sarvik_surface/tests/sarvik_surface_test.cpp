@@ -19,49 +19,40 @@ using namespace simhost;
 namespace {
 
 using Pt = std::array<double, 3>;
-using Tri = std::array<Pt, 3>;  // corners 10, 11, 12
+using Tri = std::array<Pt, 3>; // corners 10, 11, 12
 
-bool Near(const Pt& a, const Pt& b)
-{
+bool Near(const Pt& a, const Pt& b) {
   return std::fabs(a[0] - b[0]) < 1e-9 && std::fabs(a[1] - b[1]) < 1e-9 && std::fabs(a[2] - b[2]) < 1e-9;
 }
 
-bool SameTriangle(const Tri& a, const Tri& b)
-{
-  return Near(a[0], b[0]) && Near(a[1], b[1]) && Near(a[2], b[2]);
-}
+bool SameTriangle(const Tri& a, const Tri& b) { return Near(a[0], b[0]) && Near(a[1], b[1]) && Near(a[2], b[2]); }
 
 // The same triangle up to a rotation of its corners (orientation kept).
-bool SameRotated(const Tri& a, const Tri& b)
-{
+bool SameRotated(const Tri& a, const Tri& b) {
   for (int r = 0; r < 3; ++r)
     if (SameTriangle(a, Tri{b[r], b[(r + 1) % 3], b[(r + 2) % 3]})) return true;
   return false;
 }
 
 // Both lists hold the same triangles up to rotation, in any order.
-::testing::AssertionResult SameTriangles(const std::vector<Tri>& a, std::vector<Tri> b)
-{
-  if (a.size() != b.size())
-    return ::testing::AssertionFailure() << a.size() << " triangles against " << b.size();
+::testing::AssertionResult SameTriangles(const std::vector<Tri>& a, std::vector<Tri> b) {
+  if (a.size() != b.size()) return ::testing::AssertionFailure() << a.size() << " triangles against " << b.size();
   for (const Tri& t : a) {
     size_t k = 0;
     while (k < b.size() && !SameRotated(t, b[k])) ++k;
     if (k == b.size())
-      return ::testing::AssertionFailure() << "no match for (" << t[0][0] << " " << t[0][1] << ") (" << t[1][0]
-                                           << " " << t[1][1] << ") (" << t[2][0] << " " << t[2][1] << ")";
+      return ::testing::AssertionFailure() << "no match for (" << t[0][0] << " " << t[0][1] << ") (" << t[1][0] << " "
+                                           << t[1][1] << ") (" << t[2][0] << " " << t[2][1] << ")";
     b.erase(b.begin() + (long)k);
   }
   return ::testing::AssertionSuccess();
 }
 
-double PlanArea(const Tri& t)
-{
+double PlanArea(const Tri& t) {
   return std::fabs((t[1][0] - t[0][0]) * (t[2][1] - t[0][1]) - (t[1][1] - t[0][1]) * (t[2][0] - t[0][0])) / 2;
 }
 
-double TotalArea(const std::vector<Tri>& tris)
-{
+double TotalArea(const std::vector<Tri>& tris) {
   double sum = 0;
   for (const Tri& t : tris) sum += PlanArea(t);
   return sum;
@@ -71,21 +62,18 @@ double TotalArea(const std::vector<Tri>& tris)
 
 class SarvikSurface : public MainPlugin {
 protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     MainPlugin::SetUp();
     acdbRegApp(L"TIMBRIX_DTM");
   }
 
   // A 3DFACE on `layer`, with TIMBRIX_DTM `surface` unless that is empty; g13 defaults to g12.
-  static void Face(const std::wstring& layer, const Tri& t, const std::wstring& surface, const Pt* g13 = nullptr)
-  {
-    resbuf* list = surface.empty()
-                       ? acutBuildList(RTDXF0, L"3DFACE", 8, layer.c_str(), 10, t[0].data(), 11, t[1].data(), 12,
-                                       t[2].data(), 13, g13 ? g13->data() : t[2].data(), 0)
-                       : acutBuildList(RTDXF0, L"3DFACE", 8, layer.c_str(), 10, t[0].data(), 11, t[1].data(), 12,
-                                       t[2].data(), 13, g13 ? g13->data() : t[2].data(), -3, 1001, L"TIMBRIX_DTM",
-                                       1000, surface.c_str(), 0);
+  static void Face(const std::wstring& layer, const Tri& t, const std::wstring& surface, const Pt* g13 = nullptr) {
+    resbuf* list = surface.empty() ? acutBuildList(RTDXF0, L"3DFACE", 8, layer.c_str(), 10, t[0].data(), 11,
+                                                   t[1].data(), 12, t[2].data(), 13, g13 ? g13->data() : t[2].data(), 0)
+                                   : acutBuildList(RTDXF0, L"3DFACE", 8, layer.c_str(), 10, t[0].data(), 11,
+                                                   t[1].data(), 12, t[2].data(), 13, g13 ? g13->data() : t[2].data(),
+                                                   -3, 1001, L"TIMBRIX_DTM", 1000, surface.c_str(), 0);
     ASSERT_EQ(acdbEntMake(list), RTNORM);
     acutRelRb(list);
   }
@@ -93,8 +81,7 @@ protected:
   // The 3DFACEs on a layer in creation order, as corners 10, 11, 12; `surfaces`
   // gets their TIMBRIX_DTM strings and `fourth` their group 13.
   static std::vector<Tri> Faces(const std::wstring& layer, std::vector<std::wstring>* surfaces = nullptr,
-                                std::vector<Pt>* fourth = nullptr)
-  {
+                                std::vector<Pt>* fourth = nullptr) {
     std::vector<Tri> out;
     resbuf* apps = acutBuildList(RTSTR, L"TIMBRIX_DTM", 0);
     for (const EntityInfo& info : entities(activeDatabase())) {
@@ -120,21 +107,20 @@ protected:
     return out;
   }
 
-  CallRecord Call(const std::wstring& source)
-  {
+  CallRecord Call(const std::wstring& source) {
     callNil(source);
     return lastCall();
   }
 };
 MAIN_PLUGIN_FORMS(SarvikSurface);
 
-TEST_P(SarvikSurface, ArgumentMessagesChangeNothing)
-{
+TEST_P(SarvikSurface, ArgumentMessagesChangeNothing) {
   const Tri t{Pt{0, 0, 0}, Pt{10, 0, 0}, Pt{0, 10, 0}};
   Face(L"S", t, L"S");
   const LispCase cases[] = {
       {L"(sarvik_surface)", L"\nFOUT : MAIN.ARX : geen argumenten toegekend !"},
-      {L"(sarvik_surface 1 2 \"S\" nil nil)", L"\nFOUT : MAIN.ARX : eerste argument is geen real (= maximum lengte zijde) !"},
+      {L"(sarvik_surface 1 2 \"S\" nil nil)",
+       L"\nFOUT : MAIN.ARX : eerste argument is geen real (= maximum lengte zijde) !"},
       {L"(sarvik_surface 1.0)", L"\nFOUT : MAIN.ARX : tweede argument is geen integer (= taal) !"},
       {L"(sarvik_surface 1.0 2.0 \"S\" nil nil)", L"\nFOUT : MAIN.ARX : tweede argument is geen integer (= taal) !"},
       {L"(sarvik_surface 1.0 2)", L"\nFOUT : MAIN.ARX : derde argument is geen string (= surface naam) !"},
@@ -149,8 +135,7 @@ TEST_P(SarvikSurface, ArgumentMessagesChangeNothing)
   EXPECT_TRUE(SameTriangles(Faces(L"S"), {t}));
 }
 
-TEST_P(SarvikSurface, TextsPerLanguageAndTheTotalOfSegmentsGiven)
-{
+TEST_P(SarvikSurface, TextsPerLanguageAndTheTotalOfSegmentsGiven) {
   Face(L"S", {Pt{0, 0, 0}, Pt{10, 0, 0}, Pt{0, 10, 0}}, L"S");
   const std::wstring breaklines = L" '(((20 20 0) (30 30 0)) ((20 0 0) (30 0 0))) nil)";
   const struct {
@@ -164,8 +149,7 @@ TEST_P(SarvikSurface, TextsPerLanguageAndTheTotalOfSegmentsGiven)
       {4, L"\n\n\n"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Call(L"(sarvik_surface 100.0 " + std::to_wstring(c.language) + L" \"S\"" + breaklines).printed,
-              c.printed)
+    EXPECT_EQ(Call(L"(sarvik_surface 100.0 " + std::to_wstring(c.language) + L" \"S\"" + breaklines).printed, c.printed)
         << c.language;
   // nil, a missing fourth argument, a list without segments: only the trim and a total of 0.
   for (const wchar_t* rest : {L"nil nil", L"", L"nil", L"'() nil"})
@@ -173,16 +157,16 @@ TEST_P(SarvikSurface, TextsPerLanguageAndTheTotalOfSegmentsGiven)
               L"\nTotal breakline segments : 0\n")
         << narrow(rest);
   // Only sub-lists of two 3D points make segments: a flat list, a lone point, 2D points are passed over.
-  EXPECT_EQ(Call(L"(sarvik_surface 100.0 2 \"S\" '((1 1 0) (2 2 0) ((3 3 0)) ((4 4) (5 5)) \"x\" ((6 6 0) (7 7 0) (8 8 0))) nil)")
+  EXPECT_EQ(Call(L"(sarvik_surface 100.0 2 \"S\" '((1 1 0) (2 2 0) ((3 3 0)) ((4 4) (5 5)) \"x\" ((6 6 0) (7 7 0) (8 8 "
+                 L"0))) nil)")
                 .printed,
             L"\nImporting breaklines...\n\n\nComputing breaklines...\n\n\nTotal breakline segments : 1\n");
   EXPECT_EQ(Faces(L"S").size(), 1u);
 }
 
-TEST_P(SarvikSurface, SplitRulesOnOneFace)
-{
+TEST_P(SarvikSurface, SplitRulesOnOneFace) {
   const Pt a{0, 0, 1}, b{10, 0, 2}, c{0, 10, 3};  // the right angle at corner 10
-  const Pt d{0, 0, 1}, e{10, 0, 2}, f{10, 10, 3};  // the right angle at corner 11
+  const Pt d{0, 0, 1}, e{10, 0, 2}, f{10, 10, 3}; // the right angle at corner 11
   const struct {
     const char* rule;
     Tri face;
@@ -192,15 +176,25 @@ TEST_P(SarvikSurface, SplitRulesOnOneFace)
       {"end 10", {a, b, c}, L"((0 0 0) (10 10 10))", {{a, b, Pt{5, 5, 5}}, {a, Pt{5, 5, 5}, c}}},
       {"end 11", {a, b, c}, L"((10 0 0) (-10 10 20))", {{Pt{0, 5, 10}, b, c}, {a, b, Pt{0, 5, 10}}}},
       {"end 12", {a, b, c}, L"((10 -10 4) (0 10 0))", {{a, Pt{5, 0, 2}, c}, {Pt{5, 0, 2}, b, c}}},
-      {"corner 10, equal diagonals", {a, b, c}, L"((6 -2 0) (-2 6 8))",
+      {"corner 10, equal diagonals",
+       {a, b, c},
+       L"((6 -2 0) (-2 6 8))",
        {{a, Pt{4, 0, 2}, Pt{0, 4, 6}}, {Pt{0, 4, 6}, b, c}, {Pt{4, 0, 2}, b, Pt{0, 4, 6}}}},
-      {"corner 10, Q-P11 longer", {a, b, c}, L"((-1 5 0) (2 -1 6))",
+      {"corner 10, Q-P11 longer",
+       {a, b, c},
+       L"((-1 5 0) (2 -1 6))",
        {{a, Pt{1.5, 0, 5}, Pt{0, 3, 2}}, {Pt{1.5, 0, 5}, b, c}, {Pt{1.5, 0, 5}, c, Pt{0, 3, 2}}}},
-      {"corner 11, equal diagonals", {d, e, f}, L"((7 -1 0) (11 3 4))",
+      {"corner 11, equal diagonals",
+       {d, e, f},
+       L"((7 -1 0) (11 3 4))",
        {{e, Pt{10, 2, 3}, Pt{8, 0, 1}}, {Pt{10, 2, 3}, f, d}, {Pt{8, 0, 1}, Pt{10, 2, 3}, d}}},
-      {"corner 11, Q-P10 longer", {d, e, f}, L"((2 -7 0) (12 10.5 10))",
+      {"corner 11, Q-P10 longer",
+       {d, e, f},
+       L"((2 -7 0) (12 10.5 10))",
        {{e, Pt{10, 7, 8}, Pt{6, 0, 4}}, {Pt{6, 0, 4}, f, d}, {Pt{10, 7, 8}, f, Pt{6, 0, 4}}}},
-      {"corner 12", {a, b, c}, L"((-1 7 0) (9 2 10))",
+      {"corner 12",
+       {a, b, c},
+       L"((-1 7 0) (9 2 10))",
        {{c, Pt{0, 6.5, 1}, Pt{7, 3, 8}}, {Pt{7, 3, 8}, a, b}, {Pt{0, 6.5, 1}, a, Pt{7, 3, 8}}}},
       {"along an edge", {a, b, c}, L"((0 0 0) (10 0 0))", {{a, b, c}}},
       {"ending inside", {a, b, c}, L"((2 2 0) (20 2 0))", {{a, b, c}}},
@@ -224,8 +218,7 @@ TEST_P(SarvikSurface, SplitRulesOnOneFace)
   }
 }
 
-TEST_P(SarvikSurface, AgreesWithAdsfuncGivenTheBreaklineUpFront)
-{
+TEST_P(SarvikSurface, AgreesWithAdsfuncGivenTheBreaklineUpFront) {
   std::mt19937 rng(17);
   std::uniform_real_distribution<double> xy(0.5, 49.5), z(10, 20);
   const double corners[4][2] = {{0, 0}, {50, 0}, {50, 50}, {0, 50}};
@@ -256,8 +249,7 @@ TEST_P(SarvikSurface, AgreesWithAdsfuncGivenTheBreaklineUpFront)
   }
 }
 
-TEST_P(SarvikSurface, LaterSegmentsSplitFacesOfEarlierOnesAndAreaIsKept)
-{
+TEST_P(SarvikSurface, LaterSegmentsSplitFacesOfEarlierOnesAndAreaIsKept) {
   // Two faces of a square, and two crossing segments given in order.
   Face(L"S", {Pt{0, 0, 0}, Pt{10, 0, 0}, Pt{0, 10, 0}}, L"S");
   Face(L"S", {Pt{10, 0, 0}, Pt{10, 10, 0}, Pt{0, 10, 0}}, L"S");
@@ -277,13 +269,12 @@ TEST_P(SarvikSurface, LaterSegmentsSplitFacesOfEarlierOnesAndAreaIsKept)
     }
 }
 
-TEST_P(SarvikSurface, SurfaceIsFoundByLayerAloneAndNamesAreNotWildcards)
-{
+TEST_P(SarvikSurface, SurfaceIsFoundByLayerAloneAndNamesAreNotWildcards) {
   const Tri t{Pt{0, 0, 0}, Pt{10, 0, 0}, Pt{0, 10, 0}};
   const Pt other13{3, 3, 3};
-  Face(L"DTM.1", t, L"");                    // on the layer, no xdata
-  Face(L"DTM.1", t, L"ANDER", &other13);    // on the layer, xdata of another name, a fourth corner of its own
-  Face(L"DTM-1", t, L"DTM.1");               // the name's xdata on another layer
+  Face(L"DTM.1", t, L"");                // on the layer, no xdata
+  Face(L"DTM.1", t, L"ANDER", &other13); // on the layer, xdata of another name, a fourth corner of its own
+  Face(L"DTM-1", t, L"DTM.1");           // the name's xdata on another layer
   Face(L"DTMX1", t, L"DTMX1");
   Call(L"(sarvik_surface 1000.0 2 \"DTM.1\" '(((0 0 0) (10 10 0))) nil)");
   std::vector<std::wstring> surfaces;
@@ -302,8 +293,7 @@ TEST_P(SarvikSurface, SurfaceIsFoundByLayerAloneAndNamesAreNotWildcards)
   EXPECT_EQ(acutWcMatch(L"DTM.1", MAIN_EscapeWildcards(L"DTM.1").c_str()), RTNORM);
 }
 
-TEST_P(SarvikSurface, TrimByBoundaryOrBySideLength)
-{
+TEST_P(SarvikSurface, TrimByBoundaryOrBySideLength) {
   // Sides 3, 4 and 5, one face at the origin and one far away.
   const Tri near{Pt{0, 0, 0}, Pt{3, 0, 0}, Pt{0, 4, 0}};
   const Tri far{Pt{100, 100, 0}, Pt{103, 100, 0}, Pt{100, 104, 0}};
@@ -312,12 +302,12 @@ TEST_P(SarvikSurface, TrimByBoundaryOrBySideLength)
     const wchar_t* boundary;
     std::vector<Tri> kept;
   } cases[] = {
-      {L"5.0", L"nil", {near, far}},  // a side equal to the maximum passes
+      {L"5.0", L"nil", {near, far}}, // a side equal to the maximum passes
       {L"4.999", L"nil", {}},
       {L"-1.0", L"nil", {}},
-      {L"0.0", L"'(1 \"x\")", {}},    // a boundary without points counts as none
-      {L"0.0", L"'((-1 -1 0) (5 -1 0) (5 5 0) (-1 5 0))", {near}},  // no side trim with a boundary
-      {L"0.0", L"'((0.9 1 0) (1.2 1 0) (1.2 1.5 0) (0.9 1.5 0))", {near}},  // the centroid (1, 1.33) inside
+      {L"0.0", L"'(1 \"x\")", {}},                                         // a boundary without points counts as none
+      {L"0.0", L"'((-1 -1 0) (5 -1 0) (5 5 0) (-1 5 0))", {near}},         // no side trim with a boundary
+      {L"0.0", L"'((0.9 1 0) (1.2 1 0) (1.2 1.5 0) (0.9 1.5 0))", {near}}, // the centroid (1, 1.33) inside
       {L"1000.0", L"'((1.5 1 0) (2 1 0) (2 2 0) (1.5 2 0))", {}},
   };
   int k = 0;
@@ -337,14 +327,13 @@ TEST_P(SarvikSurface, TrimByBoundaryOrBySideLength)
 
   const POLYGON_VERTEX square[] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
   const double p1[3] = {0, 0, 0}, p2[3] = {3, 0, 0}, p3[3] = {0, 3, 0};
-  EXPECT_EQ(MAIN_CentroidOutsidePolygon(square, 4, p1, p2, p3), 0);  // centroid (1, 1)
+  EXPECT_EQ(MAIN_CentroidOutsidePolygon(square, 4, p1, p2, p3), 0); // centroid (1, 1)
   const double q1[3] = {6, 0, 0};
-  EXPECT_EQ(MAIN_CentroidOutsidePolygon(square, 4, q1, p2, p3), 1);  // centroid (3, 1)
+  EXPECT_EQ(MAIN_CentroidOutsidePolygon(square, 4, q1, p2, p3), 1); // centroid (3, 1)
   EXPECT_EQ(MAIN_CentroidOutsidePolygon(square, 0, p1, p2, p3), 1);
 }
 
-TEST_P(SarvikSurface, RefusedFacesKeepTheSurfaceWhole)
-{
+TEST_P(SarvikSurface, RefusedFacesKeepTheSurfaceWhole) {
   const Tri left{Pt{0, 0, 0}, Pt{10, 0, 0}, Pt{0, 10, 0}};
   const Tri right{Pt{10, 0, 0}, Pt{10, 10, 0}, Pt{0, 10, 0}};
   const std::wstring segment = L"'(((-1 2 5) (11 3 5))) nil)";
@@ -373,8 +362,7 @@ TEST_P(SarvikSurface, RefusedFacesKeepTheSurfaceWhole)
   EXPECT_TRUE(SameTriangles(Faces(L"S"), {left, right}));
 }
 
-TEST_P(SarvikSurface, SelectionFailuresEndTheWorkOnThatSelection)
-{
+TEST_P(SarvikSurface, SelectionFailuresEndTheWorkOnThatSelection) {
   Face(L"S", {Pt{0, 0, 0}, Pt{10, 0, 0}, Pt{0, 10, 0}}, L"S");
   Face(L"S", {Pt{10, 0, 0}, Pt{10, 10, 0}, Pt{0, 10, 0}}, L"S");
   // The fence selection fails: that segment has no effect, the trim runs.

@@ -92,8 +92,10 @@ protected:
   }
   static void setLanguage(const char* value) {
     simhost::deleteRegistryKey(simreg::LocalMachine, MAIN_INSTALLATION_KEY);
-    ASSERT_TRUE(simhost::seedRegistry(std::string("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Sarvik bvba\\Sarvik]\r\n"
-                                                  "\"language\"=\"") + value + "\"\r\n"));
+    ASSERT_TRUE(
+        simhost::seedRegistry(std::string("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Sarvik bvba\\Sarvik]\r\n"
+                                          "\"language\"=\"") +
+                              value + "\"\r\n"));
   }
   // A 3DFACE with its surface name (none when empty) and colour (none when 0).
   static void face(const double a[3], const double b[3], const double c[3], const wchar_t* surface, int colour) {
@@ -141,7 +143,7 @@ TEST_P(Slices, OneSectionPerSurfaceAcrossInterleavedFaces) {
 
   const struct {
     double x0, y0, x1, y1;
-    const wchar_t* base;  // as the host notes the base point of the second prompt
+    const wchar_t* base; // as the host notes the base point of the second prompt
     const wchar_t* expected;
   } cases[] = {
       // From outside: each section begins at the first edge crossing.
@@ -167,8 +169,8 @@ TEST_P(Slices, OneSectionPerSurfaceAcrossInterleavedFaces) {
     answer(c.x1, c.y1);
     size_t mark = 0;
     EXPECT_EQ(command(L"slice_surface", &mark), L"");
-    EXPECT_EQ(prompts(mark), (std::vector<std::wstring>{L"\nSelect first point: ",
-                                                        L"\nSelect second point:  [base " + std::wstring(c.base) + L"]"}));
+    EXPECT_EQ(prompts(mark), (std::vector<std::wstring>{L"\nSelect first point: ", L"\nSelect second point:  [base " +
+                                                                                       std::wstring(c.base) + L"]"}));
     std::vector<Section> made = sections();
     made.erase(made.begin(), made.begin() + static_cast<long>(before));
     EXPECT_EQ(show(made), c.expected) << c.x0 << " " << c.y0;
@@ -185,8 +187,7 @@ TEST_P(Slices, ACornerSharedByFourFacesGivesOneVertex) {
   answer(-5, 5);
   answer(15, 5);
   EXPECT_EQ(command(L"slice_surface"), L"");
-  EXPECT_EQ(show(sections()),
-            L"[SNEDE 3: (0.0000 5.0000 10.0000) (5.0000 5.0000 12.0000) (10.0000 5.0000 10.0000)]");
+  EXPECT_EQ(show(sections()), L"[SNEDE 3: (0.0000 5.0000 10.0000) (5.0000 5.0000 12.0000) (10.0000 5.0000 10.0000)]");
 }
 
 TEST_P(Slices, AFaceWithoutNameOrColourTakesThoseOfTheFaceReadBefore) {
@@ -194,8 +195,7 @@ TEST_P(Slices, AFaceWithoutNameOrColourTakesThoseOfTheFaceReadBefore) {
   answer(-5, 5);
   answer(15, 5);
   EXPECT_EQ(command(L"slice_surface"), L"");
-  EXPECT_EQ(show(sections()),
-            L"[SNEDE 2: (0.0000 5.0000 10.0000) (5.0000 5.0000 10.0000) (10.0000 5.0000 10.0000)]");
+  EXPECT_EQ(show(sections()), L"[SNEDE 2: (0.0000 5.0000 10.0000) (5.0000 5.0000 10.0000) (10.0000 5.0000 10.0000)]");
 }
 
 TEST_P(Slices, NothingMetDrawsNothing) {
@@ -224,18 +224,20 @@ TEST_P(Slices, MultipleSectionsAcrossTheRangeLine) {
   square(-20, -20, 30, 30, L"A", 6, level);
   answer(0, 5);
   answer(10, 5);
-  simhost::answerReal(0.0);   // refused
-  simhost::answerReal(-1.0);  // refused
+  simhost::answerReal(0.0);  // refused
+  simhost::answerReal(-1.0); // refused
   simhost::answerReal(4.0);
-  simhost::answerNone();      // refused
+  simhost::answerNone(); // refused
   simhost::answerReal(5.0);
   size_t mark = 0;
-  EXPECT_EQ(command(L"slice_surface_multiple", &mark),
-            L"\nPlease enter valid distance.\nPlease enter valid distance.\nPlease enter valid distance.\nProcessing...\n");
-  EXPECT_EQ(prompts(mark), (std::vector<std::wstring>{
-                               L"\nSelect start point slice range: ", L"\nSelect end point slice range:  [base (0.0 5.0 0.0)]",
-                               L"\nEnter slice width (m): ", L"\nEnter slice width (m): ", L"\nEnter slice width (m): ",
-                               L"\nEnter slice increment (m): ", L"\nEnter slice increment (m): "}));
+  EXPECT_EQ(
+      command(L"slice_surface_multiple", &mark),
+      L"\nPlease enter valid distance.\nPlease enter valid distance.\nPlease enter valid distance.\nProcessing...\n");
+  EXPECT_EQ(prompts(mark),
+            (std::vector<std::wstring>{
+                L"\nSelect start point slice range: ", L"\nSelect end point slice range:  [base (0.0 5.0 0.0)]",
+                L"\nEnter slice width (m): ", L"\nEnter slice width (m): ", L"\nEnter slice width (m): ",
+                L"\nEnter slice increment (m): ", L"\nEnter slice increment (m): "}));
   // Stations 0, 5 and 10, each from the left of the range direction to the right.
   EXPECT_EQ(show(sections()),
             L"[SNEDE 6: (0.0000 7.0000 10.0000) (0.0000 3.0000 10.0000)]"
@@ -253,7 +255,8 @@ TEST_P(Slices, MultipleSectionsAcrossTheRangeLine) {
   simhost::answerReal(3.0);
   command(L"slice_surface_multiple");
   std::wstring stations;
-  for (const Section& s : sections()) stations += std::to_wstring(static_cast<int>(std::lround(s.vertices[0][0]))) + L" ";
+  for (const Section& s : sections())
+    stations += std::to_wstring(static_cast<int>(std::lround(s.vertices[0][0]))) + L" ";
   EXPECT_EQ(stations, L"0 3 6 9 12 ");
 }
 
@@ -296,11 +299,33 @@ TEST_P(Slices, InvalidPointsAreAskedAgainAndACancelEndsTheCommand) {
     size_t prompts;
   } cases[] = {
       {"first point", [] { simhost::answerCancel(); }, L"slice_surface", 1},
-      {"second point", [] { answer(-5, 5); simhost::answerCancel(); }, L"slice_surface", 2},
-      {"range end", [] { answer(-5, 5); simhost::answerCancel(); }, L"slice_surface_multiple", 2},
-      {"width", [] { answer(-5, 5); answer(15, 5); simhost::answerReal(0.0); simhost::answerCancel(); },
+      {"second point",
+       [] {
+         answer(-5, 5);
+         simhost::answerCancel();
+       },
+       L"slice_surface", 2},
+      {"range end",
+       [] {
+         answer(-5, 5);
+         simhost::answerCancel();
+       },
+       L"slice_surface_multiple", 2},
+      {"width",
+       [] {
+         answer(-5, 5);
+         answer(15, 5);
+         simhost::answerReal(0.0);
+         simhost::answerCancel();
+       },
        L"slice_surface_multiple", 4},
-      {"increment", [] { answer(-5, 5); answer(15, 5); simhost::answerReal(2.0); simhost::answerCancel(); },
+      {"increment",
+       [] {
+         answer(-5, 5);
+         answer(15, 5);
+         simhost::answerReal(2.0);
+         simhost::answerCancel();
+       },
        L"slice_surface_multiple", 4},
       {"no answers", [] {}, L"slice_surface_multiple", 1},
   };
@@ -322,11 +347,11 @@ TEST_P(Slices, DutchPromptsWithTheInstallationLanguageDU) {
   simhost::answerReal(1.0);
   size_t mark = 0;
   EXPECT_EQ(command(L"slice_surface_multiple", &mark), L"\nOngeldige afstand, probeer opnieuw.\nBerekenen...\n");
-  EXPECT_EQ(prompts(mark), (std::vector<std::wstring>{L"\nSelecteer startpunt terreinsnede reeks: ",
-                                                      L"\nSelecteer eindpunt terreinsnede reeks:  [base (0.0 0.0 0.0)]",
-                                                      L"\nGeef breedte terreinsnedes (m): ",
-                                                      L"\nGeef breedte terreinsnedes (m): ",
-                                                      L"\nGeef terreinsnede interval (m): "}));
+  EXPECT_EQ(prompts(mark),
+            (std::vector<std::wstring>{L"\nSelecteer startpunt terreinsnede reeks: ",
+                                       L"\nSelecteer eindpunt terreinsnede reeks:  [base (0.0 0.0 0.0)]",
+                                       L"\nGeef breedte terreinsnedes (m): ", L"\nGeef breedte terreinsnedes (m): ",
+                                       L"\nGeef terreinsnede interval (m): "}));
   simhost::answerNone();
   answer(0, 0);
   answer(1, 1);
@@ -344,7 +369,7 @@ TEST_P(Slices, DutchPromptsWithTheInstallationLanguageDU) {
 }
 
 TEST(SliceGeometry, PointsInsideFacesAndPlaneHeights) {
-  SLICE_FACE face = {{0, 0, 0}, {0, 10, 10}, {10, 10, 20}, L"A", 1};  // clockwise; z = x + y
+  SLICE_FACE face = {{0, 0, 0}, {0, 10, 10}, {10, 10, 20}, L"A", 1}; // clockwise; z = x + y
   const struct {
     double x, y;
     int inside;

@@ -19,8 +19,7 @@ namespace {
 
 using Pt = std::array<double, 3>;
 
-void SetLanguage(const char* value)
-{
+void SetLanguage(const char* value) {
   std::wstring error;
   ASSERT_TRUE(seedRegistry(std::string("Windows Registry Editor Version 5.00\r\n\r\n"
                                        "[HKEY_LOCAL_MACHINE\\Software\\Sarvik bvba\\Sarvik]\r\n\"language\"=\"") +
@@ -30,8 +29,7 @@ void SetLanguage(const char* value)
 }
 
 // A 3DFACE (with TIMBRIX_DTM `surface` unless empty); answers its entity id.
-int64_t Face(const Pt& a, const Pt& b, const Pt& c, const Pt& d, const std::wstring& surface)
-{
+int64_t Face(const Pt& a, const Pt& b, const Pt& c, const Pt& d, const std::wstring& surface) {
   resbuf* list = surface.empty()
                      ? acutBuildList(RTDXF0, L"3DFACE", 10, a.data(), 11, b.data(), 12, c.data(), 13, d.data(), 0)
                      : acutBuildList(RTDXF0, L"3DFACE", 10, a.data(), 11, b.data(), 12, c.data(), 13, d.data(), -3,
@@ -43,8 +41,7 @@ int64_t Face(const Pt& a, const Pt& b, const Pt& c, const Pt& d, const std::wstr
   return e[0];
 }
 
-int64_t Line(const Pt& a, const Pt& b)
-{
+int64_t Line(const Pt& a, const Pt& b) {
   resbuf* list = acutBuildList(RTDXF0, L"LINE", 10, a.data(), 11, b.data(), 0);
   EXPECT_EQ(acdbEntMake(list), RTNORM);
   acutRelRb(list);
@@ -53,8 +50,7 @@ int64_t Line(const Pt& a, const Pt& b)
   return e[0];
 }
 
-void Pick(int64_t id)
-{
+void Pick(int64_t id) {
   ads_name e;
   makeEntityName(id, e);
   const double at[3] = {1, 1, 0};
@@ -65,8 +61,7 @@ void Pick(int64_t id)
 
 class SurfaceQueries : public MainPlugin {
 protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     MainPlugin::SetUp();
     SetLanguage("EN");
     acdbRegApp(L"TIMBRIX_DTM");
@@ -74,9 +69,8 @@ protected:
 };
 MAIN_PLUGIN_FORMS(SurfaceQueries);
 
-TEST_P(SurfaceQueries, UitersteFacettenGivesThePlanBoxOfCorners10To12)
-{
-  Face({1, 2, 50}, {4, 3, -7}, {2, 8, 0}, {-100, -100, 0}, L"S");  // the fourth corner does not count
+TEST_P(SurfaceQueries, UitersteFacettenGivesThePlanBoxOfCorners10To12) {
+  Face({1, 2, 50}, {4, 3, -7}, {2, 8, 0}, {-100, -100, 0}, L"S"); // the fourth corner does not count
   Face({3, 1.5, 0}, {5, 2, 0}, {4, 4, 0}, {4, 4, 0}, L"");
   EXPECT_EQ(call(L"(uiterste_facetten (ssget \"X\"))"), L"(1.0 5.0 1.5 8.0)");
   // A LINE adds its two end points.
@@ -87,13 +81,12 @@ TEST_P(SurfaceQueries, UitersteFacettenGivesThePlanBoxOfCorners10To12)
       {L"(uiterste_facetten)", L"\nGeen argumenten toegekend !"},
       {L"(uiterste_facetten 5)", L"\nFOUT : MAIN.ARX : argument : selectieset !"},
       {L"(uiterste_facetten (entlast))", L"\nFOUT : MAIN.ARX : argument : selectieset !"},
-      {L"(uiterste_facetten (ssadd))", L""},  // no entity: nothing to start from
+      {L"(uiterste_facetten (ssadd))", L""}, // no entity: nothing to start from
   };
   for (const LispCase& c : failures) EXPECT_EQ(callNil(c.source), c.expected) << narrow(c.source);
 }
 
-TEST_P(SurfaceQueries, UitersteFacettenFailures)
-{
+TEST_P(SurfaceQueries, UitersteFacettenFailures) {
   Face({1, 2, 0}, {4, 3, 0}, {2, 8, 0}, {2, 8, 0}, L"S");
   const int64_t second = Face({1, 2, 0}, {4, 3, 0}, {2, 8, 0}, {2, 8, 0}, L"S");
   eval(L"(setq ss (ssget \"X\"))");
@@ -103,11 +96,13 @@ TEST_P(SurfaceQueries, UitersteFacettenFailures)
     const wchar_t* printed;
   } cases[] = {
       {"set name", [] { failSSNameAt(1); }, L"\nFout opgetreden bij acedSSName"},
-      {"data list", [&] {
+      {"data list",
+       [&] {
          ads_name e;
          makeEntityName(second, e);
          failEntGetFor(e);
-       }, L"\nFout opgetreden bij acdbEntGet"},
+       },
+       L"\nFout opgetreden bij acdbEntGet"},
       {"user break", [] { breakAtPoll(1); }, L"\nUser break"},
   };
   for (const auto& c : cases) {
@@ -121,12 +116,11 @@ TEST_P(SurfaceQueries, UitersteFacettenFailures)
   EXPECT_EQ(call(L"(uiterste_facetten ss)"), L"(1.0 4.0 2.0 8.0)");
 }
 
-TEST_P(SurfaceQueries, GetSurfaceLimitsOfThePickedSurfaceWithAllSurfaceFaces)
-{
-  const int64_t a = Face({0, 0, 10}, {10, 0, 11}, {0, 10, 14.5}, {0, 10, 14.5}, L"A");  // corner 12 the highest
+TEST_P(SurfaceQueries, GetSurfaceLimitsOfThePickedSurfaceWithAllSurfaceFaces) {
+  const int64_t a = Face({0, 0, 10}, {10, 0, 11}, {0, 10, 14.5}, {0, 10, 14.5}, L"A"); // corner 12 the highest
   Face({10, 0, 11}, {10, 12, 9.5}, {0, 10, 12}, {0, 10, 12}, L"A");
-  Face({100, 100, 50}, {110, 100, 60}, {100, 110, 1}, {100, 110, 1}, L"a");  // another surface: the name has case
-  Face({-50, -50, 0}, {-40, -50, 0}, {-50, -40, 0}, {-50, -40, 0}, L"");      // no TIMBRIX_DTM: not in the set
+  Face({100, 100, 50}, {110, 100, 60}, {100, 110, 1}, {100, 110, 1}, L"a"); // another surface: the name has case
+  Face({-50, -50, 0}, {-40, -50, 0}, {-50, -40, 0}, {-50, -40, 0}, L"");    // no TIMBRIX_DTM: not in the set
   Pick(a);
   std::wstring printed;
   EXPECT_EQ(call(L"(setq r (get_surface_limits 1 2))", &printed).rfind(L"(\"A\" <Selection set: ", 0), 0u);
@@ -135,8 +129,7 @@ TEST_P(SurfaceQueries, GetSurfaceLimitsOfThePickedSurfaceWithAllSurfaceFaces)
   EXPECT_EQ(eval(L"(sslength (cadr r))"), L"3");
 }
 
-TEST_P(SurfaceQueries, PicksUntilAFaceOfANamedSurface)
-{
+TEST_P(SurfaceQueries, PicksUntilAFaceOfANamedSurface) {
   const int64_t face = Face({0, 0, 1}, {10, 0, 2}, {0, 10, 3}, {0, 10, 3}, L"S");
   const int64_t bare = Face({20, 0, 1}, {30, 0, 2}, {20, 10, 3}, {20, 10, 3}, L"");
   const int64_t line = Line({0, 0, 0}, {5, 5, 0});
@@ -144,14 +137,16 @@ TEST_P(SurfaceQueries, PicksUntilAFaceOfANamedSurface)
   const std::wstring canceled = L"\nFunction canceled.";
   const struct {
     const char* what;
-    std::vector<int64_t> answers;  // entity ids; 0 nothing picked, -1 Enter, -2 Esc
+    std::vector<int64_t> answers; // entity ids; 0 nothing picked, -1 Enter, -2 Esc
     std::wstring printed;
     bool found;
   } cases[] = {
       {"a face at once", {face}, L"\nSelected surface: S ", true},
       {"a line first", {line, face}, notAFace + L"\nSelected surface: S ", true},
-      {"nothing, then Enter", {0, -1, face}, L"\nWrong user input\n" + notAFace + L"\nWrong user input\n" + notAFace +
-                                                 L"\nSelected surface: S ", true},
+      {"nothing, then Enter",
+       {0, -1, face},
+       L"\nWrong user input\n" + notAFace + L"\nWrong user input\n" + notAFace + L"\nSelected surface: S ",
+       true},
       {"Esc", {-2}, L"\nUser break\n" + canceled, false},
       {"a line, then Esc", {line, -2}, notAFace + L"\nUser break\n" + canceled, false},
       {"a face of no surface", {bare}, L"\nThe selected 3DFACE does not belong to a named surface." + canceled, false},
@@ -185,8 +180,7 @@ TEST_P(SurfaceQueries, PicksUntilAFaceOfANamedSurface)
   breakAtPoll(0);
 }
 
-TEST_P(SurfaceQueries, GetSurfaceLimitsFailuresReleaseTheSelection)
-{
+TEST_P(SurfaceQueries, GetSurfaceLimitsFailuresReleaseTheSelection) {
   const int64_t face = Face({0, 0, 1}, {10, 0, 2}, {0, 10, 3}, {0, 10, 3}, L"S");
   const int64_t second = Face({10, 0, 2}, {10, 10, 1}, {0, 10, 3}, {0, 10, 3}, L"S");
   const struct {
@@ -196,11 +190,13 @@ TEST_P(SurfaceQueries, GetSurfaceLimitsFailuresReleaseTheSelection)
   } cases[] = {
       {"the selection fails", [] { failNextSSGet(RTERROR); }, L""},
       {"a face cannot be named", [] { failSSNameAt(1); }, L"\nFout opgetreden bij ads_ssname\n"},
-      {"a face cannot be read", [&] {
+      {"a face cannot be read",
+       [&] {
          ads_name e;
          makeEntityName(second, e);
          failEntGetFor(e);
-       }, L"\nFout opgetreden bij ads_entget"},
+       },
+       L"\nFout opgetreden bij ads_entget"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -214,8 +210,7 @@ TEST_P(SurfaceQueries, GetSurfaceLimitsFailuresReleaseTheSelection)
   EXPECT_EQ(call(L"(cdr (cdr (get_surface_limits)))"), L"(0.0 10.0 0.0 10.0 1.0 3.0)");
 }
 
-TEST_P(SurfaceQueries, DutchTexts)
-{
+TEST_P(SurfaceQueries, DutchTexts) {
   SetLanguage("DU");
   const int64_t face = Face({0, 0, 1}, {10, 0, 2}, {0, 10, 3}, {0, 10, 3}, L"S");
   const int64_t bare = Face({20, 0, 1}, {30, 0, 2}, {20, 10, 3}, {20, 10, 3}, L"");
@@ -235,8 +230,7 @@ TEST_P(SurfaceQueries, DutchTexts)
 }
 
 // The extents of one face, called here directly.
-TEST(SurfaceExtents, FaceExtentsReadsCorners10To12)
-{
+TEST(SurfaceExtents, FaceExtentsReadsCorners10To12) {
   resetSession(true);
   const int64_t id = Face({1, 5, 3}, {-2, 7, 9}, {4, 6, -1}, {100, 100, 100}, L"");
   ads_name face;

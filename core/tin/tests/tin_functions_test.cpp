@@ -54,7 +54,7 @@ double Sum(const std::vector<double>& v, size_t from, size_t step) {
 }
 
 class TinFunctions : public MainPlugin {
- protected:
+protected:
   // Evaluates LISP; a failure of the evaluator fails the test.
   std::wstring Eval(const std::wstring& source) {
     const std::wstring value = simhost::evalLisp(source);
@@ -102,8 +102,8 @@ class TinFunctions : public MainPlugin {
   }
   // The number of live 3DFACEs in the drawing, and those on `layer` with xdata `app`.
   int FaceCount(const wchar_t* layer = nullptr, const wchar_t* app = nullptr) {
-    resbuf* filter = layer ? acutBuildList(RTDXF0, L"3DFACE", 8, layer, -3, 1001, app, 0)
-                           : acutBuildList(RTDXF0, L"3DFACE", 0);
+    resbuf* filter =
+        layer ? acutBuildList(RTDXF0, L"3DFACE", 8, layer, -3, 1001, app, 0) : acutBuildList(RTDXF0, L"3DFACE", 0);
     ads_name ss;
     const int status = simhost::ssGet(L"X", nullptr, nullptr, filter, ss, true);
     acutRelRb(filter);
@@ -292,7 +292,7 @@ TEST_P(TinFunctions, OnlyTheAreaInSpaceAndTheClipReleaseTheirSet) {
 double Plane(double x, double y) { return 1 + 0.1 * x + 0.2 * y; }
 
 class TinSurface : public TinFunctions {
- protected:
+protected:
   void SetUp() override {
     TinFunctions::SetUp();
     for (int i = 0; i < 4; ++i)
@@ -324,7 +324,7 @@ class TinSurface : public TinFunctions {
       cy += (a.y + b.y) * cross;
     }
     area_ = twice / 2;
-    volume_ = area_ * Plane(cx / (3 * twice), cy / (3 * twice));  // z is linear: mean over the area
+    volume_ = area_ * Plane(cx / (3 * twice), cy / (3 * twice)); // z is linear: mean over the area
   }
 
   std::wstring polygon_, breaklines_, flat_;

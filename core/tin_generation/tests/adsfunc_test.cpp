@@ -27,24 +27,21 @@ using namespace simhost;
 struct Face {
   std::wstring layer;
   Pt g10, g11, g12, g13;
-  std::wstring surface;  // the TIMBRIX_DTM string
+  std::wstring surface; // the TIMBRIX_DTM string
 };
 
 class Adsfunc : public MainPlugin {
 protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     MainPlugin::SetUp();
     acdbRegApp(L"TIMBRIX_DTM");
   }
-  void TearDown() override
-  {
+  void TearDown() override {
     if (haveSet) acedSSFree(ss);
     MainPlugin::TearDown();
   }
 
-  static void Point(double x, double y, double z)
-  {
+  static void Point(double x, double y, double z) {
     const double p[3] = {x, y, z};
     resbuf* list = acutBuildList(RTDXF0, L"POINT", 10, p, 0);
     ASSERT_EQ(acdbEntMake(list), RTNORM);
@@ -52,8 +49,7 @@ protected:
   }
 
   // Selects every entity made so far into the LISP symbol SS.
-  void SelectAll()
-  {
+  void SelectAll() {
     if (haveSet) acedSSFree(ss);
     ASSERT_EQ(acedSSGet(L"X", nullptr, nullptr, nullptr, ss), RTNORM);
     haveSet = true;
@@ -65,14 +61,12 @@ protected:
   }
 
   // Runs one call and checks that it gives nil and leaves no host resource behind.
-  CallRecord Call(const std::wstring& source)
-  {
+  CallRecord Call(const std::wstring& source) {
     callNil(source);
     return lastCall();
   }
 
-  static std::vector<Face> Faces()
-  {
+  static std::vector<Face> Faces() {
     std::vector<Face> out;
     resbuf* apps = acutBuildList(RTSTR, L"TIMBRIX_DTM", 0);
     ads_name e, next;
@@ -100,8 +94,7 @@ protected:
   }
 
   // The faces as triangles A, B, C (groups 12, 11, 10).
-  static std::vector<Tri> Triangles()
-  {
+  static std::vector<Tri> Triangles() {
     std::vector<Tri> out;
     for (const Face& f : Faces()) out.push_back({f.g12, f.g11, f.g10});
     return out;
@@ -111,8 +104,7 @@ protected:
   bool haveSet = false;
 };
 
-TEST_P(Adsfunc, ArgumentMessages)
-{
+TEST_P(Adsfunc, ArgumentMessages) {
   Point(0, 0, 0);
   SelectAll();
   const LispCase cases[] = {
@@ -131,8 +123,7 @@ TEST_P(Adsfunc, ArgumentMessages)
   EXPECT_TRUE(Faces().empty());
 }
 
-TEST_P(Adsfunc, WritesTheDelaunayFacesOfThePointsWithoutTheFrame)
-{
+TEST_P(Adsfunc, WritesTheDelaunayFacesOfThePointsWithoutTheFrame) {
   std::mt19937 rng(99);
   std::uniform_real_distribution<double> xy(0, 50), z(10, 20);
   std::vector<Pt> pts;
@@ -152,7 +143,7 @@ TEST_P(Adsfunc, WritesTheDelaunayFacesOfThePointsWithoutTheFrame)
   for (const Pt& c : FrameCorners(pts)) all.push_back(c);
   std::set<Key> expected;
   for (const Key& k : DelaunayOracle(all))
-    if (k[2] < (int)pts.size()) expected.insert(k);  // no frame corner
+    if (k[2] < (int)pts.size()) expected.insert(k); // no frame corner
   const auto faces = Faces();
   EXPECT_EQ(Keys(Triangles(), all), expected);
   EXPECT_EQ(faces.size(), expected.size());
@@ -172,37 +163,33 @@ TEST_P(Adsfunc, WritesTheDelaunayFacesOfThePointsWithoutTheFrame)
   EXPECT_EQ(call.printed.find(L"\rProcessing: 26"), std::wstring::npos);
 }
 
-TEST_P(Adsfunc, MergesPointsCloserThanATenThousandthOfAMillimetre)
-{
+TEST_P(Adsfunc, MergesPointsCloserThanATenThousandthOfAMillimetre) {
   Point(0, 0, 5);
-  Point(0.000009, -0.000009, 7);  // merged: the first height stays
+  Point(0.000009, -0.000009, 7); // merged: the first height stays
   Point(10, 0, 1);
-  Point(0.00001, 0, 2);           // 1e-5 apart in x from the first: kept
+  Point(0.00001, 0, 2); // 1e-5 apart in x from the first: kept
   Point(5, 8, 3);
   {
     // A polyline gives one point per vertex.
-    resbuf* pl = acutBuildList(RTDXF0, L"LWPOLYLINE", 90, 2, 70, 0, 10, Pt{5, 20, 0}.data(), 10,
-                               Pt{8, 21, 0}.data(), 0);
+    resbuf* pl =
+        acutBuildList(RTDXF0, L"LWPOLYLINE", 90, 2, 70, 0, 10, Pt{5, 20, 0}.data(), 10, Pt{8, 21, 0}.data(), 0);
     ASSERT_EQ(acdbEntMake(pl), RTNORM);
     acutRelRb(pl);
   }
   SelectAll();
   // A boundary around the frame keeps every triangle, so every point is a vertex.
-  const CallRecord call =
-      Call(L"(adsfunc 1000.0 2 \"S\" ss nil '((-99 -99 0) (99 -99 0) (99 99 0) (-99 99 0)))");
+  const CallRecord call = Call(L"(adsfunc 1000.0 2 \"S\" ss nil '((-99 -99 0) (99 -99 0) (99 99 0) (-99 99 0)))");
   EXPECT_NE(call.printed.find(L"\rProcessing: 6 from 6..."), std::wstring::npos);
   EXPECT_EQ(call.printed.find(L"\rProcessing: 7"), std::wstring::npos);
   std::set<Pt> vertices;
   for (const Tri& t : Triangles())
     for (const Pt& c : t) vertices.insert(c);
-  const std::set<Pt> expected = {Pt{0, 0, 5},  Pt{10, 0, 1},   Pt{0.00001, 0, 2}, Pt{5, 8, 3},
-                                 Pt{5, 20, 0}, Pt{8, 21, 0},   Pt{-5, -5, 0},     Pt{15, -5, 0},
-                                 Pt{15, 26, 0}, Pt{-5, 26, 0}};
+  const std::set<Pt> expected = {Pt{0, 0, 5},  Pt{10, 0, 1},  Pt{0.00001, 0, 2}, Pt{5, 8, 3},   Pt{5, 20, 0},
+                                 Pt{8, 21, 0}, Pt{-5, -5, 0}, Pt{15, -5, 0},     Pt{15, 26, 0}, Pt{-5, 26, 0}};
   EXPECT_EQ(vertices, expected);
 }
 
-TEST_P(Adsfunc, EmptySelectionWritesNothingAndSaysSo)
-{
+TEST_P(Adsfunc, EmptySelectionWritesNothingAndSaysSo) {
   SelectAll();
   const CallRecord call = Call(L"(adsfunc 1000.0 2 \"S\" ss nil nil)");
   EXPECT_EQ(call.printed, L"\nCalculating triangles...\n\n\nNo points in the selection set: no faces made.\n");
@@ -213,8 +200,7 @@ TEST_P(Adsfunc, EmptySelectionWritesNothingAndSaysSo)
             std::wstring::npos);
 }
 
-TEST_P(Adsfunc, TextsPerLanguage)
-{
+TEST_P(Adsfunc, TextsPerLanguage) {
   // Three points and one breakline along an edge of their triangle: the stage
   // runs and prints its texts, but splits nothing.
   Point(0, 0, 0);
@@ -226,9 +212,11 @@ TEST_P(Adsfunc, TextsPerLanguage)
     int language;
     std::wstring printed;
   } cases[] = {
-      {0, L"\nBerekenen facetten...\n\n" + counting + L"\nVoorbereiden van breeklijnen...\n\nBerekenen van breeklijnen..."},
+      {0, L"\nBerekenen facetten...\n\n" + counting +
+              L"\nVoorbereiden van breeklijnen...\n\nBerekenen van breeklijnen..."},
       {1, L"\nBerechnen...\n\n" + counting + L"\nBerechnen...\n\n\nBerechnen...\n"},
-      {2, L"\nCalculating triangles...\n\n" + counting + L"\nProcessing breaklines...\n\n\nCalculating breaklines...\n"},
+      {2,
+       L"\nCalculating triangles...\n\n" + counting + L"\nProcessing breaklines...\n\n\nCalculating breaklines...\n"},
       {3, L"\nCalcul ...\n\n" + counting + L"\nPréparer de lignes de rupture...\n\n\nCalcul de lignes de rupture...\n"},
       {7, L"\n" + counting + L"\n"},
   };
@@ -237,22 +225,19 @@ TEST_P(Adsfunc, TextsPerLanguage)
         Call(L"(adsfunc 1000.0 " + std::to_wstring(c.language) + L" \"S\" ss '((10 0 0) (0 10 0)) nil)");
     EXPECT_EQ(call.printed, c.printed) << "language " << c.language;
   }
-  EXPECT_EQ(Faces().size(), 5u);  // one face per call
+  EXPECT_EQ(Faces().size(), 5u); // one face per call
   // Without breaklines the stage and its texts are skipped.
-  EXPECT_EQ(Call(L"(adsfunc 1000.0 2 \"S\" ss nil nil)").printed,
-            L"\nCalculating triangles...\n\n" + counting);
+  EXPECT_EQ(Call(L"(adsfunc 1000.0 2 \"S\" ss nil nil)").printed, L"\nCalculating triangles...\n\n" + counting);
 }
 
-TEST_P(Adsfunc, BreaklinesFlatNestedOrWithStrayItemsGiveTheSameFaces)
-{
+TEST_P(Adsfunc, BreaklinesFlatNestedOrWithStrayItemsGiveTheSameFaces) {
   std::mt19937 rng(5);
   std::uniform_real_distribution<double> xy(0, 30);
   for (int i = 0; i < 15; ++i) Point(std::round(xy(rng) * 10) / 10, std::round(xy(rng) * 10) / 10, 1);
   SelectAll();
   const wchar_t* forms[] = {
-      L"'((1 1 5) (29 28 9) (2 28 5) (28 3 7))",
-      L"'(((1 1 5) (29 28 9)) ((2 28 5) (28 3 7)))",
-      L"'((1 1 5) \"x\" (29 28 9) 4 ((2 28 5)) (28 3 7) (15 15 15))",  // stray items, an unpaired last point
+      L"'((1 1 5) (29 28 9) (2 28 5) (28 3 7))", L"'(((1 1 5) (29 28 9)) ((2 28 5) (28 3 7)))",
+      L"'((1 1 5) \"x\" (29 28 9) 4 ((2 28 5)) (28 3 7) (15 15 15))", // stray items, an unpaired last point
   };
   std::vector<std::vector<Tri>> results;
   for (const wchar_t* form : forms) {
@@ -270,8 +255,7 @@ TEST_P(Adsfunc, BreaklinesFlatNestedOrWithStrayItemsGiveTheSameFaces)
   EXPECT_GT(onBreakline, 0);
 }
 
-TEST_P(Adsfunc, BoundaryKeepsFrameTrianglesInsideAndSideFilter)
-{
+TEST_P(Adsfunc, BoundaryKeepsFrameTrianglesInsideAndSideFilter) {
   // One inner triangle with sides 3, 4 and 5.
   Point(0, 0, 0);
   Point(3, 0, 0);
@@ -296,7 +280,7 @@ TEST_P(Adsfunc, BoundaryKeepsFrameTrianglesInsideAndSideFilter)
   std::vector<Face> b;
   for (const Face& f : Faces())
     if (f.layer == L"B") b.push_back(f);
-  EXPECT_EQ(b.size(), 8u);  // 2n - h - 2 with 7 vertices, 4 on the hull
+  EXPECT_EQ(b.size(), 8u); // 2n - h - 2 with 7 vertices, 4 on the hull
   int frameCorners = 0;
   for (const Face& f : b)
     for (const Pt& c : {f.g10, f.g11, f.g12})
@@ -316,8 +300,7 @@ TEST_P(Adsfunc, BoundaryKeepsFrameTrianglesInsideAndSideFilter)
   EXPECT_EQ(corners, (std::set<Pt>{Pt{0, 0, 0}, Pt{3, 0, 0}, Pt{0, 4, 0}}));
 }
 
-TEST_P(Adsfunc, RefusedFacesAreCountedInOneLine)
-{
+TEST_P(Adsfunc, RefusedFacesAreCountedInOneLine) {
   resetSession(true);
   app = loadApplication(pluginPath(GetParam()), GetParam());
   ASSERT_NE(app, 0);
@@ -327,15 +310,14 @@ TEST_P(Adsfunc, RefusedFacesAreCountedInOneLine)
   Point(0, 4, 0);
   Point(3, 4, 0);
   SelectAll();
-  const CallRecord call = Call(L"(adsfunc 1000.0 2 \"S\" ss nil nil)");  // TIMBRIX_DTM not registered
+  const CallRecord call = Call(L"(adsfunc 1000.0 2 \"S\" ss nil nil)"); // TIMBRIX_DTM not registered
   EXPECT_TRUE(Faces().empty());
   const std::wstring line = L"\n2 faces not written (is TIMBRIX_DTM registered?)\n";
   ASSERT_GE(call.printed.size(), line.size());
   EXPECT_EQ(call.printed.substr(call.printed.size() - line.size()), line);
 }
 
-TEST_P(Adsfunc, ReadingFailuresAndUserBreaksWriteNothing)
-{
+TEST_P(Adsfunc, ReadingFailuresAndUserBreaksWriteNothing) {
   for (int i = 0; i < 4; ++i) Point(i * 3, (i * i) % 5, i);
   SelectAll();
   const std::wstring call = L"(adsfunc 1000.0 2 \"S\" ss '((-1 -1 0) (10 9 0)) nil)";
@@ -381,22 +363,22 @@ TEST_P(Adsfunc, ReadingFailuresAndUserBreaksWriteNothing)
 // The faces of a call against the list-walking reference of every step (merge,
 // insertion, breaklines, boundary clip or frame removal, side filter), corner for
 // corner, bit for bit and in the same order.
-TEST_P(Adsfunc, SameFacesAsTheListWalkingReference)
-{
+TEST_P(Adsfunc, SameFacesAsTheListWalkingReference) {
   std::mt19937 rng(99);
   std::uniform_real_distribution<double> xy(0.0, 60.0), z(5.0, 25.0);
-  std::vector<Pt> read;  // group-10 points in the order adsfunc reads them
+  std::vector<Pt> read; // group-10 points in the order adsfunc reads them
   for (int i = 0; i < 250; ++i) {
     Pt p{xy(rng), xy(rng), z(rng)};
     if (i % 10 == 9) p = {read[static_cast<size_t>(i / 2)][0] + 4e-6, read[static_cast<size_t>(i / 2)][1] - 9e-6, 0.0};
-    if (i % 25 == 24) p = {std::round(p[0]), std::round(p[1]), p[2]};  // on a metre raster
+    if (i % 25 == 24) p = {std::round(p[0]), std::round(p[1]), p[2]}; // on a metre raster
     read.push_back(p);
     Point(p[0], p[1], p[2]);
   }
   SelectAll();
 
   using Seg = std::array<Pt, 2>;
-  const std::vector<Seg> breaklines = {{Pt{-1, 3.5, 10}, Pt{61, 50.25, 20}}, {Pt{30, -2, 7}, Pt{30, 62, 9}},
+  const std::vector<Seg> breaklines = {{Pt{-1, 3.5, 10}, Pt{61, 50.25, 20}},
+                                       {Pt{30, -2, 7}, Pt{30, 62, 9}},
                                        {Pt{12.5, 12.5, 15}, Pt{47.75, 40.125, 11}}};
   const std::vector<Pt> polygon = {Pt{5, 5, 0}, Pt{55, 8, 0}, Pt{50, 52, 0}, Pt{20, 58, 0}, Pt{3, 30, 0}};
   const auto text = [](const std::vector<Pt>& pts) {
@@ -412,8 +394,10 @@ TEST_P(Adsfunc, SameFacesAsTheListWalkingReference)
     const char* name;
     bool withBreaklines, withPolygon;
     double maxSide;
-  } cases[] = {{"points only", false, false, 1000}, {"breaklines", true, false, 9.5},
-               {"boundary", false, true, 1000}, {"breaklines and boundary", true, true, 12}};
+  } cases[] = {{"points only", false, false, 1000},
+               {"breaklines", true, false, 9.5},
+               {"boundary", false, true, 1000},
+               {"breaklines and boundary", true, true, 12}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     // The reference, step by step.
@@ -460,8 +444,8 @@ TEST_P(Adsfunc, SameFacesAsTheListWalkingReference)
     for (const FACET_NODE* t = list; t; t = t->next)
       if (acutDistance(t->C, t->B) <= c.maxSide && acutDistance(t->B, t->A) <= c.maxSide &&
           acutDistance(t->A, t->C) <= c.maxSide)
-        expected.push_back({Pt{t->A[0], t->A[1], t->A[2]}, Pt{t->B[0], t->B[1], t->B[2]},
-                            Pt{t->C[0], t->C[1], t->C[2]}});
+        expected.push_back(
+            {Pt{t->A[0], t->A[1], t->A[2]}, Pt{t->B[0], t->B[1], t->B[2]}, Pt{t->C[0], t->C[1], t->C[2]}});
     MAIN_FreeFacets(&list);
     ASSERT_GT(expected.size(), 50u);
 
@@ -474,7 +458,8 @@ TEST_P(Adsfunc, SameFacesAsTheListWalkingReference)
     ASSERT_EQ(got.size(), expected.size());
     for (size_t i = 0; i < got.size(); ++i)
       for (int k = 0; k < 3; ++k)
-        ASSERT_EQ(std::memcmp(got[i][k].data(), expected[i][k].data(), sizeof(Pt)), 0) << "face " << i << " corner " << k;
+        ASSERT_EQ(std::memcmp(got[i][k].data(), expected[i][k].data(), sizeof(Pt)), 0)
+            << "face " << i << " corner " << k;
   }
 }
 
@@ -486,8 +471,7 @@ namespace {
 
 // The handler called in this process, where the point stack can be seen: it is
 // empty after every way out of the call.
-TEST(AdsfuncPointStack, EmptyOnEveryExit)
-{
+TEST(AdsfuncPointStack, EmptyOnEveryExit) {
   using namespace simhost;
   resetSession(true);
   acdbRegApp(L"TIMBRIX_DTM");
@@ -511,14 +495,16 @@ TEST(AdsfuncPointStack, EmptyOnEveryExit)
     const char* what;
     int breakAt;
     bool withSet;
-  } cases[] = {{"normal", 0, true}, {"break while reading", 10, true},
-               {"break in the breakline stage", reading + 1, true}, {"argument error", 0, false}};
+  } cases[] = {{"normal", 0, true},
+               {"break while reading", 10, true},
+               {"break in the breakline stage", reading + 1, true},
+               {"argument error", 0, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const double p[3] = {0.5, 0.5, 0.5};
-    MAIN_PushPoint(&MAIN_PointStack, p);  // left over from elsewhere: released
-    resbuf* chain = c.withSet ? acutBuildList(RTREAL, 100.0, RTSHORT, 2, RTSTR, L"S", RTPICKS, ss, RTLB,
-                                              RT3DPOINT, a, RT3DPOINT, b, RTLE, RTNIL, 0)
+    MAIN_PushPoint(&MAIN_PointStack, p); // left over from elsewhere: released
+    resbuf* chain = c.withSet ? acutBuildList(RTREAL, 100.0, RTSHORT, 2, RTSTR, L"S", RTPICKS, ss, RTLB, RT3DPOINT, a,
+                                              RT3DPOINT, b, RTLE, RTNIL, 0)
                               : acutBuildList(RTREAL, 100.0, RTSHORT, 2, RTSTR, L"S", RTNIL, 0);
     breakAtPoll(c.breakAt);
     beginInteractionCall();
@@ -539,13 +525,11 @@ TEST(AdsfuncPointStack, EmptyOnEveryExit)
 
 namespace {
 
-TEST(AdsfuncBreaklines, PairsInOrderNewestFirstAndFindsTheNextArgument)
-{
-  const double p1[3] = {1, 1, 1}, p2[3] = {2, 2, 2}, p3[3] = {3, 3, 3}, p4[3] = {4, 4, 4},
-               p5[3] = {5, 5, 5};
+TEST(AdsfuncBreaklines, PairsInOrderNewestFirstAndFindsTheNextArgument) {
+  const double p1[3] = {1, 1, 1}, p2[3] = {2, 2, 2}, p3[3] = {3, 3, 3}, p4[3] = {4, 4, 4}, p5[3] = {5, 5, 5};
   // ((p1 (p2 p3)) "x" p4 p5) 7 : pairs p1-p2 and p3-p4 across the nesting, p5 unpaired.
-  resbuf* chain = acutBuildList(RTLB, RTLB, RT3DPOINT, p1, RTLB, RT3DPOINT, p2, RT3DPOINT, p3, RTLE,
-                                RTLE, RTSTR, L"x", RT3DPOINT, p4, RT3DPOINT, p5, RTLE, RTSHORT, 7, 0);
+  resbuf* chain = acutBuildList(RTLB, RTLB, RT3DPOINT, p1, RTLB, RT3DPOINT, p2, RT3DPOINT, p3, RTLE, RTLE, RTSTR, L"x",
+                                RT3DPOINT, p4, RT3DPOINT, p5, RTLE, RTSHORT, 7, 0);
   SEGMENT_NODE* segments = nullptr;
   const resbuf* next = MAIN_ReadBreaklines(chain, &segments);
   ASSERT_NE(next, nullptr);

@@ -17,22 +17,18 @@ namespace {
 
 using namespace tin_test;
 
-void PushPoints(const std::vector<Pt>& points)
-{
+void PushPoints(const std::vector<Pt>& points) {
   for (const Pt& p : points) MAIN_PushPoint(&MAIN_PointStack, p.data());
 }
 
-std::vector<Tri> ToVector(const FACET_NODE* list)
-{
+std::vector<Tri> ToVector(const FACET_NODE* list) {
   std::vector<Tri> out;
   for (const FACET_NODE* t = list; t; t = t->next)
-    out.push_back({Pt{t->A[0], t->A[1], t->A[2]}, Pt{t->B[0], t->B[1], t->B[2]},
-                   Pt{t->C[0], t->C[1], t->C[2]}});
+    out.push_back({Pt{t->A[0], t->A[1], t->A[2]}, Pt{t->B[0], t->B[1], t->B[2]}, Pt{t->C[0], t->C[1], t->C[2]}});
   return out;
 }
 
-FACET_NODE* FromVector(const std::vector<Tri>& tris)
-{
+FACET_NODE* FromVector(const std::vector<Tri>& tris) {
   FACET_NODE* head = nullptr;
   for (const Tri& t : tris) {
     FACET_NODE f{};
@@ -46,8 +42,7 @@ FACET_NODE* FromVector(const std::vector<Tri>& tris)
   return head;
 }
 
-SEGMENT_NODE* Segments(const std::vector<std::array<Pt, 2>>& segs)
-{
+SEGMENT_NODE* Segments(const std::vector<std::array<Pt, 2>>& segs) {
   SEGMENT_NODE* head = nullptr;
   for (auto it = segs.rbegin(); it != segs.rend(); ++it) {
     auto* s = new SEGMENT_NODE;
@@ -61,8 +56,7 @@ SEGMENT_NODE* Segments(const std::vector<std::array<Pt, 2>>& segs)
   return head;
 }
 
-int CountSegments(const SEGMENT_NODE* s)
-{
+int CountSegments(const SEGMENT_NODE* s) {
   int n = 0;
   for (; s; s = s->next) ++n;
   return n;
@@ -74,8 +68,7 @@ struct Triangulation {
   ~Triangulation() { MAIN_FreeFacets(&list); }
 };
 
-void Triangulate(const std::vector<Pt>& pts, Triangulation& t)
-{
+void Triangulate(const std::vector<Pt>& pts, Triangulation& t) {
   PushPoints(pts);
   ASSERT_EQ(MAIN_TriangulatePoints((long)pts.size(), &t.list, &t.left, &t.right), 1);
   EXPECT_EQ(MAIN_PointStack, nullptr);
@@ -83,21 +76,18 @@ void Triangulate(const std::vector<Pt>& pts, Triangulation& t)
 
 // Every triangle counter-clockwise with positive area, the areas adding up to the
 // frame's: no overlap and no hole.
-void ExpectTiling(const std::vector<Tri>& tris, const std::vector<Pt>& frame)
-{
+void ExpectTiling(const std::vector<Tri>& tris, const std::vector<Pt>& frame) {
   long double sum = 0;
   for (const Tri& t : tris) {
     const long double o = Orient(t[0], t[1], t[2]);
     EXPECT_GT(o, 0) << "triangle not counter-clockwise";
     sum += o / 2;
   }
-  const long double area =
-      ((long double)frame[2][0] - frame[0][0]) * ((long double)frame[2][1] - frame[0][1]);
+  const long double area = ((long double)frame[2][0] - frame[0][0]) * ((long double)frame[2][1] - frame[0][1]);
   EXPECT_NEAR((double)sum, (double)area, 1e-9 * (double)area);
 }
 
-TEST(Insertion, OnePointGivesTheFourFrameTrianglesInListOrder)
-{
+TEST(Insertion, OnePointGivesTheFourFrameTrianglesInListOrder) {
   Triangulation t;
   Triangulate({Pt{10, 20, 7}}, t);
   const Pt LL{5, 15, 0}, LR{15, 15, 0}, UR{15, 25, 0}, UL{5, 25, 0}, P{10, 20, 7};
@@ -109,15 +99,13 @@ TEST(Insertion, OnePointGivesTheFourFrameTrianglesInListOrder)
   EXPECT_EQ(t.list, nullptr);
 }
 
-TEST(Insertion, RandomPointsMatchTheBruteForceDelaunayOfPointsAndFrame)
-{
+TEST(Insertion, RandomPointsMatchTheBruteForceDelaunayOfPointsAndFrame) {
   std::mt19937 rng(12345);
   std::uniform_real_distribution<double> coord(0.0, 100.0);
   for (int run = 0; run < 5; ++run) {
     std::vector<Pt> pts;
     for (int i = 0; i < 30; ++i)
-      pts.push_back({std::round(coord(rng) * 1000) / 1000, std::round(coord(rng) * 1000) / 1000,
-                     coord(rng)});
+      pts.push_back({std::round(coord(rng) * 1000) / 1000, std::round(coord(rng) * 1000) / 1000, coord(rng)});
     Triangulation t;
     Triangulate(pts, t);
     std::vector<Pt> all = pts;
@@ -135,8 +123,7 @@ TEST(Insertion, RandomPointsMatchTheBruteForceDelaunayOfPointsAndFrame)
   }
 }
 
-TEST(Insertion, CocircularPointKeepsTheExistingDiagonal)
-{
+TEST(Insertion, CocircularPointKeepsTheExistingDiagonal) {
   // (10,10) lies exactly on the circumcircle of (0,0), (10,0), (0,10): the strict
   // test keeps that triangle and its diagonal (10,0)-(0,10).
   const Pt a{0, 0, 1}, b{10, 0, 2}, c{0, 10, 3}, d{10, 10, 4};
@@ -155,8 +142,7 @@ TEST(Insertion, CocircularPointKeepsTheExistingDiagonal)
   ExpectTiling(ToVector(t.list), FrameCorners({a, b, c, d}));
 }
 
-TEST(Insertion, CollinearCornersNeverHoldAPointInTheirCircle)
-{
+TEST(Insertion, CollinearCornersNeverHoldAPointInTheirCircle) {
   FACET_NODE flat{{0, 0, 0}, {5, 0, 0}, {10, 0, 0}, nullptr};
   const double p[3] = {5, 0.001, 0};
   EXPECT_EQ(MAIN_InCircumcircle(p, &flat), 0);
@@ -166,8 +152,7 @@ TEST(Insertion, CollinearCornersNeverHoldAPointInTheirCircle)
   EXPECT_EQ(MAIN_InCircumcircle(onCircle, &tri), 0);
 }
 
-TEST(Insertion, ShuffledGridKeepsEveryPoint)
-{
+TEST(Insertion, ShuffledGridKeepsEveryPoint) {
   // Grid points fall on edges of the network built so far and lie by fours on
   // circles: every one of them must still become a vertex.
   std::vector<Pt> pts;
@@ -190,13 +175,12 @@ TEST(Insertion, ShuffledGridKeepsEveryPoint)
     for (const Pt& p : all) EXPECT_LE(InCircle(tri[0], tri[1], tri[2], p), 0);
 }
 
-TEST(Insertion, PointOnTheFirstEdgeIsInserted)
-{
+TEST(Insertion, PointOnTheFirstEdgeIsInserted) {
   // The second point lies on the edge between the first point and a frame corner.
   Triangulation t;
   Triangulate({Pt{5, 5, 2}, Pt{0, 0, 1}, Pt{10, 10, 3}}, t);
   const auto tris = ToVector(t.list);
-  EXPECT_EQ(tris.size(), 8u);  // 2n - h - 2 for n = 7 vertices, h = 4 of them on the hull
+  EXPECT_EQ(tris.size(), 8u); // 2n - h - 2 for n = 7 vertices, h = 4 of them on the hull
   std::set<std::pair<double, double>> vertices;
   for (const Tri& tri : tris)
     for (const Pt& c : tri) vertices.insert({c[0], c[1]});
@@ -204,8 +188,7 @@ TEST(Insertion, PointOnTheFirstEdgeIsInserted)
   ExpectTiling(tris, FrameCorners({Pt{0, 0, 0}, Pt{10, 10, 0}}));
 }
 
-TEST(FrameRemoval, KeepsTrianglesWithoutAFrameCorner)
-{
+TEST(FrameRemoval, KeepsTrianglesWithoutAFrameCorner) {
   Triangulation t;
   Triangulate({Pt{0, 0, 1}, Pt{10, 0, 2}, Pt{5, 8, 3}}, t);
   MAIN_RemoveFrameFacets(t.right, t.left, &t.list);
@@ -219,49 +202,82 @@ TEST(FrameRemoval, KeepsTrianglesWithoutAFrameCorner)
 struct SplitCase {
   const char* name;
   Tri triangle;
-  Pt s, e;                                // the segment
-  std::vector<std::array<int, 3>> faces;  // indices into {A, B, C, X1, X2}
-  std::vector<Pt> crossings;              // X1, X2 in plan
+  Pt s, e;                               // the segment
+  std::vector<std::array<int, 3>> faces; // indices into {A, B, C, X1, X2}
+  std::vector<Pt> crossings;             // X1, X2 in plan
 };
 
-double Along(const Pt& s, const Pt& e, const Pt& x)
-{
+double Along(const Pt& s, const Pt& e, const Pt& x) {
   const double d = std::hypot(x[0] - s[0], x[1] - s[1]) / std::hypot(e[0] - s[0], e[1] - s[1]);
   return s[2] - d * (s[2] - e[2]);
 }
 
-TEST(Breaklines, SplitTable)
-{
-  const Pt A1{0, 0, 1}, B1{10, 0, 2}, C1{0, 10, 3};   // right angle at A
-  const Pt A2{0, 0, 1}, B2{10, 0, 2}, C2{10, 10, 3};  // right angle at B
-  const Pt A3{0, 0, 1}, B3{10, 0, 2}, C3{5, 10, 3};   // isosceles
+TEST(Breaklines, SplitTable) {
+  const Pt A1{0, 0, 1}, B1{10, 0, 2}, C1{0, 10, 3};  // right angle at A
+  const Pt A2{0, 0, 1}, B2{10, 0, 2}, C2{10, 10, 3}; // right angle at B
+  const Pt A3{0, 0, 1}, B3{10, 0, 2}, C3{5, 10, 3};  // isosceles
   // Faces are given with 0 = A, 1 = B, 2 = C, 3 = first crossing, 4 = second.
   const std::vector<SplitCase> cases = {
       {"end A", {A1, B1, C1}, {0, 0, 100}, {10, 10, 200}, {{0, 1, 3}, {0, 3, 2}}, {{5, 5, 0}}},
-      {"end A, segment reversed", {A1, B1, C1}, {10, 10, 200}, {0, 0, 100}, {{0, 1, 3}, {0, 3, 2}},
-       {{5, 5, 0}}},
+      {"end A, segment reversed", {A1, B1, C1}, {10, 10, 200}, {0, 0, 100}, {{0, 1, 3}, {0, 3, 2}}, {{5, 5, 0}}},
       {"end B", {A1, B1, C1}, {10, 0, 100}, {-10, 10, 200}, {{3, 1, 2}, {0, 1, 3}}, {{0, 5, 0}}},
       {"end C", {A1, B1, C1}, {0, 10, 100}, {10, -10, 200}, {{0, 3, 2}, {3, 1, 2}}, {{5, 0, 0}}},
       // corner A: P on A-B, Q on A-C.
-      {"corner A, Q-B longer", {A1, B1, C1}, {3, -2, 100}, {-1, 6, 200},
-       {{0, 3, 4}, {3, 1, 2}, {3, 2, 4}}, {{2, 0, 0}, {0, 4, 0}}},
-      {"corner A, P-C longer", {A1, B1, C1}, {6, -1, 100}, {-2, 3, 200},
-       {{0, 3, 4}, {4, 1, 2}, {3, 1, 4}}, {{4, 0, 0}, {0, 2, 0}}},
-      {"corner A, tie", {A1, B1, C1}, {3, -1, 100}, {-1, 3, 200}, {{0, 3, 4}, {4, 1, 2}, {3, 1, 4}},
+      {"corner A, Q-B longer",
+       {A1, B1, C1},
+       {3, -2, 100},
+       {-1, 6, 200},
+       {{0, 3, 4}, {3, 1, 2}, {3, 2, 4}},
+       {{2, 0, 0}, {0, 4, 0}}},
+      {"corner A, P-C longer",
+       {A1, B1, C1},
+       {6, -1, 100},
+       {-2, 3, 200},
+       {{0, 3, 4}, {4, 1, 2}, {3, 1, 4}},
+       {{4, 0, 0}, {0, 2, 0}}},
+      {"corner A, tie",
+       {A1, B1, C1},
+       {3, -1, 100},
+       {-1, 3, 200},
+       {{0, 3, 4}, {4, 1, 2}, {3, 1, 4}},
        {{2, 0, 0}, {0, 2, 0}}},
       // corner B: P on A-B, Q on B-C.
-      {"corner B, Q-A longer", {A2, B2, C2}, {8.5, -1, 100}, {10.5, 3, 200},
-       {{1, 4, 3}, {3, 2, 0}, {4, 2, 3}}, {{9, 0, 0}, {10, 2, 0}}},
-      {"corner B, P-C longer", {A2, B2, C2}, {7, -0.5, 100}, {11, 1.5, 200},
-       {{1, 4, 3}, {4, 2, 0}, {3, 4, 0}}, {{8, 0, 0}, {10, 1, 0}}},
-      {"corner B, tie", {A2, B2, C2}, {8.5, -0.5, 100}, {10.5, 1.5, 200}, {{1, 4, 3}, {4, 2, 0}, {3, 4, 0}},
+      {"corner B, Q-A longer",
+       {A2, B2, C2},
+       {8.5, -1, 100},
+       {10.5, 3, 200},
+       {{1, 4, 3}, {3, 2, 0}, {4, 2, 3}},
+       {{9, 0, 0}, {10, 2, 0}}},
+      {"corner B, P-C longer",
+       {A2, B2, C2},
+       {7, -0.5, 100},
+       {11, 1.5, 200},
+       {{1, 4, 3}, {4, 2, 0}, {3, 4, 0}},
+       {{8, 0, 0}, {10, 1, 0}}},
+      {"corner B, tie",
+       {A2, B2, C2},
+       {8.5, -0.5, 100},
+       {10.5, 1.5, 200},
+       {{1, 4, 3}, {4, 2, 0}, {3, 4, 0}},
        {{9, 0, 0}, {10, 1, 0}}},
       // corner C: P on B-C, Q on A-C.
-      {"corner C, Q-B longer", {A1, B1, C1}, {3, 8, 100}, {-1, 8, 200},
-       {{2, 4, 3}, {3, 0, 1}, {4, 0, 3}}, {{2, 8, 0}, {0, 8, 0}}},
-      {"corner C, P-A longer", {A2, B2, C2}, {11, 5, 100}, {4, 5, 200},
-       {{2, 4, 3}, {4, 0, 1}, {4, 1, 3}}, {{10, 5, 0}, {5, 5, 0}}},
-      {"corner C, tie", {A3, B3, C3}, {9, 5, 100}, {1, 5, 200}, {{2, 4, 3}, {4, 0, 1}, {4, 1, 3}},
+      {"corner C, Q-B longer",
+       {A1, B1, C1},
+       {3, 8, 100},
+       {-1, 8, 200},
+       {{2, 4, 3}, {3, 0, 1}, {4, 0, 3}},
+       {{2, 8, 0}, {0, 8, 0}}},
+      {"corner C, P-A longer",
+       {A2, B2, C2},
+       {11, 5, 100},
+       {4, 5, 200},
+       {{2, 4, 3}, {4, 0, 1}, {4, 1, 3}},
+       {{10, 5, 0}, {5, 5, 0}}},
+      {"corner C, tie",
+       {A3, B3, C3},
+       {9, 5, 100},
+       {1, 5, 200},
+       {{2, 4, 3}, {4, 0, 1}, {4, 1, 3}},
        {{7.5, 5, 0}, {2.5, 5, 0}}},
       // No split.
       {"ends inside", {A1, B1, C1}, {2, 2, 100}, {20, 2, 200}, {}, {}},
@@ -293,14 +309,13 @@ TEST(Breaklines, SplitTable)
   }
 }
 
-TEST(Breaklines, SegmentsThatAreEdgesAreDroppedInEitherDirection)
-{
+TEST(Breaklines, SegmentsThatAreEdgesAreDroppedInEitherDirection) {
   const Pt A{0, 0, 1}, B{10, 0, 2}, C{0, 10, 3};
   for (auto seg : std::vector<std::array<Pt, 2>>{{B, C}, {C, B}, {A, C}, {B, A}}) {
     FACET_NODE* list = FromVector({{A, B, C}});
     SEGMENT_NODE* segs = Segments({seg, {Pt{20, 20, 0}, Pt{30, 30, 0}}});
     EXPECT_EQ(MAIN_ForceBreaklines(&list, &segs, 2), 1);
-    EXPECT_EQ(CountSegments(segs), 1);  // the edge went, the other segment stayed
+    EXPECT_EQ(CountSegments(segs), 1); // the edge went, the other segment stayed
     EXPECT_EQ(segs->p[0], 20.0);
     EXPECT_EQ(ToVector(list).size(), 1u);
     MAIN_FreeFacets(&list);
@@ -308,14 +323,13 @@ TEST(Breaklines, SegmentsThatAreEdgesAreDroppedInEitherDirection)
   }
 }
 
-TEST(Breaklines, AppliedFromTheHeadAndTheLaterOneSetsTheCrossingHeight)
-{
+TEST(Breaklines, AppliedFromTheHeadAndTheLaterOneSetsTheCrossingHeight) {
   // Two crossing breaklines over a triangulated square. The second one applied
   // meets the edges made by the first at their crossing (4.5, 5.25), and that vertex
   // takes its height from the second one.
   std::vector<Pt> pts = {Pt{0, 0, 0}, Pt{10, 0, 0}, Pt{10, 10, 0}, Pt{0, 10, 0}, Pt{5, 1, 0}};
-  const std::array<Pt, 2> s1{Pt{-1, 5.25, 10}, Pt{11, 5.25, 10}};  // height 10
-  const std::array<Pt, 2> s2{Pt{4.5, -2, 50}, Pt{4.5, 12, 50}};    // height 50
+  const std::array<Pt, 2> s1{Pt{-1, 5.25, 10}, Pt{11, 5.25, 10}}; // height 10
+  const std::array<Pt, 2> s2{Pt{4.5, -2, 50}, Pt{4.5, 12, 50}};   // height 50
   for (int order = 0; order < 2; ++order) {
     Triangulation t;
     Triangulate(pts, t);
@@ -335,8 +349,7 @@ TEST(Breaklines, AppliedFromTheHeadAndTheLaterOneSetsTheCrossingHeight)
   }
 }
 
-TEST(Breaklines, CrossingsTakeTheBreaklineHeightNotTheTriangles)
-{
+TEST(Breaklines, CrossingsTakeTheBreaklineHeightNotTheTriangles) {
   Triangulation t;
   Triangulate({Pt{0, 0, 1000}, Pt{10, 0, 1000}, Pt{10, 10, 1000}, Pt{0, 10, 1000}}, t);
   SEGMENT_NODE* segs = Segments({{Pt{-1, 2, 0}, Pt{11, 6, 12}}});
@@ -347,7 +360,7 @@ TEST(Breaklines, CrossingsTakeTheBreaklineHeightNotTheTriangles)
       if (c[2] != 1000 && c[2] != 0) {
         ++made;
         EXPECT_NEAR(c[2], Along({-1, 2, 0}, {11, 6, 12}, c), 1e-9);
-        EXPECT_NEAR(c[1] - 2, (c[0] + 1) / 3, 1e-9);  // on the segment
+        EXPECT_NEAR(c[1] - 2, (c[0] + 1) / 3, 1e-9); // on the segment
       }
   EXPECT_GT(made, 0);
   MAIN_FreeSegments(&segs);

@@ -17,13 +17,11 @@ namespace {
 using Pt = std::array<double, 3>;
 using Seg = std::array<Pt, 2>;
 
-void PushPoints(const std::vector<Pt>& points)
-{
+void PushPoints(const std::vector<Pt>& points) {
   for (const Pt& p : points) MAIN_PushPoint(&MAIN_PointStack, p.data());
 }
 
-SEGMENT_NODE* Segments(const std::vector<Seg>& segs)
-{
+SEGMENT_NODE* Segments(const std::vector<Seg>& segs) {
   SEGMENT_NODE* head = nullptr;
   for (const Seg& s : segs) {
     auto* node = new SEGMENT_NODE;
@@ -36,24 +34,22 @@ SEGMENT_NODE* Segments(const std::vector<Seg>& segs)
 }
 
 // Face by face, every coordinate bit for bit; the first difference is reported.
-std::string Difference(const FACET_NODE* got, const FACET_NODE* want)
-{
+std::string Difference(const FACET_NODE* got, const FACET_NODE* want) {
   size_t i = 0;
   for (; got && want; got = got->next, want = want->next, ++i) {
     const double* g[3] = {got->A, got->B, got->C};
     const double* w[3] = {want->A, want->B, want->C};
     for (int k = 0; k < 3; ++k)
       if (std::memcmp(g[k], w[k], 3 * sizeof(double)) != 0)
-        return "face " + std::to_string(i) + " corner " + std::to_string(k) + ": (" +
-               std::to_string(g[k][0]) + ", " + std::to_string(g[k][1]) + ") instead of (" +
-               std::to_string(w[k][0]) + ", " + std::to_string(w[k][1]) + ")";
+        return "face " + std::to_string(i) + " corner " + std::to_string(k) + ": (" + std::to_string(g[k][0]) + ", " +
+               std::to_string(g[k][1]) + ") instead of (" + std::to_string(w[k][0]) + ", " + std::to_string(w[k][1]) +
+               ")";
   }
   if (got || want) return std::string(got ? "more" : "fewer") + " faces than the reference after " + std::to_string(i);
   return "";
 }
 
-std::string SegmentDifference(const SEGMENT_NODE* got, const SEGMENT_NODE* want)
-{
+std::string SegmentDifference(const SEGMENT_NODE* got, const SEGMENT_NODE* want) {
   size_t i = 0;
   for (; got && want; got = got->next, want = want->next, ++i)
     if (std::memcmp(got->p, want->p, sizeof got->p) != 0 || std::memcmp(got->q, want->q, sizeof got->q) != 0)
@@ -62,8 +58,7 @@ std::string SegmentDifference(const SEGMENT_NODE* got, const SEGMENT_NODE* want)
   return "";
 }
 
-long Count(const FACET_NODE* t)
-{
+long Count(const FACET_NODE* t) {
   long n = 0;
   for (; t; t = t->next) ++n;
   return n;
@@ -71,8 +66,7 @@ long Count(const FACET_NODE* t)
 
 // Both engines on the same points (pushed in the given order, so the last is
 // inserted first) and the same breaklines (given in order, applied newest first).
-void ExpectSameAsReference(const std::vector<Pt>& points, const std::vector<Seg>& segs = {})
-{
+void ExpectSameAsReference(const std::vector<Pt>& points, const std::vector<Seg>& segs = {}) {
   FACET_NODE* fast = nullptr;
   FACET_NODE* slow = nullptr;
   double fl = 0, fr = 0, sl = 0, sr = 0;
@@ -97,8 +91,7 @@ void ExpectSameAsReference(const std::vector<Pt>& points, const std::vector<Seg>
   MAIN_FreeFacets(&slow);
 }
 
-std::vector<Pt> RandomPoints(std::mt19937& rng, int n, double size, double step)
-{
+std::vector<Pt> RandomPoints(std::mt19937& rng, int n, double size, double step) {
   std::uniform_real_distribution<double> xy(0.0, size), z(10.0, 60.0);
   std::vector<Pt> pts;
   for (int i = 0; i < n; ++i) {
@@ -112,16 +105,14 @@ std::vector<Pt> RandomPoints(std::mt19937& rng, int n, double size, double step)
   return pts;
 }
 
-std::vector<Pt> Grid(int nx, int ny, double step, double x0 = 0, double y0 = 0)
-{
+std::vector<Pt> Grid(int nx, int ny, double step, double x0 = 0, double y0 = 0) {
   std::vector<Pt> pts;
   for (int i = 0; i < nx; ++i)
     for (int j = 0; j < ny; ++j) pts.push_back({x0 + i * step, y0 + j * step, double((i * 7 + j * 3) % 11)});
   return pts;
 }
 
-TEST(SameAsReference, PointSets)
-{
+TEST(SameAsReference, PointSets) {
   std::mt19937 rng(20261214);
   struct Case {
     std::string name;
@@ -216,8 +207,7 @@ TEST(SameAsReference, PointSets)
   }
 }
 
-TEST(SameAsReference, Breaklines)
-{
+TEST(SameAsReference, Breaklines) {
   std::mt19937 rng(4711);
   std::uniform_real_distribution<double> xy(-10.0, 110.0), z(0.0, 80.0);
   const auto random = RandomPoints(rng, 600, 100.0, 0);
@@ -229,20 +219,19 @@ TEST(SameAsReference, Breaklines)
 
   std::vector<Seg> long_segments;
   for (int i = 0; i < 12; ++i) long_segments.push_back({Pt{xy(rng), xy(rng), z(rng)}, Pt{xy(rng), xy(rng), z(rng)}});
-  std::vector<Seg> between_points;  // ending on vertices, some of them edges already
+  std::vector<Seg> between_points; // ending on vertices, some of them edges already
   for (int i = 0; i < 40; ++i) {
     const Pt& a = random[static_cast<size_t>(rng() % random.size())];
     const Pt& b = random[static_cast<size_t>(rng() % random.size())];
     between_points.push_back({a, b});
   }
   std::vector<Seg> grid_lines = {
-      {Pt{0, 0, 1}, Pt{95, 95, 9}},      // through vertices along a diagonal
-      {Pt{0, 5, 1}, Pt{5, 5, 2}},        // an edge or a diagonal of the grid
-      {Pt{5, 5, 2}, Pt{0, 5, 1}},        // the same, reversed
-      {Pt{-2, 47.5, 3}, Pt{97, 47.5, 4}},  // between rows, across every column
-      {Pt{12.5, -3, 5}, Pt{12.5, 99, 6}},
-      {Pt{2, 2, 7}, Pt{93, 61, 8}},       // ends inside triangles
-      {Pt{2, 2, 7}, Pt{93, 61, 8}},       // given twice
+      {Pt{0, 0, 1}, Pt{95, 95, 9}},                                     // through vertices along a diagonal
+      {Pt{0, 5, 1}, Pt{5, 5, 2}},                                       // an edge or a diagonal of the grid
+      {Pt{5, 5, 2}, Pt{0, 5, 1}},                                       // the same, reversed
+      {Pt{-2, 47.5, 3}, Pt{97, 47.5, 4}},                               // between rows, across every column
+      {Pt{12.5, -3, 5}, Pt{12.5, 99, 6}}, {Pt{2, 2, 7}, Pt{93, 61, 8}}, // ends inside triangles
+      {Pt{2, 2, 7}, Pt{93, 61, 8}},                                     // given twice
   };
   const struct {
     const char* name;

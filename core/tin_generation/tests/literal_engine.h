@@ -6,8 +6,7 @@
 
 namespace tin_literal {
 
-inline void SetEdge(SEGMENT_NODE* edge, const double* p, const double* q)
-{
+inline void SetEdge(SEGMENT_NODE* edge, const double* p, const double* q) {
   for (int i = 0; i < 3; ++i) {
     edge->p[i] = p[i];
     edge->q[i] = q[i];
@@ -15,16 +14,14 @@ inline void SetEdge(SEGMENT_NODE* edge, const double* p, const double* q)
   edge->next = nullptr;
 }
 
-inline void PushEdge(SEGMENT_NODE** head, const SEGMENT_NODE* edge)
-{
+inline void PushEdge(SEGMENT_NODE** head, const SEGMENT_NODE* edge) {
   SEGMENT_NODE* node = new SEGMENT_NODE;
   SetEdge(node, edge->p, edge->q);
   node->next = *head;
   *head = node;
 }
 
-inline void PushTriangle(FACET_NODE** triangles, const double* a, const double* b, const double* c)
-{
+inline void PushTriangle(FACET_NODE** triangles, const double* a, const double* b, const double* c) {
   FACET_NODE f;
   for (int i = 0; i < 3; ++i) {
     f.A[i] = a[i];
@@ -35,13 +32,11 @@ inline void PushTriangle(FACET_NODE** triangles, const double* a, const double* 
   MAIN_PushFacet(triangles, &f);
 }
 
-inline double Cross(const double* p, const double* a, const double* b)
-{
+inline double Cross(const double* p, const double* a, const double* b) {
   return (a[0] - p[0]) * (b[1] - p[1]) - (a[1] - p[1]) * (b[0] - p[0]);
 }
 
-inline FACET_NODE* LocateOnEdge(const double* p, FACET_NODE* triangles, int* edge)
-{
+inline FACET_NODE* LocateOnEdge(const double* p, FACET_NODE* triangles, int* edge) {
   for (FACET_NODE* t = triangles; t; t = t->next) {
     const double s[3] = {Cross(p, t->A, t->B), Cross(p, t->B, t->C), Cross(p, t->C, t->A)};
     if (s[0] < 0 || s[1] < 0 || s[2] < 0) continue;
@@ -53,9 +48,7 @@ inline FACET_NODE* LocateOnEdge(const double* p, FACET_NODE* triangles, int* edg
   return nullptr;
 }
 
-inline FACET_NODE* FindNeighbour(const SEGMENT_NODE* edge, FACET_NODE* triangles, SEGMENT_NODE* e1,
-                                 SEGMENT_NODE* e2)
-{
+inline FACET_NODE* FindNeighbour(const SEGMENT_NODE* edge, FACET_NODE* triangles, SEGMENT_NODE* e1, SEGMENT_NODE* e2) {
   for (FACET_NODE* t = triangles; t; t = t->next) {
     int flag = 0;
     MAIN_NeighbourAcrossEdge(edge, e1, e2, t, &flag);
@@ -64,8 +57,7 @@ inline FACET_NODE* FindNeighbour(const SEGMENT_NODE* edge, FACET_NODE* triangles
   return nullptr;
 }
 
-inline void InsertPoint(const double* p, FACET_NODE** triangles)
-{
+inline void InsertPoint(const double* p, FACET_NODE** triangles) {
   SEGMENT_NODE* boundary = nullptr;
   SEGMENT_NODE* stack = nullptr;
   int flag = 0;
@@ -125,8 +117,7 @@ inline void InsertPoint(const double* p, FACET_NODE** triangles)
 }
 
 // As MAIN_TriangulatePoints, without the progress text.
-inline int TriangulatePoints(FACET_NODE** triangles, double* frameLeft, double* frameRight)
-{
+inline int TriangulatePoints(FACET_NODE** triangles, double* frameLeft, double* frameRight) {
   *triangles = nullptr;
   if (!MAIN_PointStack) return 0;
   double xmax, ymax, xmin, ymin;
@@ -151,8 +142,7 @@ inline int TriangulatePoints(FACET_NODE** triangles, double* frameLeft, double* 
   return 1;
 }
 
-inline bool SegmentIsEdge(const SEGMENT_NODE* s, const FACET_NODE* t)
-{
+inline bool SegmentIsEdge(const SEGMENT_NODE* s, const FACET_NODE* t) {
   const double* pairs[3][2] = {{t->A, t->B}, {t->B, t->C}, {t->A, t->C}};
   for (auto& pair : pairs) {
     if (MAIN_SamePoint2D(s->p, pair[0]) && MAIN_SamePoint2D(s->q, pair[1])) return true;
@@ -162,8 +152,7 @@ inline bool SegmentIsEdge(const SEGMENT_NODE* s, const FACET_NODE* t)
 }
 
 // As MAIN_ForceBreaklines, without texts and break checks.
-inline void ForceBreaklines(FACET_NODE** triangles, SEGMENT_NODE** breaklines)
-{
+inline void ForceBreaklines(FACET_NODE** triangles, SEGMENT_NODE** breaklines) {
   for (const FACET_NODE* t = *triangles; t; t = t->next)
     for (SEGMENT_NODE* s = *breaklines; s; s = s->next)
       if (SegmentIsEdge(s, t)) {

@@ -12,15 +12,13 @@ using Pt = std::array<double, 3>;
 using Tri = std::array<Pt, 3>;
 using Key = std::array<int, 3>;
 
-inline long double Orient(const Pt& a, const Pt& b, const Pt& c)
-{
+inline long double Orient(const Pt& a, const Pt& b, const Pt& c) {
   return ((long double)b[0] - a[0]) * ((long double)c[1] - a[1]) -
          ((long double)b[1] - a[1]) * ((long double)c[0] - a[0]);
 }
 
 // > 0 when d lies strictly inside the circle through the counter-clockwise a, b, c.
-inline long double InCircle(const Pt& a, const Pt& b, const Pt& c, const Pt& d)
-{
+inline long double InCircle(const Pt& a, const Pt& b, const Pt& c, const Pt& d) {
   long double m[3][3];
   const Pt* r[3] = {&a, &b, &c};
   for (int i = 0; i < 3; ++i) {
@@ -29,13 +27,11 @@ inline long double InCircle(const Pt& a, const Pt& b, const Pt& c, const Pt& d)
     m[i][1] = dy;
     m[i][2] = dx * dx + dy * dy;
   }
-  return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-         m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+  return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
          m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
 }
 
-inline std::vector<Pt> FrameCorners(const std::vector<Pt>& pts)
-{
+inline std::vector<Pt> FrameCorners(const std::vector<Pt>& pts) {
   double xmin = pts[0][0], xmax = xmin, ymin = pts[0][1], ymax = ymin;
   for (const Pt& p : pts) {
     xmin = std::min(xmin, p[0]);
@@ -43,14 +39,12 @@ inline std::vector<Pt> FrameCorners(const std::vector<Pt>& pts)
     ymin = std::min(ymin, p[1]);
     ymax = std::max(ymax, p[1]);
   }
-  return {Pt{xmin - 5, ymin - 5, 0}, Pt{xmax + 5, ymin - 5, 0}, Pt{xmax + 5, ymax + 5, 0},
-          Pt{xmin - 5, ymax + 5, 0}};
+  return {Pt{xmin - 5, ymin - 5, 0}, Pt{xmax + 5, ymin - 5, 0}, Pt{xmax + 5, ymax + 5, 0}, Pt{xmin - 5, ymax + 5, 0}};
 }
 
 // Triangles as sorted index triples into `all` (exact coordinates); -1 when a
 // corner is not one of the points.
-inline std::set<Key> Keys(const std::vector<Tri>& tris, const std::vector<Pt>& all)
-{
+inline std::set<Key> Keys(const std::vector<Tri>& tris, const std::vector<Pt>& all) {
   std::map<std::pair<double, double>, int> index;
   for (size_t i = 0; i < all.size(); ++i) index[{all[i][0], all[i][1]}] = (int)i;
   std::set<Key> out;
@@ -67,8 +61,7 @@ inline std::set<Key> Keys(const std::vector<Tri>& tris, const std::vector<Pt>& a
 }
 
 // Brute force: every triangle of the points whose circumcircle holds no other point.
-inline std::set<Key> DelaunayOracle(const std::vector<Pt>& all)
-{
+inline std::set<Key> DelaunayOracle(const std::vector<Pt>& all) {
   std::set<Key> out;
   const int n = (int)all.size();
   for (int i = 0; i < n; ++i)

@@ -22,8 +22,8 @@ std::vector<double> pointOf(const std::wstring& text) {
   if (p.size() != 3) return ::testing::AssertionFailure() << "no point: " << narrow(value);
   for (int k = 0; k < 3; ++k)
     if (!(std::fabs(p[k] - expected[k]) < 1e-9))
-      return ::testing::AssertionFailure() << narrow(value) << " is not (" << expected[0] << " " << expected[1] << " "
-                                           << expected[2] << ")";
+      return ::testing::AssertionFailure()
+             << narrow(value) << " is not (" << expected[0] << " " << expected[1] << " " << expected[2] << ")";
   return ::testing::AssertionSuccess();
 }
 
@@ -62,9 +62,9 @@ protected:
 MAIN_PLUGIN_FORMS(VectorSurface);
 
 TEST_P(VectorSurface, TheNearestMeetingOfEitherVector) {
-  square(-4, -5, 6, 5, level(9.0));                                     // 1 m below P
-  square(-4, 16, 6, 30, level(11.0));                                   // 1 m above P, along y
-  square(142, -20, 148, 80, [](double x, double) { return x - 140; });  // rising through the height 5
+  square(-4, -5, 6, 5, level(9.0));                                    // 1 m below P
+  square(-4, 16, 6, 30, level(11.0));                                  // 1 m above P, along y
+  square(142, -20, 148, 80, [](double x, double) { return x - 140; }); // rising through the height 5
   const struct {
     const wchar_t* call;
     std::vector<double> result;
@@ -106,11 +106,11 @@ TEST_P(VectorSurface, DrawOneMakesALineOnTheCurrentLayer) {
 
 TEST_P(VectorSurface, NoMeetingAnswersNil) {
   square(-4, -5, 6, 5, level(9.0));
-  square(-30, -5, -20, 5, level(20.0));  // behind P only
+  square(-30, -5, -20, 5, level(20.0)); // behind P only
   const LispCase cases[] = {
-      {L"'(0.0 0.0 10.0) 0 0.0 10.0 0.5", L""},                         // the falling vector ends above the face
-      {L"'(-10.0 0.0 10.0) 0 3.141592653589793 5.0 50.0", L"empty selection set\n"},  // toward nothing
-      {L"'(-10.0 0.0 19.0) 0 0.0 5.0 5.0", L"empty selection set\n"},   // the face behind is not selected
+      {L"'(0.0 0.0 10.0) 0 0.0 10.0 0.5", L""}, // the falling vector ends above the face
+      {L"'(-10.0 0.0 10.0) 0 3.141592653589793 5.0 50.0", L"empty selection set\n"}, // toward nothing
+      {L"'(-10.0 0.0 19.0) 0 0.0 5.0 5.0", L"empty selection set\n"},                // the face behind is not selected
       {L"'(-2.0 -10.0 10.0) 0 1.5707963267948966 0.0 5.0", L"empty selection set\n"},
   };
   for (const LispCase& c : cases)

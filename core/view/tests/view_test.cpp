@@ -19,10 +19,10 @@ using polyline_test::Polyline;
 // cos and sin of 18 degrees times the barb length 1.25 (VIEWSIZE 100).
 const double kC = 1.1888206453689419, kS = 0.38627124296868431;
 
-using Vector = std::array<double, 4>;  // from x, y; to x, y
+using Vector = std::array<double, 4>; // from x, y; to x, y
 
 class SideArrows : public MainPlugin {
- protected:
+protected:
   std::vector<Vector> Drawn() const {
     std::vector<Vector> out;
     for (const auto& v : simhost::temporaryVectors()) {
@@ -42,13 +42,17 @@ class SideArrows : public MainPlugin {
 TEST_P(SideArrows, TriangleGetsOneArrowPerSideOnItsRight) {
   // Closed: three sides; the arrow of each stands on its right-hand side.
   const std::vector<Vector> sides = {
-      {5, 0, 5, -5}, {5, -5, 5 - kS, -5 + kC}, {5, -5, 5 + kS, -5 + kC},  // (0,0)-(10,0)
-      {5, 5, 5 + 5 * 0.7071067811865476, 5 + 5 * 0.7071067811865476},      // (10,0)-(0,10), tip north-east
+      {5, 0, 5, -5},
+      {5, -5, 5 - kS, -5 + kC},
+      {5, -5, 5 + kS, -5 + kC},                                       // (0,0)-(10,0)
+      {5, 5, 5 + 5 * 0.7071067811865476, 5 + 5 * 0.7071067811865476}, // (10,0)-(0,10), tip north-east
       {8.5355339059327378, 8.5355339059327378, 8.5355339059327378 - (kC * 0.7071067811865476 - kS * 0.7071067811865476),
        8.5355339059327378 - (kC * 0.7071067811865476 + kS * 0.7071067811865476)},
       {8.5355339059327378, 8.5355339059327378, 8.5355339059327378 - (kC * 0.7071067811865476 + kS * 0.7071067811865476),
        8.5355339059327378 - (kC * 0.7071067811865476 - kS * 0.7071067811865476)},
-      {0, 5, -5, 5}, {-5, 5, -5 + kC, 5 + kS}, {-5, 5, -5 + kC, 5 - kS},  // (0,10)-(0,0), tip west
+      {0, 5, -5, 5},
+      {-5, 5, -5 + kC, 5 + kS},
+      {-5, 5, -5 + kC, 5 - kS}, // (0,10)-(0,0), tip west
   };
   ASSERT_EQ(eval(L"(sim:view '(0 0) 100)"), L"T");
   for (int flags : {1, 0}) {
@@ -56,7 +60,7 @@ TEST_P(SideArrows, TriangleGetsOneArrowPerSideOnItsRight) {
     simhost::resetSession(true);
     ASSERT_NE(simhost::loadApplication(pluginPath(GetParam()), GetParam()), 0);
     ASSERT_EQ(eval(L"(sim:view '(0 0) 100)"), L"T");
-    ASSERT_TRUE(polyline_test::Line(50, 50, 60, 60));  // not part of the polyline
+    ASSERT_TRUE(polyline_test::Line(50, 50, 60, 60)); // not part of the polyline
     ASSERT_TRUE(Polyline({{0, 0}, {10, 0}, {0, 10}}, flags));
     ASSERT_TRUE(polyline_test::Line(70, 50, 60, 60));
     callNil(L"(SDS_GRDRAW_pl_sides (ssname (ssget \"X\" '((0 . \"POLYLINE\"))) 0) 3)");
@@ -72,19 +76,18 @@ TEST_P(SideArrows, ArrowSizeFollowsTheView) {
   callNil(L"(SDS_GRDRAW_pl_sides (ssname (ssget \"X\" '((0 . \"POLYLINE\"))) 0) 3)");
   const auto drawn = Drawn();
   ASSERT_EQ(drawn.size(), 3u);
-  Expect({drawn[0]}, {{0, 5, 2, 5}});  // north-running side: shaft of 2 to the east
+  Expect({drawn[0]}, {{0, 5, 2, 5}}); // north-running side: shaft of 2 to the east
 }
 
 TEST_P(SideArrows, OtherEntitiesDrawNothing) {
   ASSERT_TRUE(polyline_test::Line(0, 0, 10, 0));
-  ASSERT_TRUE(Polyline({{0, 0}, {10, 0}, {0, 10}}, 1));  // follows the LINE
+  ASSERT_TRUE(Polyline({{0, 0}, {10, 0}, {0, 10}}, 1)); // follows the LINE
   ASSERT_TRUE(polyline_test::LwPolyline({{0, 0}, {10, 0}, {0, 10}}, 1));
   for (const wchar_t* type : {L"LINE", L"LWPOLYLINE", L"VERTEX"}) {
     SCOPED_TRACE(narrow(type));
     const std::wstring pick = std::wstring(L"(ssname (ssget \"X\" '((0 . \"") + type + L"\"))) 0)";
-    const std::wstring name = type == std::wstring(L"VERTEX")
-                                  ? L"(entnext (ssname (ssget \"X\" '((0 . \"POLYLINE\"))) 0))"
-                                  : pick;
+    const std::wstring name =
+        type == std::wstring(L"VERTEX") ? L"(entnext (ssname (ssget \"X\" '((0 . \"POLYLINE\"))) 0))" : pick;
     callNil(L"(SDS_GRDRAW_pl_sides " + name + L" 3)");
     EXPECT_EQ(simhost::lastCall().kind, simhost::ResultKind::Void);
     EXPECT_TRUE(simhost::temporaryVectors().empty());
@@ -114,7 +117,7 @@ MAIN_PLUGIN_FORMS(SideArrows);
 // ---- the view, formatting and stations, called directly ---------------------------
 
 class Routines : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     simhost::resetSession();
     before_ = simhost::counters();
@@ -161,7 +164,7 @@ TEST_F(Routines, ZoomToPointsOnlyWhenAPointLeavesTheView) {
   struct Case {
     const char* what;
     ads_point p1, p2;
-    std::array<double, 3> view;  // centre x, y and size after the call
+    std::array<double, 3> view; // centre x, y and size after the call
   } cases[] = {
       {"both inside", {0, 0, 0}, {50, 60, 0}, {10, 20, 100}},
       {"on the bounds", {-90, -30, 0}, {110, 70, 5}, {10, 20, 100}},
@@ -179,16 +182,16 @@ TEST_F(Routines, ZoomToPointsOnlyWhenAPointLeavesTheView) {
     EXPECT_DOUBLE_EQ(view[1], c.view[1]);
     EXPECT_DOUBLE_EQ(view[2], c.view[2]);
     const bool zoomed = c.view != std::array<double, 3>{10, 20, 100};
-    EXPECT_EQ(Commands().size(), zoomed ? 2u : 0u);  // the zoom runs twice
+    EXPECT_EQ(Commands().size(), zoomed ? 2u : 0u); // the zoom runs twice
   }
 }
 
 TEST_F(Routines, PrecisionCodes) {
   struct Case {
     const wchar_t* code;
-    const wchar_t* format;  // null: refused
+    const wchar_t* format; // null: refused
     int decimals;
-  } cases[] = {{L"0.0", L"%.1f", 1},  {L"0.00", L"%.2f", 2}, {L"0.000", L"%.3f", 3}, {L"0.0000", L"%.4f", 4},
+  } cases[] = {{L"0.0", L"%.1f", 1},  {L"0.00", L"%.2f", 2},  {L"0.000", L"%.3f", 3},   {L"0.0000", L"%.4f", 4},
                {L"0,00", nullptr, 0}, {L"0.00 ", nullptr, 0}, {L"0.00000", nullptr, 0}, {L"", nullptr, 0},
                {L"0", nullptr, 0},    {L"0.0a", nullptr, 0}};
   for (const Case& c : cases) {
@@ -210,11 +213,11 @@ TEST_F(Routines, PrecisionCodes) {
 
 TEST_F(Routines, PrecisionFormatStaysInItsBuffer) {
   ACHAR format[8] = L"abcdefg";
-  EXPECT_EQ(MAIN_precision(L"0.000", format, 4), 0);  // "%.3f" needs 5 with its terminator
+  EXPECT_EQ(MAIN_precision(L"0.000", format, 4), 0); // "%.3f" needs 5 with its terminator
   EXPECT_EQ(std::wstring(format), L"abcdefg");
   EXPECT_EQ(MAIN_precision(L"0.000", format, 5), RTNORM);
   EXPECT_EQ(std::wstring(format), L"%.3f");
-  EXPECT_EQ(format[5], L'f');  // nothing written past the terminator
+  EXPECT_EQ(format[5], L'f'); // nothing written past the terminator
   EXPECT_EQ(Printed(), L"");
 }
 

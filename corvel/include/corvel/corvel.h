@@ -5,13 +5,13 @@
 #pragma once
 
 #if defined(_WIN32)
-#  if defined(CORVEL_BUILD)
-#    define CORVEL_API __declspec(dllexport)
-#  else
-#    define CORVEL_API __declspec(dllimport)
-#  endif
+#if defined(CORVEL_BUILD)
+#define CORVEL_API __declspec(dllexport)
 #else
-#  define CORVEL_API __attribute__((visibility("default")))
+#define CORVEL_API __declspec(dllimport)
+#endif
+#else
+#define CORVEL_API __attribute__((visibility("default")))
 #endif
 
 #ifdef __cplusplus

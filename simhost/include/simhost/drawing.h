@@ -9,24 +9,24 @@
 
 namespace simhost {
 
-struct Drawing;  // one open drawing: entities, blocks, tables, view, handle seed
+struct Drawing; // one open drawing: entities, blocks, tables, view, handle seed
 
 // ---- drawings ---------------------------------------------------------------
 // Every open drawing (testapi.h: newDrawing, closeDrawing, setCurrentDrawing)
 // has one database. A new one holds layer "0", linetypes BYBLOCK, BYLAYER and
 // CONTINUOUS, style "Standard", application "ACAD" and the blocks
 // *Model_Space and *Paper_Space.
-SIMHOST_API Drawing* drawingDatabase(int drawing);  // null for an unknown id
-SIMHOST_API Drawing* activeDatabase();              // the current drawing's, or null
+SIMHOST_API Drawing* drawingDatabase(int drawing); // null for an unknown id
+SIMHOST_API Drawing* activeDatabase();             // the current drawing's, or null
 
 // ---- inspectors ---------------------------------------------------------------
 struct EntityInfo {
-  int64_t name = 0;           // ads_name[0]
+  int64_t name = 0; // ads_name[0]
   std::wstring type;
   std::wstring handle;
   std::wstring layer;
-  int color = 256;            // normalised: BYLAYER reads 256
-  std::wstring linetype;      // BYLAYER when none was given
+  int color = 256;       // normalised: BYLAYER reads 256
+  std::wstring linetype; // BYLAYER when none was given
   bool paperSpace = false;
   bool erased = false;
 };
@@ -50,10 +50,10 @@ SIMHOST_API int makeInsertWithAttributes(Drawing* dwg, const std::wstring& block
                                          const std::wstring& layer = L"0");
 
 // ---- fault hooks ------------------------------------------------------------------
-SIMHOST_API void failEntGetFor(const ads_name ent);  // acdbEntGet answers null for it
-SIMHOST_API void refuseEntMake(int count);           // the next `count` acdbEntMake calls
-SIMHOST_API void refuseEntMakeAfter(int skip, int count);  // lets `skip` calls through first
-SIMHOST_API void refuseEntMod(int count);            // the next `count` acdbEntMod calls
+SIMHOST_API void failEntGetFor(const ads_name ent);       // acdbEntGet answers null for it
+SIMHOST_API void refuseEntMake(int count);                // the next `count` acdbEntMake calls
+SIMHOST_API void refuseEntMakeAfter(int skip, int count); // lets `skip` calls through first
+SIMHOST_API void refuseEntMod(int count);                 // the next `count` acdbEntMod calls
 SIMHOST_API void clearDatabaseFaults();
 SIMHOST_API long entUpdCount();
 

@@ -72,8 +72,8 @@ SIMHOST_API int acutPrintf(const ACHAR* format, ...);
 SIMHOST_API int acedAlert(const ACHAR* text);
 
 // ---- selection ----------------------------------------------------------------
-SIMHOST_API int acedSSGet(const ACHAR* mode, const void* pt1, const void* pt2,
-                          const struct resbuf* filter, ads_name ss);
+SIMHOST_API int acedSSGet(const ACHAR* mode, const void* pt1, const void* pt2, const struct resbuf* filter,
+                          ads_name ss);
 SIMHOST_API int acedSSLength(const ads_name ss, int32_t* len);
 SIMHOST_API int acedSSName(const ads_name ss, int32_t i, ads_name entres);
 SIMHOST_API int acedSSAdd(const ads_name ename, const ads_name sname, ads_name result);
@@ -93,8 +93,8 @@ SIMHOST_API struct resbuf* acdbTblSearch(const ACHAR* tblname, const ACHAR* sym,
 SIMHOST_API int acedRedraw(const ads_name ent, int mode);
 
 // ---- geometry and formatting --------------------------------------------------
-SIMHOST_API int acdbInters(const ads_point from1, const ads_point to1, const ads_point from2,
-                           const ads_point to2, int teston, ads_point result);
+SIMHOST_API int acdbInters(const ads_point from1, const ads_point to1, const ads_point from2, const ads_point to2,
+                           int teston, ads_point result);
 SIMHOST_API ads_real acutDistance(const ads_point p1, const ads_point p2);
 SIMHOST_API ads_real acutAngle(const ads_point p1, const ads_point p2);
 SIMHOST_API void acutPolar(const ads_point pt, ads_real angle, ads_real dist, ads_point result);

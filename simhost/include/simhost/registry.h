@@ -14,9 +14,9 @@ using Key = void*;
 
 // Win32 status values.
 constexpr long kSuccess = 0;
-constexpr long kNotFound = 2;       // ERROR_FILE_NOT_FOUND
-constexpr long kInvalidHandle = 6;  // ERROR_INVALID_HANDLE
-constexpr long kMoreData = 234;     // ERROR_MORE_DATA
+constexpr long kNotFound = 2;      // ERROR_FILE_NOT_FOUND
+constexpr long kInvalidHandle = 6; // ERROR_INVALID_HANDLE
+constexpr long kMoreData = 234;    // ERROR_MORE_DATA
 // Value types.
 constexpr unsigned long kString = 1, kExpandString = 2, kBinary = 3, kDword = 4, kMultiString = 7;
 

@@ -84,7 +84,7 @@ public:
   virtual void addRef() = 0;
   virtual void release() = 0;
   virtual long numRefs() const = 0;
-  virtual void* module() const = 0;  // the module handle of the plug-in
+  virtual void* module() const = 0; // the module handle of the plug-in
   virtual void initApp() = 0;
   virtual void uninitApp() = 0;
 

@@ -19,15 +19,15 @@ SIMHOST_API void setOpenSetLimit(int limit);
 SIMHOST_API int ssGet(const ACHAR* mode, const void* pt1, const void* pt2, const resbuf* filter, ads_name ss,
                       bool forLisp);
 SIMHOST_API bool lispCopyOfSet(const ads_name in, ads_name out);
-SIMHOST_API void releaseLispSet(const ads_name ss);  // a LISP value died
+SIMHOST_API void releaseLispSet(const ads_name ss); // a LISP value died
 SIMHOST_API bool isSetName(const ads_name name);
 SIMHOST_API bool setAlive(const ads_name ss);
-SIMHOST_API int64_t setNumber(const ads_name ss);  // shown as <Selection set: n>
+SIMHOST_API int64_t setNumber(const ads_name ss); // shown as <Selection set: n>
 
 // Fault hooks.
-SIMHOST_API void failSSNameAt(int index);       // acedSSName answers RTERROR at this index (-1: off)
-SIMHOST_API void failNextSSGet(int answer);     // RTERROR or RTCAN once (0: off)
-SIMHOST_API void failSSLengthOf(const ads_name ss);  // this set's length cannot be read
+SIMHOST_API void failSSNameAt(int index);           // acedSSName answers RTERROR at this index (-1: off)
+SIMHOST_API void failNextSSGet(int answer);         // RTERROR or RTCAN once (0: off)
+SIMHOST_API void failSSLengthOf(const ads_name ss); // this set's length cannot be read
 SIMHOST_API void clearSelectionFaults();
 
 } // namespace simhost

@@ -10,8 +10,24 @@
 namespace simhost {
 
 enum class EventKind {
-  Print, Prompt, Alert, Fail, Command, GrDraw, Redraw, View, Progress, MsgBox, Dialog,
-  Cfg, Registry, Leftover, Load, Message, Call, Other
+  Print,
+  Prompt,
+  Alert,
+  Fail,
+  Command,
+  GrDraw,
+  Redraw,
+  View,
+  Progress,
+  MsgBox,
+  Dialog,
+  Cfg,
+  Registry,
+  Leftover,
+  Load,
+  Message,
+  Call,
+  Other
 };
 
 struct Event {
@@ -31,14 +47,14 @@ SIMHOST_API void clearEvents();
 
 // Live counters of what plug-ins hold (leak accounting).
 struct Counters {
-  long resbufs = 0;          // result-buffer items allocated by simhost and not released
-  long strings = 0;          // host-owned strings
-  long selectionSets = 0;    // sets opened by plug-ins and not freed
-  long openObjects = 0;      // database objects open through the class interface
-  long pendingComplex = 0;   // a complex entity under construction
-  long progressMeters = 0;   // an open progress meter
-  long resourceBalance = 0;  // resource-source switches not restored
-  long editorHandovers = 0;  // editor hand-overs not completed
+  long resbufs = 0;         // result-buffer items allocated by simhost and not released
+  long strings = 0;         // host-owned strings
+  long selectionSets = 0;   // sets opened by plug-ins and not freed
+  long openObjects = 0;     // database objects open through the class interface
+  long pendingComplex = 0;  // a complex entity under construction
+  long progressMeters = 0;  // an open progress meter
+  long resourceBalance = 0; // resource-source switches not restored
+  long editorHandovers = 0; // editor hand-overs not completed
   bool operator==(const Counters&) const = default;
 };
 SIMHOST_API Counters counters();
@@ -50,14 +66,14 @@ SIMHOST_API std::wstring describeDelta(const Counters& before, const Counters& a
 SIMHOST_API void resetSession(bool withDrawing = true);
 
 // ---- drawings (ids 1, 2, ...; 0 means none) ----------------------------------
-SIMHOST_API int newDrawing(const std::wstring& name = L"");  // opened and made current; message 3 to every application
-SIMHOST_API bool closeDrawing(int drawing);                  // message 4 first
+SIMHOST_API int newDrawing(const std::wstring& name = L""); // opened and made current; message 3 to every application
+SIMHOST_API bool closeDrawing(int drawing);                 // message 4 first
 SIMHOST_API int currentDrawing();
 SIMHOST_API bool setCurrentDrawing(int drawing);
 SIMHOST_API std::vector<int> openDrawings();
 
 // ---- plug-ins ------------------------------------------------------------------
-enum class Form { Auto, Arx, Brx };  // Auto: BRX when the library exports odrxCreateModuleObject
+enum class Form { Auto, Arx, Brx }; // Auto: BRX when the library exports odrxCreateModuleObject
 // Loads a plug-in and sends message 1, then message 3 for every open drawing.
 // Answers the application id, or 0 with the reason in `error`.
 SIMHOST_API int loadApplication(const std::wstring& path, Form form, std::wstring* error = nullptr);
@@ -65,10 +81,10 @@ SIMHOST_API bool unloadApplication(int app);
 SIMHOST_API std::vector<int> loadedApplications();
 SIMHOST_API std::wstring applicationPath(int app);
 SIMHOST_API bool applicationIsBrx(int app);
-SIMHOST_API void* applicationPointer(int app);   // the opaque pointer handed to acrxEntryPoint
-SIMHOST_API void* moduleObject(int app);         // the BRX module object, or null
-SIMHOST_API void* createModuleObjectAgain(int app);  // calls odrxCreateModuleObject once more
-SIMHOST_API int sendMessage(int app, int code);  // the entry point's answer
+SIMHOST_API void* applicationPointer(int app);      // the opaque pointer handed to acrxEntryPoint
+SIMHOST_API void* moduleObject(int app);            // the BRX module object, or null
+SIMHOST_API void* createModuleObjectAgain(int app); // calls odrxCreateModuleObject once more
+SIMHOST_API int sendMessage(int app, int code);     // the entry point's answer
 // Exceptions that escaped a plug-in (logged as failures); a run with any fails.
 SIMHOST_API int escapedExceptions();
 
@@ -84,14 +100,14 @@ struct CallRecord {
   int app = 0;
   std::wstring name;
   int code = 0;
-  std::wstring args;           // the argument list in LISP notation
+  std::wstring args; // the argument list in LISP notation
   ResultKind kind = ResultKind::Nil;
-  std::wstring result;         // the value in LISP notation ("nil" for nil and void)
-  int entryReturn = 0;         // acrxEntryPoint's answer, or the direct function's
-  std::wstring printed;        // printed text during the call
-  std::vector<std::wstring> failures;  // acdbFail texts
-  bool argsFetched = false;    // acedGetArgs was called
-  Counters delta;              // live counters after minus before
+  std::wstring result;                // the value in LISP notation ("nil" for nil and void)
+  int entryReturn = 0;                // acrxEntryPoint's answer, or the direct function's
+  std::wstring printed;               // printed text during the call
+  std::vector<std::wstring> failures; // acdbFail texts
+  bool argsFetched = false;           // acedGetArgs was called
+  Counters delta;                     // live counters after minus before
 };
 SIMHOST_API CallRecord lastCall();
 // Sends message 5 to one application with a chosen function code and argument
@@ -102,8 +118,8 @@ SIMHOST_API CallRecord invokeCode(int app, int code, resbuf* chain);
 SIMHOST_API void refuseDefun(int k);                // the k-th acedDefun from now answers 0 (0: off)
 SIMHOST_API void refuseDefunInDrawing(int drawing); // every acedDefun in that drawing answers 0 (0: off)
 enum class LinkerMode { Normal, Null, OtherClass };
-SIMHOST_API void setLinkerMode(LinkerMode mode);    // what the "DynamicLinker" lookup answers
-SIMHOST_API void failModuleAllocation(bool fail);   // odrxAlloc answers null
+SIMHOST_API void setLinkerMode(LinkerMode mode);  // what the "DynamicLinker" lookup answers
+SIMHOST_API void failModuleAllocation(bool fail); // odrxAlloc answers null
 
 // ---- host variables ---------------------------------------------------------------------
 // Gives a string host variable a value, read-only ones included (ACADVER, as a host
@@ -114,14 +130,15 @@ SIMHOST_API bool setStringVariable(const std::wstring& name, const std::wstring&
 // ---- LISP ----------------------------------------------------------------------------
 struct LispOutcome {
   bool ok = true;
-  std::wstring error;   // the error text (after "; error: ")
-  int line = 0;         // line of the top-level form that failed (1-based)
+  std::wstring error; // the error text (after "; error: ")
+  int line = 0;       // line of the top-level form that failed (1-based)
 };
 // Reads and evaluates each top-level form of `source` in the current drawing;
 // after each, calls onValue with the text printed meanwhile and the value in
 // LISP notation. Stops at the first error.
-SIMHOST_API LispOutcome runLisp(const std::wstring& source,
-                                const std::function<void(const std::wstring& printed, const std::wstring& value)>& onValue);
+SIMHOST_API LispOutcome
+runLisp(const std::wstring& source,
+        const std::function<void(const std::wstring& printed, const std::wstring& value)>& onValue);
 // Evaluates `source` and answers the value of its last form in LISP notation,
 // or "; error: text" when it failed.
 SIMHOST_API std::wstring evalLisp(const std::wstring& source);

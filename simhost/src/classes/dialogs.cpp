@@ -58,7 +58,8 @@ bool simEditorHandover(int step, bool restoreDialogs) {
     return false;
   }
   open = 0;
-  logEvent(EventKind::Dialog, std::wstring(name) + (step == kEditorComplete && restoreDialogs ? L" (dialog back)" : L""));
+  logEvent(EventKind::Dialog,
+           std::wstring(name) + (step == kEditorComplete && restoreDialogs ? L" (dialog back)" : L""));
   return true;
 }
 

@@ -24,7 +24,7 @@ struct Registration {
 struct DocState {
   std::map<int, std::unique_ptr<AcApDocument>> documents;
   std::vector<AcApDocManagerReactor*> reactors;
-  std::map<int, std::vector<Registration>> monitors;  // by drawing, in registration order
+  std::map<int, std::vector<Registration>> monitors; // by drawing, in registration order
 };
 
 void destroyDocument(int drawing);
@@ -110,8 +110,8 @@ Acad::ErrorStatus AcEdInputPointManager::addPointMonitor(AcEdInputPointMonitor* 
     }
   Application* app = runningApplication();
   list.push_back({monitor, app ? app->id : 0});
-  logEvent(EventKind::Other, L"addPointMonitor drawing " + std::to_wstring(m_drawing) + L" " +
-                                 appText(app ? app->id : 0));
+  logEvent(EventKind::Other,
+           L"addPointMonitor drawing " + std::to_wstring(m_drawing) + L" " + appText(app ? app->id : 0));
   return Acad::eOk;
 }
 
@@ -262,8 +262,8 @@ std::vector<MonitorAnswer> fireInputPoint(int drawing, bool computed, const std:
       a.textNull = a.textTouched && !text;
       if (a.textTouched && text) a.text = text;
       if (!(a.delta == Counters{}))
-        logEvent(EventKind::Leftover, L"input-point monitor of " + appText(reg.app) + L" left " +
-                                          describeDelta(before, counters()));
+        logEvent(EventKind::Leftover,
+                 L"input-point monitor of " + appText(reg.app) + L" left " + describeDelta(before, counters()));
       answers.push_back(a);
     }
   });

@@ -18,18 +18,30 @@ using namespace simhost::db;
 
 // ---- simhost's state of one object ------------------------------------------------------
 struct AcDbObjectData {
-  enum Kind { Generic, Point, Vertex, Polyline, LayerRecord, RegAppRecord, BlockRecord, ViewRecord, LayerTable, RegAppTable, BlockTable };
+  enum Kind {
+    Generic,
+    Point,
+    Vertex,
+    Polyline,
+    LayerRecord,
+    RegAppRecord,
+    BlockRecord,
+    ViewRecord,
+    LayerTable,
+    RegAppTable,
+    BlockTable
+  };
   Kind kind = Generic;
   int64_t id = 0;
   int doc = 0;
-  int mode = -1;  // -1 not open, else AcDb::OpenMode
+  int mode = -1; // -1 not open, else AcDb::OpenMode
   bool resident = false;
   // entities not yet in a database
   std::wstring layer;
   std::vector<XApp> xdata;
   double pos[3] = {0, 0, 0};
   double bulge = 0, startWidth = 0, endWidth = 0;
-  double height = 0, width = 0;  // views (centre in pos)
+  double height = 0, width = 0; // views (centre in pos)
   std::vector<AcDb2dVertex*> vertices;
   // records
   std::wstring name;
@@ -42,7 +54,7 @@ enum Table { kLayers = 0, kRegApps = 1, kBlocks = 2 };
 struct RecordRef {
   int doc;
   int table;
-  std::wstring name;  // empty: the table itself
+  std::wstring name; // empty: the table itself
 };
 
 struct OpenState {
@@ -192,13 +204,13 @@ void resetClassObjects() { state() = ClassState(); }
 } // namespace simhost::detail
 
 // ---- runtime classes ------------------------------------------------------------------------
-#define SIM_CLASS(Cls, Parent)                                                          \
-  AcRxClass* Cls::desc() {                                                              \
-    static AcRxClass cls(L## #Cls, Parent::desc());                                     \
-    return &cls;                                                                        \
-  }                                                                                     \
-  AcRxClass* Cls::isA() const { return desc(); }                                        \
-  Cls* Cls::cast(const AcRxObject* p) {                                                 \
+#define SIM_CLASS(Cls, Parent)                                                                 \
+  AcRxClass* Cls::desc() {                                                                     \
+    static AcRxClass cls(L## #Cls, Parent::desc());                                            \
+    return &cls;                                                                               \
+  }                                                                                            \
+  AcRxClass* Cls::isA() const { return desc(); }                                               \
+  Cls* Cls::cast(const AcRxObject* p) {                                                        \
     return p && p->isKindOf(desc()) ? static_cast<Cls*>(const_cast<AcRxObject*>(p)) : nullptr; \
   }
 
@@ -353,7 +365,9 @@ AcDb2dVertex::AcDb2dVertex(const AcGePoint3d& p, double bulge, double startWidth
   d->startWidth = startWidth;
   d->endWidth = endWidth;
 }
-AcGePoint3d AcDb2dVertex::position() const { return AcGePoint3d(simData()->pos[0], simData()->pos[1], simData()->pos[2]); }
+AcGePoint3d AcDb2dVertex::position() const {
+  return AcGePoint3d(simData()->pos[0], simData()->pos[1], simData()->pos[2]);
+}
 double AcDb2dVertex::bulge() const { return simData()->bulge; }
 double AcDb2dVertex::startWidth() const { return simData()->startWidth; }
 double AcDb2dVertex::endWidth() const { return simData()->endWidth; }
@@ -369,7 +383,7 @@ Acad::ErrorStatus AcDb2dPolyline::appendVertex(AcDbObjectId& id, AcDb2dVertex* v
   AcDbObjectData* d = simData();
   id.setNull();
   if (!vertex || vertex == static_cast<AcDbObject*>(this) || !vertex->isNewObject()) return Acad::eInvalidInput;
-  if (d->resident) return Acad::eNotApplicable;  // vertices are added before the polyline enters the database
+  if (d->resident) return Acad::eNotApplicable; // vertices are added before the polyline enters the database
   for (AcDb2dVertex* v : d->vertices)
     if (v == vertex) return Acad::eInvalidInput;
   d->vertices.push_back(vertex);
@@ -417,7 +431,7 @@ Acad::ErrorStatus AcDbSymbolTableRecord::getName(ACHAR*& name) const {
 
 Acad::ErrorStatus AcDbSymbolTableRecord::setName(const ACHAR* name) {
   if (!name) return Acad::eInvalidInput;
-  if (simData()->resident) return Acad::eNotApplicable;  // renaming is not offered
+  if (simData()->resident) return Acad::eNotApplicable; // renaming is not offered
   simData()->name = name;
   return Acad::eOk;
 }
@@ -438,8 +452,10 @@ AcDbBlockTable::AcDbBlockTable() { simData()->kind = AcDbObjectData::BlockTable;
 namespace {
 int tableOf(AcDbObjectData::Kind k) {
   switch (k) {
-  case AcDbObjectData::LayerTable: case AcDbObjectData::LayerRecord: return kLayers;
-  case AcDbObjectData::RegAppTable: case AcDbObjectData::RegAppRecord: return kRegApps;
+  case AcDbObjectData::LayerTable:
+  case AcDbObjectData::LayerRecord: return kLayers;
+  case AcDbObjectData::RegAppTable:
+  case AcDbObjectData::RegAppRecord: return kRegApps;
   default: return kBlocks;
   }
 }
@@ -463,9 +479,18 @@ AcDbSymbolTable* newTable(int table) {
 // The stored name of a record (its table's spelling), or empty.
 std::wstring storedName(Drawing& d, int table, const std::wstring& name) {
   switch (table) {
-  case kLayers: { const Layer* l = findLayer(d, name); return l ? l->name : L""; }
-  case kRegApps: { const AppId* a = findAppId(d, name); return a ? a->name : L""; }
-  default: { const Block* b = findBlock(d, name); return b ? b->name : L""; }
+  case kLayers: {
+    const Layer* l = findLayer(d, name);
+    return l ? l->name : L"";
+  }
+  case kRegApps: {
+    const AppId* a = findAppId(d, name);
+    return a ? a->name : L"";
+  }
+  default: {
+    const Block* b = findBlock(d, name);
+    return b ? b->name : L"";
+  }
   }
 }
 
@@ -558,7 +583,7 @@ Acad::ErrorStatus AcDbSymbolTable::add(AcDbObjectId& id, AcDbSymbolTableRecord* 
     if (!validSymbolName(name)) return Acad::eInvalidInput;
     ensureAppId(*d, name);
   } else {
-    return Acad::eNotApplicable;  // block definitions are made through the list interface
+    return Acad::eNotApplicable; // block definitions are made through the list interface
   }
   const int64_t rid = recordId(t->doc, table, name);
   const Acad::ErrorStatus es = beginOpen(rid, AcDb::kForWrite);
@@ -629,7 +654,7 @@ Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbObjectId& id, AcDbE
     }
   Entity* made = d->entities.empty() ? nullptr : d->entities.back().get();
   if (!made) return Acad::eRefused;
-  if (!e->layer.empty()) {  // the vertices keep the layers they were given
+  if (!e->layer.empty()) { // the vertices keep the layers they were given
     for (size_t k = 0; k < e->vertices.size() && k < made->subs.size(); ++k)
       if (!e->vertices[k]->simData()->layer.empty()) made->subs[k]->layer = e->vertices[k]->simData()->layer;
   }
@@ -723,7 +748,7 @@ Acad::ErrorStatus acdbGetObjectId(AcDbObjectId& id, const ads_name name) {
 
 // ---- block iterators ------------------------------------------------------------------------------------
 struct AcDbBlockTableRecordIterator::Data {
-  std::vector<int64_t> ids;  // the block's entities when the iterator was made
+  std::vector<int64_t> ids; // the block's entities when the iterator was made
   long at = 0;
   int doc = 0;
 };

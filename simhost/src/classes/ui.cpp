@@ -11,10 +11,10 @@ using namespace simhost;
 
 namespace {
 
-CWnd g_frame;      // the host's main frame window
-CWnd g_mainWindow; // the main window of the host application
-int g_hostResources;  // the host's own resources (its address is the token)
-int g_browserWindow;  // the folder browser while it is open
+CWnd g_frame;        // the host's main frame window
+CWnd g_mainWindow;   // the main window of the host application
+int g_hostResources; // the host's own resources (its address is the token)
+int g_browserWindow; // the folder browser while it is open
 
 struct BrowseAnswer {
   enum Kind { Path, Cancel, Virtual } kind = Cancel;
@@ -90,7 +90,7 @@ int simMessageBox(int owner, int caption, const ACHAR* captionText, const ACHAR*
     answer = ui().boxAnswers.front();
     ui().boxAnswers.pop_front();
   }
-  const std::wstring captionPart = caption == kCaptionSystemDefault    ? L"system caption"
+  const std::wstring captionPart = caption == kCaptionSystemDefault     ? L"system caption"
                                    : caption == kCaptionApplicationName ? L"application caption"
                                                                         : L"caption \"" + r.captionText + L"\"";
   logEvent(EventKind::MsgBox, L"\"" + r.text + L"\" owner " + ownerName(owner) + L", " + captionPart + L", type " +
@@ -154,9 +154,10 @@ void* simBrowseForFolder(const SimBrowseInfo* info) {
   if (!info) return nullptr;
   logEvent(EventKind::Dialog, L"browse \"" + std::wstring(info->title ? info->title : L"") + L"\" owner " +
                                   (info->owner == &g_mainWindow ? L"host main window"
-                                   : info->owner == &g_frame   ? L"host main frame"
-                                                               : L"other") +
-                                  L" flags " + hex(info->flags) + (info->root ? L" root " + std::wstring(info->root) : L""));
+                                   : info->owner == &g_frame    ? L"host main frame"
+                                                                : L"other") +
+                                  L" flags " + hex(info->flags) +
+                                  (info->root ? L" root " + std::wstring(info->root) : L""));
   if (info->callback) info->callback(&g_browserWindow, BFFM_INITIALIZED, 0, info->data);
   BrowseAnswer answer;
   if (!ui().browse.empty()) {
@@ -171,7 +172,8 @@ void* simBrowseForFolder(const SimBrowseInfo* info) {
   }
   auto* item = new BrowseItem{answer.kind == BrowseAnswer::Virtual, answer.path};
   if (info->callback) info->callback(&g_browserWindow, BFFM_SELCHANGED, reinterpret_cast<intptr_t>(item), info->data);
-  logEvent(EventKind::Dialog, L"browse chose " + (item->virtualItem ? std::wstring(L"a virtual item") : L"\"" + item->path + L"\""));
+  logEvent(EventKind::Dialog,
+           L"browse chose " + (item->virtualItem ? std::wstring(L"a virtual item") : L"\"" + item->path + L"\""));
   return item;
 }
 
@@ -212,7 +214,7 @@ void* hostResourceInstance() { return &g_hostResources; }
 } // namespace simhost
 
 void simhost::detail::resetUserInterface() {
-  auto templates = std::move(ui().templates);  // templates belong to loaded plug-ins
+  auto templates = std::move(ui().templates); // templates belong to loaded plug-ins
   ui() = UiState();
   ui().templates = std::move(templates);
   liveCounters().resourceBalance = 0;

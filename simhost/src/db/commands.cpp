@@ -40,7 +40,8 @@ std::wstring describe(const resbuf* rb) {
     case RTREAL: out += L"real " + shortestReal(rb->resval.rreal); break;
     case RTSHORT: out += L"short " + std::to_wstring(rb->resval.rint); break;
     case RTLONG: out += L"long " + std::to_wstring(rb->resval.rlong); break;
-    case RTPOINT: case RT3DPOINT:
+    case RTPOINT:
+    case RT3DPOINT:
       out += (rb->restype == RTPOINT ? L"point (" : L"3dpoint (") + shortestReal(rb->resval.rpoint[0]) + L" " +
              shortestReal(rb->resval.rpoint[1]) + L" " + shortestReal(rb->resval.rpoint[2]) + L")";
       break;
@@ -286,9 +287,13 @@ int insertCommand(Input& in, std::wstring& why) {
     att->owner = ins.get();
     att->type = L"ATTRIB";
     att->layer = d->clayer;
-    att->data = {db::Item::str(100, L"AcDbText"), db::Item::point(10, p),
-                 db::Item::real(40, height ? height->real() * sy : 2.5), db::Item::str(1, texts[k]),
-                 db::Item::str(100, L"AcDbAttribute"), db::Item::str(2, tag ? tag->s : L"TAG"), db::Item::num(70, 0)};
+    att->data = {db::Item::str(100, L"AcDbText"),
+                 db::Item::point(10, p),
+                 db::Item::real(40, height ? height->real() * sy : 2.5),
+                 db::Item::str(1, texts[k]),
+                 db::Item::str(100, L"AcDbAttribute"),
+                 db::Item::str(2, tag ? tag->s : L"TAG"),
+                 db::Item::num(70, 0)};
     ins->subs.push_back(std::move(att));
   }
   if (!defs.empty()) {
@@ -445,12 +450,14 @@ resbuf* readArguments(int first, va_list ap) {
     case RTREAL: rb->resval.rreal = va_arg(ap, double); break;
     case RTSHORT: rb->resval.rint = static_cast<short>(va_arg(ap, int)); break;
     case RTLONG: rb->resval.rlong = static_cast<int32_t>(va_arg(ap, int)); break;
-    case RTPOINT: case RT3DPOINT: {
+    case RTPOINT:
+    case RT3DPOINT: {
       const double* p = va_arg(ap, const double*);
       for (int k = 0; k < 3 && p; ++k) rb->resval.rpoint[k] = (t == RTPOINT && k == 2) ? 0 : p[k];
       break;
     }
-    case RTENAME: case RTPICKS: {
+    case RTENAME:
+    case RTPICKS: {
       const int64_t* n = va_arg(ap, const int64_t*);
       if (n) {
         rb->resval.rlname[0] = n[0];

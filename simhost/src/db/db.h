@@ -16,16 +16,36 @@ using detail::ValueKind;
 // One group of an entity's data list, owned by the database.
 struct Item {
   short code = 0;
-  int32_t i = 0;            // short or long
-  double p[3] = {0, 0, 0};  // point; p[0] also holds a real
-  int64_t n[2] = {0, 0};    // entity name
-  std::wstring s;           // string
+  int32_t i = 0;           // short or long
+  double p[3] = {0, 0, 0}; // point; p[0] also holds a real
+  int64_t n[2] = {0, 0};   // entity name
+  std::wstring s;          // string
 
-  static Item str(short code, std::wstring s) { Item it; it.code = code; it.s = std::move(s); return it; }
-  static Item real(short code, double v) { Item it; it.code = code; it.p[0] = v; return it; }
-  static Item num(short code, int32_t v) { Item it; it.code = code; it.i = v; return it; }
+  static Item str(short code, std::wstring s) {
+    Item it;
+    it.code = code;
+    it.s = std::move(s);
+    return it;
+  }
+  static Item real(short code, double v) {
+    Item it;
+    it.code = code;
+    it.p[0] = v;
+    return it;
+  }
+  static Item num(short code, int32_t v) {
+    Item it;
+    it.code = code;
+    it.i = v;
+    return it;
+  }
   static Item point(short code, const double* v) {
-    Item it; it.code = code; it.p[0] = v[0]; it.p[1] = v[1]; it.p[2] = v[2]; return it;
+    Item it;
+    it.code = code;
+    it.p[0] = v[0];
+    it.p[1] = v[1];
+    it.p[2] = v[2];
+    return it;
   }
   double real() const { return p[0]; }
 };
@@ -39,12 +59,12 @@ resbuf* toChain(const Items& items);
 resbuf* toRb(const Item& it);
 
 struct XApp {
-  std::wstring app;  // as registered
-  Items items;       // 1000.. items, without the 1001
+  std::wstring app; // as registered
+  Items items;      // 1000.. items, without the 1001
 };
 
 struct Entity {
-  int64_t id = 0;          // session-unique entity name
+  int64_t id = 0; // session-unique entity name
   Drawing* dwg = nullptr;
   Entity* owner = nullptr; // the main entity of a VERTEX, ATTRIB or SEQEND
   std::wstring type;       // upper case
@@ -54,18 +74,18 @@ struct Entity {
   std::wstring linetype = L"BYLAYER";
   bool paper = false;
   bool erased = false;
-  bool raw = false;        // a type read from a file and kept as stored
-  Items data;              // the type's groups after the head, in reply order
+  bool raw = false; // a type read from a file and kept as stored
+  Items data;       // the type's groups after the head, in reply order
   std::vector<XApp> xdata;
-  std::vector<std::unique_ptr<Entity>> subs;  // VERTEX/ATTRIB..., then SEQEND
-  int64_t blockOwner = 0;  // non-zero for entities inside a block definition
+  std::vector<std::unique_ptr<Entity>> subs; // VERTEX/ATTRIB..., then SEQEND
+  int64_t blockOwner = 0;                    // non-zero for entities inside a block definition
 };
 
 struct Layer {
   std::wstring name;
   int color = 7;
   std::wstring linetype = L"CONTINUOUS";
-  int flags = 0;  // 1 frozen, 4 locked
+  int flags = 0; // 1 frozen, 4 locked
   bool off = false;
   uint64_t handle = 0;
 };
@@ -99,15 +119,15 @@ struct Block {
   double base[3] = {0, 0, 0};
   int flags = 0;
   std::wstring description;
-  uint64_t handle = 0;        // the BLOCK entity
-  uint64_t recordHandle = 0;  // its BLOCK_RECORD
-  uint64_t endHandle = 0;     // its ENDBLK
+  uint64_t handle = 0;       // the BLOCK entity
+  uint64_t recordHandle = 0; // its BLOCK_RECORD
+  uint64_t endHandle = 0;    // its ENDBLK
   std::vector<std::unique_ptr<Entity>> entities;
   bool layout() const { return !name.empty() && name[0] == L'*'; }
 };
 
 struct Pending {
-  std::unique_ptr<Entity> header;  // POLYLINE or INSERT awaiting SEQEND
+  std::unique_ptr<Entity> header; // POLYLINE or INSERT awaiting SEQEND
 };
 
 } // namespace simhost::db
@@ -123,22 +143,22 @@ struct Drawing {
   using NamedView = db::NamedView;
   using Block = db::Block;
   int64_t serial = 0;
-  std::vector<std::unique_ptr<Entity>> entities;  // main entities of both spaces, creation order
+  std::vector<std::unique_ptr<Entity>> entities; // main entities of both spaces, creation order
   std::vector<Layer> layers;
   std::vector<Linetype> linetypes;
   std::vector<Style> styles;
   std::vector<AppId> appids;
   std::vector<NamedView> views;
   std::vector<std::unique_ptr<Block>> blocks;
-  std::unique_ptr<Block> pendingBlock;  // BLOCK made, ENDBLK not yet
+  std::unique_ptr<Block> pendingBlock; // BLOCK made, ENDBLK not yet
   db::Pending pending;
   uint64_t handseed = 1;
   std::wstring clayer = L"0";
   // Handles of the table heads, the *ACTIVE viewport, the standard dimension
   // style and the root dictionary, given when the drawing is first saved.
   uint64_t fileHandles[12] = {};
-  bool keepHandles = false;  // loading: entities keep the handles of the file
-  std::map<std::wstring, std::wstring> headerExtras;  // unknown header values kept for saving
+  bool keepHandles = false;                          // loading: entities keep the handles of the file
+  std::map<std::wstring, std::wstring> headerExtras; // unknown header values kept for saving
 
   uint64_t nextHandle() { return handseed++; }
 };
@@ -177,7 +197,7 @@ void setName(ads_name out, const Entity* e);
 bool isEntityName(const ads_name name);
 
 // Drawing life.
-Drawing* cur();  // the current drawing's database, or null
+Drawing* cur(); // the current drawing's database, or null
 // The database of an open drawing, made on first use (document hooks run in
 // no fixed order).
 Drawing& ensureDatabase(int doc);
@@ -209,7 +229,7 @@ bool isComplexHeader(const Entity& e);
 struct Faults {
   int64_t entGetFails = 0;
   int refuseMake = 0;
-  int makeSkip = 0;  // acdbEntMake calls let through before the refusals start
+  int makeSkip = 0; // acdbEntMake calls let through before the refusals start
   int refuseMod = 0;
   long entUpd = 0;
 };

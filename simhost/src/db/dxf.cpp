@@ -23,7 +23,20 @@ namespace {
 // Writing
 // ======================================================================================
 
-enum FileHandle { hVport, hLtype, hLayer, hStyle, hView, hUcs, hAppid, hDimstyle, hBlockRecord, hActive, hDimStd, hDict };
+enum FileHandle {
+  hVport,
+  hLtype,
+  hLayer,
+  hStyle,
+  hView,
+  hUcs,
+  hAppid,
+  hDimstyle,
+  hBlockRecord,
+  hActive,
+  hDimStd,
+  hDict
+};
 
 struct Writer {
   std::string s;
@@ -41,7 +54,7 @@ struct Writer {
         out += static_cast<char>(ch);
         continue;
       }
-      if (ch < 32) {  // control characters have no place in a value line
+      if (ch < 32) { // control characters have no place in a value line
         out += ' ';
         continue;
       }
@@ -50,7 +63,7 @@ struct Writer {
         std::snprintf(buf, sizeof buf, "\\U+%04X", static_cast<unsigned>(u));
         out += buf;
       };
-      if (ch > 0xFFFF) {  // outside the BMP: as its UTF-16 pair
+      if (ch > 0xFFFF) { // outside the BMP: as its UTF-16 pair
         ch -= 0x10000;
         esc(0xD800 + (ch >> 10));
         esc(0xDC00 + (ch & 0x3FF));
@@ -90,7 +103,7 @@ void writeItem(Writer& w, const Item& it, bool lwVertex) {
   case ValueKind::Real: w.real(it.code, it.real()); break;
   case ValueKind::Short:
   case ValueKind::Long: w.num(it.code, it.i); break;
-  default: break;  // names are session values
+  default: break; // names are session values
   }
 }
 
@@ -104,7 +117,7 @@ void writeEntity(Writer& w, const Entity& e, uint64_t owner) {
   if (!sameName(e.linetype, L"BYLAYER")) w.str(6, e.linetype);
   if (e.color != 256) w.num(62, e.color);
   if (e.raw) {
-    for (const Item& it : e.data) w.str(it.code, it.s);  // kept as read, text escaped as any
+    for (const Item& it : e.data) w.str(it.code, it.s); // kept as read, text escaped as any
   } else {
     const bool lw = e.type == L"LWPOLYLINE";
     for (const Item& it : e.data)
@@ -380,7 +393,7 @@ namespace {
 struct Raw {
   int code = 0;
   std::string value;
-  size_t line = 0;  // line of the group code
+  size_t line = 0; // line of the group code
 };
 using Record = std::vector<Raw>;
 
@@ -411,7 +424,7 @@ std::vector<Raw> pairs(const std::string& text) {
   while (next(c)) {
     size_t b = c.find_first_not_of(" \t");
     if (b == std::string::npos) {
-      if (pos >= text.size()) break;  // blank last line
+      if (pos >= text.size()) break; // blank last line
       fail(line, L"group code expected");
     }
     const std::wstring wc(c.begin(), c.end());
@@ -425,11 +438,9 @@ std::vector<Raw> pairs(const std::string& text) {
   return out;
 }
 
-const wchar_t kCp1252[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                             0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
-                             0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                             0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
-
+const wchar_t kCp1252[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                             0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                             0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
 
 std::wstring decode(const std::string& s, bool utf8) {
   std::wstring raw;
@@ -453,8 +464,10 @@ std::wstring decode(const std::string& s, bool utf8) {
       size_t k = i + 3, digits = 0;
       for (; k < raw.size() && digits < 4; ++k, ++digits) {
         const wchar_t h = raw[k];
-        int v = h >= L'0' && h <= L'9' ? h - L'0' : h >= L'A' && h <= L'F' ? h - L'A' + 10
-                : h >= L'a' && h <= L'f' ? h - L'a' + 10 : -1;
+        int v = h >= L'0' && h <= L'9'   ? h - L'0'
+                : h >= L'A' && h <= L'F' ? h - L'A' + 10
+                : h >= L'a' && h <= L'f' ? h - L'a' + 10
+                                         : -1;
         if (v < 0) break;
         cp = cp * 16 + static_cast<uint32_t>(v);
       }
@@ -465,8 +478,10 @@ std::wstring decode(const std::string& s, bool utf8) {
           size_t d = 0;
           for (size_t m = k + 3; m < raw.size() && d < 4; ++m, ++d) {
             const wchar_t h = raw[m];
-            int v = h >= L'0' && h <= L'9' ? h - L'0' : h >= L'A' && h <= L'F' ? h - L'A' + 10
-                    : h >= L'a' && h <= L'f' ? h - L'a' + 10 : -1;
+            int v = h >= L'0' && h <= L'9'   ? h - L'0'
+                    : h >= L'A' && h <= L'F' ? h - L'A' + 10
+                    : h >= L'a' && h <= L'f' ? h - L'a' + 10
+                                             : -1;
             if (v < 0) break;
             lo = lo * 16 + static_cast<uint32_t>(v);
           }
@@ -488,7 +503,7 @@ std::wstring decode(const std::string& s, bool utf8) {
 
 struct Section {
   std::wstring name;
-  std::vector<Raw> groups;  // between "2 NAME" and ENDSEC
+  std::vector<Raw> groups; // between "2 NAME" and ENDSEC
 };
 
 std::vector<Section> sections(const std::vector<Raw>& all) {
@@ -572,7 +587,7 @@ struct Decoder {
         out.push_back(it);
         continue;
       }
-      if (c >= 20 && c <= 37) continue;  // a y or z without its x
+      if (c >= 20 && c <= 37) continue; // a y or z without its x
       if (c == 1001 && (out.empty() || out.back().code != -3)) {
         bool opened = false;
         for (const Item& x : out) opened = opened || x.code == -3;
@@ -611,7 +626,7 @@ const Raw* firstRaw(const Record& rec, int code) {
 }
 
 bool knownType(const std::wstring& t) {
-  static const wchar_t* types[] = {L"POINT",  L"LINE",  L"TEXT",   L"LWPOLYLINE", L"POLYLINE", L"VERTEX", L"SEQEND",
+  static const wchar_t* types[] = {L"POINT",  L"LINE",   L"TEXT",   L"LWPOLYLINE", L"POLYLINE", L"VERTEX", L"SEQEND",
                                    L"INSERT", L"ATTRIB", L"3DFACE", L"SOLID",      L"CIRCLE",   L"ATTDEF"};
   for (const wchar_t* k : types)
     if (t == k) return true;
@@ -656,7 +671,7 @@ void keepRaw(Drawing& d, const Decoder& dec, const Record& rec, const std::wstri
       break;
     default: break;
     }
-    if (r.code >= 1000) {  // xdata of a kept record: as text groups
+    if (r.code >= 1000) { // xdata of a kept record: as text groups
       Item it;
       it.code = static_cast<short>(r.code);
       it.s = dec.text(r);
@@ -720,9 +735,9 @@ void loadTables(Loaded& L, const Decoder& dec, const Section& s) {
     const int f = flags ? dec.integer(*flags) : 0;
     if (type == L"TABLE") {
       static const std::pair<const wchar_t*, FileHandle> heads[] = {
-          {L"VPORT", hVport}, {L"LTYPE", hLtype}, {L"LAYER", hLayer},       {L"STYLE", hStyle},
-          {L"VIEW", hView},   {L"UCS", hUcs},     {L"APPID", hAppid},       {L"DIMSTYLE", hDimstyle},
-          {L"BLOCK_RECORD", hBlockRecord}};
+          {L"VPORT", hVport}, {L"LTYPE", hLtype},       {L"LAYER", hLayer},
+          {L"STYLE", hStyle}, {L"VIEW", hView},         {L"UCS", hUcs},
+          {L"APPID", hAppid}, {L"DIMSTYLE", hDimstyle}, {L"BLOCK_RECORD", hBlockRecord}};
       for (const auto& [table, slot] : heads)
         if (sameName(name, table)) d.fileHandles[slot] = h;
       continue;
@@ -818,9 +833,7 @@ void loadTables(Loaded& L, const Decoder& dec, const Section& s) {
 }
 
 bool isModel(const std::wstring& n) { return sameName(n, L"*Model_Space") || sameName(n, L"$MODEL_SPACE"); }
-bool isPaper(const std::wstring& n) {
-  return sameName(n, L"*Paper_Space") || sameName(n, L"$PAPER_SPACE");
-}
+bool isPaper(const std::wstring& n) { return sameName(n, L"*Paper_Space") || sameName(n, L"$PAPER_SPACE"); }
 
 void loadBlocks(Loaded& L, const Decoder& dec, const Section& s) {
   Drawing& d = *L.d;

@@ -40,9 +40,7 @@ Item numOr(const Items& g, int code, int32_t v) {
   return Item::num(static_cast<short>(code), it ? it->i : v);
 }
 
-bool finitePoint(const Item& it) {
-  return std::isfinite(it.p[0]) && std::isfinite(it.p[1]) && std::isfinite(it.p[2]);
-}
+bool finitePoint(const Item& it) { return std::isfinite(it.p[0]) && std::isfinite(it.p[1]) && std::isfinite(it.p[2]); }
 
 } // namespace
 
@@ -75,14 +73,16 @@ static bool buildType(Drawing& d, const std::wstring& type, const Items& g, cons
       return false;
     }
     const Item p10 = pointOr(g, 10, nullptr);
-    out = {marker(L"AcDbText"), p10, realOr(g, 40, 2.5), *find(g, 1), realOr(g, 50, 0.0),
-           Item::str(7, st->name), numOr(g, 72, 0), pointOr(g, 11, &p10), marker(L"AcDbText"),
-           numOr(g, 73, 0)};
+    out = {marker(L"AcDbText"), p10,
+           realOr(g, 40, 2.5),  *find(g, 1),
+           realOr(g, 50, 0.0),  Item::str(7, st->name),
+           numOr(g, 72, 0),     pointOr(g, 11, &p10),
+           marker(L"AcDbText"), numOr(g, 73, 0)};
   } else if (type == L"3DFACE" || type == L"SOLID") {
     if (!require(g, {10, 11, 12}, why)) return false;
     const Item p12 = pointOr(g, 12, nullptr);
-    out = {marker(type == L"SOLID" ? L"AcDbTrace" : L"AcDbFace"), pointOr(g, 10, nullptr),
-           pointOr(g, 11, nullptr), p12, pointOr(g, 13, &p12)};
+    out = {marker(type == L"SOLID" ? L"AcDbTrace" : L"AcDbFace"), pointOr(g, 10, nullptr), pointOr(g, 11, nullptr), p12,
+           pointOr(g, 13, &p12)};
     if (type == L"3DFACE") out.push_back(numOr(g, 70, 0));
   } else if (type == L"LWPOLYLINE") {
     Items verts;
@@ -121,8 +121,8 @@ static bool buildType(Drawing& d, const std::wstring& type, const Items& g, cons
     const bool is3d = ownerFlags && (ownerFlags->i & 8);
     int32_t flags = find(g, 70) ? find(g, 70)->i : 0;
     if (is3d) flags |= 32;
-    out = {marker(L"AcDbVertex"), marker(is3d ? L"AcDb3dPolylineVertex" : L"AcDb2dVertex"),
-           pointOr(g, 10, nullptr), realOr(g, 42, 0.0), Item::num(70, flags)};
+    out = {marker(L"AcDbVertex"), marker(is3d ? L"AcDb3dPolylineVertex" : L"AcDb2dVertex"), pointOr(g, 10, nullptr),
+           realOr(g, 42, 0.0), Item::num(70, flags)};
   } else if (type == L"INSERT") {
     const Item* name = find(g, 2);
     if (!name) {
@@ -241,8 +241,8 @@ size_t xdataSize(const std::vector<XApp>& xdata) {
 constexpr size_t kMaxXData = 16384;
 
 static bool isTableType(const std::wstring& t) {
-  return t == L"BLOCK" || t == L"ENDBLK" || t == L"LAYER" || t == L"STYLE" || t == L"APPID" ||
-         t == L"LTYPE" || t == L"VIEW";
+  return t == L"BLOCK" || t == L"ENDBLK" || t == L"LAYER" || t == L"STYLE" || t == L"APPID" || t == L"LTYPE" ||
+         t == L"VIEW";
 }
 
 // Splits a list into head values, type groups and the index of the first -3.
@@ -267,8 +267,16 @@ static bool parseHead(const Items& items, Parsed& p, std::wstring& why) {
       break;
     }
     switch (it.code) {
-    case 0: if (p.type.empty()) p.type = upper(it.s); break;
-    case -1: case -2: case 5: case 100: case 102: case 330: case 360: break;
+    case 0:
+      if (p.type.empty()) p.type = upper(it.s);
+      break;
+    case -1:
+    case -2:
+    case 5:
+    case 100:
+    case 102:
+    case 330:
+    case 360: break;
     case 8: p.layer = &it; break;
     case 62: p.color = &it; break;
     case 6: p.linetype = &it; break;
@@ -302,8 +310,8 @@ static bool parseHead(const Items& items, Parsed& p, std::wstring& why) {
 
 // Fills `e` (head values, type data, xdata) from a parsed list. Nothing in the
 // drawing changes here except through the caller's commit.
-static bool fillEntity(Drawing& d, Entity& e, const Items& items, const Parsed& p, const Entity* owner,
-                       bool modifying, std::wstring& why) {
+static bool fillEntity(Drawing& d, Entity& e, const Items& items, const Parsed& p, const Entity* owner, bool modifying,
+                       std::wstring& why) {
   Items data;
   if (e.raw) {
     data = p.groups;
@@ -473,7 +481,6 @@ static int makeTableRecord(Drawing& d, const Parsed& p, std::wstring& why) {
   return RTERROR;
 }
 
-
 int makeFromItems(Drawing& d, const Items& items, std::wstring& why) {
   Parsed p;
   if (!parseHead(items, p, why)) return RTERROR;
@@ -495,7 +502,7 @@ int makeFromItems(Drawing& d, const Items& items, std::wstring& why) {
     discardPending(d, L"another entity was made");
     header = nullptr;
   }
-  if (p.type == L"ATTDEF" && !d.pendingBlock && !d.keepHandles) {  // a block file holds its ATTDEFs in ENTITIES
+  if (p.type == L"ATTDEF" && !d.pendingBlock && !d.keepHandles) { // a block file holds its ATTDEFs in ENTITIES
     why = L"ATTDEF outside a block definition";
     return RTERROR;
   }
@@ -700,8 +707,7 @@ int acdbEntMake(const resbuf* ent) {
     discardPending(*d, L"acdbEntMake without a list");
     why = L"no list";
   } else if (refuse) why = L"refused by a test fault";
-  else if (readList(ent, items, why) && makeFromItems(*d, items, why) == RTNORM)
-    return RTNORM;
+  else if (readList(ent, items, why) && makeFromItems(*d, items, why) == RTNORM) return RTNORM;
   refusal(L"acdbEntMake", why);
   return RTERROR;
 }
@@ -822,8 +828,8 @@ resbuf* acdbTblSearch(const ACHAR* tblname, const ACHAR* sym, int /*setnext*/) {
   } else if (table == L"STYLE") {
     const Style* s = findStyle(*d, sym);
     if (!s) return nullptr;
-    out = {Item::str(0, L"STYLE"), Item::str(2, s->name),     Item::num(70, s->flags),
-           Item::real(40, s->height), Item::real(41, s->width), Item::real(50, s->oblique),
+    out = {Item::str(0, L"STYLE"),       Item::str(2, s->name),         Item::num(70, s->flags),
+           Item::real(40, s->height),    Item::real(41, s->width),      Item::real(50, s->oblique),
            Item::num(71, s->generation), Item::real(42, s->lastHeight), Item::str(3, s->font),
            Item::str(4, s->bigfont)};
   } else if (table == L"BLOCK") {

@@ -23,8 +23,7 @@ int acdbInters(const ads_point from1, const ads_point to1, const ads_point from2
   sub(from1, from2, r);
   const double l1 = norm(d1), l2 = norm(d2);
   if (!(l1 > 1e-10) || !(l2 > 1e-10)) return RTERROR;
-  const double cross[3] = {d1[1] * d2[2] - d1[2] * d2[1], d1[2] * d2[0] - d1[0] * d2[2],
-                           d1[0] * d2[1] - d1[1] * d2[0]};
+  const double cross[3] = {d1[1] * d2[2] - d1[2] * d2[1], d1[2] * d2[0] - d1[0] * d2[2], d1[0] * d2[1] - d1[1] * d2[0]};
   if (!(norm(cross) > 1e-10 * l1 * l2)) return RTERROR;
   const double a = dot(d1, d1), b = dot(d1, d2), c = dot(d2, d2), d = dot(d1, r), e = dot(d2, r);
   const double denom = a * c - b * b;

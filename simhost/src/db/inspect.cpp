@@ -95,9 +95,8 @@ int makeInsertWithAttributes(Drawing* dwg, const std::wstring& block, const ads_
     a->owner = ins.get();
     a->type = L"ATTRIB";
     a->layer = layer;
-    a->data = {Item::str(100, L"AcDbText"), Item::point(10, at),         Item::real(40, 2.5),
-               Item::str(1, value),         Item::str(100, L"AcDbAttribute"), Item::str(2, tag),
-               Item::num(70, 0)};
+    a->data = {Item::str(100, L"AcDbText"),      Item::point(10, at), Item::real(40, 2.5), Item::str(1, value),
+               Item::str(100, L"AcDbAttribute"), Item::str(2, tag),   Item::num(70, 0)};
     ins->subs.push_back(std::move(a));
   }
   if (!attributes.empty()) {

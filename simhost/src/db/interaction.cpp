@@ -28,7 +28,7 @@ struct Interaction {
   int polls = 0;
   int emptyAnswers = 0;
   std::function<void()> runaway;
-  std::map<int, std::vector<TempVector>> vectors;  // by drawing
+  std::map<int, std::vector<TempVector>> vectors; // by drawing
   std::map<std::wstring, std::wstring> cfg;
 };
 Interaction& state() {

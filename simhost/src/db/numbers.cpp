@@ -108,7 +108,7 @@ struct Big {
     trim();
   }
   // Shifts right by n bits; reports how the dropped bits compare with one half.
-  int shiftRight(unsigned n) {  // -1 below half, 0 exactly half, 1 above half
+  int shiftRight(unsigned n) { // -1 below half, 0 exactly half, 1 above half
     int cmp = -1;
     if (n == 0) return -1;
     const auto bit = [&](size_t i) -> bool {
@@ -159,16 +159,16 @@ bool fixedReal(double value, int precision, std::wstring& text) {
   if (!std::isfinite(value) || precision < 0 || precision > 8) return false;
   const bool negative = std::signbit(value);
   int exp = 0;
-  const double frac = std::frexp(std::fabs(value), &exp);  // |value| = frac * 2^exp, frac in [0.5, 1)
+  const double frac = std::frexp(std::fabs(value), &exp); // |value| = frac * 2^exp, frac in [0.5, 1)
   const uint64_t mant = static_cast<uint64_t>(std::ldexp(frac, 53));
-  int e2 = exp - 53;  // |value| = mant * 2^e2 exactly
+  int e2 = exp - 53; // |value| = mant * 2^e2 exactly
   Big n(mant);
   for (int k = 0; k < precision; ++k) n.mulSmall(10);
   if (e2 >= 0) {
     n.shiftLeft(static_cast<unsigned>(e2));
   } else {
     const int half = n.shiftRight(static_cast<unsigned>(-e2));
-    if (half >= 0) n.addSmall(1);  // to nearest, ties away from zero
+    if (half >= 0) n.addSmall(1); // to nearest, ties away from zero
   }
   std::string digits = n.decimal();
   const bool isZero = digits.find_first_not_of('0') == std::string::npos;

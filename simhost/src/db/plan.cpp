@@ -40,7 +40,7 @@ bool segmentsMeet(P2 a, P2 b, P2 c, P2 d) {
 
 struct Arc {
   P2 c;
-  double r = 0, start = 0, sweep = 0;  // sweep signed: positive counter-clockwise
+  double r = 0, start = 0, sweep = 0; // sweep signed: positive counter-clockwise
 };
 
 Arc arcOf(const Piece& p) {

@@ -16,9 +16,9 @@ struct Piece {
 };
 
 struct Outline {
-  std::vector<P2> points;               // isolated points
-  std::vector<Piece> pieces;            // segments and arcs
-  std::vector<std::vector<P2>> areas;   // closed areas (faces, solids)
+  std::vector<P2> points;             // isolated points
+  std::vector<Piece> pieces;          // segments and arcs
+  std::vector<std::vector<P2>> areas; // closed areas (faces, solids)
   bool empty() const { return points.empty() && pieces.empty() && areas.empty(); }
 };
 

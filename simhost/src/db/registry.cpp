@@ -49,10 +49,10 @@ struct Value {
   std::vector<unsigned char> bytes;
 };
 struct KeyData {
-  std::map<std::wstring, Value> values;  // by upper-case name
+  std::map<std::wstring, Value> values; // by upper-case name
 };
 struct Store {
-  std::map<std::wstring, KeyData> keys;  // by "HKLM\PATH" in upper case
+  std::map<std::wstring, KeyData> keys; // by "HKLM\PATH" in upper case
   std::map<void*, std::wstring> open;
   int next = 1;
 };
@@ -72,8 +72,8 @@ bool putValue(simreg::Root root, const std::wstring& path, const std::wstring& n
               const std::vector<unsigned char>& bytes) {
 #if defined(_WIN32)
   HKEY key;
-  if (RegCreateKeyExW(root == simreg::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, path.c_str(), 0,
-                      nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &key,
+  if (RegCreateKeyExW(root == simreg::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, path.c_str(), 0, nullptr,
+                      REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS | KEY_WOW64_64KEY, nullptr, &key,
                       nullptr) != ERROR_SUCCESS)
     return false;
   const LONG rc = RegSetValueExW(key, name.empty() ? nullptr : name.c_str(), 0, type, bytes.data(),
@@ -106,7 +106,7 @@ std::wstring toWide(const std::string& text) {
     }
     uint32_t cp = 0;
     if (decodeUtf8At(text, i, cp)) appendCodePoint(out, cp);
-    else out += static_cast<wchar_t>(c);  // Latin-1 text
+    else out += static_cast<wchar_t>(c); // Latin-1 text
   }
   return out;
 }
@@ -310,7 +310,8 @@ long queryValue(Key key, const wchar_t* name, unsigned long* type, unsigned char
 long setString(Key key, const wchar_t* name, const wchar_t* value) {
   if (!value) return ERROR_INVALID_PARAMETER;
   const auto bytes = simhost::utf16(value, true);
-  const long rc = RegSetValueExW(static_cast<HKEY>(key), name, 0, REG_SZ, bytes.data(), static_cast<DWORD>(bytes.size()));
+  const long rc =
+      RegSetValueExW(static_cast<HKEY>(key), name, 0, REG_SZ, bytes.data(), static_cast<DWORD>(bytes.size()));
   logAccess(L"set \"" + std::wstring(name ? name : L"") + L"\"", rc);
   return rc;
 }
@@ -324,7 +325,7 @@ long closeKey(Key key) {
 using simhost::store;
 
 static long open(Root root, const wchar_t* path, Key* key, bool create, const wchar_t* verb) {
-  if (!path || !key) return 87;  // ERROR_INVALID_PARAMETER
+  if (!path || !key) return 87; // ERROR_INVALID_PARAMETER
   const std::wstring id = simhost::keyId(root, path);
   long rc = kSuccess;
   if (create) {

@@ -13,7 +13,7 @@ constexpr int64_t kSetTag = 0x535354;
 
 struct SelSet {
   std::vector<int64_t> members;
-  bool counted = false;  // opened by a plug-in
+  bool counted = false; // opened by a plug-in
   int64_t number = 0;
 };
 
@@ -56,8 +56,8 @@ bool newSet(std::vector<int64_t> members, bool counted, ads_name out) {
 // ---- filters ---------------------------------------------------------------------------
 struct Node {
   enum Kind { Test, Not, And, Or, Xor, XData } kind = Test;
-  Item item;                        // Test
-  std::vector<std::wstring> apps;   // XData
+  Item item;                      // Test
+  std::vector<std::wstring> apps; // XData
   std::vector<Node> children;
 };
 
@@ -71,7 +71,9 @@ bool parseTerm(const Items& f, size_t& k, Node& n, std::wstring& why) {
       const wchar_t* open;
       const wchar_t* close;
       Node::Kind kind;
-    } ops[] = {{L"<NOT", L"NOT>", Node::Not}, {L"<AND", L"AND>", Node::And}, {L"<OR", L"OR>", Node::Or},
+    } ops[] = {{L"<NOT", L"NOT>", Node::Not},
+               {L"<AND", L"AND>", Node::And},
+               {L"<OR", L"OR>", Node::Or},
                {L"<XOR", L"XOR>", Node::Xor}};
     for (auto& o : ops)
       if (op == o.open) {
@@ -141,8 +143,7 @@ bool testItem(const Items& list, const Item& want) {
     return v == want.i;
   }
   case ValueKind::Real: return have && have->real() == want.real();
-  case ValueKind::Point:
-    return have && have->p[0] == want.p[0] && have->p[1] == want.p[1] && have->p[2] == want.p[2];
+  case ValueKind::Point: return have && have->p[0] == want.p[0] && have->p[1] == want.p[1] && have->p[2] == want.p[2];
   case ValueKind::Name: return have && have->n[0] == want.n[0] && have->n[1] == want.n[1];
   default: return false;
   }
@@ -308,8 +309,7 @@ int acedSSLength(const ads_name ss, int32_t* len) {
 
 int acedSSName(const ads_name ss, int32_t i, ads_name entres) {
   const SelSet* s = findSet(ss);
-  if (!s || !entres || i < 0 || static_cast<size_t>(i) >= s->members.size() || i == state().failNameAt)
-    return RTERROR;
+  if (!s || !entres || i < 0 || static_cast<size_t>(i) >= s->members.size() || i == state().failNameAt) return RTERROR;
   makeEntityName(s->members[static_cast<size_t>(i)], entres);
   return RTNORM;
 }

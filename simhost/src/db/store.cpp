@@ -7,7 +7,7 @@
 namespace simhost::db {
 
 namespace {
-constexpr int64_t kEntityTag = 0x454E54;  // second word of every entity name
+constexpr int64_t kEntityTag = 0x454E54; // second word of every entity name
 
 std::unordered_map<int64_t, Entity*>& registry() {
   static std::unordered_map<int64_t, Entity*> map;
@@ -197,7 +197,8 @@ void setName(ads_name out, const Entity* e) {
 bool isComplexHeader(const Entity& e) { return !e.subs.empty(); }
 
 // ---- tables -----------------------------------------------------------------------------
-template <class T> static T* findIn(std::vector<T>& v, const std::wstring& name) {
+template <class T>
+static T* findIn(std::vector<T>& v, const std::wstring& name) {
   for (auto& r : v)
     if (sameName(r.name, name)) return &r;
   return nullptr;

@@ -9,4 +9,4 @@ namespace simhost {
 bool decodeUtf8At(const std::string& s, size_t& i, uint32_t& cp);
 // Appends a code point as ACHAR units (a UTF-16 pair where wchar_t is 16 bits).
 void appendCodePoint(std::wstring& out, uint32_t cp);
-}
+} // namespace simhost

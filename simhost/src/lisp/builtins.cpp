@@ -18,8 +18,10 @@ bool equalValues(const V& a, const V& b) {
   if (a->kind != b->kind) return false;
   switch (a->kind) {
   case Kind::T: return true;
-  case Kind::Str: case Kind::Sym: return a->s == b->s;
-  case Kind::Ename: case Kind::Pickset: return a->name[0] == b->name[0] && a->name[1] == b->name[1];
+  case Kind::Str:
+  case Kind::Sym: return a->s == b->s;
+  case Kind::Ename:
+  case Kind::Pickset: return a->name[0] == b->name[0] && a->name[1] == b->name[1];
   case Kind::Cons: {
     V x = a, y = b;
     while (x && y && x->kind == Kind::Cons && y->kind == Kind::Cons) {
@@ -98,7 +100,7 @@ const bool g_defined = [] {
   });
   defineBuiltin(L"princ", [](const std::vector<V>& a) {
     argCount(a, 0, 1);
-    if (a.empty()) return mkSym(L"");  // prints nothing at the command line
+    if (a.empty()) return mkSym(L""); // prints nothing at the command line
     printText(show(a[0], true));
     return a[0];
   });

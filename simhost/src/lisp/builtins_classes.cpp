@@ -32,7 +32,8 @@ const bool g_defined = [] {
       const std::wstring verb = act->car->s;
       const V id = act->cdr ? act->cdr->car : V();
       const V arg = act->cdr && act->cdr->cdr ? act->cdr->cdr->car : V();
-      if (verb == L"SELECT" && arg && arg->kind == Kind::Str) scriptSelectText(intArg(id, L"sim:dialog select"), arg->s);
+      if (verb == L"SELECT" && arg && arg->kind == Kind::Str)
+        scriptSelectText(intArg(id, L"sim:dialog select"), arg->s);
       else if (verb == L"SELECT") scriptSelect(intArg(id, L"sim:dialog select"), intArg(arg, L"sim:dialog select"));
       else if (verb == L"TYPE" && arg && arg->kind == Kind::Str) scriptType(intArg(id, L"sim:dialog type"), arg->s);
       else if (verb == L"CLICK") scriptClick(intArg(id, L"sim:dialog click"));

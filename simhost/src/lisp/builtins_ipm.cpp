@@ -20,8 +20,7 @@ const bool g_defined = [] {
       if (!item || item->kind != Kind::Ename)
         throw LispError(L"sim:ipm: an entity name is expected, got " + show(item));
       AcDbObjectId id;
-      if (acdbGetObjectId(id, item->name) != Acad::eOk)
-        throw LispError(L"sim:ipm: no such entity " + show(item));
+      if (acdbGetObjectId(id, item->name) != Acad::eOk) throw LispError(L"sim:ipm: no such entity " + show(item));
       aperture.push_back(id);
     }
     const bool computed = a.size() < 2 || a[1];

@@ -137,8 +137,8 @@ const bool g_defined = [] {
   defineBuiltin(L"entnext", [](const std::vector<V>& a) {
     argCount(a, 0, 1);
     ads_name e;
-    const int rc = a.empty() || !a[0] ? acdbEntNext(nullptr, e)
-                                      : acdbEntNext(kindArg(a, 0, Kind::Ename, L"lentityp")->name, e);
+    const int rc =
+        a.empty() || !a[0] ? acdbEntNext(nullptr, e) : acdbEntNext(kindArg(a, 0, Kind::Ename, L"lentityp")->name, e);
     return rc == RTNORM ? mkName(Kind::Ename, e) : V();
   });
   defineBuiltin(L"entdel", [](const std::vector<V>& a) {

@@ -14,7 +14,6 @@
 namespace simhost::lisp {
 namespace {
 
-
 std::wstring symOrString(const V& v) {
   if (v && (v->kind == Kind::Sym || v->kind == Kind::Str)) return upper(v->s);
   throw LispError(L"bad argument type: symbol or string expected, got " + show(v));
@@ -186,11 +185,14 @@ const bool g_defined = [] {
   defineBuiltin(L"sim:leaks", [](const std::vector<V>& a) {
     argCount(a, 0, 0);
     const Counters c = counters();
-    const std::pair<const wchar_t*, long> items[] = {
-        {L"resbufs", c.resbufs},           {L"strings", c.strings},
-        {L"selection-sets", c.selectionSets}, {L"open-objects", c.openObjects},
-        {L"pending-complex", c.pendingComplex}, {L"progress-meters", c.progressMeters},
-        {L"resource-balance", c.resourceBalance}, {L"editor-handovers", c.editorHandovers}};
+    const std::pair<const wchar_t*, long> items[] = {{L"resbufs", c.resbufs},
+                                                     {L"strings", c.strings},
+                                                     {L"selection-sets", c.selectionSets},
+                                                     {L"open-objects", c.openObjects},
+                                                     {L"pending-complex", c.pendingComplex},
+                                                     {L"progress-meters", c.progressMeters},
+                                                     {L"resource-balance", c.resourceBalance},
+                                                     {L"editor-handovers", c.editorHandovers}};
     std::vector<V> out;
     for (const auto& [name, n] : items) out.push_back(cons(mkStr(name), mkInt(static_cast<int32_t>(n))));
     return listOf(out);

@@ -57,7 +57,8 @@ void appendValue(resbuf**& tail, const V& v, int depth) {
     return append(tail, rb);
   }
   case Kind::Sym: throw LispError(L"bad argument type: symbol " + v->s);
-  case Kind::Ename: case Kind::Pickset: {
+  case Kind::Ename:
+  case Kind::Pickset: {
     resbuf* rb = newItem(v->kind == Kind::Ename ? RTENAME : RTPICKS);
     rb->resval.rlname[0] = v->name[0];
     rb->resval.rlname[1] = v->name[1];
@@ -111,7 +112,9 @@ resbuf* valueToItem(const V& v) {
 
 V itemToValue(const resbuf* rb) {
   switch (rb->restype) {
-  case RTREAL: case RTANG: case RTORINT: return mkReal(rb->resval.rreal);
+  case RTREAL:
+  case RTANG:
+  case RTORINT: return mkReal(rb->resval.rreal);
   case RTPOINT: return pointValue(rb, 2);
   case RT3DPOINT: return pointValue(rb, 3);
   case RTSHORT: return mkInt(rb->resval.rint);
@@ -120,7 +123,9 @@ V itemToValue(const resbuf* rb) {
   case RTENAME: return mkName(Kind::Ename, rb->resval.rlname);
   case RTPICKS: return mkName(Kind::Pickset, rb->resval.rlname);
   case RTT: return mkT();
-  case RTNIL: case RTVOID: case RTNONE: return nullptr;
+  case RTNIL:
+  case RTVOID:
+  case RTNONE: return nullptr;
   default: throw LispError(L"unknown result item type " + std::to_wstring(rb->restype));
   }
 }

@@ -59,8 +59,8 @@ private:
   }
 
   static bool delimiter(wchar_t c) {
-    return c == L'(' || c == L')' || c == L'\'' || c == L'"' || c == L';' || c == L' ' || c == L'\t' ||
-           c == L'\n' || c == L'\r' || c == L'\f' || c == L'\v';
+    return c == L'(' || c == L')' || c == L'\'' || c == L'"' || c == L';' || c == L' ' || c == L'\t' || c == L'\n' ||
+           c == L'\r' || c == L'\f' || c == L'\v';
   }
 
   V read(int depth) {
@@ -127,7 +127,7 @@ private:
       case L'r': s += L'\r'; break;
       case L't': s += L'\t'; break;
       case L'e': s += L'\x1b'; break;
-      default: s += e; break;  // \\ and \" and anything else stand for themselves
+      default: s += e; break; // \\ and \" and anything else stand for themselves
       }
     }
     return mkStr(s);

@@ -7,7 +7,7 @@ namespace simhost::lisp {
 
 struct Form {
   V value;
-  int line = 0;  // line where the form begins (1-based)
+  int line = 0; // line where the form begins (1-based)
 };
 
 struct ReadError {

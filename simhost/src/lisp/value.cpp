@@ -51,7 +51,9 @@ struct PoolAllocator {
     else pool().give(p);
   }
   template <class U>
-  bool operator==(const PoolAllocator<U>&) const { return true; }
+  bool operator==(const PoolAllocator<U>&) const {
+    return true;
+  }
 };
 
 V make(Kind kind) {

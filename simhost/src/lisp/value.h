@@ -19,11 +19,11 @@ struct Value {
   Kind kind;
   int32_t i = 0;
   double r = 0.0;
-  std::wstring s;      // string text, or a symbol's upper-case name
+  std::wstring s; // string text, or a symbol's upper-case name
   V car, cdr;
   int64_t name[2] = {0, 0};
   explicit Value(Kind k) : kind(k) {}
-  ~Value();            // releases long lists without deep recursion
+  ~Value(); // releases long lists without deep recursion
 };
 
 // A LISP error: the text follows "; error: ".
@@ -36,16 +36,16 @@ V mkT();
 V mkInt(int32_t i);
 V mkReal(double r);
 V mkStr(const std::wstring& s);
-V mkSym(const std::wstring& name);  // stored upper-case
+V mkSym(const std::wstring& name); // stored upper-case
 V mkName(Kind kind, const int64_t name[2]);
 V cons(V car, V cdr);
 V listOf(const std::vector<V>& items);
 
 bool isNumber(const V& v);
 double numberValue(const V& v);
-bool isList(const V& v);             // nil or a cons
+bool isList(const V& v); // nil or a cons
 bool isProperList(const V& v);
-size_t listLength(const V& v);       // of a proper list
+size_t listLength(const V& v); // of a proper list
 std::vector<V> listItems(const V& v);
 bool isSym(const V& v, const wchar_t* upperName);
 

@@ -165,9 +165,10 @@ void repl() {
 }
 
 int usage(const std::wstring& why) {
-  err(L"simhost: " + why + L"\nusage: simhost [--load PLUGIN]... [--form arx|brx] [-e EXPR]... [--no-drawing] "
-                           L"[--strict] [--log FILE] [--open FILE.dxf]... [--save FILE.dxf] [--registry FILE.reg]... "
-                           L"[--support FOLDER]... [--cfg FILE] [--nomatch empty|error] [SCRIPT.lsp]...\n");
+  err(L"simhost: " + why +
+      L"\nusage: simhost [--load PLUGIN]... [--form arx|brx] [-e EXPR]... [--no-drawing] "
+      L"[--strict] [--log FILE] [--open FILE.dxf]... [--save FILE.dxf] [--registry FILE.reg]... "
+      L"[--support FOLDER]... [--cfg FILE] [--nomatch empty|error] [SCRIPT.lsp]...\n");
   return 2;
 }
 
@@ -177,7 +178,8 @@ void writeLog(const std::wstring& path) {
 #else
   std::ofstream f(toUtf8(path), std::ios::binary);
 #endif
-  for (const auto& e : simhost::events()) f << toUtf8(std::wstring(simhost::eventKindName(e.kind)) + L"\t" + e.text) << "\n";
+  for (const auto& e : simhost::events())
+    f << toUtf8(std::wstring(simhost::eventKindName(e.kind)) + L"\t" + e.text) << "\n";
 }
 
 } // namespace
@@ -189,13 +191,14 @@ int main(int argc, char** argv) {
 #endif
   const std::vector<std::wstring> args = arguments(argc, argv);
   std::vector<std::wstring> plugins;
-  std::vector<std::pair<bool, std::wstring>> sources;  // (is expression, text or path)
+  std::vector<std::pair<bool, std::wstring>> sources; // (is expression, text or path)
   simhost::Form form = simhost::Form::Auto;
   bool withDrawing = true, strict = false;
   std::wstring logPath, savePath, cfgPath;
   bool noMatchError = false;
   std::vector<std::wstring> opens, registries, supports;
-  if (const char* env = std::getenv("SIMHOST_REGISTRY"); env && *env) registries.push_back(std::wstring(env, env + std::strlen(env)));
+  if (const char* env = std::getenv("SIMHOST_REGISTRY"); env && *env)
+    registries.push_back(std::wstring(env, env + std::strlen(env)));
   for (size_t i = 0; i < args.size(); ++i) {
     const std::wstring& a = args[i];
     auto value = [&](std::wstring& into) {

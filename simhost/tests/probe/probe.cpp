@@ -7,7 +7,7 @@ namespace {
 int ret_last(struct resbuf*) {
   acedRetInt(1);
   acedRetT();
-  acedRetReal(2.5);  // the last call wins
+  acedRetReal(2.5); // the last call wins
   return RTNORM;
 }
 
@@ -45,7 +45,7 @@ int app_name(struct resbuf*) {
 }
 
 int bad_list(struct resbuf*) {
-  struct resbuf* list = acutBuildList(RTLB, RTSHORT, 1, 0);  // never closed
+  struct resbuf* list = acutBuildList(RTLB, RTSHORT, 1, 0); // never closed
   const int answer = acedRetList(list);
   acutRelRb(list);
   acedRetInt(answer);
@@ -65,10 +65,9 @@ struct Entry {
 };
 
 const Entry table[] = {
-    {L"probe_last", ret_last}, {L"probe_void", ret_void},     {L"probe_echo", echo},
-    {L"c:probecmd", command},  {L"probe_twice", args_twice},  {L"probe_throw", throws},
-    {L"probe_undef", undef},   {L"probe_appname", app_name},  {L"probe_direct", nullptr},
-    {L"probe_badlist", bad_list},
+    {L"probe_last", ret_last},    {L"probe_void", ret_void},    {L"probe_echo", echo},   {L"c:probecmd", command},
+    {L"probe_twice", args_twice}, {L"probe_throw", throws},     {L"probe_undef", undef}, {L"probe_appname", app_name},
+    {L"probe_direct", nullptr},   {L"probe_badlist", bad_list},
 };
 const int count = sizeof table / sizeof table[0];
 

@@ -24,7 +24,7 @@ constexpr int kSaveAs = 41014;
 constexpr int kRecentNewest = 41109;
 constexpr int kInclude = 43301;
 constexpr int kExclude = 43302;
-constexpr int kFileNameBox = 0x47C;  // the file name combo box of the file dialogs
+constexpr int kFileNameBox = 0x47C; // the file name combo box of the file dialogs
 
 // Waits up to 20 seconds for a condition; the program may be slow under load.
 template <typename Condition>
@@ -53,14 +53,14 @@ std::wstring RecentValue(int index) {
   wchar_t value[600] = {};
   DWORD size = sizeof value;
   const std::wstring name = L"recent" + std::to_wstring(index);
-  if (RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name.c_str(), RRF_RT_REG_SZ, nullptr, value,
-                   &size) != ERROR_SUCCESS)
+  if (RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name.c_str(), RRF_RT_REG_SZ, nullptr, value, &size) !=
+      ERROR_SUCCESS)
     return L"(none)";
   return value;
 }
 
 class DocumentsRobot : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     robot::ClearSettings();
     folder_ = Folder();
@@ -85,7 +85,9 @@ class DocumentsRobot : public ::testing::Test {
 
 TEST_F(DocumentsRobot, OpenModifySaveAsReopenAndTheRecentList) {
   const std::wstring first = folder_ + L"first.txt", second = folder_ + L"second copy.txt";
-  WriteBytes(first, "\xFF\xFE" "o\0n\0e\0\r\0\n\0"s);
+  WriteBytes(first,
+             "\xFF\xFE"
+             "o\0n\0e\0\r\0\n\0"s);
   DeleteFileW(second.c_str());
   {
     Editor e;
@@ -102,8 +104,13 @@ TEST_F(DocumentsRobot, OpenModifySaveAsReopenAndTheRecentList) {
     ASSERT_TRUE(ChooseFile(e, L"Save As", second));
     ASSERT_TRUE(WaitFor([&] { return e.Caption() == L"second copy.txt - NIB Zururuv"; })) << e.Caption();
     EXPECT_EQ(e.StatusPart(3), L"");
-    EXPECT_EQ(ReadBytes(second), "\xFF\xFE" "o\0n\0e\0\r\0\n\0t\0w\0o\0"s);
-    EXPECT_EQ(ReadBytes(first), "\xFF\xFE" "o\0n\0e\0\r\0\n\0"s) << "Save As leaves the first file alone";
+    EXPECT_EQ(ReadBytes(second),
+              "\xFF\xFE"
+              "o\0n\0e\0\r\0\n\0t\0w\0o\0"s);
+    EXPECT_EQ(ReadBytes(first),
+              "\xFF\xFE"
+              "o\0n\0e\0\r\0\n\0"s)
+        << "Save As leaves the first file alone";
     e.PostCommand(kExit);
     EXPECT_EQ(e.WaitForExit(), 0);
   }
@@ -133,7 +140,7 @@ TEST_F(DocumentsRobot, OpenModifySaveAsReopenAndTheRecentList) {
 
 TEST_F(DocumentsRobot, IncludeAndExcludeMoveTextThroughFiles) {
   const std::wstring part = folder_ + L"part.txt", cut = folder_ + L"cut.txt";
-  WriteBytes(part, "x\ny\n");  // UNIX line ends: with autounix only this text is converted
+  WriteBytes(part, "x\ny\n"); // UNIX line ends: with autounix only this text is converted
   DeleteFileW(cut.c_str());
   DWORD on = 1;
   RegSetKeyValueW(HKEY_CURRENT_USER, kSettingsKey, nullptr, REG_SZ, L"Version 4.0.2", 28);
@@ -148,7 +155,7 @@ TEST_F(DocumentsRobot, IncludeAndExcludeMoveTextThroughFiles) {
   EXPECT_EQ(e.StatusPart(2), L"UNIX") << "the document takes the form of the included file";
   EXPECT_EQ(e.Caption(), L"Untitled - NIB Zururuv");
 
-  SendMessageW(e.edit(), EM_SETSEL, 1, 7);  // x CR LF y CR LF
+  SendMessageW(e.edit(), EM_SETSEL, 1, 7); // x CR LF y CR LF
   e.PostCommand(kExclude);
   ASSERT_TRUE(ChooseFile(e, L"Save As", cut));
   ASSERT_TRUE(WaitFor([&] { return e.EditText() == L"a\r\nb"; })) << e.EditText();
@@ -188,4 +195,4 @@ TEST_F(DocumentsRobot, SavePromptOnCloseCancelNoAndYes) {
   }
 }
 
-}  // namespace
+} // namespace

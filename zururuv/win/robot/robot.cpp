@@ -13,7 +13,7 @@ namespace {
 struct Search {
   DWORD pid;
   const wchar_t* cls;
-  const wchar_t* caption;  // nullptr: any
+  const wchar_t* caption; // nullptr: any
   HWND found;
 };
 
@@ -50,7 +50,7 @@ HWND FindProcessWindow(DWORD pid, const wchar_t* cls, const wchar_t* caption, DW
   return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 std::wstring ProgramFolder() {
   wchar_t path[MAX_PATH] = {};
@@ -183,4 +183,4 @@ HWND Editor::WaitForDialog(const std::wstring& caption, DWORD milliseconds) cons
   return FindProcessWindow(process_.dwProcessId, L"#32770", caption.c_str(), milliseconds, true);
 }
 
-}  // namespace robot
+} // namespace robot

@@ -10,7 +10,7 @@ namespace robot {
 
 // One running zururuv.exe.
 class Editor {
- public:
+public:
   // Starts the program beside the robot with the given command line (after the program name) in
   // the given folder and waits for its main window. Fails the current test when it does not come.
   bool Start(const std::wstring& arguments, const std::wstring& folder = L"");
@@ -21,13 +21,13 @@ class Editor {
   HWND statusBar() const { return GetDlgItem(window_, 1003); }
 
   std::wstring Caption() const;
-  std::wstring StatusPart(int part) const;  // read through the program's own memory
+  std::wstring StatusPart(int part) const; // read through the program's own memory
   std::wstring EditText() const;
   void PostCommand(int id) const;
   // Presses keys with the main window in front; each key is a virtual-key code, with the modifiers
   // held down around the whole sequence. What the keys do is for the caller to wait for.
   void Press(WORD key, bool ctrl = false, bool shift = false, bool alt = false) const;
-  void Type(const std::wstring& text) const;  // characters into the edit control
+  void Type(const std::wstring& text) const; // characters into the edit control
   // Gives the program time to handle what was sent, and has its message loop dispatch one more
   // message (the loop refreshes the position in the status bar after each one).
   void Settle() const;
@@ -38,7 +38,7 @@ class Editor {
   long WaitForExit(DWORD milliseconds = 15000);
   bool Running() const;
 
- private:
+private:
   PROCESS_INFORMATION process_ = {};
   HWND window_ = nullptr;
 };
@@ -58,7 +58,7 @@ bool Eventually(Condition condition, DWORD milliseconds = 5000) {
 
 // Ids and the registry key of the program that more than one robot test uses.
 constexpr int kExit = 41301;
-constexpr int kMessageText = 0xFFFF;  // the static that holds a message box's text
+constexpr int kMessageText = 0xFFFF; // the static that holds a message box's text
 inline constexpr wchar_t kSettingsKey[] = L"Software\\Brenlow\\NIB Zururuv";
 // Every run starts from the defaults: no settings of an earlier run in the registry.
 void ClearSettings();
@@ -71,4 +71,4 @@ std::wstring WindowText(HWND window);
 // Folder of the robot program (ends with a backslash).
 std::wstring ProgramFolder();
 
-}  // namespace robot
+} // namespace robot

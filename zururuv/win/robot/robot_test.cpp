@@ -19,7 +19,7 @@ using robot::kMessageText;
 constexpr int kAbout = 46031;
 
 class Robot : public ::testing::Test {
- protected:
+protected:
   void SetUp() override { robot::ClearSettings(); }
   // Closes a dialog with the given button and waits until it is gone.
   static void Answer(HWND dialog, int button) { EXPECT_TRUE(robot::CloseDialog(dialog, button)); }
@@ -127,7 +127,7 @@ TEST_F(Robot, StartFileAndSwitchesSetCaptionAndPosition) {
   } cases[] = {
       {L"/l3", L"Ln: 3, Col: 1, Pos: 11"},
       {L"/l3 /c2", L"Ln: 1, Col: 2, Pos: 2"},       // /c wins over /l
-      {L"/l3 /c2 /s6,8", L"Ln: 2, Col: 3, Pos: 8"},  // /s wins over both
+      {L"/l3 /c2 /s6,8", L"Ln: 2, Col: 3, Pos: 8"}, // /s wins over both
   };
   for (const Case& c : cases) {
     Editor e;
@@ -159,4 +159,4 @@ TEST_F(Robot, ModifiedDocumentAsksBeforeClosing) {
   EXPECT_EQ(e.WaitForExit(), 0);
 }
 
-}  // namespace
+} // namespace

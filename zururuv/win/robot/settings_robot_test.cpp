@@ -47,7 +47,7 @@ std::set<std::wstring> ValueNames() {
 }
 
 class SettingsRobot : public ::testing::Test {
- protected:
+protected:
   void SetUp() override { robot::ClearSettings(); }
   void TearDown() override { robot::ClearSettings(); }
 };
@@ -139,4 +139,4 @@ TEST_F(SettingsRobot, ShiftEscAndTheSaveFlagLimitWhatIsWritten) {
   EXPECT_EQ(ReadDword(L"save"), 0u);
 }
 
-}  // namespace
+} // namespace

@@ -15,7 +15,7 @@ using robot::Editor;
 using robot::Eventually;
 
 class ToolsRobot : public ::testing::Test {
- protected:
+protected:
   void SetUp() override { robot::ClearSettings(); }
   static void SetText(const Editor& e, const wchar_t* text) {
     SetWindowTextW(e.edit(), text);
@@ -54,9 +54,9 @@ TEST_F(ToolsRobot, SortFromItsDialogAndItsKeys) {
   EXPECT_TRUE(robot::CloseDialog(dialog, IDCANCEL));
 
   SendMessageW(e.edit(), EM_SETSEL, 0, -1);
-  e.Press('A', true, false, true);  // Sort Ascending
+  e.Press('A', true, false, true); // Sort Ascending
   EXPECT_TRUE(Eventually([&] { return e.EditText() == L"a\ty\r\nb\tz\r\nc\tx"; })) << "whole lines";
-  e.Press('Z', true, false, true);  // Sort Descending
+  e.Press('Z', true, false, true); // Sort Descending
   EXPECT_TRUE(Eventually([&] { return e.EditText() == L"c\tx\r\nb\tz\r\na\ty"; }));
 }
 
@@ -82,7 +82,8 @@ TEST_F(ToolsRobot, StatisticsGoToAndCompare) {
   EXPECT_TRUE(Eventually([&] {
     SendMessageW(e.edit(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     return start == 14 && end == 14;
-  })) << start << ", " << end;
+  })) << start
+      << ", " << end;
 
   e.Press('M', true, false, true);
   dialog = e.WaitForDialog(L"Compare strings ...");
@@ -97,7 +98,7 @@ TEST_F(ToolsRobot, StatisticsGoToAndCompare) {
   EXPECT_TRUE(robot::CloseDialog(dialog, IDCANCEL));
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -115,7 +116,7 @@ TEST_F(ToolsRobot, FindFindNextAndReplaceAllFromTheKeys) {
   HWND find = e.WaitForDialog(L"Find");
   ASSERT_NE(find, nullptr);
   SetDlgItemTextW(find, 0x480, L"one");
-  PostMessageW(find, WM_COMMAND, IDOK, 0);  // Find Next
+  PostMessageW(find, WM_COMMAND, IDOK, 0); // Find Next
   EXPECT_TRUE(Eventually([&] { return selection() == std::make_pair(DWORD{0}, DWORD{3}); }));
   EXPECT_TRUE(robot::CloseDialog(find, IDCANCEL));
   e.Press(VK_F3);
@@ -131,9 +132,9 @@ TEST_F(ToolsRobot, FindFindNextAndReplaceAllFromTheKeys) {
   HWND replace = e.WaitForDialog(L"Replace");
   ASSERT_NE(replace, nullptr);
   SetDlgItemTextW(replace, 0x481, L"1");
-  PostMessageW(replace, WM_COMMAND, 0x401, 0);  // Replace All
+  PostMessageW(replace, WM_COMMAND, 0x401, 0); // Replace All
   EXPECT_TRUE(Eventually([&] { return e.EditText() == L"1 two 1"; })) << "replaced";
   EXPECT_TRUE(robot::CloseDialog(replace, IDCANCEL));
 }
 
-}  // namespace
+} // namespace

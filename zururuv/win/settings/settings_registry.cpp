@@ -33,17 +33,15 @@ void WriteTableValue(HKEY key, EditorSettings& s, const SettingsValue& v) {
   void* field = SettingsField(s, v);
   const wchar_t* name = AsWide(v.name);
   switch (v.type) {
-    case SettingsValueType::Dword:
-      WriteDword(key, name, *static_cast<int32_t*>(field));
-      break;
-    case SettingsValueType::Text: {
-      const wchar_t* text = static_cast<const wchar_t*>(field);
-      WriteText(key, name, text, wcsnlen(text, v.readSize / sizeof(wchar_t) - 1));
-      break;
-    }
-    case SettingsValueType::Binary:
-      RegSetValueExW(key, name, 0, REG_BINARY, static_cast<const BYTE*>(field), v.readSize);
-      break;
+  case SettingsValueType::Dword: WriteDword(key, name, *static_cast<int32_t*>(field)); break;
+  case SettingsValueType::Text: {
+    const wchar_t* text = static_cast<const wchar_t*>(field);
+    WriteText(key, name, text, wcsnlen(text, v.readSize / sizeof(wchar_t) - 1));
+    break;
+  }
+  case SettingsValueType::Binary:
+    RegSetValueExW(key, name, 0, REG_BINARY, static_cast<const BYTE*>(field), v.readSize);
+    break;
   }
 }
 
@@ -100,7 +98,7 @@ void LoadFilters(HKEY appKey) {
       if (RegEnumValueW(filterKey, index, name.data(), &nameChars, nullptr, nullptr,
                         reinterpret_cast<BYTE*>(filterName), &dataBytes) != ERROR_SUCCESS)
         break;
-      if (nameChars == 0) continue;  // the default value
+      if (nameChars == 0) continue; // the default value
       if (!TerminateRegistryText(filterName, kFilterNameChars, dataBytes)) break;
       std::wstring base(name.data(), nameChars);
       command[0] = description[0] = 0;
@@ -122,10 +120,10 @@ void SaveFilters(HKEY appKey) {
   RegDeleteKeyW(appKey, L"Filter\\Shell");
   RegDeleteKeyW(appKey, AsWide(kFilterKeyName));
   HKEY filterKey = nullptr, shellKey = nullptr;
-  if (RegCreateKeyExW(appKey, AsWide(kFilterKeyName), 0, nullptr, 0, KEY_WRITE, nullptr, &filterKey,
-                      nullptr) == ERROR_SUCCESS &&
-      RegCreateKeyExW(filterKey, AsWide(kFilterShellKeyName), 0, nullptr, 0, KEY_WRITE, nullptr,
-                      &shellKey, nullptr) == ERROR_SUCCESS &&
+  if (RegCreateKeyExW(appKey, AsWide(kFilterKeyName), 0, nullptr, 0, KEY_WRITE, nullptr, &filterKey, nullptr) ==
+          ERROR_SUCCESS &&
+      RegCreateKeyExW(filterKey, AsWide(kFilterShellKeyName), 0, nullptr, 0, KEY_WRITE, nullptr, &shellKey, nullptr) ==
+          ERROR_SUCCESS &&
       WriteText(filterKey, nullptr, AsWide(kSettingsVersion)) == ERROR_SUCCESS &&
       WriteText(shellKey, nullptr, AsWide(kSettingsVersion)) == ERROR_SUCCESS) {
     for (int slot = 0; slot < kFilterSlots; ++slot) {
@@ -144,8 +142,7 @@ void SaveFilters(HKEY appKey) {
 }
 
 void SaveClips(HKEY key) {
-  if (!g_hooks.isExtClipboardUsed || !g_hooks.getExtClipboardText || !g_hooks.getExtClipboardLength)
-    return;
+  if (!g_hooks.isExtClipboardUsed || !g_hooks.getExtClipboardText || !g_hooks.getExtClipboardLength) return;
   for (int slot = 0; slot < kExtClipboardCount; ++slot) {
     std::wstring name = Wide(IndexedValueName(u"clip", slot));
     const wchar_t* text = g_hooks.isExtClipboardUsed(slot) ? g_hooks.getExtClipboardText(slot) : nullptr;
@@ -192,13 +189,12 @@ void LoadRecentFiles(HKEY key) {
 bool ReadValue(HKEY key, const wchar_t* name, std::vector<BYTE>& data, DWORD size, DWORD* bytes) {
   data.assign(size ? size : 1, 0);
   DWORD got = size;
-  if (RegQueryValueExW(key, name, nullptr, nullptr, data.data(), &got) != ERROR_SUCCESS || got > size)
-    return false;
+  if (RegQueryValueExW(key, name, nullptr, nullptr, data.data(), &got) != ERROR_SUCCESS || got > size) return false;
   *bytes = got;
   return true;
 }
 
-}  // namespace
+} // namespace
 
 void SetSettingsStorageHooks(const SettingsStorageHooks& hooks) { g_hooks = hooks; }
 SettingsStorageHooks& SettingsStorage() { return g_hooks; }
@@ -230,8 +226,7 @@ int QueryRegistryText(HKEY key, const wchar_t* name, wchar_t* buffer, DWORD capa
 
 int LoadSettingsFromRegistry() {
   HKEY key;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, AsWide(kSettingsKeyPath), 0, KEY_READ, &key) != ERROR_SUCCESS)
-    return 0;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, AsWide(kSettingsKeyPath), 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
   if (!HasDefaultValue(key)) {
     RegCloseKey(key);
     return 0;
@@ -269,8 +264,8 @@ bool GetRestoredWindowRect(HWND window, RECT* rect) {
 
 int SaveSettingsToRegistry(int force) {
   HKEY key;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, AsWide(kSettingsKeyPath), 0, nullptr, 0, KEY_WRITE | KEY_READ,
-                      nullptr, &key, nullptr) != ERROR_SUCCESS)
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, AsWide(kSettingsKeyPath), 0, nullptr, 0, KEY_WRITE | KEY_READ, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS)
     return 0;
   if (WriteText(key, nullptr, AsWide(kSettingsVersion)) != ERROR_SUCCESS) {
     RegCloseKey(key);

@@ -23,26 +23,25 @@ using test_support::g_boxes;
 using test_support::Pump;
 using test_support::StatusPart;
 
-std::wstring g_dialogFile;  // what the file dialogs are given; empty: they are cancelled
+std::wstring g_dialogFile; // what the file dialogs are given; empty: they are cancelled
 
 // The file dialogs are given g_dialogFile and recorded as "dialog <caption>" among the message boxes.
 bool AnswerFileDialogs(HWND dialog, const std::wstring& caption) {
   if (caption != L"Save As" && caption != L"Open") return false;
-  static HWND answered = nullptr;  // activated again when a box of its own closes
+  static HWND answered = nullptr; // activated again when a box of its own closes
   if (dialog == answered) return true;
   answered = dialog;
   g_boxes.push_back({L"dialog " + caption, L""});
   if (!g_dialogFile.empty()) SetDlgItemTextW(dialog, 0x47C, g_dialogFile.c_str());
   PostMessageW(dialog, WM_COMMAND, g_dialogFile.empty() ? IDCANCEL : IDOK, 0);
-  g_dialogFile.clear();  // a dialog that stays open is cancelled next time
+  g_dialogFile.clear(); // a dialog that stays open is cancelled next time
   return true;
 }
 
 // The boxes shown so far, each as "caption: text" (a file dialog as "dialog <caption>").
 std::vector<std::wstring> Boxes() {
   std::vector<std::wstring> shown;
-  for (const auto& box : g_boxes)
-    shown.push_back(box.text.empty() ? box.caption : box.caption + L": " + box.text);
+  for (const auto& box : g_boxes) shown.push_back(box.text.empty() ? box.caption : box.caption + L": " + box.text);
   return shown;
 }
 
@@ -67,7 +66,7 @@ std::string ReadBytes(const std::wstring& path) {
 std::wstring Status() { return StatusPart(1) + L"|" + StatusPart(2) + L"|" + StatusPart(3); }
 
 class Documents : public test_support::EditorWindowTest {
- protected:
+protected:
   void SetUp() override {
     EditorWindowTest::SetUp();
     ClearRecentFiles();
@@ -89,9 +88,9 @@ TEST_F(Documents, LoadSetsTextFlagsAndStatusParts) {
     const char* name;
     std::string bytes;
     int autounix;
-    const wchar_t* message;  // nullptr: loaded without message
-    std::wstring text;       // after the posted conversion, if any
-    const wchar_t* status;   // parts 1, 2 and 3
+    const wchar_t* message; // nullptr: loaded without message
+    std::wstring text;      // after the posted conversion, if any
+    const wchar_t* status;  // parts 1, 2 and 3
     bool recent;
   } cases[] = {
       {"empty file", ""s, 0, nullptr, L"", L"ANSI||", true},
@@ -102,7 +101,10 @@ TEST_F(Documents, LoadSetsTextFlagsAndStatusParts) {
       {"UNIX without autounix", "a\nb"s, 0, nullptr, L"a\nb", L"ANSI||", true},
       {"zero byte first", "\0ab\n"s, 1, L"Warning: %s is a binary file. Some characters have been modified.", L" ab\n",
        L"ANSI||", false},
-      {"odd length", "\xFF\xFE" "A\0B"s, 0,
+      {"odd length",
+       "\xFF\xFE"
+       "A\0B"s,
+       0,
        L"Length of the file differs from length of the loaded text.\nThe file contains some unprintable characters or "
        L"was not loaded completely.",
        L"AB", L"Unicode||", false},
@@ -116,7 +118,7 @@ TEST_F(Documents, LoadSetsTextFlagsAndStatusParts) {
     const std::wstring path = File(L"load.txt", c.bytes);
     const wchar_t* message = LoadTextFile(g_shell.editControl, path.c_str());
     EXPECT_STREQ(message, c.message);
-    Pump();  // the conversion of a UNIX file is posted
+    Pump(); // the conversion of a UNIX file is posted
     EXPECT_EQ(EditText(), c.text);
     EXPECT_EQ(Status(), c.status);
     EXPECT_EQ(HasRecentFiles(), c.recent ? 1 : 0);
@@ -144,8 +146,14 @@ TEST_F(Documents, FailedReadsLeaveTheEditControlAlone) {
 
 TEST_F(Documents, SaveWritesTheSelectedFormAndRoundTripsKeepTheBytes) {
   const std::string fixtures[] = {
-      "plain\r\ntext\r\n"s, "\xFF\xFE" "a\0\r\0\n\0\x00\x4E"s, "\x80\xE9\xFF \xA0"s, "lf\nonly\n"s,
-      "\xFF\xFE" "u\0\n\0"s,  "mixed\r\nand\nlone\r"s,
+      "plain\r\ntext\r\n"s,
+      "\xFF\xFE"
+      "a\0\r\0\n\0\x00\x4E"s,
+      "\x80\xE9\xFF \xA0"s,
+      "lf\nonly\n"s,
+      "\xFF\xFE"
+      "u\0\n\0"s,
+      "mixed\r\nand\nlone\r"s,
   };
   g_settings.autounix = 1;
   for (const std::string& bytes : fixtures) {
@@ -159,7 +167,9 @@ TEST_F(Documents, SaveWritesTheSelectedFormAndRoundTripsKeepTheBytes) {
   SetDocUnicode(1);
   SetDocUnix(1);
   ASSERT_EQ(SaveTextFile(g_shell.editControl, (folder_ + L"form.txt").c_str()), nullptr);
-  EXPECT_EQ(ReadBytes(folder_ + L"form.txt"), "\xFF\xFE" "a\0\n\0b\0"s);
+  EXPECT_EQ(ReadBytes(folder_ + L"form.txt"),
+            "\xFF\xFE"
+            "a\0\n\0b\0"s);
   SetDocUnicode(0);
   SetDocUnix(0);
   ASSERT_EQ(SaveTextFile(g_shell.editControl, (folder_ + L"form.txt").c_str()), nullptr);
@@ -190,9 +200,11 @@ TEST_F(Documents, FailedSaveKeepsTheOldFile) {
   const std::wstring folderTarget = folder_ + L"a folder";
   CreateDirectoryW(folderTarget.c_str(), nullptr);
   EXPECT_STREQ(SaveTextFile(g_shell.editControl, folderTarget.c_str()), L"Could not write file %s!");
-  EXPECT_EQ(GetFileAttributesW(folderTarget.c_str()) & FILE_ATTRIBUTE_DIRECTORY, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+  EXPECT_EQ(GetFileAttributesW(folderTarget.c_str()) & FILE_ATTRIBUTE_DIRECTORY,
+            static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
   EXPECT_TRUE(TempFilesIn(folder_).empty());
-  EXPECT_EQ(SaveTextFile(g_shell.editControl, (folder_ + L"missing folder\\x.txt").c_str()), std::wstring(L"Could not write file %s!"));
+  EXPECT_EQ(SaveTextFile(g_shell.editControl, (folder_ + L"missing folder\\x.txt").c_str()),
+            std::wstring(L"Could not write file %s!"));
 }
 
 // A folder that the test's runner made read-only (ZURURUV_READONLY_FOLDER, a Unix path) and
@@ -224,7 +236,7 @@ TEST_F(Documents, SaveAsCancelledOrFailedKeepsPathAndTitle) {
   wcscpy(g_document.title, L"earlier.txt");
   g_boxes.clear();
   g_dialogFile = locked;
-  g_answers = {IDYES};  // replace the existing file
+  g_answers = {IDYES}; // replace the existing file
   const LRESULT answer = Command(IDM_SAVEAS);
   SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(ReadBytes(locked), "old text");
@@ -252,19 +264,24 @@ TEST_F(Documents, IncludeFromFileReportsFilesItCannotTake) {
   SendMessageW(g_shell.editControl, EM_SETSEL, 1, 1);
   g_dialogFile = File(L"include-binary.txt", "x\0y"s);
   EXPECT_EQ(Command(IDM_INCLUDEFILE), 3);
-  g_dialogFile = File(L"include-odd.txt", "\xFF\xFE" "x\0y"s);
+  g_dialogFile = File(L"include-odd.txt",
+                      "\xFF\xFE"
+                      "x\0y"s);
   EXPECT_EQ(Command(IDM_INCLUDEFILE), 3);
-  EXPECT_EQ(Boxes(), (std::vector<std::wstring>{
-                         L"dialog Open",
-                         L"NIB Zururuv: Warning: include-binary.txt is a binary file. Some characters have been modified.",
-                         L"dialog Open",
-                         L"NIB Zururuv: Length of the file differs from length of the loaded text.\nThe file contains some "
-                         L"unprintable characters or was not loaded completely.",
-                         L"NIB Zururuv: Could not read file include-odd.txt!"}));
+  EXPECT_EQ(Boxes(),
+            (std::vector<std::wstring>{
+                L"dialog Open",
+                L"NIB Zururuv: Warning: include-binary.txt is a binary file. Some characters have been modified.",
+                L"dialog Open",
+                L"NIB Zururuv: Length of the file differs from length of the loaded text.\nThe file contains some "
+                L"unprintable characters or was not loaded completely.",
+                L"NIB Zururuv: Could not read file include-odd.txt!"}));
   EXPECT_EQ(EditText(), L"ab") << "nothing is included";
   EXPECT_EQ(HasRecentFiles(), 0);
   g_boxes.clear();
-  g_dialogFile = File(L"include-good.txt", "\xFF\xFE" "x\0"s);
+  g_dialogFile = File(L"include-good.txt",
+                      "\xFF\xFE"
+                      "x\0"s);
   EXPECT_EQ(Command(IDM_INCLUDEFILE), 0);
   EXPECT_EQ(EditText(), L"axb");
   EXPECT_EQ(Status(), L"Unicode||Mod");
@@ -314,7 +331,9 @@ TEST_F(Documents, SaveClearsTheModifiedFlagAndTogglesKeepIt) {
   EXPECT_EQ(Command(IDM_SAVEUNIX), 0);
   EXPECT_EQ(Status(), L"Unicode|UNIX|Mod");
   EXPECT_EQ(Command(IDM_SAVE), 0);
-  EXPECT_EQ(ReadBytes(path), "\xFF\xFE" "t\0y\0p\0e\0d\0"s);
+  EXPECT_EQ(ReadBytes(path),
+            "\xFF\xFE"
+            "t\0y\0p\0e\0d\0"s);
   EXPECT_EQ(Status(), L"Unicode|UNIX|");
   EXPECT_TRUE(g_boxes.empty());
   EXPECT_EQ(HasRecentFiles(), 0) << "saving does not add to the list";
@@ -398,4 +417,4 @@ TEST_F(Documents, RecentFilesMenuListsTheNewestFirst) {
   EXPECT_TRUE(grayed());
 }
 
-}  // namespace
+} // namespace

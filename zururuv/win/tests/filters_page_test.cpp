@@ -46,7 +46,7 @@ bool AnswerUpdateDialog(HWND dialog, const std::wstring& caption) {
 }
 
 class FiltersPage : public test_support::EditorWindowTest {
- protected:
+protected:
   void SetUp() override {
     EditorWindowTest::SetUp();
     ASSERT_NE(Start(), nullptr);
@@ -54,7 +54,7 @@ class FiltersPage : public test_support::EditorWindowTest {
     for (const wchar_t* name : {L"a", L"b", L"c"}) AppendFilter(name, (std::wstring(L"run ") + name).c_str(), L"");
     page_ = CreateDialogParamW(GetModuleHandleW(nullptr), L"OPTIONSFILTERSDLG", g_shell.mainWindow, FiltersPageProc, 0);
     ASSERT_NE(page_, nullptr);
-    Pump();  // the posted Refresh
+    Pump(); // the posted Refresh
     test_support::g_otherDialogs = AnswerUpdateDialog;
   }
   void TearDown() override {
@@ -84,9 +84,9 @@ TEST_F(FiltersPage, ListOperationsChangeOnlyTheWorkingCopyUntilSave) {
   Press(IDC_FILTER_DOWN);
   EXPECT_EQ(ListNames(page_), (Names{L"a", L"c", L"b"}));
   EXPECT_EQ(Selected(), 2);
-  Press(IDC_FILTER_DOWN);  // the last one stays
+  Press(IDC_FILTER_DOWN); // the last one stays
   Select(0);
-  Press(IDC_FILTER_UP);  // the first one stays
+  Press(IDC_FILTER_UP); // the first one stays
   EXPECT_EQ(ListNames(page_), (Names{L"a", L"c", L"b"}));
 
   // Add through the update dialog: Cancel keeps the list, Ok appends.
@@ -110,7 +110,7 @@ TEST_F(FiltersPage, ListOperationsChangeOnlyTheWorkingCopyUntilSave) {
   Select(0);
   Press(IDC_FILTER_DELETE);
   EXPECT_EQ(ListNames(page_), (Names{L"", L"b", L"new"}));
-  EXPECT_EQ(SavedNames(), (Names{L"a", L"b", L"c"}));  // nothing saved yet
+  EXPECT_EQ(SavedNames(), (Names{L"a", L"b", L"c"})); // nothing saved yet
 
   Press(IDC_FILTER_SAVE);
   EXPECT_EQ(SavedNames(), (Names{L"", L"b", L"new"}));
@@ -130,4 +130,4 @@ TEST_F(FiltersPage, AFiftyFirstFilterIsRefused) {
   EXPECT_EQ(ListNames(page_).size(), 50u);
 }
 
-}  // namespace
+} // namespace

@@ -36,7 +36,7 @@ bool IgnoreAbortBox(HWND dialog, const std::wstring& caption) {
 }
 
 class FilterRunner : public test_support::EditorWindowTest {
- protected:
+protected:
   void SetUp() override {
     EditorWindowTest::SetUp();
     ASSERT_NE(Start(), nullptr);
@@ -75,11 +75,11 @@ TEST_F(FilterRunner, RunsInEachModeOnTheSelection) {
     const wchar_t* text;
     DWORD start, end;
     const wchar_t* expected;
-    const wchar_t* box;  // the message shown, or null
+    const wchar_t* box; // the message shown, or null
   } cases[] = {
       {L"copy", L"one\r\ntwo\r\nthree", 5, 10, L"one\r\ntwo\r\nthree", nullptr},
-      {L"big 0", L"keep [cut] keep", 5, 10, L"keep  keep", nullptr},        // nothing written: deleted
-      {L"big 14", L"ab", 1, 1, L"aline 0\r\nline 1b", nullptr},              // empty selection: inserted
+      {L"big 0", L"keep [cut] keep", 5, 10, L"keep  keep", nullptr}, // nothing written: deleted
+      {L"big 14", L"ab", 1, 1, L"aline 0\r\nline 1b", nullptr},      // empty selection: inserted
       {L"fail 2", L"stays", 0, 5, L"stays", L"Filter returned with error: 2\n\nbad input\npartial"},
       {L"fail -5", L"stays", 0, 5, L"stays", L"Filter returned with error: -5\n\nbad input\npartial"},
   };
@@ -295,7 +295,7 @@ TEST_F(ExtClipboardsWin, CopyPasteKeepAndClear) {
   Type(L"first\r\nsecond\r\n", 0, 15);
   Command(IDM_COPYCLIP_FIRST + 2);
   SendMessageW(edit_, EM_SETSEL, 3, 3);
-  Command(IDM_COPYCLIP_FIRST + 2);  // nothing selected: the slot keeps its text
+  Command(IDM_COPYCLIP_FIRST + 2); // nothing selected: the slot keeps its text
   ASSERT_TRUE(IsExtClipboardUsed(2));
   EXPECT_STREQ(GetExtClipboardText(2), L"first\r\nsecond\r\n");
 
@@ -304,7 +304,7 @@ TEST_F(ExtClipboardsWin, CopyPasteKeepAndClear) {
   EXPECT_EQ(Text(), L"<first\r\nsecond\r\n>");
   SendMessageW(edit_, EM_UNDO, 0, 0);
   EXPECT_EQ(Text(), L"<>");
-  Command(IDM_PASTECLIP_FIRST + 4);  // empty: nothing
+  Command(IDM_PASTECLIP_FIRST + 4); // empty: nothing
   EXPECT_EQ(Text(), L"<>");
 
   HMENU clips = GetSubMenu(GetMenu(g_shell.mainWindow), 3);
@@ -359,7 +359,7 @@ TEST_F(ExtClipboardsWin, SurviveARestartCutTo1023) {
   ASSERT_EQ(SetExtClipboard(L"short", 4), 1);
   Type(L"", 0, 0);
   Command(IDM_PASTECLIP_FIRST);
-  EXPECT_EQ(Text().size(), 5000u);  // whole during the run
+  EXPECT_EQ(Text().size(), 5000u); // whole during the run
   ASSERT_EQ(SaveSettingsToRegistry(1), 1);
   ClearExtClipboards();
   ASSERT_EQ(LoadSettingsFromRegistry(), 1);
@@ -368,4 +368,4 @@ TEST_F(ExtClipboardsWin, SurviveARestartCutTo1023) {
   EXPECT_FALSE(IsExtClipboardUsed(1));
 }
 
-}  // namespace
+} // namespace

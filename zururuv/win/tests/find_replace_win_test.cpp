@@ -18,11 +18,11 @@ using test_support::Pump;
 using test_support::WindowText;
 
 // Controls of the system's Find and Replace dialogs.
-constexpr int kFindBox = 0x480, kReplaceBox = 0x481, kWholeWord = 0x410, kMatchCase = 0x411, kUp = 0x420,
-              kDown = 0x421, kReplaceButton = 0x400, kReplaceAllButton = 0x401;
+constexpr int kFindBox = 0x480, kReplaceBox = 0x481, kWholeWord = 0x410, kMatchCase = 0x411, kUp = 0x420, kDown = 0x421,
+              kReplaceButton = 0x400, kReplaceAllButton = 0x401;
 
 class FindReplace : public test_support::EditorWindowTest {
- protected:
+protected:
   void SetUp() override {
     EditorWindowTest::SetUp();
     ASSERT_NE(Start(), nullptr);
@@ -67,7 +67,7 @@ class FindReplace : public test_support::EditorWindowTest {
 
 const std::vector<std::wstring> kNotFound = {L"Text not found!"};
 
-}  // namespace
+} // namespace
 
 TEST_F(FindReplace, FindTakesTheSelectionAndSearchesForwardWithoutWrapping) {
   Type(L"one Two tWO two", 4, 7);
@@ -77,7 +77,8 @@ TEST_F(FindReplace, FindTakesTheSelectionAndSearchesForwardWithoutWrapping) {
   EXPECT_EQ(WindowText(GetDlgItem(Dialog(), kFindBox)), L"Two");
   EXPECT_FALSE(IsDlgButtonChecked(Dialog(), kMatchCase));
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(Dialog(), kWholeWord)));
-  for (int id : {kUp, kDown}) EXPECT_FALSE(IsWindowEnabled(GetDlgItem(Dialog(), id)) && IsWindowVisible(GetDlgItem(Dialog(), id)));
+  for (int id : {kUp, kDown})
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(Dialog(), id)) && IsWindowVisible(GetDlgItem(Dialog(), id)));
 
   // Find Next from the selection end, case folded, until nothing is left: no wrap-around.
   Press(IDOK);

@@ -32,13 +32,16 @@ bool CopyPrinterDescription(std::wstring& copied) {
   if (search == INVALID_HANDLE_VALUE) return false;
   std::wstring source;
   do {
-    const std::wstring candidate = std::wstring(L"Z:\\usr\\share\\ghostscript\\") + found.cFileName + L"\\lib\\ghostpdf.ppd";
-    if (found.cFileName[0] != L'.' && GetFileAttributesW(candidate.c_str()) != INVALID_FILE_ATTRIBUTES) source = candidate;
+    const std::wstring candidate =
+        std::wstring(L"Z:\\usr\\share\\ghostscript\\") + found.cFileName + L"\\lib\\ghostpdf.ppd";
+    if (found.cFileName[0] != L'.' && GetFileAttributesW(candidate.c_str()) != INVALID_FILE_ATTRIBUTES)
+      source = candidate;
   } while (FindNextFileW(search, &found));
   FindClose(search);
   wchar_t folder[MAX_PATH] = {};
   DWORD needed = 0;
-  if (source.empty() || !GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(folder), sizeof folder, &needed))
+  if (source.empty() ||
+      !GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(folder), sizeof folder, &needed))
     return false;
   copied = std::wstring(folder) + L"\\zururuv-test.ppd";
   return CopyFileW(source.c_str(), copied.c_str(), FALSE) != FALSE;
@@ -103,7 +106,7 @@ std::vector<std::string> FirstWords(const std::vector<std::string>& pages) {
 }
 
 class Printing : public test_support::EditorWindowTest {
- protected:
+protected:
   static void SetUpTestSuite() {
     EditorWindowTest::SetUpTestSuite();
     ASSERT_TRUE(InstallPrinter());
@@ -112,7 +115,7 @@ class Printing : public test_support::EditorWindowTest {
     EditorWindowTest::SetUp();
     ASSERT_NE(Start(), nullptr);
     if (std::string(testing::UnitTest::GetInstance()->current_test_info()->name()).find("Cancel") != 0)
-      test_support::IgnoreDialog(L"Print ...");  // the print box closes itself
+      test_support::IgnoreDialog(L"Print ..."); // the print box closes itself
   }
   // The next job goes to a fresh folder, one text file per page, and "done" when ghostscript ends.
   void NewJobFolder() {
@@ -162,7 +165,7 @@ class Printing : public test_support::EditorWindowTest {
   std::wstring folder_;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(Printing, CopiesCollatedAndUncollated) {
   const PrintLayout layout = PrinterLayout(1);

@@ -14,8 +14,8 @@ namespace {
 
 struct CommandRow {
   int id;
-  const wchar_t* text;  // nullptr: no menu item
-  const char* keys;     // comma-separated, "" for none
+  const wchar_t* text; // nullptr: no menu item
+  const char* keys;    // comma-separated, "" for none
 };
 
 // The command table of the editor, as the menu and the accelerators must give it.
@@ -93,10 +93,10 @@ const CommandRow kCommands[] = {
     {46031, L"&About NIB Zururuv ...", ""},
 };
 
-using Accel = std::tuple<int, BYTE, WORD>;  // command, modifier flags, virtual key
+using Accel = std::tuple<int, BYTE, WORD>; // command, modifier flags, virtual key
 
 WORD KeyCode(const std::string& name) {
-  if (name.size() == 1) return static_cast<WORD>(name[0]);  // letters and digits are their own codes
+  if (name.size() == 1) return static_cast<WORD>(name[0]); // letters and digits are their own codes
   if (name == "Esc") return VK_ESCAPE;
   if (name == "Backspace") return VK_BACK;
   if (name == "Del") return VK_DELETE;
@@ -165,7 +165,7 @@ std::wstring ItemText(HMENU menu, int pos) {
 
 struct MenuWalk {
   std::map<int, std::wstring> items;
-  std::map<std::wstring, std::vector<std::wstring>> popups;  // popup name -> names of its popups
+  std::map<std::wstring, std::vector<std::wstring>> popups; // popup name -> names of its popups
   std::set<int> barBreaks;
   int duplicates = 0;
 };
@@ -190,7 +190,7 @@ void Walk(HMENU menu, const std::wstring& name, MenuWalk& walk) {
 }
 
 class BuiltProgram : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     wchar_t path[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -216,9 +216,9 @@ TEST_F(BuiltProgram, MenuHoldsEveryCommandWithItsText) {
   EXPECT_EQ(walk.duplicates, 0);
   const std::vector<std::wstring> bar = {L"&File", L"&Edit", L"&Tools", L"&Clipboards", L"&Options", L"&Help"};
   EXPECT_EQ(walk.popups[L""], bar);
-  const std::vector<std::wstring> tools = {L"&Case Tools",    L"&UNIX Tools",       L"&Text Tools",
-                                           L"&File Tools",    L"Re&verse Tools",    L"&Replacing Tools",
-                                           L"&Sort Tools",    L"Time/&Date Tools",  L"&Word Wrap Tools"};
+  const std::vector<std::wstring> tools = {L"&Case Tools", L"&UNIX Tools",      L"&Text Tools",
+                                           L"&File Tools", L"Re&verse Tools",   L"&Replacing Tools",
+                                           L"&Sort Tools", L"Time/&Date Tools", L"&Word Wrap Tools"};
   EXPECT_EQ(walk.popups[L"&Tools"], tools);
   EXPECT_EQ(walk.popups[L"&Clipboards"], std::vector<std::wstring>{L"&Extended Clipboards"});
   // The paste items of the extended clipboards start a new column with a dividing bar.
@@ -234,7 +234,8 @@ TEST_F(BuiltProgram, AcceleratorsGiveEveryKeyOfTheCommandTable) {
   DestroyAcceleratorTable(table);
 
   std::set<Accel> got;
-  for (const ACCEL& a : entries) got.insert({a.cmd, static_cast<BYTE>(a.fVirt & (FVIRTKEY | FCONTROL | FALT | FSHIFT)), a.key});
+  for (const ACCEL& a : entries)
+    got.insert({a.cmd, static_cast<BYTE>(a.fVirt & (FVIRTKEY | FCONTROL | FALT | FSHIFT)), a.key});
   EXPECT_EQ(got.size(), entries.size()) << "an accelerator is listed twice";
   EXPECT_EQ(got, ExpectedAccelerators());
 }
@@ -245,4 +246,4 @@ TEST_F(BuiltProgram, HasIconAndDialogs) {
   EXPECT_NE(FindResourceW(module_, L"PRINTDLGBOX", RT_DIALOG), nullptr);
 }
 
-}  // namespace
+} // namespace

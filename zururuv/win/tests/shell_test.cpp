@@ -25,11 +25,11 @@ CommandResult TestCommand(int id, int, HWND) {
 ZURURUV_COMMANDS(49990, 49991, TestCommand);
 
 class Shell : public test_support::EditorWindowTest {
- protected:
+protected:
   void SetUp() override {
     EditorWindowTest::SetUp();
     savedParts_ = g_parts;
-    g_parts.SaveSettingsToRegistry = nullptr;  // the tests' settings never reach the registry
+    g_parts.SaveSettingsToRegistry = nullptr; // the tests' settings never reach the registry
   }
   void TearDown() override {
     EditorWindowTest::TearDown();
@@ -125,12 +125,11 @@ TEST_F(Shell, StartPositionAppliesLineThenCharacterThenSelection) {
   };
   // "one\r\ntwo\r\nthree": line 3 starts at 10; the text has 15 characters.
   const Case cases[] = {
-      {0, 0, 0, 0, 0, 0},    {1, 0, 0, 0, 0, 0},     {3, 0, 0, 0, 10, 10},  {2, 0, 0, 0, 5, 5},
-      {0, 1, 0, 0, 0, 0},    {0, 5, 0, 0, 4, 4},     {0, 0, 5, 10, 4, 9},
-      {0, 0, 5, 0, 4, 15},   // /s5 alone: from 4 to -1, the end of the text
-      {3, 5, 0, 0, 4, 4},    // /c wins over /l
-      {3, 5, 2, 3, 1, 2},    // /s wins over both
-      {0, 0, 0, 3, 0, 0},    // an end alone counts as a selection: (-1, 2) only drops it
+      {0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0},  {3, 0, 0, 0, 10, 10}, {2, 0, 0, 0, 5, 5}, {0, 1, 0, 0, 0, 0},
+      {0, 5, 0, 0, 4, 4}, {0, 0, 5, 10, 4, 9}, {0, 0, 5, 0, 4, 15}, // /s5 alone: from 4 to -1, the end of the text
+      {3, 5, 0, 0, 4, 4},                                           // /c wins over /l
+      {3, 5, 2, 3, 1, 2},                                           // /s wins over both
+      {0, 0, 0, 3, 0, 0}, // an end alone counts as a selection: (-1, 2) only drops it
   };
   Start(L"");
   for (const Case& c : cases) {
@@ -185,8 +184,8 @@ TEST_F(Shell, ResultProtocol) {
 TEST_F(Shell, DispatcherRoutesRegisteredCommandsAndEditNotifications) {
   Start(L"");
   g_testCommandCalls = 0;
-  EXPECT_EQ(Command(49990), 1);  // the handler's ResultCancelled
-  EXPECT_EQ(Command(49991), 3);  // its message, shown
+  EXPECT_EQ(Command(49990), 1); // the handler's ResultCancelled
+  EXPECT_EQ(Command(49991), 3); // its message, shown
   EXPECT_EQ(g_testCommandCalls, 2);
   ASSERT_EQ(g_boxes.size(), 1u);
   EXPECT_EQ(g_boxes[0].text, L"a message from the test command");
@@ -199,7 +198,8 @@ TEST_F(Shell, DispatcherRoutesRegisteredCommandsAndEditNotifications) {
     return HandleCommand(MAKEWPARAM(IDC_EDIT, code), reinterpret_cast<LPARAM>(g_shell.editControl));
   };
   EXPECT_STREQ(notify(EN_ERRSPACE), L"Edit window out of space!");
-  EXPECT_STREQ(notify(EN_MAXTEXT), L"Text Limit reached!\nTo modify the Text Limit value, click on Settings -> Options ...");
+  EXPECT_STREQ(notify(EN_MAXTEXT),
+               L"Text Limit reached!\nTo modify the Text Limit value, click on Settings -> Options ...");
   EXPECT_EQ(notify(EN_SETFOCUS), ResultNotHandled);
   if (g_parts.SetDocModified) {
     EXPECT_EQ(notify(EN_UPDATE), ResultSuccess);
@@ -250,7 +250,7 @@ TEST_F(Shell, MenuStateFollowsEditorState) {
   SendMessageW(edit, EM_SETSEL, 0, 4);
   SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"more"));
   SendMessageW(edit, EM_SETSEL, 0, 4);
-  g_shell.findDialog = edit;  // any window stands for an open Find dialog here
+  g_shell.findDialog = edit; // any window stands for an open Find dialog here
   editMenu = Popup(1);
   EXPECT_FALSE(Grayed(editMenu, IDM_UNDO));
   for (UINT id : {IDM_CUT, IDM_COPY, IDM_CLEAR}) EXPECT_FALSE(Grayed(editMenu, id)) << id;
@@ -277,7 +277,8 @@ TEST_F(Shell, MenuStateFollowsEditorState) {
 
   HMENU clips = Popup(3);
   for (UINT id = IDM_PASTECLIP_FIRST; id <= IDM_PASTECLIP_LAST; ++id)
-    EXPECT_EQ(Grayed(clips, id), !(g_parts.IsExtClipboardUsed && g_parts.IsExtClipboardUsed(static_cast<int>(id - IDM_PASTECLIP_FIRST))));
+    EXPECT_EQ(Grayed(clips, id),
+              !(g_parts.IsExtClipboardUsed && g_parts.IsExtClipboardUsed(static_cast<int>(id - IDM_PASTECLIP_FIRST))));
 
   g_settings.ontop = 1;
   g_settings.font = 0;
@@ -364,7 +365,7 @@ LRESULT CALLBACK RecordCommands(HWND window, UINT message, WPARAM wParam, LPARAM
 }
 
 class ShellWithParts : public Shell {
- protected:
+protected:
   void SetUp() override {
     Shell::SetUp();
     g_calls.clear();
@@ -417,9 +418,9 @@ class ShellWithParts : public Shell {
 TEST_F(ShellWithParts, WindowCreationCallsThePartsInOrder) {
   g_settings.unicode = 1;
   Start(L"/l2 notes.txt");
-  const std::vector<std::wstring> expected = {
-      L"InitFileDialogs", L"InitFindReplace", L"InitStockFonts", L"ApplyViewSettings 0", L"SetDocUnicode 1",
-      L"SetDocUnix 0",    L"OpenDocument notes.txt",  L"SetDocModified 0"};
+  const std::vector<std::wstring> expected = {L"InitFileDialogs",        L"InitFindReplace", L"InitStockFonts",
+                                              L"ApplyViewSettings 0",    L"SetDocUnicode 1", L"SetDocUnix 0",
+                                              L"OpenDocument notes.txt", L"SetDocModified 0"};
   EXPECT_EQ(g_calls, expected);
   EXPECT_TRUE(g_boxes.empty());
 }
@@ -550,7 +551,7 @@ TEST_F(ShellWithParts, StatusBarDoubleClicks) {
   EXPECT_TRUE(g_commands.empty());
   test_support::ScriptDialog(L"Go to ...", [](HWND dialog) { test_support::Click(dialog, IDCANCEL); });
   doubleClick(0);
-  std::erase(g_commands, IDC_EDIT);  // the edit control's focus notifications around the dialog
+  std::erase(g_commands, IDC_EDIT); // the edit control's focus notifications around the dialog
   EXPECT_EQ(g_commands, std::vector<int>{IDM_GOTO});
 
   // A single click and a notification of another control do nothing.
@@ -578,4 +579,4 @@ TEST_F(ShellWithParts, UnixFileCommandConvertsThenPutsTheCaretAtTheStart) {
   EXPECT_EQ(Selection(g_shell.editControl), (std::pair<DWORD, DWORD>(0, 0)));
 }
 
-}  // namespace
+} // namespace

@@ -20,9 +20,9 @@ using test_support::ScriptDialog;
 using test_support::WindowText;
 
 const wchar_t kSortCaption[] = L"Sort Selection ...";
-const int kAllPageIds[] = {IDC_SORT_NOTHING,    IDC_SORT_COLUMN,     IDC_SORT_COLUMNNUM, IDC_SORT_DELIMITERS,
-                           IDC_SORT_RANGE,      IDC_SORT_FROM,       IDC_SORT_TO,        IDC_SORT_ASCENDING,
-                           IDC_SORT_DESCENDING, IDC_SORT_TEXT,       IDC_SORT_NUMBERS,   IDC_SORT_IGNORECASE,
+const int kAllPageIds[] = {IDC_SORT_NOTHING,     IDC_SORT_COLUMN,    IDC_SORT_COLUMNNUM, IDC_SORT_DELIMITERS,
+                           IDC_SORT_RANGE,       IDC_SORT_FROM,      IDC_SORT_TO,        IDC_SORT_ASCENDING,
+                           IDC_SORT_DESCENDING,  IDC_SORT_TEXT,      IDC_SORT_NUMBERS,   IDC_SORT_IGNORECASE,
                            IDC_SORT_IGNORECHARS, IDC_SORT_IGNORESET, IDC_SORT_EXCEPT,    IDC_SORT_EXCEPTSET};
 
 HWND Page(int level) { return static_cast<HWND>(g_sortLevels[level].page); }
@@ -39,7 +39,7 @@ std::string EnabledMap(HWND page) {
 }
 
 class SortDialog : public test_support::EditorWindowTest {
- protected:
+protected:
   void SetUp() override {
     EditorWindowTest::SetUp();
     for (int i = 0; i < kSortLevels; ++i)
@@ -68,7 +68,7 @@ class SortDialog : public test_support::EditorWindowTest {
   }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(SortDialog, OpensWithThreePagesAndTheirEnabling) {
   Type(L"b\r\na");
@@ -223,8 +223,8 @@ TEST_F(SortDialog, ZeroOrNoNumberInAnyBoxKeepsTheDialogOpen) {
     int level, id;
     const wchar_t* value;
   } cases[] = {
-      {0, IDC_SORT_COLUMNNUM, L"0"},   {0, IDC_SORT_TO, L""},          {1, IDC_SORT_FROM, L"-3"},
-      {1, IDC_SORT_TO, L"0"},          {2, IDC_SORT_COLUMNNUM, L"x"},  {2, IDC_SORT_FROM, L"4294967297"},
+      {0, IDC_SORT_COLUMNNUM, L"0"}, {0, IDC_SORT_TO, L""},         {1, IDC_SORT_FROM, L"-3"},
+      {1, IDC_SORT_TO, L"0"},        {2, IDC_SORT_COLUMNNUM, L"x"}, {2, IDC_SORT_FROM, L"4294967297"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.level << "/" << c.id);
@@ -232,17 +232,15 @@ TEST_F(SortDialog, ZeroOrNoNumberInAnyBoxKeepsTheDialogOpen) {
     Type(L"b\r\na");
     ScriptDialog(kSortCaption, [&](HWND dialog) {
       SetText(Page(c.level), c.id, c.value);
-      SetText(Page(c.level), c.id == IDC_SORT_TO ? IDC_SORT_FROM : IDC_SORT_TO, L"0");  // a later box, also bad
+      SetText(Page(c.level), c.id == IDC_SORT_TO ? IDC_SORT_FROM : IDC_SORT_TO, L"0"); // a later box, also bad
       EXPECT_TRUE(Click(dialog, IDC_SORT_SORT));
       EXPECT_TRUE(IsWindowVisible(dialog)) << "stays open";
       EXPECT_EQ(TabCtrl_GetCurSel(GetDlgItem(dialog, IDC_SORT_TAB)), c.level);
       EXPECT_TRUE(IsWindowVisible(Page(c.level)));
       // The first bad box of the page gets the focus, unless the page has it disabled.
       HWND box = GetDlgItem(Page(c.level), c.id == IDC_SORT_TO ? IDC_SORT_FROM : c.id);
-      if (IsWindowEnabled(box))
-        EXPECT_EQ(GetFocus(), box);
-      else
-        EXPECT_EQ(GetParent(GetFocus()), Page(c.level));
+      if (IsWindowEnabled(box)) EXPECT_EQ(GetFocus(), box);
+      else EXPECT_EQ(GetParent(GetFocus()), Page(c.level));
       EXPECT_TRUE(Click(dialog, IDCANCEL));
     });
     EXPECT_EQ(Command(IDM_SORT), 1);

@@ -60,7 +60,7 @@ void CALLBACK RunDialogScript(HWND, UINT, UINT_PTR id, DWORD) {
 }
 
 bool StartDialogScript(HWND dialog, const std::wstring& caption) {
-  if (dialog == g_scriptedDialog && IsWindow(dialog)) return true;  // active again after a box of its own
+  if (dialog == g_scriptedDialog && IsWindow(dialog)) return true; // active again after a box of its own
   for (const std::wstring& ignored : g_ignoredDialogs)
     if (ignored == caption) return true;
   for (auto it = g_pendingScripts.begin(); it != g_pendingScripts.end(); ++it) {
@@ -74,7 +74,7 @@ bool StartDialogScript(HWND dialog, const std::wstring& caption) {
   return false;
 }
 
-}  // namespace
+} // namespace
 
 void ScriptDialog(const std::wstring& caption, DialogScript script) {
   g_pendingScripts.push_back({caption, std::move(script)});
@@ -165,7 +165,7 @@ void EditorWindowTest::SetUp() {
 
 void EditorWindowTest::TearDown() {
   if (g_shell.mainWindow && IsWindow(g_shell.mainWindow)) {
-    g_shell.quitWithoutPrompt = 1;  // the test's settings are never saved
+    g_shell.quitWithoutPrompt = 1; // the test's settings are never saved
     DestroyWindow(g_shell.mainWindow);
   }
   Pump();
@@ -179,4 +179,4 @@ HWND EditorWindowTest::Start(const wchar_t* commandLine) {
   return window;
 }
 
-}  // namespace test_support
+} // namespace test_support

@@ -44,14 +44,14 @@ bool Click(HWND parent, int id);
 
 // Texts of a window and of the edit control, status-bar parts and the edit control's selection.
 std::wstring WindowText(HWND window);
-std::wstring EditText();  // of g_shell.editControl
+std::wstring EditText(); // of g_shell.editControl
 std::wstring StatusPart(int part);
 std::pair<DWORD, DWORD> Selection(HWND edit);
 
 // Fresh shell, document and settings (a small window at 10, 10) for every test, message boxes
 // caught, and the main window closed without saving anything afterwards.
 class EditorWindowTest : public ::testing::Test {
- protected:
+protected:
   // Common controls and the main window class, registered once for the whole program.
   static void SetUpTestSuite();
   void SetUp() override;
@@ -64,4 +64,4 @@ class EditorWindowTest : public ::testing::Test {
   static std::wstring Caption() { return WindowText(g_shell.mainWindow); }
 };
 
-}  // namespace test_support
+} // namespace test_support

@@ -23,7 +23,7 @@ struct Sel {
 void PrintTo(const Sel& s, std::ostream* os) { *os << "(" << s.start << ", " << s.end << ")"; }
 
 class TextTools : public test_support::EditorWindowTest {
- protected:
+protected:
   void SetUp() override {
     EditorWindowTest::SetUp();
     ASSERT_NE(Start(), nullptr);
@@ -65,7 +65,7 @@ class TextTools : public test_support::EditorWindowTest {
   HWND edit_ = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(TextTools, EveryToolFromTheMenuIsOneUndoableEdit) {
   wcscpy(g_settings.quotetext, L"| ");
@@ -127,7 +127,7 @@ TEST_F(TextTools, SelectionAfterwardsFollowsTheSetting) {
   g_settings.perselintools = 0;
   Type(L"a\r\nb\r\nc", 0, 6);
   Command(IDM_CLOSELINES_AGAIN);
-  EXPECT_EQ(Text(), L"a\r\nb\r\nc");  // closer is empty
+  EXPECT_EQ(Text(), L"a\r\nb\r\nc"); // closer is empty
   EXPECT_EQ(Selection(), (Sel{4, 4}));
   Type(L"a\nb", 0, 0);
   Command(IDM_FROMUNIX);
@@ -313,16 +313,16 @@ TEST_F(TextTools, AcceleratorsReachTheTools) {
     return translated;
   };
   Type(L"ab\r\ncd", 0, 6);
-  EXPECT_TRUE(press('U', true, true, false));  // Ctrl+Shift+U: All Upper Case
+  EXPECT_TRUE(press('U', true, true, false)); // Ctrl+Shift+U: All Upper Case
   EXPECT_EQ(Text(), L"AB\r\nCD");
-  EXPECT_TRUE(press('K', true, true, false));  // Ctrl+Shift+K: Reverse Lines
+  EXPECT_TRUE(press('K', true, true, false)); // Ctrl+Shift+K: Reverse Lines
   EXPECT_EQ(Text(), L"CD\r\nAB");
-  EXPECT_TRUE(press('Q', true, false, false));  // Ctrl+Q: Quote Mail
+  EXPECT_TRUE(press('Q', true, false, false)); // Ctrl+Q: Quote Mail
   EXPECT_EQ(Text(), L"> CD\r\n> AB");
-  EXPECT_TRUE(press('L', true, false, false));  // Ctrl+L: Last Used Tool
+  EXPECT_TRUE(press('L', true, false, false)); // Ctrl+L: Last Used Tool
   EXPECT_EQ(Text(), L"> > CD\r\n> > AB");
   SendMessageW(edit_, EM_SETSEL, 8, 8);
-  EXPECT_TRUE(press(VK_BACK, true, false, false));  // Ctrl+Backspace: BkSpace Word
+  EXPECT_TRUE(press(VK_BACK, true, false, false)); // Ctrl+Backspace: BkSpace Word
   EXPECT_EQ(Text(), L"> > CD> > AB");
 
   // Every key of the tools reaches its command.
@@ -336,17 +336,17 @@ TEST_F(TextTools, AcceleratorsReachTheTools) {
     bool ctrl, shift, alt;
     int id;
   } keys[] = {
-      {'I', true, true, false, IDM_CASEINVERT},    {'U', true, true, false, IDM_UPPERCASE},
-      {'L', true, true, false, IDM_LOWERCASE},     {'T', true, true, false, IDM_TITLECASE},
-      {'S', true, true, false, IDM_SENTENCECASE},  {'H', true, false, true, IDM_FROMUNIX},
-      {'U', true, false, true, IDM_TOUNIX},        {'E', true, false, true, IDM_ENCLOSE},
-      {'E', true, false, false, IDM_ENCLOSE},      {'X', true, false, true, IDM_UNIQUELINES},
-      {VK_TAB, true, true, false, IDM_UNINDENT},   {'Q', true, true, false, IDM_UNQUOTE},
-      {'J', true, true, false, IDM_REVERSETEXT},   {'K', true, true, false, IDM_REVERSELINES},
-      {'W', true, false, true, IDM_COMMITWRAP},    {'W', true, true, false, IDM_UNWRAP},
-      {VK_F5, false, false, false, IDM_TIMEDATE},  {VK_F5, false, true, false, IDM_TIMEDATELONG},
-      {VK_F5, true, false, false, IDM_DATE},       {VK_F5, true, true, false, IDM_DATELONG},
-      {VK_TAB, true, false, false, IDM_INDENT},    {'Q', true, false, false, IDM_QUOTEMAIL},
+      {'I', true, true, false, IDM_CASEINVERT},   {'U', true, true, false, IDM_UPPERCASE},
+      {'L', true, true, false, IDM_LOWERCASE},    {'T', true, true, false, IDM_TITLECASE},
+      {'S', true, true, false, IDM_SENTENCECASE}, {'H', true, false, true, IDM_FROMUNIX},
+      {'U', true, false, true, IDM_TOUNIX},       {'E', true, false, true, IDM_ENCLOSE},
+      {'E', true, false, false, IDM_ENCLOSE},     {'X', true, false, true, IDM_UNIQUELINES},
+      {VK_TAB, true, true, false, IDM_UNINDENT},  {'Q', true, true, false, IDM_UNQUOTE},
+      {'J', true, true, false, IDM_REVERSETEXT},  {'K', true, true, false, IDM_REVERSELINES},
+      {'W', true, false, true, IDM_COMMITWRAP},   {'W', true, true, false, IDM_UNWRAP},
+      {VK_F5, false, false, false, IDM_TIMEDATE}, {VK_F5, false, true, false, IDM_TIMEDATELONG},
+      {VK_F5, true, false, false, IDM_DATE},      {VK_F5, true, true, false, IDM_DATELONG},
+      {VK_TAB, true, false, false, IDM_INDENT},   {'Q', true, false, false, IDM_QUOTEMAIL},
   };
   for (const Key& k : keys) {
     g_shell.lastTool = 0;

@@ -31,7 +31,7 @@ void TypeInto(HWND dialog, int id, const wchar_t* text) {
 }
 
 class ToolDialogs : public test_support::EditorWindowTest {
- protected:
+protected:
   void SetUp() override {
     EditorWindowTest::SetUp();
     ASSERT_NE(Start(), nullptr);
@@ -56,7 +56,7 @@ class ToolDialogs : public test_support::EditorWindowTest {
   }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ToolDialogs, EachToolDialogSetsItsTextsAndRunsItsTool) {
   wcscpy(g_settings.closelnstext, L"!");
@@ -67,7 +67,7 @@ TEST_F(ToolDialogs, EachToolDialogSetsItsTextsAndRunsItsTool) {
     const wchar_t* caption;
     int firstBox, action, repeat;
     LRESULT limit;
-    std::wstring shown;  // the first box when it opens
+    std::wstring shown; // the first box when it opens
     Script fill;
     std::wstring text, after;
     std::function<void()> stored;
@@ -85,8 +85,8 @@ TEST_F(ToolDialogs, EachToolDialogSetsItsTextsAndRunsItsTool) {
          EXPECT_STREQ(g_settings.closelnstext, L";");
          EXPECT_EQ(g_settings.closelnsnnmpt, 1);
        }},
-      {IDM_TRANSLATE, L"Translate Characters in Selection ...", IDC_TR_FIND, IDC_TR_TRANSLATE, IDM_TRANSLATE_AGAIN,
-       255, L"q",
+      {IDM_TRANSLATE, L"Translate Characters in Selection ...", IDC_TR_FIND, IDC_TR_TRANSLATE, IDM_TRANSLATE_AGAIN, 255,
+       L"q",
        [](HWND d) {
          EXPECT_EQ(Limit(d, IDC_TR_REPLACE), 255);
          TypeInto(d, IDC_TR_FIND, L"abc");
@@ -154,9 +154,9 @@ TEST_F(ToolDialogs, ReplaceAllOnlyWithSomethingToFind) {
     EXPECT_TRUE(IsWindowEnabled(action));
     TypeInto(d, IDC_EXREPLACE_FIND, L"");
     EXPECT_FALSE(IsWindowEnabled(action));
-    SendMessageW(d, WM_COMMAND, IDOK, 0);  // the default button's command while it is disabled
+    SendMessageW(d, WM_COMMAND, IDOK, 0); // the default button's command while it is disabled
     EXPECT_TRUE(IsWindowVisible(d));
-    TypeInto(d, IDC_EXREPLACE_FIND, L"a\r\nb");  // Enter makes a new line in the box
+    TypeInto(d, IDC_EXREPLACE_FIND, L"a\r\nb"); // Enter makes a new line in the box
     EXPECT_TRUE(Click(d, IDCANCEL));
   });
   EXPECT_EQ(Command(IDM_EXREPLACE), 1);
@@ -194,7 +194,7 @@ TEST_F(ToolDialogs, CompareShowsWhereTheStringsDiffer) {
     const wchar_t *first, *second;
     bool ignoreCase;
     const wchar_t* message;
-    DWORD from, to;  // the selection of String 1 afterwards
+    DWORD from, to; // the selection of String 1 afterwards
   } cases[] = {
       {L"abc", L"abd", false, L"The two strings are not identical!", 2, 3},
       {L"ABC", L"abc", true, L"The two strings are identical.", 0, 0},
@@ -255,7 +255,7 @@ TEST_F(ToolDialogs, GoToLineAndCharacter) {
       {0, IDC_GOTO_GOLINE, L"2", 0, 0, {2, 2}},
       {1, IDC_GOTO_GOLINE, L"2", 0, 0, {5, 5}},
       {1, IDC_GOTO_GOLINE, L"3", 1, 1, {9, 9}},
-      {0, IDC_GOTO_GOLINE, L"9", 0, 3, {3, 3}},  // past the last line: only the selection goes
+      {0, IDC_GOTO_GOLINE, L"9", 0, 3, {3, 3}}, // past the last line: only the selection goes
       {1, IDC_GOTO_GOLINE, L"9", 1, 6, {6, 6}},
       {0, IDC_GOTO_GOCHAR, L"4", 0, 0, {3, 3}},
       {1, IDC_GOTO_GOCHAR, L"99", 0, 0, {10, 10}},
@@ -291,15 +291,23 @@ TEST_F(ToolDialogs, StatisticsOfDocumentAndSelection) {
   struct Case {
     std::wstring text;
     DWORD start, end;
-    std::vector<std::wstring> document, selection;  // Total to Maximum, then Crc32
+    std::vector<std::wstring> document, selection; // Total to Maximum, then Crc32
   } cases[] = {
-      {L"", 0, 0, {L"0", L"0", L"0", L"0", L"0", L"0", L"0", L"0", L"0", L"0", L"0"},
+      {L"",
+       0,
+       0,
+       {L"0", L"0", L"0", L"0", L"0", L"0", L"0", L"0", L"0", L"0", L"0"},
        {L"0", L"0", L"0", L"0", L"0", L"0", L"0", L"0", L"0", L"0", L"0"}},
-      {L"Hello world.\r\n\r\nabc", 19, 17,
+      {L"Hello world.\r\n\r\nabc",
+       19,
+       17,
        {L"19", L"14", L"13", L"3", L"3", L"2", L"1", L"5", L"0", L"12", crc(L"Hello world.\r\n\r\nabc")},
        {L"2", L"2", L"2", L"1", L"1", L"1", L"0", L"2", L"2", L"2", crc(L"bc")}},
       // A selection of a, CR LF counts as a alone.
-      {L"a\r\nb", 0, 3, {L"4", L"2", L"2", L"2", L"2", L"1", L"0", L"1", L"1", L"1", crc(L"a\r\nb")},
+      {L"a\r\nb",
+       0,
+       3,
+       {L"4", L"2", L"2", L"2", L"2", L"1", L"0", L"1", L"1", L"1", crc(L"a\r\nb")},
        {L"1", L"1", L"1", L"1", L"1", L"1", L"0", L"1", L"1", L"1", crc(L"a")}},
   };
   EXPECT_EQ(crc(L"abc"), L"1c57db13");

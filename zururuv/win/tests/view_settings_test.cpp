@@ -25,7 +25,7 @@ LOGFONTW ControlFont(HWND edit) {
 }
 
 class ViewSettings : public test_support::EditorWindowTest {
- protected:
+protected:
   void ResetSettings() override { SetDefaultSettings(); }
   bool MenuChecked(int popup, UINT id) {
     HMENU menu = GetSubMenu(GetMenu(g_shell.mainWindow), popup);
@@ -52,7 +52,7 @@ TEST_F(ViewSettings, WordWrapRecreatesTheControlKeepingTextSelectionAndModifiedS
     const std::wstring text = L"first line of text\r\nsecond line\r\nthird";
     SetWindowTextW(old, text.c_str() + 1);
     SendMessageW(old, EM_SETSEL, 0, 0);
-    SendMessageW(old, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"f"));  // something to undo
+    SendMessageW(old, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"f")); // something to undo
     ASSERT_NE(SendMessageW(old, EM_CANUNDO, 0, 0), 0);
     SendMessageW(old, EM_SETSEL, 6, 25);
     g_document.modified = modified;
@@ -153,7 +153,8 @@ TEST_F(ViewSettings, StayOnTopTogglesTheTopmostBandWithoutMoving) {
     EXPECT_EQ(MenuChecked(4, IDM_ONTOP), on == 1);
     ASSERT_EQ(g_positions.size(), 1u);
     EXPECT_EQ(g_positions[0].hwndInsertAfter, on ? HWND_TOPMOST : HWND_NOTOPMOST);
-    EXPECT_EQ(g_positions[0].flags & (SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER), static_cast<UINT>(SWP_NOMOVE | SWP_NOSIZE));
+    EXPECT_EQ(g_positions[0].flags & (SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER),
+              static_cast<UINT>(SWP_NOMOVE | SWP_NOSIZE));
   }
   GetWindowRect(g_shell.mainWindow, &after);
   EXPECT_TRUE(EqualRect(&before, &after));
@@ -184,7 +185,7 @@ TEST_F(ViewSettings, FixedWidthFontSwitchesBetweenStockAndCustomFonts) {
 
 TEST_F(ViewSettings, CustomFontsNotReadFromTheRegistryStartAsTheStockFonts) {
   g_settings.fixedfont = 1;
-  g_settings.proportfontlogRead = 1;  // as if read: kept
+  g_settings.proportfontlogRead = 1; // as if read: kept
   g_settings.proportfontlog.lfHeight = -31;
   ASSERT_TRUE(Start());
   EXPECT_TRUE(SameFont(g_settings.fixedfontlog, StockFixedFont()));
@@ -205,4 +206,4 @@ TEST_F(ViewSettings, ResetSettingsClearsTheRunTimeState) {
   EXPECT_EQ(EditFont(), nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -35,9 +35,9 @@ inline AcRxDynamicLinker* acrxDynamicLinker() {
 
 // ---- host UI tokens ------------------------------------------------------------------
 class CWnd;
-SIMHOST_API CWnd* acedGetAcadFrame();           // the host's main frame window
-SIMHOST_API CWnd* adsw_acadMainWnd();           // the main window of the host application
-SIMHOST_API void* acedGetAcadResourceInstance();  // the host's own resources
+SIMHOST_API CWnd* acedGetAcadFrame();            // the host's main frame window
+SIMHOST_API CWnd* adsw_acadMainWnd();            // the main window of the host application
+SIMHOST_API void* acedGetAcadResourceInstance(); // the host's own resources
 SIMHOST_API void InitAcUiDLL();
 
 // ---- the wizard application base ---------------------------------------------------------
@@ -49,14 +49,14 @@ struct AcRxCommandEntry {
   int flags;
   AcRxFunctionPtr function;
   AcEdUIContext* uiContext;
-  int nameResource;  // -1: names as written
+  int nameResource; // -1: names as written
 };
 
 // One row of a plug-in's LISP table; a function's code is its index in the table.
 struct AcRxLispEntry {
   const ACHAR* name;
   int (*function)();
-  bool registerFunction;  // also registered as directly callable (acedRegFunc)
+  bool registerFunction; // also registered as directly callable (acedRegFunc)
   int nameResource;
 };
 
@@ -148,8 +148,8 @@ protected:
     m_lispCount = lispCount;
   }
   void* m_instance = nullptr;
-  bool m_unlock = true;    // may be unloaded while the host runs
-  bool m_mdiAware = true;  // works with several open drawings
+  bool m_unlock = true;   // may be unloaded while the host runs
+  bool m_mdiAware = true; // works with several open drawings
   void* m_appId = nullptr;
 
 private:

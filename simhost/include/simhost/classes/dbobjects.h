@@ -75,7 +75,7 @@ private:
 };
 
 class AcDbDatabase;
-struct AcDbObjectData;  // simhost's own state of an object
+struct AcDbObjectData; // simhost's own state of an object
 
 class SIMHOST_API AcDbObject : public AcRxObject {
 public:
@@ -90,7 +90,7 @@ public:
   AcDbDatabase* database() const;
   bool isReadEnabled() const;
   bool isWriteEnabled() const;
-  bool isNewObject() const;  // made with new and not yet in a database
+  bool isNewObject() const; // made with new and not yet in a database
   // Ends the open of a database object (the host frees it). Refused for an
   // object that is not in a database: its maker deletes it.
   Acad::ErrorStatus close();
@@ -119,7 +119,7 @@ public:
   // database (hidden layers are layers like any other here).
   Acad::ErrorStatus setLayer(AcDbObjectId layerId, bool doSubents = true, bool allowHiddenLayer = false);
   Acad::ErrorStatus setLayer(const ACHAR* layerName, bool doSubents = true, bool allowHiddenLayer = false);
-  ACHAR* layer() const;  // a copy; the caller frees it with acutDelString
+  ACHAR* layer() const; // a copy; the caller frees it with acutDelString
   AcDbObjectId layerId() const;
 
 protected:
@@ -156,12 +156,12 @@ public:
   static AcRxClass* desc();
   static AcDb2dPolyline* cast(const AcRxObject* p);
   AcRxClass* isA() const override;
-  AcDb2dPolyline();  // simple, open, no vertices
+  AcDb2dPolyline(); // simple, open, no vertices
   // Takes the vertex over; only before the polyline enters the database.
   Acad::ErrorStatus appendVertex(AcDb2dVertex* vertex);
   Acad::ErrorStatus appendVertex(AcDbObjectId& vertexId, AcDb2dVertex* vertex);
   bool isClosed() const;
-  int vertexCount() const;  // simhost: the vertices held
+  int vertexCount() const; // simhost: the vertices held
   AcGePoint3d vertexPosition(int index) const;
 };
 
@@ -171,7 +171,7 @@ public:
   static AcRxClass* desc();
   static AcDbSymbolTableRecord* cast(const AcRxObject* p);
   AcRxClass* isA() const override;
-  Acad::ErrorStatus getName(ACHAR*& name) const;  // a copy; the caller frees it with acutDelString
+  Acad::ErrorStatus getName(ACHAR*& name) const; // a copy; the caller frees it with acutDelString
   Acad::ErrorStatus setName(const ACHAR* name);
 
 protected:
@@ -183,7 +183,7 @@ public:
   static AcRxClass* desc();
   static AcDbLayerTableRecord* cast(const AcRxObject* p);
   AcRxClass* isA() const override;
-  AcDbLayerTableRecord();  // colour 7, linetype CONTINUOUS
+  AcDbLayerTableRecord(); // colour 7, linetype CONTINUOUS
   int colorIndex() const;
 };
 
@@ -254,7 +254,7 @@ public:
   static AcRxClass* desc();
   static AcDbSymbolTable* cast(const AcRxObject* p);
   AcRxClass* isA() const override;
-  bool has(const ACHAR* name) const;  // names compare without case
+  bool has(const ACHAR* name) const; // names compare without case
   Acad::ErrorStatus getAt(const ACHAR* name, AcDbObjectId& id, bool getErased = false) const;
   Acad::ErrorStatus getAt(const ACHAR* name, AcDbSymbolTableRecord*& record, AcDb::OpenMode mode,
                           bool openErased = false) const;
@@ -307,8 +307,8 @@ public:
   Acad::ErrorStatus getSymbolTable(AcDbLayerTable*& table, AcDb::OpenMode mode) { return getLayerTable(table, mode); }
   Acad::ErrorStatus getSymbolTable(AcDbRegAppTable*& table, AcDb::OpenMode mode) { return getRegAppTable(table, mode); }
   Acad::ErrorStatus getSymbolTable(AcDbBlockTable*& table, AcDb::OpenMode mode) { return getBlockTable(table, mode); }
-  Acad::ErrorStatus updateExt(bool exact = false);  // logged
-  int drawing() const { return m_drawing; }  // simhost: the drawing it belongs to
+  Acad::ErrorStatus updateExt(bool exact = false); // logged
+  int drawing() const { return m_drawing; }        // simhost: the drawing it belongs to
 
 private:
   int m_drawing;
@@ -316,7 +316,7 @@ private:
 
 class SIMHOST_API AcDbHostApplicationServices {
 public:
-  AcDbDatabase* workingDatabase() const;  // the current drawing's, or null
+  AcDbDatabase* workingDatabase() const; // the current drawing's, or null
 };
 SIMHOST_API AcDbHostApplicationServices* acdbHostApplicationServices();
 

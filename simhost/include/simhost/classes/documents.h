@@ -34,7 +34,7 @@ public:
   Acad::ErrorStatus addPointMonitor(AcEdInputPointMonitor* monitor);
   // eKeyNotFound for a monitor that is not registered here.
   Acad::ErrorStatus removePointMonitor(AcEdInputPointMonitor* monitor);
-  int drawing() const { return m_drawing; }  // simhost: the document it belongs to
+  int drawing() const { return m_drawing; } // simhost: the document it belongs to
 
 private:
   friend class AcApDocument;
@@ -51,9 +51,9 @@ public:
   AcDbDatabase* database() const;
   const ACHAR* fileName() const;
   AcEdInputPointManager* inputPointManager() const;
-  int drawing() const { return m_drawing; }  // simhost: the drawing it is
+  int drawing() const { return m_drawing; } // simhost: the drawing it is
 
-  explicit AcApDocument(int drawing);  // made by the host only
+  explicit AcApDocument(int drawing); // made by the host only
   ~AcApDocument() override;
   AcApDocument(const AcApDocument&) = delete;
   AcApDocument& operator=(const AcApDocument&) = delete;
@@ -76,10 +76,10 @@ class SIMHOST_API AcApDocManager : public AcRxObject {
 public:
   static AcRxClass* desc();
   AcRxClass* isA() const override;
-  AcApDocument* curDocument() const;  // null when no drawing is open
+  AcApDocument* curDocument() const; // null when no drawing is open
   AcApDocument* mdiActiveDocument() const { return curDocument(); }
   int documentCount() const;
-  AcApDocument* document(int index) const;  // in opening order; null outside 0..count-1
+  AcApDocument* document(int index) const; // in opening order; null outside 0..count-1
   void addReactor(AcApDocManagerReactor* reactor);
   void removeReactor(AcApDocManagerReactor* reactor);
 };

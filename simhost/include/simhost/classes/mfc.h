@@ -29,8 +29,7 @@
 enum SimOwnerKind { kOwnerHostMainWindow = 0, kOwnerDialog = 1, kOwnerFramework = 2 };
 enum SimCaptionKind { kCaptionSystemDefault = 0, kCaptionApplicationName = 1, kCaptionGiven = 2 };
 // Records a message box and answers the scripted button (IDOK by default).
-SIMHOST_API int simMessageBox(int ownerKind, int captionKind, const ACHAR* caption, const ACHAR* text,
-                              unsigned type);
+SIMHOST_API int simMessageBox(int ownerKind, int captionKind, const ACHAR* caption, const ACHAR* text, unsigned type);
 // Host wide-format text (%s and %ls a wide string) into `out`; answers the
 // length the whole text needs (without the terminator).
 SIMHOST_API size_t simFormatV(ACHAR* out, size_t outLen, const ACHAR* format, va_list ap);
@@ -40,19 +39,28 @@ SIMHOST_API void* AfxGetResourceHandle();
 SIMHOST_API void AfxSetResourceHandle(void* module);
 
 // Dialog templates, as a resource script would describe them.
-enum SimControlKind { kStatic, kEdit, kReadOnlyEdit, kDropList, kSortedDropList, kPushButton, kDefPushButton, kTreeView };
+enum SimControlKind {
+  kStatic,
+  kEdit,
+  kReadOnlyEdit,
+  kDropList,
+  kSortedDropList,
+  kPushButton,
+  kDefPushButton,
+  kTreeView
+};
 struct SimDialogControl {
-  int id;              // -1 for a static without id
-  int kind;            // SimControlKind
-  const ACHAR* text;   // caption or label
-  const ACHAR* initItem;  // a combo box's initialisation entry, or null
+  int id;                // -1 for a static without id
+  int kind;              // SimControlKind
+  const ACHAR* text;     // caption or label
+  const ACHAR* initItem; // a combo box's initialisation entry, or null
 };
 struct SimDialogTemplate {
   int id;
   const ACHAR* title;
   const ACHAR* font;
   int pointSize;
-  int width, height;  // dialog units
+  int width, height; // dialog units
   const SimDialogControl* controls;
   int controlCount;
 };
@@ -62,11 +70,16 @@ SIMHOST_API const SimDialogTemplate* simFindDialogTemplate(void* module, int id)
 
 // The scripted user of dialogs.
 enum SimActionKind {
-  kActionNone = 0, kActionSelectIndex, kActionSelectText, kActionType, kActionClick, kActionClose,
-  kActionSelectTree,  // text: the item's path, its texts joined by '\\' from the top
-  kActionHover,       // the cursor moves over the drawing: the keep-focus query
-  kActionSnapshot,    // logs the state of every control
-  kActionCall         // index: a test's action on the drawing meanwhile
+  kActionNone = 0,
+  kActionSelectIndex,
+  kActionSelectText,
+  kActionType,
+  kActionClick,
+  kActionClose,
+  kActionSelectTree, // text: the item's path, its texts joined by '\\' from the top
+  kActionHover,      // the cursor moves over the drawing: the keep-focus query
+  kActionSnapshot,   // logs the state of every control
+  kActionCall        // index: a test's action on the drawing meanwhile
 };
 struct SimDialogAction {
   int kind;
@@ -74,10 +87,10 @@ struct SimDialogAction {
   int index;
   ACHAR text[260];
 };
-SIMHOST_API bool simNextDialogAction(SimDialogAction* action);  // false: the script is exhausted
+SIMHOST_API bool simNextDialogAction(SimDialogAction* action); // false: the script is exhausted
 SIMHOST_API void simRunDialogCall(int index);
 SIMHOST_API void simLogDialog(const ACHAR* text);
-SIMHOST_API void simDialogRun(bool begins);  // a modal run begins or ends (leak baseline)
+SIMHOST_API void simDialogRun(bool begins); // a modal run begins or ends (leak baseline)
 
 // Named dialog data, kept by the host for the session under (dialog name, key).
 SIMHOST_API void simSetDialogData(const ACHAR* dialog, const ACHAR* key, const ACHAR* value);
@@ -94,7 +107,7 @@ enum { BIF_RETURNONLYFSDIRS = 0x1, BIF_STATUSTEXT = 0x4, BIF_NEWDIALOGSTYLE = 0x
 enum { BFFM_INITIALIZED = 1, BFFM_SELCHANGED = 2, BFFM_SETSTATUSTEXTW = 0x468, BFFM_SETSELECTIONW = 0x467 };
 struct SimBrowseInfo {
   CWnd* owner;
-  const ACHAR* root;  // null: no root restriction
+  const ACHAR* root; // null: no root restriction
   const ACHAR* title;
   unsigned flags;
   BFFCALLBACK callback;
@@ -200,9 +213,18 @@ public:
     va_end(ap);
     m_s = out;
   }
-  CString& operator+=(const CString& o) { m_s += o.m_s; return *this; }
-  CString& operator+=(const ACHAR* o) { if (o) m_s += o; return *this; }
-  CString& operator+=(ACHAR c) { m_s += c; return *this; }
+  CString& operator+=(const CString& o) {
+    m_s += o.m_s;
+    return *this;
+  }
+  CString& operator+=(const ACHAR* o) {
+    if (o) m_s += o;
+    return *this;
+  }
+  CString& operator+=(ACHAR c) {
+    m_s += c;
+    return *this;
+  }
   friend CString operator+(const CString& a, const CString& b) { return CString(a.m_s + b.m_s); }
   friend CString operator+(const CString& a, const ACHAR* b) { return CString(a.m_s + (b ? b : L"")); }
   friend CString operator+(const ACHAR* a, const CString& b) { return CString((a ? a : L"") + b.m_s); }
@@ -278,10 +300,10 @@ public:
   CString m_strFileName;
   // The framework's report of a file error: a message box naming the file and the cause.
   int ReportError(unsigned type = MB_OK) const {
-    const ACHAR* cause = m_cause == fileNotFound ? L"it was not found"
+    const ACHAR* cause = m_cause == fileNotFound   ? L"it was not found"
                          : m_cause == accessDenied ? L"access was denied"
-                         : m_cause == badPath     ? L"the path is invalid"
-                                                  : L"an unexpected error occurred";
+                         : m_cause == badPath      ? L"the path is invalid"
+                                                   : L"an unexpected error occurred";
     CString text;
     text.Format(L"%s could not be opened: %s.", m_strFileName.GetString(), cause);
     return simMessageBox(kOwnerFramework, kCaptionApplicationName, nullptr, text, type | MB_ICONEXCLAMATION);
@@ -312,7 +334,7 @@ public:
 #endif
     if (!m_file && error) {
       const int e = errno;
-      error->m_cause = e == ENOENT ? CFileException::fileNotFound
+      error->m_cause = e == ENOENT   ? CFileException::fileNotFound
                        : e == EACCES ? CFileException::accessDenied
                                      : CFileException::generic;
       error->m_strFileName = path ? path : L"";
@@ -354,9 +376,10 @@ public:
     const size_t cut = full.find_last_of(kSeparators);
     m_folder = cut == std::wstring::npos ? std::wstring() : full.substr(0, cut + 1);
     std::wstring mask = cut == std::wstring::npos ? full : full.substr(cut + 1);
-    if (mask == L"*.*") mask = L"*";  // as on Windows: also the names without a dot
+    if (mask == L"*.*") mask = L"*"; // as on Windows: also the names without a dot
     std::error_code ec;
-    std::filesystem::directory_iterator it(m_folder.empty() ? std::filesystem::path(L".") : std::filesystem::path(m_folder), ec);
+    std::filesystem::directory_iterator it(
+        m_folder.empty() ? std::filesystem::path(L".") : std::filesystem::path(m_folder), ec);
     for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
       const std::wstring name = it->path().filename().wstring();
       if (WildcardMatch(name.c_str(), mask.c_str())) m_found.push_back({name, it->is_directory(ec)});
@@ -365,7 +388,8 @@ public:
       m_found.push_back({L".", true});
       m_found.push_back({L"..", true});
     }
-    std::sort(m_found.begin(), m_found.end(), [](const Found& a, const Found& b) { return Lower(a.name) < Lower(b.name); });
+    std::sort(m_found.begin(), m_found.end(),
+              [](const Found& a, const Found& b) { return Lower(a.name) < Lower(b.name); });
     m_next = 0;
     return !m_found.empty();
   }
@@ -403,7 +427,8 @@ public:
       if (*p == L'*') {
         star = p++;
         back = s;
-      } else if (*p == L'?' || (*p && std::towlower(static_cast<wint_t>(*p)) == std::towlower(static_cast<wint_t>(*s)))) {
+      } else if (*p == L'?' ||
+                 (*p && std::towlower(static_cast<wint_t>(*p)) == std::towlower(static_cast<wint_t>(*s)))) {
         ++p;
         ++s;
       } else if (star) {
@@ -511,7 +536,8 @@ public:
     return 0;
   }
   uintptr_t GetItemData(int index) const {
-    return valid(index) ? static_cast<uintptr_t>(m->entries[static_cast<size_t>(index)].data) : static_cast<uintptr_t>(CB_ERR);
+    return valid(index) ? static_cast<uintptr_t>(m->entries[static_cast<size_t>(index)].data)
+                        : static_cast<uintptr_t>(CB_ERR);
   }
   void GetLBText(int index, CString& text) const {
     text = valid(index) ? CString(m->entries[static_cast<size_t>(index)].text) : CString();
@@ -549,7 +575,7 @@ struct SimTreeItem {
 struct SimTreeModel {
   std::vector<SimTreeItem*> roots;
   SimTreeItem* selection = nullptr;
-  std::function<void(SimTreeItem*)> deleted;  // the deletion notification, before the item goes
+  std::function<void(SimTreeItem*)> deleted; // the deletion notification, before the item goes
   SimTreeModel() = default;
   SimTreeModel(const SimTreeModel&) = delete;
   SimTreeModel& operator=(const SimTreeModel&) = delete;
@@ -637,7 +663,9 @@ public:
   CString GetItemText(HTREEITEM item) const { return item ? CString(item->text) : CString(); }
   HTREEITEM GetParentItem(HTREEITEM item) const { return item ? item->parent : nullptr; }
   HTREEITEM GetRootItem() const { return m && !m->roots.empty() ? m->roots.front() : nullptr; }
-  HTREEITEM GetChildItem(HTREEITEM item) const { return item && !item->children.empty() ? item->children.front() : nullptr; }
+  HTREEITEM GetChildItem(HTREEITEM item) const {
+    return item && !item->children.empty() ? item->children.front() : nullptr;
+  }
   HTREEITEM GetNextSiblingItem(HTREEITEM item) const {
     if (!item || !m) return nullptr;
     const auto& siblings = item->parent ? item->parent->children : m->roots;
@@ -735,7 +763,9 @@ public:
     m_open = true;
     m_result = IDCANCEL;
     log(L"open " + std::to_wstring(m_templateId) + L" \"" + (t->title ? t->title : L"") + L"\" owner " +
-        (m_parent == acedGetAcadFrame() ? L"host main frame" : m_parent ? L"window" : L"none"));
+        (m_parent == acedGetAcadFrame() ? L"host main frame"
+         : m_parent                     ? L"window"
+                                        : L"none"));
     OnInitDialog();
     SimDialogAction a;
     while (m_open) {
@@ -820,7 +850,9 @@ public:
   bool isOpen() const { return m_open; }
 
 protected:
-  void log(const std::wstring& text) { simLogDialog((L"dialog " + std::to_wstring(m_templateId) + L": " + text).c_str()); }
+  void log(const std::wstring& text) {
+    simLogDialog((L"dialog " + std::to_wstring(m_templateId) + L": " + text).c_str());
+  }
 
 private:
   void apply(const SimDialogAction& a) {
@@ -872,15 +904,9 @@ private:
       log(L"select " + std::to_wstring(a.control) + L" \"" + a.text + L"\"");
       return;
     }
-    case kActionHover:
-      log(std::wstring(L"keep focus ") + (OnAcadKeepFocus(0, 0) ? L"yes" : L"no"));
-      return;
-    case kActionSnapshot:
-      log(L"state " + snapshot());
-      return;
-    case kActionCall:
-      simRunDialogCall(a.index);
-      return;
+    case kActionHover: log(std::wstring(L"keep focus ") + (OnAcadKeepFocus(0, 0) ? L"yes" : L"no")); return;
+    case kActionSnapshot: log(L"state " + snapshot()); return;
+    case kActionCall: simRunDialogCall(a.index); return;
     default:
       log(L"close");
       OnCancel();
@@ -896,13 +922,15 @@ private:
     for (const auto& [id, combo] : m_combos) {
       std::wstring p = L"[";
       for (size_t k = 0; k < combo.entries.size(); ++k)
-        p += (k ? L"|" : L"") + std::wstring(static_cast<int>(k) == combo.selection ? L"*" : L"") + combo.entries[k].text;
+        p += (k ? L"|" : L"") + std::wstring(static_cast<int>(k) == combo.selection ? L"*" : L"") +
+             combo.entries[k].text;
       parts[id] = p + L"]";
     }
     for (const auto& [id, tree] : m_trees) parts[id] = treeText(tree.roots, tree.selection);
     for (const auto& [id, caption] : m_buttons) parts[id] = caption;
     std::wstring out;
-    for (const auto& [id, p] : parts) out += (out.empty() ? L"" : L" ") + std::to_wstring(id) + (IsControlEnabled(id) ? L"=" : L"~") + p;
+    for (const auto& [id, p] : parts)
+      out += (out.empty() ? L"" : L" ") + std::to_wstring(id) + (IsControlEnabled(id) ? L"=" : L"~") + p;
     return out;
   }
   static std::wstring treeText(const std::vector<SimTreeItem*>& items, const SimTreeItem* selection) {
@@ -951,8 +979,9 @@ private:
 };
 class CAcUiDialog : public CAdUiDialog {
 public:
-  CAcUiDialog(int templateId, CWnd* parent = nullptr, void* resources = nullptr)
-      : CAdUiDialog(templateId, parent) { (void)resources; }
+  CAcUiDialog(int templateId, CWnd* parent = nullptr, void* resources = nullptr) : CAdUiDialog(templateId, parent) {
+    (void)resources;
+  }
 };
 
 void CButton::EnableWindow(bool enable) {

@@ -8,7 +8,7 @@ namespace {
 const wchar_t* Name(int slot) { return slot == 0 ? L"peer" : nullptr; }
 const wchar_t* Command(int slot) { return slot == 0 ? L"peer-command" : nullptr; }
 const wchar_t* Description(int slot) { return slot == 0 ? L"peer-description" : nullptr; }
-}  // namespace
+} // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2 || !EnterRegistrySandbox(argv[1])) return 2;

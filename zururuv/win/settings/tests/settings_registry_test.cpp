@@ -18,9 +18,8 @@ const wchar_t kKey[] = L"Software\\Brenlow\\NIB Zururuv";
 
 // The lists stored beside the settings, as the tests want them.
 struct FakeLists {
-  std::optional<std::wstring> filterName[kFilterSlots], filterCommand[kFilterSlots],
-      filterDescription[kFilterSlots];
-  std::vector<std::wstring> appended;  // name|command|description
+  std::optional<std::wstring> filterName[kFilterSlots], filterCommand[kFilterSlots], filterDescription[kFilterSlots];
+  std::vector<std::wstring> appended; // name|command|description
   size_t appendCapacity = kFilterSlots;
   std::wstring clips[kExtClipboardCount];
   std::vector<std::pair<int, std::wstring>> clipsSet;
@@ -117,8 +116,7 @@ bool KeyExists(const std::wstring& subkey) {
 
 void Put(const std::wstring& subkey, const wchar_t* name, DWORD type, const void* data, DWORD size) {
   HKEY key;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, subkey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                            nullptr),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, subkey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
             ERROR_SUCCESS);
   ASSERT_EQ(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
   RegCloseKey(key);
@@ -149,7 +147,7 @@ void ExpectSameValues(EditorSettings& a, EditorSettings& b) {
 }
 
 class SettingsRegistry : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     ASSERT_TRUE(sandbox_.ok());
     g_lists = &lists_;
@@ -167,8 +165,8 @@ class SettingsRegistry : public ::testing::Test {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"SettingsTestWindow";
     RegisterClassW(&wc);
-    lists_.window = CreateWindowExW(0, wc.lpszClassName, L"test", WS_OVERLAPPEDWINDOW, x, y, w, h, nullptr,
-                                    nullptr, wc.hInstance, nullptr);
+    lists_.window = CreateWindowExW(0, wc.lpszClassName, L"test", WS_OVERLAPPEDWINDOW, x, y, w, h, nullptr, nullptr,
+                                    wc.hInstance, nullptr);
     return lists_.window;
   }
 
@@ -182,7 +180,7 @@ TEST_F(SettingsRegistry, MissingKeyOrDefaultValueKeepsEveryDefault) {
   EXPECT_EQ(LoadSettingsFromRegistry(), 0);
   ExpectSameValues(g_settings, defaults);
 
-  PutDword(L"tabsize", 3);  // the key exists, but without its default value
+  PutDword(L"tabsize", 3); // the key exists, but without its default value
   EXPECT_EQ(LoadSettingsFromRegistry(), 0);
   EXPECT_EQ(g_settings.tabsize, 8);
   PutVersion(kKey);
@@ -195,13 +193,13 @@ TEST_F(SettingsRegistry, FirstSaveWritesTheGroupsThatAreOnWithTheirTypes) {
   lists_.recent[9] = L"C:\\newest.txt";
   ASSERT_EQ(SaveSettingsToRegistry(0), 1);
 
-  std::set<std::wstring> expected = NamesOfGroups({SettingsSaveGroup::Always, SettingsSaveGroup::WithSave,
-                                                   SettingsSaveGroup::Options, SettingsSaveGroup::Settings,
-                                                   SettingsSaveGroup::Dialogs});
+  std::set<std::wstring> expected =
+      NamesOfGroups({SettingsSaveGroup::Always, SettingsSaveGroup::WithSave, SettingsSaveGroup::Options,
+                     SettingsSaveGroup::Settings, SettingsSaveGroup::Dialogs});
   expected.insert(L"(default)");
   for (int i = 0; i < kExtClipboardCount; ++i) expected.insert(W(IndexedValueName(u"clip", i)));
   for (int i = 0; i < kRecentFileCount; ++i) expected.insert(W(IndexedValueName(u"recent", i)));
-  EXPECT_EQ(ValueNames(kKey), expected);  // no top, left, width, height
+  EXPECT_EQ(ValueNames(kKey), expected); // no top, left, width, height
 
   EXPECT_EQ(ReadSz(nullptr), L"Version 4.0.2");
   EXPECT_EQ(ReadDword(L"save"), 1u);
@@ -242,8 +240,7 @@ TEST_F(SettingsRegistry, EveryValueRoundTrips) {
       size_t capacity = v.readSize / 2;
       std::u16string text(capacity - 1, u'a' + static_cast<char16_t>(i % 26));
       std::u16string name(v.name);
-      text.replace(text.size() - std::min(name.size(), text.size()), std::u16string::npos,
-                   name.substr(0, text.size()));
+      text.replace(text.size() - std::min(name.size(), text.size()), std::u16string::npos, name.substr(0, text.size()));
       std::memcpy(field, text.c_str(), (text.size() + 1) * 2);
     } else {
       auto* bytes = static_cast<unsigned char*>(field);
@@ -281,13 +278,13 @@ TEST_F(SettingsRegistry, ValuesOfTheWrongTypeOrSize) {
   put(L"tabsize", REG_QWORD, {4, 0, 0, 0, 0, 0, 0, 0});
   put(L"textlimit", REG_BINARY, {4, 0});
   // Texts: always terminated, whatever the type; too long is not read.
-  put(L"extension", REG_BINARY, text(L"abcdefghi", false));    // 9 characters, room for the zero
-  put(L"quotetext", REG_DWORD, {'#', 0, ' ', 0});              // 2 characters from a DWORD
-  put(L"trfind", REG_BINARY, text(std::wstring(256, L'x'), false));  // fills the field: not read
-  put(L"trreplace", REG_SZ, text(std::wstring(256, L'y'), true));    // one character too many
-  put(L"closelnstext", REG_BINARY, {'a', 0, 'b'});             // odd byte count
+  put(L"extension", REG_BINARY, text(L"abcdefghi", false));         // 9 characters, room for the zero
+  put(L"quotetext", REG_DWORD, {'#', 0, ' ', 0});                   // 2 characters from a DWORD
+  put(L"trfind", REG_BINARY, text(std::wstring(256, L'x'), false)); // fills the field: not read
+  put(L"trreplace", REG_SZ, text(std::wstring(256, L'y'), true));   // one character too many
+  put(L"closelnstext", REG_BINARY, {'a', 0, 'b'});                  // odd byte count
   std::wstring filter(1022, L'f');
-  PutSz(kKey, L"filter", filter);                                // the longest filter text
+  PutSz(kKey, L"filter", filter); // the longest filter text
   // LOGFONTs: only at their exact size.
   std::vector<BYTE> font(92, 1);
   put(L"fixedfontlog", REG_BINARY, std::vector<BYTE>(91, 1));
@@ -326,21 +323,19 @@ TEST_F(SettingsRegistry, SaveGroupsAndTheForceFlag) {
   };
   const Case cases[] = {
       {"save off", 0, 0, 1, 1, 1, 1, 1, 1, 1, {L"(default)", L"save"}},
-      {"save off, forced", 0, 1, 1, 1, 0, 0, 0, 0, 0,
-       with({SettingsSaveGroup::Position, SettingsSaveGroup::Size}, {})},
+      {"save off, forced", 0, 1, 1, 1, 0, 0, 0, 0, 0, with({SettingsSaveGroup::Position, SettingsSaveGroup::Size}, {})},
       {"options only", 1, 0, 0, 0, 1, 0, 0, 0, 0, with({SettingsSaveGroup::Options}, {})},
       {"settings and dialogs", 1, 0, 0, 0, 0, 1, 1, 0, 0,
        with({SettingsSaveGroup::Settings, SettingsSaveGroup::Dialogs}, {})},
       {"position, clips and recent", 1, 0, 1, 0, 0, 0, 0, 1, 1,
-       with({SettingsSaveGroup::Position},
-            {L"clip0", L"clip1", L"clip2", L"clip3", L"clip4", L"clip5", L"clip6", L"clip7", L"clip8",
-             L"recent0", L"recent1", L"recent2", L"recent3", L"recent4", L"recent5", L"recent6", L"recent7",
-             L"recent8", L"recent9"})},
+       with({SettingsSaveGroup::Position}, {L"clip0", L"clip1", L"clip2", L"clip3", L"clip4", L"clip5", L"clip6",
+                                            L"clip7", L"clip8", L"recent0", L"recent1", L"recent2", L"recent3",
+                                            L"recent4", L"recent5", L"recent6", L"recent7", L"recent8", L"recent9"})},
   };
   MakeWindow(10, 20, 400, 300);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Brenlow");  // a fresh key for each case
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Brenlow"); // a fresh key for each case
     SetDefaultSettings();
     EditorSettings& s = g_settings;
     s.save = c.save;
@@ -384,7 +379,7 @@ TEST_F(SettingsRegistry, FiltersAreStoredBySlotAndLoadedInOrder) {
   lists_.filterName[2] = L"Upper";
   lists_.filterCommand[2] = L"upper.exe /x";
   lists_.filterDescription[2] = L"";
-  lists_.filterName[3] = L"incomplete";  // no command nor description: not stored
+  lists_.filterName[3] = L"incomplete"; // no command nor description: not stored
   // Values of an earlier save that the list no longer holds go away.
   PutVersion(L"Software\\Brenlow\\NIB Zururuv\\Filter");
   PutSz(L"Software\\Brenlow\\NIB Zururuv\\Filter", L"007", L"old");
@@ -393,8 +388,7 @@ TEST_F(SettingsRegistry, FiltersAreStoredBySlotAndLoadedInOrder) {
   const std::wstring filterKey = L"Software\\Brenlow\\NIB Zururuv\\Filter";
   const std::wstring shellKey = filterKey + L"\\Shell";
   EXPECT_EQ(ValueNames(filterKey), (std::set<std::wstring>{L"(default)", L"000", L"002"}));
-  EXPECT_EQ(ValueNames(shellKey),
-            (std::set<std::wstring>{L"(default)", L"000c", L"000d", L"002c", L"002d"}));
+  EXPECT_EQ(ValueNames(shellKey), (std::set<std::wstring>{L"(default)", L"000c", L"000d", L"002c", L"002d"}));
   EXPECT_EQ(ReadSz(filterKey, L"002"), L"Upper");
   EXPECT_EQ(ReadSz(shellKey, L"002c"), L"upper.exe /x");
   EXPECT_EQ(ReadSz(shellKey, L"000d"), L"sorts lines");
@@ -405,8 +399,8 @@ TEST_F(SettingsRegistry, FiltersAreStoredBySlotAndLoadedInOrder) {
   PutSz(filterKey, L"006", std::wstring(32, L'n'));
   PutSz(filterKey, L"008", L"after the long one");
   ASSERT_EQ(LoadSettingsFromRegistry(), 1);
-  EXPECT_EQ(lists_.appended, (std::vector<std::wstring>{L"Sort|sort.exe|sorts lines", L"Upper|upper.exe /x|",
-                                                         L"no description|cmd|"}));
+  EXPECT_EQ(lists_.appended,
+            (std::vector<std::wstring>{L"Sort|sort.exe|sorts lines", L"Upper|upper.exe /x|", L"no description|cmd|"}));
 
   // A full list ends the loading too.
   lists_.appended.clear();
@@ -468,8 +462,8 @@ TEST_F(SettingsRegistry, FilterKeysAreGuardedByTheNamedMutexAcrossProcesses) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  ASSERT_TRUE(CreateProcessW(peer.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                             &startup, &process));
+  ASSERT_TRUE(CreateProcessW(peer.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                             &process));
 
   // The peer writes its other values first and then waits for the mutex.
   for (int i = 0; i < 200 && !ReadDword(L"saveclips"); ++i) Sleep(50);
@@ -493,4 +487,4 @@ TEST_F(SettingsRegistry, FilterKeysAreGuardedByTheNamedMutexAcrossProcesses) {
   CloseHandle(mutex);
 }
 
-}  // namespace
+} // namespace

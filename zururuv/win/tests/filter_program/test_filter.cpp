@@ -44,7 +44,7 @@ std::string Lines(long bytes) {
   return text;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return 100;
@@ -98,7 +98,10 @@ int main(int argc, char** argv) {
     // 0x88 0x9F is one character in code page 932.
     if (!Write(STD_OUTPUT_HANDLE, std::string("ab\x88"))) return 101;
     Sleep(300);
-    return Write(STD_OUTPUT_HANDLE, std::string("\x9f" "cd")) ? 0 : 101;
+    return Write(STD_OUTPUT_HANDLE, std::string("\x9f"
+                                                "cd"))
+               ? 0
+               : 101;
   }
   return 100;
 }
