@@ -21,12 +21,12 @@ using G = SettingsSaveGroup;
   { WIDE_NAME(#field), T::Text, sizeof(EditorSettings::field), group, offsetof(EditorSettings, field) }
 #define FONT_VALUE(field) \
   { WIDE_NAME(#field), T::Binary, sizeof(SettingsLogFont), G::Options, offsetof(EditorSettings, field) }
-#define SORT_VALUE(field, level)                                                     \
-  {                                                                                  \
-    WIDE_NAME(#field)                                                                \
-    #level, T::Text, sizeof(EditorSettings::field[0]), G::Dialogs,                   \
-        offsetof(EditorSettings, field) + (level) * sizeof(EditorSettings::field[0]) \
-  }
+// The name is two adjacent literals, which the formatter cannot settle on.
+// clang-format off
+#define SORT_VALUE(field, level) \
+  { WIDE_NAME(#field) #level, T::Text, sizeof(EditorSettings::field[0]), G::Dialogs, \
+    offsetof(EditorSettings, field) + (level) * sizeof(EditorSettings::field[0]) }
+// clang-format on
 
 } // namespace
 
