@@ -211,7 +211,8 @@ TEST_F(ToolDialogs, CompareShowsWhereTheStringsDiffer) {
       HWND first = GetDlgItem(d, IDC_COMPARE_FIRST);
       SendMessageW(first, EM_SETSEL, 0, 0);
       if (c.ignoreCase) {
-        EXPECT_TRUE(Click(d, IDC_COMPARE_IGNORECASE));
+        // Set directly: a BM_CLICK on a check box does not always toggle it under Wine.
+        CheckDlgButton(d, IDC_COMPARE_IGNORECASE, BST_CHECKED);
       }
       EXPECT_TRUE(Click(d, IDOK));
       EXPECT_TRUE(IsWindowVisible(d)) << "stays open";
