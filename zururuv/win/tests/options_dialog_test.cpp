@@ -103,7 +103,9 @@ protected:
   // The width of a leading tab in the edit control, in pixels.
   static int TabWidth() {
     SetWindowTextW(g_shell.editControl, L"\tX");
-    auto x = [](WPARAM c) { return static_cast<short>(LOWORD(SendMessageW(g_shell.editControl, EM_POSFROMCHAR, c, 0))); };
+    auto x = [](WPARAM c) {
+      return static_cast<short>(LOWORD(SendMessageW(g_shell.editControl, EM_POSFROMCHAR, c, 0)));
+    };
     return x(1) - x(0);
   }
 };
@@ -427,7 +429,7 @@ TEST_F(OptionsDialog, RestoreDefaultsClosesTheDialogAndAppliesTheDefaults) {
   bool closed = false;
   OpenWith([&closed](HWND dialog) {
     SetDlgItemTextW(General(dialog), IDC_OPT_TABSIZE, L"5"); // dropped
-    Set(FilePage(dialog), IDC_OPT_UNICODE, true);             // dropped
+    Set(FilePage(dialog), IDC_OPT_UNICODE, true);            // dropped
     Press(SettingsPage(dialog), IDC_OPT_DEFAULTS);
     // The dialog ends as with Cancel: it is hidden and goes once its loop runs again.
     closed = !IsWindowVisible(dialog);
@@ -468,7 +470,8 @@ TEST_F(OptionsDialog, ACustomFontPickedAndCancelledIsKeptAndShownAfterOk) {
   // The font dialog answers with a font of a size of its own.
   ScriptDialog(L"Font", [](HWND font) {
     SetDlgItemTextW(font, 0x472, L"20"); // the size box
-    SendMessageW(font, WM_COMMAND, MAKEWPARAM(0x472, CBN_EDITCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(font, 0x472)));
+    SendMessageW(font, WM_COMMAND, MAKEWPARAM(0x472, CBN_EDITCHANGE),
+                 reinterpret_cast<LPARAM>(GetDlgItem(font, 0x472)));
     SendMessageW(font, WM_COMMAND, IDOK, 0);
   });
   OpenWith([](HWND dialog) {
