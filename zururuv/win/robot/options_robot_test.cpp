@@ -23,7 +23,7 @@ constexpr wchar_t kCaption[] = L"Settings ...";
 // Controls of the pages.
 constexpr int kTabSize = 1211, kLeftMargin = 1212, kTextLimit = 1213;
 constexpr int kFixedSystem = 1230, kFixedCustom = 1231, kPrimaryFont = 1232;
-constexpr int kFontSizeBox = 0x472; // of the system font dialog
+constexpr int kFontSizeBox = 0x472;                                         // of the system font dialog
 constexpr int kGeneralBoxes[] = {1222, 1223, 1224, 1225, 3088, 1221, 1226}; // defaults: 1 1 0 1 0 1 1
 constexpr int kAddExtension = 1241, kExtension = 1242, kAnsi = 1243, kUnicode = 1244, kUnix = 1245, kFilter = 1246;
 constexpr int kSave = 1290, kSaveWndPos = 1291, kSaveDialogs = 1296, kSaveNow = 1298, kDefaults = 1299;
@@ -37,7 +37,9 @@ HWND PageWith(HWND dialog, int id) {
 }
 
 bool Checked(HWND page, int id) { return SendDlgItemMessageW(page, id, BM_GETCHECK, 0, 0) == BST_CHECKED; }
-void Check(HWND page, int id, bool on) { SendDlgItemMessageW(page, id, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0); }
+void Check(HWND page, int id, bool on) {
+  SendDlgItemMessageW(page, id, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+}
 
 std::optional<DWORD> StoredDword(const wchar_t* name) {
   DWORD value = 0, size = sizeof value;

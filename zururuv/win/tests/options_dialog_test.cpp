@@ -177,6 +177,10 @@ TEST_F(OptionsDialog, PagesShowTheSettings) {
     EXPECT_EQ(SendDlgItemMessageW(f, IDC_OPT_EXTENSION, EM_GETLIMITTEXT, 0, 0), 4);
     EXPECT_EQ(SendDlgItemMessageW(f, IDC_OPT_FILTER, EM_GETLIMITTEXT, 0, 0), 1022);
     EXPECT_EQ(FieldSelection(f, IDC_OPT_FILTER), (std::pair<DWORD, DWORD>{0, 17}));
+    // A longer extension cannot be typed.
+    SetDlgItemTextW(f, IDC_OPT_EXTENSION, L"");
+    for (wchar_t c : std::wstring(L"markdown")) SendDlgItemMessageW(f, IDC_OPT_EXTENSION, WM_CHAR, c, 1);
+    EXPECT_EQ(Text(f, IDC_OPT_EXTENSION), L"mark");
 
     HWND s = pages[3];
     for (const FlagRow& row : kSaveFlags) EXPECT_EQ(Checked(s, row.id), g_settings.*row.field != 0) << row.id;
