@@ -99,11 +99,12 @@ void ShowNumber(HWND page, int id, int value, int limit) {
   ShowField(page, id, text, limit);
 }
 
-// A number field read as a signed decimal; 0 when it holds no valid number.
+// A number field read as a signed decimal; 0 when it holds no valid number. The fields take digits
+// only, so a negative number can only have been pasted: it counts as no number.
 int ReadNumber(HWND page, int id) {
   BOOL ok = FALSE;
   const int value = static_cast<int>(GetDlgItemInt(page, id, &ok, TRUE));
-  return ok ? value : 0;
+  return ok && value >= 0 ? value : 0;
 }
 
 // Disables a button of a page; when it has the focus, the focus moves on first.

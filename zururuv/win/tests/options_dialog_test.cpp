@@ -297,16 +297,16 @@ TEST_F(OptionsDialog, CancelAppliesNothing) {
 }
 
 // A number field that holds no valid number gives 0: the tab stops stay, the margin becomes 0, the
-// text limit stays.
+// text limit stays. A negative number counts as none (as a margin it would push the text out of
+// sight, as a tab size collapse the tabs).
 TEST_F(OptionsDialog, NumberFieldsReadAsSignedDecimals) {
   struct Case {
     const wchar_t* text;
     int tabsize, leftmargin, textlimit;
   } cases[] = {
-      {L"12", 12, 12, 12},
-      {L"", 0, 0, 4194304},
-      {L"x1", 0, 0, 4194304},
-      {L"99999999999", 0, 0, 4194304}, // too large for an int
+      {L"12", 12, 12, 12},    {L"", 0, 0, 4194304},
+      {L"x1", 0, 0, 4194304}, {L"99999999999", 0, 0, 4194304}, // too large for an int
+      {L"-4", 0, 0, 4194304}, // pasted past the digits-only field: no valid number either
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << '"' << std::string(c.text, c.text + wcslen(c.text)) << '"');
