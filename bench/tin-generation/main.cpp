@@ -14,6 +14,10 @@
 //   bench_tin_generation --no-adsfunc ... without the runs through simhost
 //   bench_tin_generation --form arx ...   adsfunc through main_arx instead
 //   bench_tin_generation --breaklines K N...  the breakline stage alone, K segments
+//   bench_tin_generation --sarvik K N...      sarvik_surface forcing K segments into
+//                                             the surface of N points
+// The face digest (FNV-1a over the corners of the faces in drawing order) lets the
+// runs on both targets be compared.
 // Without CGAL (the Windows build) its columns stay empty; memory is read from
 // /proc and reads 0 elsewhere.
 #if BENCH_WITH_CGAL
@@ -239,8 +243,8 @@ long CountFaces(uint64_t* digest) {
   return n;
 }
 
-bool RunAdsfunc(const std::vector<Pt>& pts, const std::wstring& plugin, double* seconds, long* faces,
-                uint64_t* digest) {
+bool RunAdsfunc(const std::vector<Pt>& pts, const std::wstring& plugin, double* seconds, long* faces, uint64_t* digest,
+                bool reset = true) {
   simhost::resetSession(true);
   std::wstring error;
   if (simhost::loadApplication(plugin, simhost::Form::Auto, &error) == 0) {
@@ -270,20 +274,49 @@ bool RunAdsfunc(const std::vector<Pt>& pts, const std::wstring& plugin, double* 
     return false;
   }
   *faces = CountFaces(digest);
-  simhost::resetSession(true);
+  if (reset) simhost::resetSession(true);
   return true;
+}
+
+// sarvik_surface's breakline stage on the surface adsfunc made of the points: k
+// random segments of about 50 units forced in through the host (surface not timed).
+Result RunSarvik(const std::vector<Pt>& pts, const std::wstring& plugin, int k) {
+  double seconds = 0;
+  long faces = 0;
+  uint64_t digest = 0;
+  if (!RunAdsfunc(pts, plugin, &seconds, &faces, &digest, false)) return {-1, 0, 0, 0};
+  std::mt19937_64 rng(99);
+  std::uniform_real_distribution<double> xy(0.0, 1000.0), d(-35.0, 35.0);
+  std::wstring source = L"(sarvik_surface 1000000.0 2 \"BENCH\" '(";
+  for (int i = 0; i < k; ++i) {
+    const double x = xy(rng), y = xy(rng);
+    source += L"((" + std::to_wstring(x) + L" " + std::to_wstring(y) + L" 20.0) (" + std::to_wstring(x + d(rng)) +
+              L" " + std::to_wstring(y + d(rng)) + L" 30.0))";
+  }
+  source += L") nil)";
+  const auto start = Clock::now();
+  const std::wstring result = simhost::evalLisp(source);
+  seconds = Seconds(start);
+  if (result != L"nil") {
+    std::fprintf(stderr, "sarvik_surface answered %ls\n", result.c_str());
+    return {-1, 0, 0, 0};
+  }
+  faces = CountFaces(&digest);
+  simhost::resetSession(true);
+  return {seconds, 0, faces, digest};
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
   bool adsfunc = true;
-  int breaklines = 0;
+  int breaklines = 0, sarvik = 0;
   std::wstring form = L"main_brx";
   std::vector<long> sizes;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--no-adsfunc") == 0) adsfunc = false;
     else if (std::strcmp(argv[i], "--breaklines") == 0 && i + 1 < argc) breaklines = std::atoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--sarvik") == 0 && i + 1 < argc) sarvik = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "--form") == 0 && i + 1 < argc)
       form = std::strcmp(argv[++i], "arx") == 0 ? L"main_arx" : L"main_brx";
     else sizes.push_back(std::atol(argv[i]));
@@ -293,6 +326,17 @@ int main(int argc, char** argv) {
     for (long n : sizes) {
       const Result r = Isolated([&] { return RunBreaklines(RandomPoints(n), breaklines); });
       std::printf("%9ld %10d %10.3f %10ld\n", n, breaklines, r.seconds, r.faces);
+    }
+    return 0;
+  }
+  if (sarvik > 0) {
+    const std::wstring plugin = simhost::pluginBesideExecutable(form);
+    std::printf("sarvik_surface through simhost (%ls)\n%9s %10s %10s %10s\n", form.c_str(), "points", "segments",
+                "seconds", "faces");
+    for (long n : sizes) {
+      const Result r = Isolated([&] { return RunSarvik(RandomPoints(n), plugin, sarvik); });
+      std::printf("%9ld %10d %10.3f %10ld\n", n, sarvik, r.seconds, r.faces);
+      std::fflush(stdout);
     }
     return 0;
   }
