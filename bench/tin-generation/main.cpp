@@ -14,6 +14,10 @@
 //   bench_tin_generation --no-adsfunc ... without the runs through simhost
 //   bench_tin_generation --form arx ...   adsfunc through main_arx instead
 //   bench_tin_generation --breaklines K N...  the breakline stage alone, K segments
+//   bench_tin_generation --sarvik K N...      sarvik_surface forcing K segments into
+//                                             the surface of N points
+// The face digest (FNV-1a over the corners of the faces in drawing order) lets the
+// runs on both targets be compared.
 // Without CGAL (the Windows build) its columns stay empty; memory is read from
 // /proc and reads 0 elsewhere.
 #if BENCH_WITH_CGAL
@@ -26,6 +30,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -76,6 +81,7 @@ struct Result {
   double seconds;
   double bytesPerPoint;
   long faces;
+  uint64_t digest;
 };
 
 template <class F>
@@ -97,7 +103,7 @@ Result Isolated(F measure) {
     int status = 0;
     waitpid(child, &status, 0);
     if (got == static_cast<ssize_t>(sizeof r)) return r;
-    return Result{-1, 0, 0};
+    return Result{-1, 0, 0, 0};
   }
 #endif
   return measure();
@@ -135,14 +141,14 @@ Result RunCore(const std::vector<Pt>& pts) {
   long faces = 0;
   for (const FACET_NODE* t = list; t; t = t->next) ++faces;
   MAIN_FreeFacets(&list);
-  return {seconds, double(peak - before) / double(pts.size()), faces};
+  return {seconds, double(peak - before) / double(pts.size()), faces, 0};
 }
 
 Result RunCgal(const std::vector<Pt>& pts, bool inOrder) {
 #if !BENCH_WITH_CGAL
   (void)pts;
   (void)inOrder;
-  return {0, 0, 0};
+  return {0, 0, 0, 0};
 #else
   using K = CGAL::Exact_predicates_inexact_constructions_kernel;
   using Vb = CGAL::Triangulation_hierarchy_vertex_base_2<CGAL::Triangulation_vertex_base_2<K> >;
@@ -170,7 +176,7 @@ Result RunCgal(const std::vector<Pt>& pts, bool inOrder) {
   const double seconds = Seconds(start);
   const double bytes = double(PeakBytes() - before) / double(pts.size());
   if (vertices != pts.size()) std::fprintf(stderr, "CGAL kept %zu points\n", vertices);
-  return {seconds, bytes, static_cast<long>(faces)};
+  return {seconds, bytes, static_cast<long>(faces), 0};
 #endif
 }
 
@@ -198,7 +204,7 @@ Result RunBreaklines(const std::vector<Pt>& pts, int k) {
   for (const FACET_NODE* t = list; t; t = t->next) ++faces;
   MAIN_FreeFacets(&list);
   MAIN_FreeSegments(&segs);
-  return {seconds, 0, faces};
+  return {seconds, 0, faces, 0};
 }
 
 // What the host's progress lines alone cost: one per point, as the insertion
@@ -206,22 +212,39 @@ Result RunBreaklines(const std::vector<Pt>& pts, int k) {
 Result RunPrints(long n) {
   const auto start = Clock::now();
   for (long k = 2; k <= n; ++k) acutPrintf(L"\rProcessing: %d from %d...", static_cast<int>(k), static_cast<int>(n));
-  return {Seconds(start), 0, 0};
+  return {Seconds(start), 0, 0, 0};
 }
 
-long CountFaces() {
+// The faces of the drawing in drawing order: how many, and a digest (FNV-1a) of the
+// bytes of their corners, so that runs on both targets can be compared.
+long CountFaces(uint64_t* digest) {
   resbuf* filter = acutBuildList(RTDXF0, L"3DFACE", 0);
   ads_name ss;
   int32_t n = 0;
+  uint64_t h = 14695981039346656037ull;
   if (acedSSGet(L"X", nullptr, nullptr, filter, ss) == RTNORM) {
     acedSSLength(ss, &n);
+    for (int32_t i = 0; i < n; ++i) {
+      ads_name face;
+      if (acedSSName(ss, i, face) != RTNORM) continue;
+      resbuf* data = acdbEntGet(face);
+      for (const resbuf* item = data; item; item = item->rbnext) {
+        if (item->restype < 10 || item->restype > 13) continue;
+        unsigned char bytes[sizeof item->resval.rpoint];
+        std::memcpy(bytes, item->resval.rpoint, sizeof bytes);
+        for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;
+      }
+      acutRelRb(data);
+    }
     acedSSFree(ss);
   }
   acutRelRb(filter);
+  *digest = h;
   return n;
 }
 
-bool RunAdsfunc(const std::vector<Pt>& pts, const std::wstring& plugin, double* seconds, long* faces) {
+bool RunAdsfunc(const std::vector<Pt>& pts, const std::wstring& plugin, double* seconds, long* faces, uint64_t* digest,
+                bool reset = true) {
   simhost::resetSession(true);
   std::wstring error;
   if (simhost::loadApplication(plugin, simhost::Form::Auto, &error) == 0) {
@@ -250,21 +273,50 @@ bool RunAdsfunc(const std::vector<Pt>& pts, const std::wstring& plugin, double* 
     std::fprintf(stderr, "adsfunc answered %ls\n", result.c_str());
     return false;
   }
-  *faces = CountFaces();
-  simhost::resetSession(true);
+  *faces = CountFaces(digest);
+  if (reset) simhost::resetSession(true);
   return true;
+}
+
+// sarvik_surface's breakline stage on the surface adsfunc made of the points: k
+// random segments of about 50 units forced in through the host (surface not timed).
+Result RunSarvik(const std::vector<Pt>& pts, const std::wstring& plugin, int k) {
+  double seconds = 0;
+  long faces = 0;
+  uint64_t digest = 0;
+  if (!RunAdsfunc(pts, plugin, &seconds, &faces, &digest, false)) return {-1, 0, 0, 0};
+  std::mt19937_64 rng(99);
+  std::uniform_real_distribution<double> xy(0.0, 1000.0), d(-35.0, 35.0);
+  std::wstring source = L"(sarvik_surface 1000000.0 2 \"BENCH\" '(";
+  for (int i = 0; i < k; ++i) {
+    const double x = xy(rng), y = xy(rng);
+    source += L"((" + std::to_wstring(x) + L" " + std::to_wstring(y) + L" 20.0) (" + std::to_wstring(x + d(rng)) +
+              L" " + std::to_wstring(y + d(rng)) + L" 30.0))";
+  }
+  source += L") nil)";
+  const auto start = Clock::now();
+  const std::wstring result = simhost::evalLisp(source);
+  seconds = Seconds(start);
+  if (result != L"nil") {
+    std::fprintf(stderr, "sarvik_surface answered %ls\n", result.c_str());
+    return {-1, 0, 0, 0};
+  }
+  faces = CountFaces(&digest);
+  simhost::resetSession(true);
+  return {seconds, 0, faces, digest};
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
   bool adsfunc = true;
-  int breaklines = 0;
+  int breaklines = 0, sarvik = 0;
   std::wstring form = L"main_brx";
   std::vector<long> sizes;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--no-adsfunc") == 0) adsfunc = false;
     else if (std::strcmp(argv[i], "--breaklines") == 0 && i + 1 < argc) breaklines = std::atoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--sarvik") == 0 && i + 1 < argc) sarvik = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "--form") == 0 && i + 1 < argc)
       form = std::strcmp(argv[++i], "arx") == 0 ? L"main_arx" : L"main_brx";
     else sizes.push_back(std::atol(argv[i]));
@@ -277,14 +329,25 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  if (sarvik > 0) {
+    const std::wstring plugin = simhost::pluginBesideExecutable(form);
+    std::printf("sarvik_surface through simhost (%ls)\n%9s %10s %10s %10s\n", form.c_str(), "points", "segments",
+                "seconds", "faces");
+    for (long n : sizes) {
+      const Result r = Isolated([&] { return RunSarvik(RandomPoints(n), plugin, sarvik); });
+      std::printf("%9ld %10d %10.3f %10ld\n", n, sarvik, r.seconds, r.faces);
+      std::fflush(stdout);
+    }
+    return 0;
+  }
   const bool grid = sizes.empty();
   if (sizes.empty()) sizes = {10000, 100000, 1000000};
   const std::wstring plugin = simhost::pluginBesideExecutable(form);
 
   std::printf("adsfunc through simhost (%ls)\n", form.c_str());
-  std::printf("%-7s %8s %10s %8s %8s %8s %8s %9s %9s %9s %9s %8s %9s %9s\n", "points", "n", "adsfunc s", "faces",
+  std::printf("%-7s %8s %10s %8s %8s %8s %8s %9s %9s %9s %9s %8s %9s %9s %16s\n", "points", "n", "adsfunc s", "faces",
               "core s", "prints s", "CGAL s", "core/CGAL", "(-prints)", "CGAL ord", "core/ord", "core exp", "core B/pt",
-              "CGAL B/pt");
+              "CGAL B/pt", "face digest");
   double lastSeconds = 0;
   long lastN = 0;
   const auto row = [&](const char* name, const std::vector<Pt>& pts) {
@@ -295,15 +358,17 @@ int main(int argc, char** argv) {
     const Result ordered = Isolated([&] { return RunCgal(pts, true); });
     double seconds = 0;
     long faces = 0;
+    uint64_t digest = 0;
     if (adsfunc) {
       const Result run = Isolated([&] {
-        Result r{-1, 0, 0};
-        if (RunAdsfunc(pts, plugin, &r.seconds, &r.faces)) return r;
-        return Result{-1, 0, 0};
+        Result r{-1, 0, 0, 0};
+        if (RunAdsfunc(pts, plugin, &r.seconds, &r.faces, &r.digest)) return r;
+        return Result{-1, 0, 0, 0};
       });
       if (run.seconds < 0) std::exit(1);
       seconds = run.seconds;
       faces = run.faces;
+      digest = run.digest;
     }
     std::printf("%-7s %8ld ", name, n);
     if (adsfunc) std::printf("%10.3f %8ld ", seconds, faces);
@@ -318,7 +383,9 @@ int main(int argc, char** argv) {
     if (lastN > 0 && n > lastN)
       std::printf("%8.2f ", std::log(core.seconds / lastSeconds) / std::log(double(n) / double(lastN)));
     else std::printf("%8s ", "");
-    std::printf("%9.0f %9.0f\n", core.bytesPerPoint, cgal.bytesPerPoint);
+    std::printf("%9.0f %9.0f ", core.bytesPerPoint, cgal.bytesPerPoint);
+    if (adsfunc) std::printf("%016llx\n", static_cast<unsigned long long>(digest));
+    else std::printf("%16s\n", "-");
     std::fflush(stdout);
     lastSeconds = core.seconds;
     lastN = n;

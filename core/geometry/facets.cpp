@@ -2,9 +2,130 @@
 #include "geometry/facets.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 POINT_NODE* MAIN_PointStack = nullptr;
+
+// ---- face nodes ------------------------------------------------------------------
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MAIN_POOLED_FACETS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MAIN_POOLED_FACETS 0
+#endif
+#endif
+#ifndef MAIN_POOLED_FACETS
+#define MAIN_POOLED_FACETS 1
+#endif
+
+#if MAIN_POOLED_FACETS
+namespace {
+
+// Face nodes carved from blocks of a few megabytes, freed nodes kept on a list for
+// reuse. When the last node is freed every block but one goes back to the system.
+// Under the address sanitizer nodes come from the heap instead, so that misuse is
+// still caught.
+class FacetPool {
+public:
+  void* Take() {
+    ++live_;
+    if (free_) {
+      Free* f = free_;
+      free_ = f->next;
+      return f;
+    }
+    if (left_ == 0) Grow();
+    void* node = next_;
+    next_ += sizeof(FACET_NODE);
+    --left_;
+    return node;
+  }
+
+  void Give(void* node) {
+    Free* f = static_cast<Free*>(node);
+    f->next = free_;
+    free_ = f;
+    if (--live_ == 0) Shrink();
+  }
+
+private:
+  struct Free {
+    Free* next;
+  };
+  static constexpr size_t kBlock = size_t(4) << 20;
+
+  void Grow() {
+    void* block = nullptr;
+#if defined(__linux__)
+    // Aligned to the large page size, so that the whole block can use large pages.
+    if (posix_memalign(&block, size_t(1) << 21, kBlock) != 0) block = nullptr;
+#else
+    block = std::malloc(kBlock);
+#endif
+    if (!block) throw std::bad_alloc();
+    blocks_.push_back(block);
+    AskForLargePages(block);
+    next_ = static_cast<char*>(block);
+    left_ = kBlock / sizeof(FACET_NODE);
+  }
+
+  void Shrink() {
+    if (blocks_.size() <= 1) return;
+    for (size_t i = 1; i < blocks_.size(); ++i) std::free(blocks_[i]);
+    blocks_.resize(1);
+    free_ = nullptr;
+    next_ = static_cast<char*>(blocks_[0]);
+    left_ = kBlock / sizeof(FACET_NODE);
+  }
+
+  // Touching a block page by page is far cheaper with large pages where the
+  // system grants them (a hint; nothing depends on it).
+  static void AskForLargePages(void* block) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    const uintptr_t huge = uintptr_t(1) << 21;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + huge - 1) & ~(huge - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(block) + kBlock;
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)block;
+#endif
+  }
+
+  Free* free_ = nullptr;
+  char* next_ = nullptr;
+  size_t left_ = 0;
+  long live_ = 0;
+  std::vector<void*> blocks_;
+};
+
+// Never destroyed: nodes may be freed by the destructors of other static objects.
+FacetPool& Facets() {
+  static FacetPool* pool = new FacetPool;
+  return *pool;
+}
+
+} // namespace
+
+void* FACET_NODE::operator new(size_t size) {
+  (void)size; // always sizeof(FACET_NODE): nothing derives from it
+  return Facets().Take();
+}
+
+void FACET_NODE::operator delete(void* node) noexcept {
+  if (node) Facets().Give(node);
+}
+#else
+void* FACET_NODE::operator new(size_t size) { return ::operator new(size); }
+void FACET_NODE::operator delete(void* node) noexcept { ::operator delete(node); }
+#endif
 
 namespace {
 

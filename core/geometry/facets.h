@@ -20,6 +20,11 @@ struct FACET_NODE {
   ads_point B;
   ads_point C;
   FACET_NODE* next;
+
+  // A surface holds millions of nodes: `new` and `delete` take them from large
+  // blocks of the plug-in's own (see facets.cpp), not one heap allocation each.
+  static void* operator new(size_t size);
+  static void operator delete(void* node) noexcept;
 };
 
 // One breakline segment or edge; lists are built newest first.

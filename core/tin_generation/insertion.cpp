@@ -1,10 +1,11 @@
 // Insertion stage over an indexed triangle store.
 //
-// The triangles keep the order of the triangle list: every new triangle is linked
-// at the head and carries a decreasing order key, so "the first triangle in list
-// order" is the one with the smallest key. Searches that the list order decides are
-// answered from an index when the answer is certain and by a scan of the list
-// otherwise:
+// The list version links every new triangle at the head of the list, so the list
+// order is the order of making, the most recent first. Here every triangle carries
+// a decreasing order key instead, "the first triangle in list order" is the live one
+// with the smallest key, and the list is put together once, at the end. Searches
+// that the list order decides are answered from an index when the answer is
+// certain and by a scan of the whole store (keeping the smallest key) otherwise:
 //
 // - While the network is a proper tiling of the frame (every fan triangle of every
 //   insertion certified counter-clockwise), every directed edge belongs to one
@@ -24,8 +25,10 @@
 // triangles, is the same.
 #include "tin_generation/delaunay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 #include "simhost/host.h"
 #if defined(__linux__)
@@ -97,16 +100,19 @@ void AskForLargePages(const void* data, size_t bytes) {
 
 struct Vertex {
   double xyz[3];
-  int triangle; // one triangle with this corner, for starting walks
 };
 
-struct Triangle {
-  double c[3][3]; // the corners' coordinates, kept here so that a visit reads one record
-  int v[3];       // A, B, C
+// What a walk or a neighbour test reads, in one cache line.
+struct alignas(64) Triangle {
+  double c[3][2]; // the corners' plan coordinates, kept here so that a visit reads one record
   int nb[3];      // across A->B, B->C, C->A (kept while the network is a tiling)
-  int prev, next; // list order
-  long long key;  // smaller comes first in the list
-  bool alive;
+  int alive;
+};
+
+// The rest of a triangle.
+struct TriangleIds {
+  int v[3];      // A, B, C
+  long long key; // smaller comes first in the list
 };
 
 struct Edge {
@@ -122,7 +128,9 @@ public:
     const size_t points = count > 0 ? static_cast<size_t>(count) : 0;
     vertices_.reserve(points + 4);
     triangles_.reserve(2 * points + 16);
+    ids_.reserve(2 * points + 16);
     AskForLargePages(triangles_.data(), triangles_.capacity() * sizeof(Triangle));
+    AskForLargePages(ids_.data(), ids_.capacity() * sizeof(TriangleIds));
     AskForLargePages(vertices_.data(), vertices_.capacity() * sizeof(Vertex));
     const double* corners[4] = {ll, lr, ur, ul};
     for (const double* c : corners) AddVertex(c);
@@ -133,7 +141,7 @@ public:
   }
 
   int AddVertex(const double* p) {
-    vertices_.push_back({{p[0], p[1], p[2]}, -1});
+    vertices_.push_back({{p[0], p[1], p[2]}});
     return static_cast<int>(vertices_.size()) - 1;
   }
 
@@ -149,21 +157,32 @@ public:
       triangles_[t[i]].nb[1] = t[(i + 1) % 4];
       triangles_[t[(i + 1) % 4]].nb[2] = t[i];
     }
-    for (int i = 0; i < 4; ++i) vertices_[i].triangle = t[i];
-    vertices_[p0].triangle = t[0];
     last_ = t[3];
-    Remember(p0);
+    Remember(p0, t[3]);
   }
 
   void Insert(int p);
 
   // The triangles in list order as a FACET_NODE list.
   FACET_NODE* ToList() const {
+    const std::vector<int> order = ListOrder();
     FACET_NODE* head = nullptr;
     FACET_NODE** tail = &head;
-    for (int t = head_; t >= 0; t = triangles_[t].next) {
+    for (size_t i = 0; i < order.size(); ++i) {
+#if defined(__GNUC__)
+      // The records come in no order of the store: read them ahead, the triangles
+      // first and their corners' heights once the triangles are there.
+      if (i + 16 < order.size()) {
+        __builtin_prefetch(&triangles_[order[i + 16]]);
+        __builtin_prefetch(&ids_[order[i + 16]]);
+      }
+      if (i + 8 < order.size()) {
+        const TriangleIds& ahead = ids_[order[i + 8]];
+        for (int k = 0; k < 3; ++k) __builtin_prefetch(At(ahead.v[k]));
+      }
+#endif
       FACET_NODE* node = new FACET_NODE;
-      Fill(t, node);
+      Fill(order[i], node);
       *tail = node;
       tail = &node->next;
     }
@@ -175,12 +194,62 @@ private:
 
   void Fill(int t, FACET_NODE* f) const {
     const Triangle& tr = triangles_[t];
+    const TriangleIds& ids = ids_[t];
+    double* corners[3] = {f->A, f->B, f->C};
     for (int i = 0; i < 3; ++i) {
-      f->A[i] = tr.c[0][i];
-      f->B[i] = tr.c[1][i];
-      f->C[i] = tr.c[2][i];
+      corners[i][0] = tr.c[i][0];
+      corners[i][1] = tr.c[i][1];
+      corners[i][2] = At(ids.v[i])[2];
     }
     f->next = nullptr;
+  }
+
+  // The plan corners alone (what the circumcircle test reads).
+  void FillPlan(int t, FACET_NODE* f) const {
+    const Triangle& tr = triangles_[t];
+    double* corners[3] = {f->A, f->B, f->C};
+    for (int i = 0; i < 3; ++i) {
+      corners[i][0] = tr.c[i][0];
+      corners[i][1] = tr.c[i][1];
+      corners[i][2] = 0.0;
+    }
+    f->next = nullptr;
+  }
+
+  // The live triangles in list order: the most recently made first, that is by
+  // increasing key (a radix sort on the keys' offsets from the smallest one).
+  std::vector<int> ListOrder() const {
+    const uint64_t span = static_cast<uint64_t>(-headKey_);
+    std::vector<uint64_t> keyed, other;
+    keyed.reserve(triangles_.size());
+    AskForLargePages(keyed.data(), keyed.capacity() * sizeof(uint64_t));
+    for (size_t t = 0; t < triangles_.size(); ++t)
+      if (triangles_[t].alive) keyed.push_back(static_cast<uint64_t>(ids_[t].key - headKey_) << 32 | t);
+    if (span >> 32 || triangles_.size() >> 32) {
+      // Beyond what the packing holds: pairs sorted as they are.
+      std::vector<std::pair<long long, int>> pairs;
+      for (size_t t = 0; t < triangles_.size(); ++t)
+        if (triangles_[t].alive) pairs.push_back({ids_[t].key, static_cast<int>(t)});
+      std::sort(pairs.begin(), pairs.end());
+      std::vector<int> order(pairs.size());
+      for (size_t i = 0; i < pairs.size(); ++i) order[i] = pairs[i].second;
+      return order;
+    }
+    other.reserve(keyed.size());
+    AskForLargePages(other.data(), other.capacity() * sizeof(uint64_t));
+    other.resize(keyed.size());
+    for (int shift = 32; shift < 64 && (span >> (shift - 32)) > 0; shift += 11) {
+      size_t count[2049] = {};
+      for (uint64_t k : keyed) ++count[((k >> shift) & 2047) + 1];
+      for (int b = 0; b < 2048; ++b) count[b + 1] += count[b];
+      for (uint64_t k : keyed) other[count[(k >> shift) & 2047]++] = k;
+      keyed.swap(other);
+    }
+    std::vector<int> order;
+    order.reserve(keyed.size());
+    AskForLargePages(order.data(), order.capacity() * sizeof(int));
+    for (uint64_t k : keyed) order.push_back(static_cast<int>(k & 0xffffffffu));
+    return order;
   }
 
   bool SamePlan(int a, int b) const { return At(a)[0] == At(b)[0] && At(a)[1] == At(b)[1]; }
@@ -195,32 +264,26 @@ private:
     } else {
       t = static_cast<int>(triangles_.size());
       triangles_.push_back({});
+      ids_.push_back({});
     }
     Triangle& tr = triangles_[t];
-    tr.v[0] = a;
-    tr.v[1] = b;
-    tr.v[2] = c;
+    TriangleIds& ids = ids_[t];
+    ids.v[0] = a;
+    ids.v[1] = b;
+    ids.v[2] = c;
+    const int corners[3] = {a, b, c};
     for (int i = 0; i < 3; ++i) {
-      tr.c[0][i] = At(a)[i];
-      tr.c[1][i] = At(b)[i];
-      tr.c[2][i] = At(c)[i];
+      tr.c[i][0] = At(corners[i])[0];
+      tr.c[i][1] = At(corners[i])[1];
     }
     tr.nb[0] = tr.nb[1] = tr.nb[2] = -1;
-    tr.key = --headKey_;
-    tr.alive = true;
-    tr.prev = -1;
-    tr.next = head_;
-    if (head_ >= 0) triangles_[head_].prev = t;
-    head_ = t;
+    ids.key = --headKey_;
+    tr.alive = 1;
     return t;
   }
 
   void Unlink(int t) {
-    Triangle& tr = triangles_[t];
-    tr.alive = false;
-    if (tr.prev >= 0) triangles_[tr.prev].next = tr.next;
-    else head_ = tr.next;
-    if (tr.next >= 0) triangles_[tr.next].prev = tr.prev;
+    triangles_[t].alive = 0;
     removed_.push_back(t);
   }
 
@@ -253,52 +316,60 @@ private:
   }
 
   Edge EdgeOf(int t, int k) const {
-    const Triangle& tr = triangles_[t];
-    return {tr.v[k], tr.v[(k + 1) % 3], tr.nb[k]};
+    const TriangleIds& ids = ids_[t];
+    return {ids.v[k], ids.v[(k + 1) % 3], triangles_[t].nb[k]};
   }
 
-  // ---- scans of the list from its head ----
+  // ---- scans in list order ----
+  // The first live triangle in list order that `holds` accepts (the one with the
+  // smallest key), or -1; the store is read front to back.
+  template <class Holds>
+  int Scan(Holds holds) const {
+    int best = -1;
+    for (size_t i = 0; i < triangles_.size(); ++i) {
+      const int t = static_cast<int>(i);
+      if (!triangles_[i].alive || (best >= 0 && ids_[i].key > ids_[best].key)) continue;
+      if (holds(t)) best = t;
+    }
+    return best;
+  }
 
   int ScanLocate(const double* p) const {
-    for (int t = head_; t >= 0; t = triangles_[t].next) {
+    return Scan([&](int t) {
       const Triangle& tr = triangles_[t];
-      if (Cross(p, tr.c[0], tr.c[1]) > 0 && Cross(p, tr.c[1], tr.c[2]) > 0 && Cross(p, tr.c[2], tr.c[0]) > 0) return t;
-    }
-    return -1;
+      return Cross(p, tr.c[0], tr.c[1]) > 0 && Cross(p, tr.c[1], tr.c[2]) > 0 && Cross(p, tr.c[2], tr.c[0]) > 0;
+    });
   }
 
   // The first triangle whose closed area holds p with p on exactly one edge line.
   int ScanOnEdge(const double* p, int* which) const {
-    for (int t = head_; t >= 0; t = triangles_[t].next) {
-      const Triangle& tr = triangles_[t];
+    const int t = Scan([&](int n) {
+      const Triangle& tr = triangles_[n];
       const double s[3] = {Cross(p, tr.c[0], tr.c[1]), Cross(p, tr.c[1], tr.c[2]), Cross(p, tr.c[2], tr.c[0])};
-      if (s[0] < 0 || s[1] < 0 || s[2] < 0) continue;
-      const int zeros = (s[0] == 0) + (s[1] == 0) + (s[2] == 0);
-      if (zeros != 1) continue;
-      *which = s[0] == 0 ? 0 : (s[1] == 0 ? 1 : 2);
-      return t;
+      if (s[0] < 0 || s[1] < 0 || s[2] < 0) return false;
+      return (s[0] == 0) + (s[1] == 0) + (s[2] == 0) == 1;
+    });
+    if (t >= 0) {
+      const Triangle& tr = triangles_[t];
+      *which = Cross(p, tr.c[0], tr.c[1]) == 0 ? 0 : (Cross(p, tr.c[1], tr.c[2]) == 0 ? 1 : 2);
     }
-    return -1;
+    return t;
   }
 
   int ScanNeighbour(int p, int q, int* j) const {
-    for (int t = head_; t >= 0; t = triangles_[t].next) {
-      *j = MatchReverse(t, p, q);
-      if (*j >= 0) return t;
-    }
-    return -1;
+    const int t = Scan([&](int n) { return MatchReverse(n, p, q) >= 0; });
+    if (t >= 0) *j = MatchReverse(t, p, q);
+    return t;
   }
 
   int ScanSamePlan(int t) const {
     const Triangle& key = triangles_[t];
-    for (int n = head_; n >= 0; n = triangles_[n].next) {
+    return Scan([&](int n) {
       const Triangle& tr = triangles_[n];
-      bool same = true;
       for (int i = 0; i < 3; ++i)
-        if (tr.c[i][0] != key.c[i][0] || tr.c[i][1] != key.c[i][1]) same = false;
-      if (same) return n;
-    }
-    return -1;
+        if (tr.c[i][0] != key.c[i][0] || tr.c[i][1] != key.c[i][1]) return false;
+      return true;
+    });
   }
 
   // ---- the searches of one insertion ----
@@ -368,21 +439,22 @@ private:
     }
   };
 
-  void Remember(int v) {
+  // The cells of v remember a triangle at v.
+  void Remember(int v, int t) {
     for (Level& level : levels_) {
       const long c = level.Cell(At(v));
-      if (c >= 0) level.cells[static_cast<size_t>(c)] = v;
+      if (c >= 0) level.cells[static_cast<size_t>(c)] = t;
     }
   }
 
   std::vector<Vertex> vertices_;
   std::vector<Triangle> triangles_;
+  std::vector<TriangleIds> ids_;
   std::vector<int> free_;
   std::vector<int> removed_;
   std::vector<Edge> boundary_, stack_;
   std::vector<int> fan_;
   std::vector<Level> levels_;
-  int head_ = -1;
   long long headKey_ = 0;
   int last_ = -1;
   bool certified_ = true;
@@ -390,18 +462,21 @@ private:
   uint32_t random_ = 2463534242u;
 };
 
+// A live triangle near the point: one made at a recently inserted point in the
+// finest cell of the point that has one, else the last one made. A cell keeps a
+// fan triangle, whose first corner is the point inserted; a slot given to a later
+// triangle elsewhere no longer has its first corner in the cell. Any live
+// triangle is a correct start; a near one makes the walk short.
 int Insertion::StartNear(int v) const {
   for (const Level& level : levels_) {
     const long c = level.Cell(At(v));
     if (c < 0) break;
-    const int near = level.cells[static_cast<size_t>(c)];
-    if (near < 0) continue;
-    const int t = vertices_[near].triangle;
-    if (t < 0 || !triangles_[t].alive) continue;
+    const int t = level.cells[static_cast<size_t>(c)];
+    if (t < 0) continue;
     const Triangle& tr = triangles_[t];
-    if (tr.v[0] == near || tr.v[1] == near || tr.v[2] == near) return t;
+    if (tr.alive && level.Cell(tr.c[0]) == c) return t;
   }
-  return last_ >= 0 && triangles_[last_].alive ? last_ : head_;
+  return last_;
 }
 
 // Visibility walk with a random first edge; -1 when it cannot go on.
@@ -449,9 +524,11 @@ int Insertion::Locate(int v, int* which, int* across) {
         const int u = tr.nb[k];
         if (u < 0) break;
         const Triangle& ur = triangles_[u];
+        const TriangleIds& tv = ids_[t];
+        const TriangleIds& uv = ids_[u];
         int j = -1;
         for (int i = 0; i < 3; ++i)
-          if (ur.v[i] == tr.v[(k + 1) % 3] && ur.v[(i + 1) % 3] == tr.v[k]) j = i;
+          if (uv.v[i] == tv.v[(k + 1) % 3] && uv.v[(i + 1) % 3] == tv.v[k]) j = i;
         if (j < 0) break;
         bool both = true;
         for (int i = 1; i < 3; ++i) {
@@ -460,7 +537,7 @@ int Insertion::Locate(int v, int* which, int* across) {
           if (!ClearOf(p, a, b, Cross(p, a, b))) both = false;
         }
         if (!both) break;
-        if (tr.key < ur.key) {
+        if (tv.key < uv.key) {
           *which = k;
           *across = u;
           return t;
@@ -477,9 +554,9 @@ int Insertion::Locate(int v, int* which, int* across) {
   if (t >= 0) return t;
   t = ScanOnEdge(p, which);
   if (t < 0) return -1;
-  const Triangle& tr = triangles_[t];
+  const TriangleIds& ids = ids_[t];
   int j = 0;
-  *across = ScanNeighbour(tr.v[*which], tr.v[(*which + 1) % 3], &j);
+  *across = ScanNeighbour(ids.v[*which], ids.v[(*which + 1) % 3], &j);
   return *across >= 0 ? t : -1;
 }
 
@@ -516,7 +593,7 @@ void Insertion::Insert(int v) {
     const Edge top = stack_.back();
     int j = -1;
     const int n = Neighbour(top, &j);
-    if (n >= 0) Fill(n, &facet);
+    if (n >= 0) FillPlan(n, &facet);
     if (n >= 0 && MAIN_InCircumcircle(At(v), &facet)) {
       e1 = EdgeOf(n, (j + 1) % 3);
       e2 = EdgeOf(n, (j + 2) % 3);
@@ -546,9 +623,9 @@ void Insertion::Fan(int p) {
       Triangle& tr = triangles_[fan_[i]];
       if (e.across < 0) continue;
       Triangle& out = triangles_[e.across];
-      int j = -1;
-      for (int k = 0; k < 3; ++k)
-        if (out.v[k] == e.q && out.v[(k + 1) % 3] == e.p) j = k;
+      // Plan positions of the network's corners are distinct (a point on a corner is
+      // dropped), so the edge is matched by its corners' positions.
+      const int j = MatchReverse(e.across, e.p, e.q);
       if (!out.alive || j < 0) {
         certified_ = false;
         break;
@@ -560,10 +637,10 @@ void Insertion::Fan(int p) {
   if (certified_) {
     // Between fan triangles: (P, p, q) meets the one that starts at q.
     for (size_t i = 0; i < fan_.size() && certified_; ++i) {
-      const int q = triangles_[fan_[i]].v[2];
+      const int q = ids_[fan_[i]].v[2];
       int match = -1, matches = 0;
       for (size_t k = 0; k < fan_.size(); ++k)
-        if (triangles_[fan_[k]].v[1] == q) {
+        if (ids_[fan_[k]].v[1] == q) {
           match = fan_[k];
           ++matches;
         }
@@ -576,12 +653,10 @@ void Insertion::Fan(int p) {
     }
   }
 
-  for (int t : fan_) {
-    vertices_[triangles_[t].v[1]].triangle = t;
-    vertices_[p].triangle = t;
+  if (!fan_.empty()) {
+    last_ = fan_.back();
+    Remember(p, last_);
   }
-  if (!fan_.empty()) last_ = fan_.back();
-  Remember(p);
   for (int t : removed_) free_.push_back(t);
   removed_.clear();
 }

@@ -22,6 +22,8 @@ ACHAR* newString(const std::wstring& text);
 
 // The host's wide format convention (acutPrintf): %s is a wide string.
 SIMHOST_API std::wstring formatHost(const ACHAR* format, va_list ap);
+// The same into `out` (its old text replaced, its room kept).
+void formatHostTo(std::wstring& out, const ACHAR* format, va_list ap);
 SIMHOST_API std::wstring formatHostText(const ACHAR* format, ...);
 
 } // namespace simhost::detail

@@ -1,10 +1,121 @@
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
 #include "internal.h"
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace simhost {
 namespace {
-std::vector<Event>& eventStore() {
-  static std::vector<Event> store;
+// The log keeps its texts side by side in large blocks instead of one string
+// each, one byte a character where the text is plain ASCII: a long run logs a
+// progress line per point.
+class EventStore {
+public:
+  void add(EventKind kind, const std::wstring& text) {
+    bool narrow = true;
+    for (wchar_t c : text)
+      if (static_cast<unsigned long>(c) >= 0x80) narrow = false;
+    const size_t bytes = text.size() * (narrow ? 1 : sizeof(wchar_t));
+    char* at = room(bytes);
+    if (narrow) {
+      for (size_t i = 0; i < text.size(); ++i) at[i] = static_cast<char>(text[i]);
+    } else if (bytes) {
+      std::memcpy(at, text.data(), bytes);
+    }
+    if ((count_ & (kChunk - 1)) == 0) chunks_.push_back(largeBlock(kChunk * sizeof(Entry)));
+    reinterpret_cast<Entry*>(chunks_.back().get())[count_ & (kChunk - 1)] = {at, static_cast<uint32_t>(text.size()),
+                                                                             static_cast<uint8_t>(kind), narrow};
+    ++count_;
+  }
+  size_t size() const { return count_; }
+  EventKind kind(size_t i) const { return static_cast<EventKind>(entry(i).kind); }
+  size_t length(size_t i) const { return entry(i).length; }
+  void appendText(size_t i, std::wstring& out) const {
+    const Entry& e = entry(i);
+    if (e.narrow) {
+      const size_t at = out.size();
+      out.resize(at + e.length);
+      for (size_t k = 0; k < e.length; ++k) out[at + k] = static_cast<unsigned char>(e.text[k]);
+    } else {
+      const size_t at = out.size();
+      out.resize(at + e.length);
+      if (e.length) std::memcpy(&out[at], e.text, e.length * sizeof(wchar_t));
+    }
+  }
+  void clear() {
+    chunks_.clear();
+    count_ = 0;
+    blocks_.clear();
+    used_ = capacity_ = 0;
+  }
+
+private:
+  // Room for `bytes` bytes, aligned for wide characters.
+  char* room(size_t bytes) {
+    const size_t align = alignof(wchar_t);
+    used_ = (used_ + align - 1) / align * align;
+    if (blocks_.empty() || used_ > capacity_ || capacity_ - used_ < bytes) {
+      capacity_ = bytes > kBlock ? bytes : kBlock;
+      blocks_.push_back(largeBlock(capacity_));
+      used_ = 0;
+    }
+    char* at = blocks_.back().get() + used_;
+    used_ += bytes;
+    return at;
+  }
+
+  // Entries go in chunks of a fixed size, so that none is ever copied.
+  struct Entry {
+    const char* text;
+    uint32_t length; // characters
+    uint8_t kind;    // an EventKind
+    bool narrow;
+  };
+  const Entry& entry(size_t i) const {
+    return reinterpret_cast<const Entry*>(chunks_[i / kChunk].get())[i & (kChunk - 1)];
+  }
+
+  // Blocks aligned to the large page size.
+  static constexpr size_t kAlign = size_t(1) << 21;
+  struct Release {
+    void operator()(char* p) const { ::operator delete[](p, std::align_val_t(kAlign)); }
+  };
+  using Block = std::unique_ptr<char, Release>;
+  static Block largeBlock(size_t bytes) {
+    Block block(static_cast<char*>(::operator new[](bytes, std::align_val_t(kAlign))));
+    askForLargePages(block.get(), bytes);
+    return block;
+  }
+
+  // Large blocks are filled page by page; on Linux large pages make that far
+  // cheaper where the system grants them (a hint; nothing depends on it).
+  static void askForLargePages(const void* data, size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    const uintptr_t huge = uintptr_t(1) << 21;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + huge - 1) & ~(huge - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(data) + bytes;
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+  }
+
+  static constexpr size_t kBlock = size_t(4) << 20; // text bytes
+  static constexpr size_t kChunk = size_t(1) << 18;
+  std::vector<Block> chunks_;
+  size_t count_ = 0;
+  std::vector<Block> blocks_;
+  size_t used_ = 0, capacity_ = 0; // bytes of the last block
+};
+
+EventStore& eventStore() {
+  static EventStore store;
   return store;
 }
 } // namespace
@@ -33,21 +144,31 @@ const wchar_t* eventKindName(EventKind kind) {
   return L"other";
 }
 
-void logEvent(EventKind kind, const std::wstring& text) { eventStore().push_back({kind, text}); }
+void logEvent(EventKind kind, const std::wstring& text) { eventStore().add(kind, text); }
 
 std::vector<Event> events(size_t from) {
-  const auto& all = eventStore();
-  if (from >= all.size()) return {};
-  return std::vector<Event>(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
+  const EventStore& all = eventStore();
+  std::vector<Event> out;
+  if (from >= all.size()) return out;
+  out.reserve(all.size() - from);
+  for (size_t i = from; i < all.size(); ++i) {
+    out.push_back({all.kind(i), {}});
+    all.appendText(i, out.back().text);
+  }
+  return out;
 }
 
 size_t eventCount() { return eventStore().size(); }
 
 std::wstring printedText(size_t from) {
   std::wstring out;
-  const auto& all = eventStore();
+  const EventStore& all = eventStore();
+  size_t length = 0;
   for (size_t i = from; i < all.size(); ++i)
-    if (all[i].kind == EventKind::Print) out += all[i].text;
+    if (all.kind(i) == EventKind::Print) length += all.length(i);
+  out.reserve(length);
+  for (size_t i = from; i < all.size(); ++i)
+    if (all.kind(i) == EventKind::Print) all.appendText(i, out);
   return out;
 }
 

@@ -43,29 +43,46 @@ void pad(std::wstring& out, const std::wstring& body, const Spec& sp, size_t sig
   }
 }
 
+// Digits are written into a small buffer and appended in place: progress lines
+// come by the million.
 void formatInteger(std::wstring& out, unsigned long long mag, bool negative, bool isSigned, int base, bool upper,
                    Spec sp) {
-  std::wstring digits;
+  wchar_t digits[72];
+  size_t n = 0;
   const wchar_t* set = upper ? L"0123456789ABCDEF" : L"0123456789abcdef";
-  for (unsigned long long v = mag; v; v /= static_cast<unsigned>(base)) digits.insert(digits.begin(), set[v % base]);
+  for (unsigned long long v = mag; v; v /= static_cast<unsigned>(base))
+    digits[sizeof digits / sizeof *digits - ++n] = set[v % static_cast<unsigned>(base)];
+  const wchar_t* first = digits + sizeof digits / sizeof *digits - n;
+  size_t zeros = 0; // written before the digits
   if (sp.precision >= 0) {
     sp.zero = false;
-    if (sp.precision == 0 && mag == 0) digits.clear();
-    while (static_cast<int>(digits.size()) < sp.precision) digits.insert(digits.begin(), L'0');
-  } else if (digits.empty()) {
-    digits = L"0";
+    if (static_cast<int>(n) < sp.precision) zeros = static_cast<size_t>(sp.precision) - n;
+  } else if (n == 0) {
+    zeros = 1;
   }
-  std::wstring prefix;
+  wchar_t prefix[2];
+  size_t pn = 0;
   if (isSigned) {
-    if (negative) prefix = L"-";
-    else if (sp.plus) prefix = L"+";
-    else if (sp.space) prefix = L" ";
+    if (negative) prefix[pn++] = L'-';
+    else if (sp.plus) prefix[pn++] = L'+';
+    else if (sp.space) prefix[pn++] = L' ';
   }
   if (sp.alt && mag != 0) {
-    if (base == 16) prefix += upper ? L"0X" : L"0x";
-    else if (base == 8 && (digits.empty() || digits[0] != L'0')) digits.insert(digits.begin(), L'0');
+    if (base == 16) {
+      prefix[pn++] = L'0';
+      prefix[pn++] = upper ? L'X' : L'x';
+    } else if (base == 8 && zeros == 0) {
+      zeros = 1; // an octal number of the alternate form starts with 0
+    }
   }
-  pad(out, prefix + digits, sp, prefix.size());
+  const size_t len = pn + zeros + n;
+  const size_t fill = static_cast<int>(len) >= sp.width ? 0 : static_cast<size_t>(sp.width) - len;
+  if (fill && !sp.left && !sp.zero) out.append(fill, L' ');
+  out.append(prefix, pn);
+  if (fill && !sp.left && sp.zero) out.append(fill, L'0');
+  out.append(zeros, L'0');
+  out.append(first, n);
+  if (fill && sp.left) out.append(fill, L' ');
 }
 
 void formatFloat(std::wstring& out, double v, wchar_t conv, Spec sp) {
@@ -131,7 +148,13 @@ namespace simhost::detail {
 
 std::wstring formatHost(const ACHAR* format, va_list ap) {
   std::wstring out;
-  if (!format) return out;
+  formatHostTo(out, format, ap);
+  return out;
+}
+
+void formatHostTo(std::wstring& out, const ACHAR* format, va_list ap) {
+  out.clear();
+  if (!format) return;
   for (const wchar_t* p = format; *p; ++p) {
     if (*p != L'%') {
       out += *p;
@@ -273,7 +296,6 @@ std::wstring formatHost(const ACHAR* format, va_list ap) {
       break;
     }
   }
-  return out;
 }
 
 std::wstring formatHostText(const ACHAR* format, ...) {
@@ -289,8 +311,12 @@ std::wstring formatHostText(const ACHAR* format, ...) {
 int acutPrintf(const ACHAR* format, ...) {
   va_list ap;
   va_start(ap, format);
-  const std::wstring text = simhost::detail::formatHost(format, ap);
+  // One buffer for every call: a run prints a progress line per point.
+  static std::wstring text;
+  simhost::detail::formatHostTo(text, format, ap);
   va_end(ap);
   logEvent(EventKind::Print, text);
-  return static_cast<int>(text.size());
+  const int length = static_cast<int>(text.size());
+  if (text.capacity() > 65536) std::wstring().swap(text);
+  return length;
 }

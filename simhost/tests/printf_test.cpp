@@ -26,6 +26,10 @@ TEST(Printf, WideConventionAndConversions) {
       {formatHostText(L"%.3s|%6s|%-6s|", L"abcdef", L"ab", L"ab"), L"abc|    ab|ab    |"},
       {formatHostText(L"%s %hs", static_cast<const wchar_t*>(nullptr), static_cast<const char*>(nullptr)),
        L"(null) (null)"},
+      {formatHostText(L"[%.0d|%.3d|%08.3d|%-+5d|%#.3o|%#X|%#o]", 0, 7, 7, 7, 8u, 0u, 0u),
+       L"[|007|     007|+7   |010|0|0]"},
+      {formatHostText(L"%lld %llu %20d|", -9223372036854775807LL - 1, 18446744073709551615ULL, -12),
+       L"-9223372036854775808 18446744073709551615                  -12|"},
       {formatHostText(L"100%% %i", 5001), L"100% 5001"},
       {formatHostText(L"\n type:%i", 5001), L"\n type:5001"},
       {formatHostText(L"%f %f", std::nan(""), -HUGE_VAL), L"nan -inf"},
@@ -52,4 +56,25 @@ TEST(Printf, AcutPrintfLogsOnePrintEvent) {
   const size_t mark = simhost::eventCount();
   EXPECT_EQ(acutPrintf(L"\n%ls: %i\r\n", L"count", 3), 11);
   EXPECT_EQ(simhost::printedText(mark), L"\ncount: 3\r\n");
+}
+
+// The log keeps every text as given, whatever its length and characters, in order.
+TEST(Printf, TheLogKeepsEveryTextAsGiven) {
+  const size_t mark = simhost::eventCount();
+  std::wstring huge(5u << 20, L'x'); // longer than the log's blocks
+  huge[12345] = L'\u00e9';
+  const std::wstring texts[] = {L"\rProcessing: 2 from 3...", L"", huge, L"s\u00e9lection \u20ac", L"tail"};
+  for (const std::wstring& t : texts) simhost::logEvent(simhost::EventKind::Print, t);
+  simhost::logEvent(simhost::EventKind::Fail, L"not printed");
+  const auto logged = simhost::events(mark);
+  ASSERT_EQ(logged.size(), 6u);
+  std::wstring printed;
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(logged[i].kind, simhost::EventKind::Print);
+    EXPECT_EQ(logged[i].text, texts[i]) << i;
+    printed += texts[i];
+  }
+  EXPECT_EQ(logged[5].kind, simhost::EventKind::Fail);
+  EXPECT_EQ(logged[5].text, L"not printed");
+  EXPECT_EQ(simhost::printedText(mark), printed);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "internal.h"
+#include "pool.h"
 #include "simhost/drawing.h"
 
 namespace simhost::db {
@@ -79,6 +80,24 @@ struct Entity {
   std::vector<XApp> xdata;
   std::vector<std::unique_ptr<Entity>> subs; // VERTEX/ATTRIB..., then SEQEND
   int64_t blockOwner = 0;                    // non-zero for entities inside a block definition
+
+  // A drawing may hold millions: records come from a pool.
+  // Nothing derives from it, so every record has its size.
+  static void* operator new(size_t size) {
+#if SIMHOST_POOLED
+    (void)size;
+    return detail::blockPool<sizeof(Entity)>().take();
+#else
+    return ::operator new(size);
+#endif
+  }
+  static void operator delete(void* p) noexcept {
+#if SIMHOST_POOLED
+    if (p) detail::blockPool<sizeof(Entity)>().give(p);
+#else
+    ::operator delete(p);
+#endif
+  }
 };
 
 struct Layer {

@@ -259,6 +259,7 @@ struct Parsed {
 
 static bool parseHead(const Items& items, Parsed& p, std::wstring& why) {
   p.xdataFrom = items.size();
+  p.groups.reserve(items.size());
   for (size_t k = 0; k < items.size(); ++k) {
     const Item& it = items[k];
     if (it.code == -3) {

@@ -1,5 +1,6 @@
 // Drawings, entity names, handles and table records.
 #include <unordered_map>
+#include <vector>
 #include "db/db.h"
 #include "documents.h"
 #include "variables.h"
@@ -9,9 +10,47 @@ namespace simhost::db {
 namespace {
 constexpr int64_t kEntityTag = 0x454E54; // second word of every entity name
 
-std::unordered_map<int64_t, Entity*>& registry() {
-  static std::unordered_map<int64_t, Entity*> map;
-  return map;
+constexpr int64_t kFirstId = 0x7E000020; // the first name newEntityId gives
+constexpr int64_t kIdStep = 0x10;
+
+// Live entities by name. Names are given in steps from kFirstId, so they index
+// a table; a name from anywhere else goes to a map.
+class Registry {
+public:
+  void set(int64_t id, Entity* e) {
+    if (Entity** slot = at(id, true)) *slot = e;
+    else other_[id] = e;
+  }
+  void erase(int64_t id) {
+    if (Entity** slot = at(id, false)) *slot = nullptr;
+    else other_.erase(id);
+  }
+  Entity* find(int64_t id) {
+    if (Entity** slot = at(id, false)) return *slot;
+    if (inTable(id)) return nullptr;
+    auto it = other_.find(id);
+    return it == other_.end() ? nullptr : it->second;
+  }
+
+private:
+  static bool inTable(int64_t id) { return id >= kFirstId && (id - kFirstId) % kIdStep == 0 && id < kFirstId + kLimit; }
+  Entity** at(int64_t id, bool grow) {
+    if (!inTable(id)) return nullptr;
+    const size_t i = static_cast<size_t>((id - kFirstId) / kIdStep);
+    if (i >= table_.size()) {
+      if (!grow) return nullptr;
+      table_.resize(i + 1 > 2 * table_.size() ? i + 1 : 2 * table_.size(), nullptr);
+    }
+    return &table_[i];
+  }
+  static constexpr int64_t kLimit = int64_t(kIdStep) << 30; // a table of up to 2^30 names
+  std::vector<Entity*> table_;
+  std::unordered_map<int64_t, Entity*> other_;
+};
+
+Registry& registry() {
+  static Registry r;
+  return r;
 }
 
 std::unordered_map<int, std::unique_ptr<Drawing>>& databases() {
@@ -81,6 +120,7 @@ bool validLayerName(const std::wstring& name) { return validSymbolName(name); }
 // ---- items <-> result buffers -------------------------------------------------------
 bool readList(const resbuf* rb, Items& out, std::wstring& why) {
   out.clear();
+  out.reserve(16); // most lists are short: one allocation for them
   size_t count = 0;
   for (; rb; rb = rb->rbnext) {
     if (++count > 1000000) {
@@ -153,14 +193,14 @@ resbuf* toChain(const Items& items) {
 
 // ---- entity names -------------------------------------------------------------------
 int64_t newEntityId() {
-  static int64_t next = 0x7E000010;
-  next += 0x10;
+  static int64_t next = kFirstId - kIdStep;
+  next += kIdStep;
   return next;
 }
 
 void registerEntity(Entity* e) {
   if (!e->id) e->id = newEntityId();
-  registry()[e->id] = e;
+  registry().set(e->id, e);
   for (auto& s : e->subs) registerEntity(s.get());
 }
 
@@ -179,8 +219,7 @@ bool isEntityName(const ads_name name) { return name && name[1] == kEntityTag; }
 
 Entity* lookupAny(const ads_name name) {
   if (!isEntityName(name)) return nullptr;
-  auto it = registry().find(name[0]);
-  return it == registry().end() ? nullptr : it->second;
+  return registry().find(name[0]);
 }
 
 Entity* lookup(const ads_name name) {
