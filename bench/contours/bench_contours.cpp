@@ -71,15 +71,37 @@ std::vector<Drawn> Contours() {
   return out;
 }
 
-// The oracle's chains of the same faces, compared polyline by polyline.
-bool SameAsOracle(const ads_name ss, const std::vector<Drawn>& drawn, double* seconds) {
-  const auto start = Clock::now();
+// The pieces of the full call, cut again outside the timing.
+std::vector<CONTOUR_SEGMENT> Pieces(const ads_name ss) {
   FACET_NODE* first = new FACET_NODE{}; // the reader fills the head it is given
   FACET_NODE* faces = first;
   std::vector<CONTOUR_SEGMENT> pieces;
   if (MAIN_ReadFacets(ss, &faces) && !faces) delete first;
   MAIN_CutFacets(faces, 1.0, false, pieces);
   MAIN_FreeFacets(&faces);
+  return pieces;
+}
+
+// Grouping and chaining alone, the chains handed to a writer that only drops them:
+// the part of the full call between cutting and writing to the drawing.
+double ChainOnly(const ads_name ss) {
+  const auto pieces = Pieces(ss);
+  const auto start = Clock::now();
+  long vertices = 0;
+  for (const auto& group : MAIN_ContourLevelGroups(pieces))
+    MAIN_ChainLevel(group, [&](SVK_ENTITY& chain, int) {
+      vertices += static_cast<long>(chain.size());
+      chain.clear();
+    });
+  const double seconds = Since(start);
+  if (vertices == 0) std::printf("(no vertices chained)\n");
+  return seconds;
+}
+
+// The oracle's chains of the same faces, compared polyline by polyline.
+bool SameAsOracle(const ads_name ss, const std::vector<Drawn>& drawn, double* seconds) {
+  const auto start = Clock::now();
+  const auto pieces = Pieces(ss);
   int passes = 0;
   const auto chains = contours_test::OracleChains(pieces, &passes);
   *seconds = Since(start);
@@ -130,6 +152,7 @@ struct Figures {
   double full = 0;
   double fullCpu = 0; // processor time of the full call (Linux: of this process)
   double readCut = 0;
+  double chain = 0; // grouping and chaining without writing
   double reference = -1;
   unsigned long long digest = 0;
   int oracle = -1; // 1 same, 0 different, -1 not checked
@@ -171,6 +194,7 @@ Figures RunOnce(long size, bool oracle) {
     }
   }
   f.digest = digest.h;
+  f.chain = ChainOnly(faces);
   if (oracle) f.oracle = SameAsOracle(faces, drawn, &f.oracleSeconds) ? 1 : 0;
   return f;
 }
@@ -186,11 +210,24 @@ Figures Run(long size, bool oracle) {
     best.full = std::min(best.full, f.full);
     best.fullCpu = std::min(best.fullCpu, f.fullCpu);
     best.readCut = std::min(best.readCut, f.readCut);
+    best.chain = std::min(best.chain, f.chain);
     const double reference = Reference(size);
     if (reference >= 0) best.reference = std::min(best.reference, reference);
   }
   simhost::resetSession(true);
   return best;
+}
+
+// A number of faces: a whole number written out or in exponent form (1e5),
+// within the range a grid TIN can be made of.
+const long kFewestFaces = 2, kMostFaces = 100000000;
+bool ParseSize(const char* text, long* size) {
+  char* end = nullptr;
+  const double value = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !(value >= kFewestFaces && value <= kMostFaces) || value != std::floor(value))
+    return false;
+  *size = static_cast<long>(value);
+  return true;
 }
 
 } // namespace
@@ -199,19 +236,28 @@ int main(int argc, char** argv) {
   std::vector<long> sizes;
   bool oracle = false;
   for (int k = 1; k < argc; ++k) {
-    if (std::strcmp(argv[k], "--oracle") == 0) oracle = true;
-    else sizes.push_back(std::atol(argv[k]));
+    if (std::strcmp(argv[k], "--oracle") == 0) {
+      oracle = true;
+      continue;
+    }
+    long size = 0;
+    if (!ParseSize(argv[k], &size)) {
+      std::fprintf(stderr, "bench_contours: \"%s\" is not a number of faces from %ld to %ld (e.g. 10000 or 1e4)\n",
+                   argv[k], kFewestFaces, kMostFaces);
+      return 2;
+    }
+    sizes.push_back(size);
   }
   if (sizes.empty()) sizes = {10000, 100000, 1000000};
 
-  std::printf("%9s %9s %10s %11s %9s %11s %11s %9s  %-16s %s\n", "faces", "contours", "vertices", "contours s", "cpu s",
-              "read+cut s", "gdal s", "us/face", "digest", "oracle");
+  std::printf("%9s %9s %10s %11s %9s %11s %9s %11s %9s  %-16s %s\n", "faces", "contours", "vertices", "contours s",
+              "cpu s", "read+cut s", "chain s", "gdal s", "us/face", "digest", "oracle");
   std::vector<Figures> all;
   for (long size : sizes) {
     const Figures f = Run(size, oracle);
     all.push_back(f);
-    std::printf("%9ld %9ld %10ld %11.3f %9.3f %11.3f %11.3f %9.2f  %016llx %s\n", f.faces, f.contours, f.vertices,
-                f.full, f.fullCpu, f.readCut, f.reference, 1e6 * f.full / static_cast<double>(f.faces), f.digest,
+    std::printf("%9ld %9ld %10ld %11.3f %9.3f %11.3f %9.3f %11.3f %9.2f  %016llx %s\n", f.faces, f.contours,
+                f.vertices, f.full, f.fullCpu, f.readCut, f.chain, f.reference, 1e6 * f.full / static_cast<double>(f.faces), f.digest,
                 f.oracle < 0 ? "-"
                 : f.oracle   ? "same"
                              : "DIFFERENT");
@@ -224,9 +270,9 @@ int main(int argc, char** argv) {
     const double nlogn = n * std::log(static_cast<double>(b.faces)) / std::log(static_cast<double>(a.faces));
     std::printf(
         "%ld -> %ld faces (x%.1f): contours x%.2f (%.2f of n log n), cpu x%.2f (%.2f of n log n), "
-        "read+cut x%.2f, gdal x%.2f; n log n x%.2f\n",
+        "read+cut x%.2f, chain x%.2f (%.2f of n log n), gdal x%.2f; n log n x%.2f\n",
         a.faces, b.faces, n, b.full / a.full, b.full / a.full / nlogn, b.fullCpu / a.fullCpu,
-        b.fullCpu / a.fullCpu / nlogn, b.readCut / a.readCut, a.reference > 0 ? b.reference / a.reference : 0.0, nlogn);
+        b.fullCpu / a.fullCpu / nlogn, b.readCut / a.readCut, b.chain / a.chain, b.chain / a.chain / nlogn, a.reference > 0 ? b.reference / a.reference : 0.0, nlogn);
   }
   simhost::resetSession();
   return 0;

@@ -2,10 +2,10 @@
 #include "contours/contours.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <map>
-#include <unordered_map>
 #include <utility>
 
 #include "entity/entity.h"
@@ -129,13 +129,6 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
-struct CellHash {
-  size_t operator()(const Cell& c) const {
-    const uint64_t h = static_cast<uint64_t>(c.x) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(c.y);
-    return static_cast<size_t>(h ^ (h >> 29));
-  }
-};
-
 // False for a point no cell can hold (not finite, or too far out).
 bool CellOf(const double* p, Cell* cell) {
   const double x = std::floor(p[0] / kCell), y = std::floor(p[1] / kCell);
@@ -148,108 +141,140 @@ bool MeetsEitherWay(const CONTOUR_SEGMENT& a, const CONTOUR_SEGMENT& b) {
   return (Meets(a.start, b.start) && Meets(a.end, b.end)) || (Meets(a.start, b.end) && Meets(a.end, b.start));
 }
 
-// Drops every piece whose ends meet those of an earlier kept piece of the group,
-// in either direction. Kept pieces are indexed by the plan cells of both ends;
-// a piece with an end no cell holds is compared with the others one by one.
-void DropDuplicates(std::vector<CONTOUR_SEGMENT>& group) {
-  std::unordered_map<Cell, std::vector<size_t>, CellHash> cells;
-  std::vector<size_t> loose; // kept pieces with an end outside every cell
-  std::vector<CONTOUR_SEGMENT> kept;
-  kept.reserve(group.size());
-  for (const CONTOUR_SEGMENT& piece : group) {
-    Cell s, e;
-    const bool indexed = CellOf(piece.start, &s) && CellOf(piece.end, &e);
-    bool duplicate = false;
-    for (size_t k : loose)
-      if ((duplicate = MeetsEitherWay(kept[k], piece))) break;
-    if (indexed) {
-      for (int64_t dx = -1; dx <= 1 && !duplicate; ++dx)
-        for (int64_t dy = -1; dy <= 1 && !duplicate; ++dy) {
-          const auto found = cells.find({s.x + dx, s.y + dy});
-          if (found == cells.end()) continue;
-          for (size_t k : found->second)
-            if ((duplicate = MeetsEitherWay(kept[k], piece))) break;
-        }
-    } else {
-      for (size_t k = 0; k < kept.size() && !duplicate; ++k) duplicate = MeetsEitherWay(kept[k], piece);
-    }
-    if (duplicate) continue;
-    if (indexed) {
-      cells[s].push_back(kept.size());
-      if (!(e == s)) cells[e].push_back(kept.size());
-    } else {
-      loose.push_back(kept.size());
-    }
-    kept.push_back(piece);
-  }
-  group.swap(kept);
-}
-
-// The ends of a level group's pieces by plan cell, for finding the next waiting
-// piece (in group order) that meets a chain's ends.
-class EndIndex {
+// The pieces of a level group by the plan cells of their ends, built once: an
+// open-addressed table of the cells that hold an end, each pointing at the range
+// of one shared array that lists its pieces in group order. Nothing is allocated
+// per cell. A cell's slot is found from its column plus its row, so the three
+// cells of one column that a lookup visits usually lie side by side in memory.
+// Pieces with an end that no cell can hold are listed apart, in group order.
+class CellIndex {
 public:
-  explicit EndIndex(const std::vector<CONTOUR_SEGMENT>& pieces) : pieces_(pieces), used_(pieces.size(), 0) {
-    std::vector<std::pair<Cell, size_t>> ends;
-    ends.reserve(2 * pieces.size());
+  explicit CellIndex(const std::vector<CONTOUR_SEGMENT>& pieces) {
+    std::vector<Cell> ends(2 * pieces.size());
+    std::vector<char> indexed(pieces.size(), 0);
+    size_t capacity = 16;
+    while (capacity < 3 * pieces.size()) capacity *= 2; // at most two cells a piece: at most 2/3 full
+    slots_.assign(capacity, Slot{});
+    mask_ = capacity - 1;
     for (size_t k = 0; k < pieces.size(); ++k) {
-      Cell s, e;
-      if (!CellOf(pieces[k].start, &s) || !CellOf(pieces[k].end, &e)) {
+      Cell* cells = &ends[2 * k];
+      if (!CellOf(pieces[k].start, &cells[0]) || !CellOf(pieces[k].end, &cells[1])) {
         loose_.push_back(k);
         continue;
       }
-      ends.push_back({s, k});
-      if (!(e == s)) ends.push_back({e, k});
+      indexed[k] = 1;
+      ++Insert(cells[0]).end; // counts the pieces of the cell for now
+      if (!(cells[1] == cells[0])) ++Insert(cells[1]).end;
     }
-    std::stable_sort(ends.begin(), ends.end(), [](const auto& a, const auto& b) {
-      return a.first.x != b.first.x ? a.first.x < b.first.x : a.first.y < b.first.y;
-    });
-    order_.reserve(ends.size());
-    ranges_.reserve(ends.size());
-    for (size_t k = 0; k < ends.size(); ++k) {
-      if (k == 0 || !(ends[k].first == ends[k - 1].first)) ranges_[ends[k].first] = {order_.size(), order_.size()};
-      order_.push_back(ends[k].second);
-      ranges_[ends[k].first].second = order_.size();
+    size_t next = 0;
+    for (Slot& slot : slots_) {
+      if (slot.end == 0) continue;
+      next += slot.end;
+      slot.begin = slot.end = next; // filled downwards below, from the last piece
+    }
+    pieces_.resize(next);
+    for (size_t k = pieces.size(); k-- > 0;) {
+      if (!indexed[k]) continue;
+      const Cell* cells = &ends[2 * k];
+      pieces_[--Find(cells[0])->begin] = k;
+      if (!(cells[1] == cells[0])) pieces_[--Find(cells[1])->begin] = k;
     }
   }
 
-  size_t size() const { return pieces_.size(); }
-  bool used(size_t k) const { return used_[k] != 0; }
-  void use(size_t k) { used_[k] = 1; }
-
-  // The first waiting piece after `after` with an end that meets h or t; npos when none.
-  size_t Next(const double* h, const double* t, size_t after) const {
-    size_t best = npos;
-    auto consider = [&](size_t k) {
-      if (used_[k] || (after != npos && k <= after) || k >= best) return;
-      const CONTOUR_SEGMENT& p = pieces_[k];
-      if (Meets(h, p.start) || Meets(h, p.end) || Meets(t, p.start) || Meets(t, p.end)) best = k;
-    };
-    for (const double* end : {h, t}) {
-      Cell c;
-      if (!CellOf(end, &c)) continue; // only loose pieces can meet it
-      for (int64_t dx = -1; dx <= 1; ++dx)
-        for (int64_t dy = -1; dy <= 1; ++dy) {
-          const auto found = ranges_.find({c.x + dx, c.y + dy});
-          if (found == ranges_.end()) continue;
-          for (size_t i = found->second.first; i < found->second.second; ++i) consider(order_[i]);
-        }
-    }
-    for (size_t k : loose_) consider(k);
-    return best;
+  // Hands every piece with an end in p's cell or the eight around it to `visit`,
+  // cell by cell, each cell's pieces in group order; false (nothing visited) when
+  // no cell can hold p.
+  template <class Visit>
+  bool ForEachNear(const double* p, Visit&& visit) const {
+    Cell c;
+    if (!CellOf(p, &c)) return false;
+    for (int64_t dx = -1; dx <= 1; ++dx)
+      for (int64_t dy = -1; dy <= 1; ++dy)
+        if (const Slot* slot = Find({c.x + dx, c.y + dy}))
+          for (size_t i = slot->begin; i < slot->end; ++i) visit(pieces_[i]);
+    return true;
   }
 
-  static constexpr size_t npos = static_cast<size_t>(-1);
+  const std::vector<size_t>& loose() const { return loose_; }
 
 private:
-  const std::vector<CONTOUR_SEGMENT>& pieces_;
-  std::vector<char> used_;
-  std::vector<size_t> order_; // pieces by the cells of their ends
-  std::unordered_map<Cell, std::pair<size_t, size_t>, CellHash> ranges_;
-  std::vector<size_t> loose_; // pieces with an end outside every cell
+  struct Slot {
+    Cell cell{0, 0};
+    size_t begin = 0, end = 0; // a free slot has end 0; a taken one end > begin
+  };
+
+  size_t Home(const Cell& c) const {
+    const uint64_t column = (static_cast<uint64_t>(c.x) * 0x9E3779B97F4A7C15ull) >> 24;
+    return static_cast<size_t>(column + static_cast<uint64_t>(c.y)) & mask_;
+  }
+
+  Slot& Insert(const Cell& c) {
+    size_t at = Home(c);
+    while (slots_[at].end != 0 && !(slots_[at].cell == c)) at = (at + 1) & mask_;
+    slots_[at].cell = c;
+    return slots_[at];
+  }
+
+  const Slot* Find(const Cell& c) const {
+    for (size_t at = Home(c);; at = (at + 1) & mask_) {
+      const Slot& slot = slots_[at];
+      if (slot.end == 0) return nullptr;
+      if (slot.cell == c) return &slot;
+    }
+  }
+  Slot* Find(const Cell& c) { return const_cast<Slot*>(static_cast<const CellIndex*>(this)->Find(c)); }
+
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+  std::vector<size_t> pieces_; // the pieces of each cell, cell after cell
+  std::vector<size_t> loose_;
 };
 
-ENTITY_VERTEX Vertex(const double* p) { return {p[0], p[1], p[2], 0.0, 0.0}; }
+// Marks every piece whose ends meet those of an earlier piece not marked, in
+// either direction. An earlier piece that meets has an end that meets this
+// piece's start, so only the pieces around the start (and those no cell holds)
+// are compared; a piece with an end no cell holds is compared with all.
+std::vector<char> Duplicates(const std::vector<CONTOUR_SEGMENT>& group, const CellIndex& index) {
+  std::vector<char> dropped(group.size(), 0);
+  for (size_t k = 0; k < group.size(); ++k) {
+    const CONTOUR_SEGMENT& piece = group[k];
+    bool duplicate = false;
+    auto compare = [&](size_t j) {
+      if (!duplicate && j < k && !dropped[j]) duplicate = MeetsEitherWay(group[j], piece);
+    };
+    Cell unused;
+    if (CellOf(piece.start, &unused) && CellOf(piece.end, &unused)) {
+      for (size_t j : index.loose()) compare(j);
+      index.ForEachNear(piece.start, compare);
+    } else {
+      for (size_t j = 0; j < k && !duplicate; ++j) compare(j);
+    }
+    dropped[k] = duplicate ? 1 : 0;
+  }
+  return dropped;
+}
+
+// A chain growing at both ends: the vertices put in front are kept in reverse.
+class GrowingChain {
+public:
+  GrowingChain(const double* s, const double* e) {
+    back_.push_back({s[0], s[1], s[2]});
+    back_.push_back({e[0], e[1], e[2]});
+  }
+  const double* head() const { return front_.empty() ? back_.front().data() : front_.back().data(); }
+  const double* tail() const { return back_.back().data(); }
+  void PushFront(const double* p) { front_.push_back({p[0], p[1], p[2]}); }
+  void PushBack(const double* p) { back_.push_back({p[0], p[1], p[2]}); }
+  SVK_ENTITY Vertices() const {
+    SVK_ENTITY out;
+    for (auto it = front_.rbegin(); it != front_.rend(); ++it) out.push_back({(*it)[0], (*it)[1], (*it)[2], 0.0, 0.0});
+    for (const auto& p : back_) out.push_back({p[0], p[1], p[2], 0.0, 0.0});
+    return out;
+  }
+
+private:
+  std::vector<std::array<double, 3>> front_, back_;
+};
 
 // Splits the pieces into level groups in the order the chaining takes them: the
 // group of the first piece not yet taken holds every piece whose level lies within
@@ -293,24 +318,36 @@ std::vector<std::vector<CONTOUR_SEGMENT>> LevelGroups(const std::vector<CONTOUR_
 } // namespace
 
 std::vector<std::vector<CONTOUR_SEGMENT>> MAIN_ContourLevelGroups(const std::vector<CONTOUR_SEGMENT>& pieces) {
-  auto groups = LevelGroups(pieces);
-  for (auto& group : groups) DropDuplicates(group);
-  return groups;
+  return LevelGroups(pieces);
 }
 
 bool MAIN_ChainLevel(const std::vector<CONTOUR_SEGMENT>& group, const ContourChainWriter& write) {
   // Each pass of the chaining walks the waiting pieces in order and attaches those
   // that meet the chain's ends at that moment. The index finds the next such piece
   // directly, so a pass costs the pieces it attaches, not the whole list.
-  EndIndex index(group);
+  const CellIndex index(group);
+  std::vector<char> used = Duplicates(group, index); // a dropped piece never waits
+  const size_t none = static_cast<size_t>(-1);
+  // The first waiting piece after `after` (none: from the start) with an end that
+  // meets h or t; none when there is no such piece.
+  auto next = [&](const double* h, const double* t, size_t after) {
+    size_t best = none;
+    auto consider = [&](size_t k) {
+      if (used[k] || (after != none && k <= after) || (best != none && k >= best)) return;
+      const CONTOUR_SEGMENT& p = group[k];
+      if (Meets(h, p.start) || Meets(h, p.end) || Meets(t, p.start) || Meets(t, p.end)) best = k;
+    };
+    index.ForEachNear(h, consider); // an end no cell holds meets only loose pieces
+    index.ForEachNear(t, consider);
+    for (size_t k : index.loose()) consider(k);
+    return best;
+  };
   size_t first = 0;
   for (;;) {
-    while (first < index.size() && index.used(first)) ++first;
-    if (first == index.size()) return true;
-    SVK_ENTITY chain;
-    chain.push_back(Vertex(group[first].start));
-    chain.push_back(Vertex(group[first].end));
-    index.use(first);
+    while (first < group.size() && used[first]) ++first;
+    if (first == group.size()) return true;
+    GrowingChain chain(group[first].start, group[first].end);
+    used[first] = 1;
     int closed = 0;
     bool attached = true;
     while (attached) {
@@ -319,27 +356,28 @@ bool MAIN_ChainLevel(const std::vector<CONTOUR_SEGMENT>& group, const ContourCha
         return false;
       }
       attached = false;
-      size_t at = EndIndex::npos;
+      size_t at = none;
       for (;;) {
-        const double h[3] = {chain.front().x, chain.front().y, chain.front().z};
-        const double t[3] = {chain.back().x, chain.back().y, chain.back().z};
-        at = index.Next(h, t, at);
-        if (at == EndIndex::npos) break;
+        const double* h = chain.head();
+        const double* t = chain.tail();
+        at = next(h, t, at);
+        if (at == none) break;
         const double* s = group[at].start;
         const double* e = group[at].end;
-        index.use(at);
+        used[at] = 1;
         if ((Meets(h, s) && Meets(t, e)) || (Meets(t, s) && Meets(h, e))) {
           closed = 1; // closes the chain, adds no vertex
           continue;
         }
-        if (Meets(h, e)) chain.push_front(Vertex(s));
-        else if (Meets(h, s)) chain.push_front(Vertex(e));
-        else if (Meets(t, s)) chain.push_back(Vertex(e));
-        else chain.push_back(Vertex(s)); // t meets e
+        if (Meets(h, e)) chain.PushFront(s);
+        else if (Meets(h, s)) chain.PushFront(e);
+        else if (Meets(t, s)) chain.PushBack(e);
+        else chain.PushBack(s); // t meets e
         attached = true;
       }
     }
-    write(chain, closed);
+    SVK_ENTITY vertices = chain.Vertices();
+    write(vertices, closed);
   }
 }
 
