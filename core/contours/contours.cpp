@@ -2,7 +2,7 @@
 #include "contours/contours.h"
 
 #include <algorithm>
-#include <array>
+#include <cstddef>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -141,92 +141,72 @@ bool MeetsEitherWay(const CONTOUR_SEGMENT& a, const CONTOUR_SEGMENT& b) {
   return (Meets(a.start, b.start) && Meets(a.end, b.end)) || (Meets(a.start, b.end) && Meets(a.end, b.start));
 }
 
-// The pieces of a level group by the plan cells of their ends, built once: an
-// open-addressed table of the cells that hold an end, each pointing at the range
-// of one shared array that lists its pieces in group order. Nothing is allocated
-// per cell. A cell's slot is found from its column plus its row, so the three
-// cells of one column that a lookup visits usually lie side by side in memory.
-// Pieces with an end that no cell can hold are listed apart, in group order.
-class CellIndex {
+// For every end of a level group's pieces (end 2k is the start of piece k, 2k + 1
+// its end), the pieces with an end in the same plan cell or the eight around it
+// (a piece with both ends there may be listed twice). Built once by sorting the ends by cell and sweeping three
+// columns of cells alongside; the chaining then reads the list of the piece end
+// that forms a chain's head or tail, so a lookup touches one short array instead
+// of nine scattered cells. Pieces with an end that no cell can hold are in no
+// list; they are listed apart, in group order. An end no cell holds has an empty list.
+class EndNeighbours {
 public:
-  explicit CellIndex(const std::vector<CONTOUR_SEGMENT>& pieces) {
-    std::vector<Cell> ends(2 * pieces.size());
-    std::vector<char> indexed(pieces.size(), 0);
-    size_t capacity = 16;
-    while (capacity < 3 * pieces.size()) capacity *= 2; // at most two cells a piece: at most 2/3 full
-    slots_.assign(capacity, Slot{});
-    mask_ = capacity - 1;
+  explicit EndNeighbours(const std::vector<CONTOUR_SEGMENT>& pieces) {
+    struct Entry {
+      Cell cell;
+      size_t at; // a piece in `entries`, an end in `queries`
+    };
+    auto before = [](const Cell& a, const Cell& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; };
+    std::vector<Entry> entries, queries;
+    entries.reserve(2 * pieces.size());
+    queries.reserve(2 * pieces.size());
     for (size_t k = 0; k < pieces.size(); ++k) {
-      Cell* cells = &ends[2 * k];
-      if (!CellOf(pieces[k].start, &cells[0]) || !CellOf(pieces[k].end, &cells[1])) {
+      Cell s, e;
+      const bool hasS = CellOf(pieces[k].start, &s), hasE = CellOf(pieces[k].end, &e);
+      if (hasS) queries.push_back({s, 2 * k});
+      if (hasE) queries.push_back({e, 2 * k + 1});
+      if (!hasS || !hasE) {
         loose_.push_back(k);
         continue;
       }
-      indexed[k] = 1;
-      ++Insert(cells[0]).end; // counts the pieces of the cell for now
-      if (!(cells[1] == cells[0])) ++Insert(cells[1]).end;
+      entries.push_back({s, k});
+      if (!(e == s)) entries.push_back({e, k});
     }
-    size_t next = 0;
-    for (Slot& slot : slots_) {
-      if (slot.end == 0) continue;
-      next += slot.end;
-      slot.begin = slot.end = next; // filled downwards below, from the last piece
-    }
-    pieces_.resize(next);
-    for (size_t k = pieces.size(); k-- > 0;) {
-      if (!indexed[k]) continue;
-      const Cell* cells = &ends[2 * k];
-      pieces_[--Find(cells[0])->begin] = k;
-      if (!(cells[1] == cells[0])) pieces_[--Find(cells[1])->begin] = k;
-    }
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+      return a.cell == b.cell ? a.at < b.at : before(a.cell, b.cell);
+    });
+    std::sort(queries.begin(), queries.end(), [&](const Entry& a, const Entry& b) { return before(a.cell, b.cell); });
+
+    // The queries come in cell order, so the first entry of each of the three
+    // columns only ever moves forwards.
+    auto sweep = [&](auto&& found) {
+      size_t cursor[3] = {0, 0, 0};
+      for (const Entry& q : queries)
+        for (int64_t dx = -1; dx <= 1; ++dx) {
+          const Cell lo = {q.cell.x + dx, q.cell.y - 1}, hi = {q.cell.x + dx, q.cell.y + 1};
+          size_t& i = cursor[dx + 1];
+          while (i < entries.size() && before(entries[i].cell, lo)) ++i;
+          for (size_t j = i; j < entries.size() && !before(hi, entries[j].cell); ++j) found(q.at, entries[j].at);
+        }
+    };
+    first_.assign(2 * pieces.size() + 1, 0);
+    sweep([&](size_t end, size_t) { ++first_[end + 1]; });
+    for (size_t e = 1; e < first_.size(); ++e) first_[e] += first_[e - 1];
+    list_.resize(first_.back());
+    std::vector<size_t> fill(first_.begin(), first_.end() - 1);
+    sweep([&](size_t end, size_t piece) { list_[fill[end]++] = piece; });
   }
 
-  // Hands every piece with an end in p's cell or the eight around it to `visit`,
-  // cell by cell, each cell's pieces in group order; false (nothing visited) when
-  // no cell can hold p.
+  // Hands every piece of end `end`'s list to `visit`.
   template <class Visit>
-  bool ForEachNear(const double* p, Visit&& visit) const {
-    Cell c;
-    if (!CellOf(p, &c)) return false;
-    for (int64_t dx = -1; dx <= 1; ++dx)
-      for (int64_t dy = -1; dy <= 1; ++dy)
-        if (const Slot* slot = Find({c.x + dx, c.y + dy}))
-          for (size_t i = slot->begin; i < slot->end; ++i) visit(pieces_[i]);
-    return true;
+  void ForEach(size_t end, Visit&& visit) const {
+    for (size_t i = first_[end]; i < first_[end + 1]; ++i) visit(list_[i]);
   }
 
   const std::vector<size_t>& loose() const { return loose_; }
 
 private:
-  struct Slot {
-    Cell cell{0, 0};
-    size_t begin = 0, end = 0; // a free slot has end 0; a taken one end > begin
-  };
-
-  size_t Home(const Cell& c) const {
-    const uint64_t column = (static_cast<uint64_t>(c.x) * 0x9E3779B97F4A7C15ull) >> 24;
-    return static_cast<size_t>(column + static_cast<uint64_t>(c.y)) & mask_;
-  }
-
-  Slot& Insert(const Cell& c) {
-    size_t at = Home(c);
-    while (slots_[at].end != 0 && !(slots_[at].cell == c)) at = (at + 1) & mask_;
-    slots_[at].cell = c;
-    return slots_[at];
-  }
-
-  const Slot* Find(const Cell& c) const {
-    for (size_t at = Home(c);; at = (at + 1) & mask_) {
-      const Slot& slot = slots_[at];
-      if (slot.end == 0) return nullptr;
-      if (slot.cell == c) return &slot;
-    }
-  }
-  Slot* Find(const Cell& c) { return const_cast<Slot*>(static_cast<const CellIndex*>(this)->Find(c)); }
-
-  std::vector<Slot> slots_;
-  size_t mask_ = 0;
-  std::vector<size_t> pieces_; // the pieces of each cell, cell after cell
+  std::vector<size_t> first_; // end e's list is list_[first_[e], first_[e + 1])
+  std::vector<size_t> list_;
   std::vector<size_t> loose_;
 };
 
@@ -234,7 +214,7 @@ private:
 // either direction. An earlier piece that meets has an end that meets this
 // piece's start, so only the pieces around the start (and those no cell holds)
 // are compared; a piece with an end no cell holds is compared with all.
-std::vector<char> Duplicates(const std::vector<CONTOUR_SEGMENT>& group, const CellIndex& index) {
+std::vector<char> Duplicates(const std::vector<CONTOUR_SEGMENT>& group, const EndNeighbours& index) {
   std::vector<char> dropped(group.size(), 0);
   for (size_t k = 0; k < group.size(); ++k) {
     const CONTOUR_SEGMENT& piece = group[k];
@@ -245,7 +225,7 @@ std::vector<char> Duplicates(const std::vector<CONTOUR_SEGMENT>& group, const Ce
     Cell unused;
     if (CellOf(piece.start, &unused) && CellOf(piece.end, &unused)) {
       for (size_t j : index.loose()) compare(j);
-      index.ForEachNear(piece.start, compare);
+      index.ForEach(2 * k, compare);
     } else {
       for (size_t j = 0; j < k && !duplicate; ++j) compare(j);
     }
@@ -254,26 +234,33 @@ std::vector<char> Duplicates(const std::vector<CONTOUR_SEGMENT>& group, const Ce
   return dropped;
 }
 
-// A chain growing at both ends: the vertices put in front are kept in reverse.
+// A chain growing at both ends, with the piece end each vertex was taken from
+// (2k + 0/1 as in EndNeighbours): the vertices put in front are kept in reverse.
 class GrowingChain {
 public:
-  GrowingChain(const double* s, const double* e) {
-    back_.push_back({s[0], s[1], s[2]});
-    back_.push_back({e[0], e[1], e[2]});
+  GrowingChain(const std::vector<CONTOUR_SEGMENT>& pieces, size_t first) : pieces_(pieces) {
+    back_.push_back(2 * first);
+    back_.push_back(2 * first + 1);
   }
-  const double* head() const { return front_.empty() ? back_.front().data() : front_.back().data(); }
-  const double* tail() const { return back_.back().data(); }
-  void PushFront(const double* p) { front_.push_back({p[0], p[1], p[2]}); }
-  void PushBack(const double* p) { back_.push_back({p[0], p[1], p[2]}); }
+  size_t headEnd() const { return front_.empty() ? back_.front() : front_.back(); }
+  size_t tailEnd() const { return back_.back(); }
+  const double* Point(size_t end) const { return end % 2 ? pieces_[end / 2].end : pieces_[end / 2].start; }
+  void PushFront(size_t end) { front_.push_back(end); }
+  void PushBack(size_t end) { back_.push_back(end); }
   SVK_ENTITY Vertices() const {
     SVK_ENTITY out;
-    for (auto it = front_.rbegin(); it != front_.rend(); ++it) out.push_back({(*it)[0], (*it)[1], (*it)[2], 0.0, 0.0});
-    for (const auto& p : back_) out.push_back({p[0], p[1], p[2], 0.0, 0.0});
+    auto add = [&](size_t end) {
+      const double* p = Point(end);
+      out.push_back({p[0], p[1], p[2], 0.0, 0.0});
+    };
+    for (auto it = front_.rbegin(); it != front_.rend(); ++it) add(*it);
+    for (size_t end : back_) add(end);
     return out;
   }
 
 private:
-  std::vector<std::array<double, 3>> front_, back_;
+  const std::vector<CONTOUR_SEGMENT>& pieces_;
+  std::vector<size_t> front_, back_;
 };
 
 // Splits the pieces into level groups in the order the chaining takes them: the
@@ -325,28 +312,14 @@ bool MAIN_ChainLevel(const std::vector<CONTOUR_SEGMENT>& group, const ContourCha
   // Each pass of the chaining walks the waiting pieces in order and attaches those
   // that meet the chain's ends at that moment. The index finds the next such piece
   // directly, so a pass costs the pieces it attaches, not the whole list.
-  const CellIndex index(group);
+  const EndNeighbours index(group);
   std::vector<char> used = Duplicates(group, index); // a dropped piece never waits
   const size_t none = static_cast<size_t>(-1);
-  // The first waiting piece after `after` (none: from the start) with an end that
-  // meets h or t; none when there is no such piece.
-  auto next = [&](const double* h, const double* t, size_t after) {
-    size_t best = none;
-    auto consider = [&](size_t k) {
-      if (used[k] || (after != none && k <= after) || (best != none && k >= best)) return;
-      const CONTOUR_SEGMENT& p = group[k];
-      if (Meets(h, p.start) || Meets(h, p.end) || Meets(t, p.start) || Meets(t, p.end)) best = k;
-    };
-    index.ForEachNear(h, consider); // an end no cell holds meets only loose pieces
-    index.ForEachNear(t, consider);
-    for (size_t k : index.loose()) consider(k);
-    return best;
-  };
   size_t first = 0;
   for (;;) {
     while (first < group.size() && used[first]) ++first;
     if (first == group.size()) return true;
-    GrowingChain chain(group[first].start, group[first].end);
+    GrowingChain chain(group, first);
     used[first] = 1;
     int closed = 0;
     bool attached = true;
@@ -356,12 +329,23 @@ bool MAIN_ChainLevel(const std::vector<CONTOUR_SEGMENT>& group, const ContourCha
         return false;
       }
       attached = false;
-      size_t at = none;
+      size_t after = none;
       for (;;) {
-        const double* h = chain.head();
-        const double* t = chain.tail();
-        at = next(h, t, at);
+        const size_t headEnd = chain.headEnd(), tailEnd = chain.tailEnd();
+        const double* h = chain.Point(headEnd);
+        const double* t = chain.Point(tailEnd);
+        // The first waiting piece after the last one attached that meets h or t.
+        size_t at = none;
+        auto consider = [&](size_t k) {
+          if (used[k] || (after != none && k <= after) || (at != none && k >= at)) return;
+          const CONTOUR_SEGMENT& p = group[k];
+          if (Meets(h, p.start) || Meets(h, p.end) || Meets(t, p.start) || Meets(t, p.end)) at = k;
+        };
+        index.ForEach(headEnd, consider);
+        index.ForEach(tailEnd, consider);
+        for (size_t k : index.loose()) consider(k);
         if (at == none) break;
+        after = at;
         const double* s = group[at].start;
         const double* e = group[at].end;
         used[at] = 1;
@@ -369,10 +353,10 @@ bool MAIN_ChainLevel(const std::vector<CONTOUR_SEGMENT>& group, const ContourCha
           closed = 1; // closes the chain, adds no vertex
           continue;
         }
-        if (Meets(h, e)) chain.PushFront(s);
-        else if (Meets(h, s)) chain.PushFront(e);
-        else if (Meets(t, s)) chain.PushBack(e);
-        else chain.PushBack(s); // t meets e
+        if (Meets(h, e)) chain.PushFront(2 * at);
+        else if (Meets(h, s)) chain.PushFront(2 * at + 1);
+        else if (Meets(t, s)) chain.PushBack(2 * at + 1);
+        else chain.PushBack(2 * at); // t meets e
         attached = true;
       }
     }

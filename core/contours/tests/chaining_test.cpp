@@ -187,6 +187,11 @@ TEST(ContourChaining, PiecesNearCellBordersChainAsTheLiteralChaining) {
       pieces.push_back({{far + 0.5, 0.0002, 0}, {far + 1, 0, 0}, 0});
       pieces.push_back({{nan, 0, 0}, {1, 1, 0}, 0});
       pieces.push_back({{1, 1, 0}, {1.5, 1, 0}, 0});
+      // The last cell before the edge: the second piece, indexed, repeats the first,
+      // which has an end just beyond every cell.
+      const double edge = 2e12, inside = edge - 0.00048828125;
+      pieces.push_back({{edge, 5, 0}, {edge - 1, 5, 0}, 0});
+      pieces.push_back({{edge - 1, 5, 0}, {inside, 5, 0}, 0});
     }
     int passes = 0;
     const auto expected = OracleChains(pieces, &passes);
