@@ -13,9 +13,12 @@
 // against n log n, and a
 // digest of the contours drawn (elevation, flags and vertices bit for bit) for
 // comparing runs on other targets or builds.
-//   bench_contours [--oracle] [SIZE...]   (default 1e4 1e5 1e6)
+//   bench_contours [--oracle | --oracle-parts] [SIZE...]   (default 1e4 1e5 1e6)
 // --oracle also chains the pieces with the literal quadratic chaining of the
-// tests and compares every polyline with it (slow: minutes at 1e6).
+// tests and compares every polyline with it (slow: minutes at 1e5, hours at 1e6);
+// --oracle-parts runs that literal chaining on independent parts of the pieces
+// (each level, then each set of pieces connected through nearby ends; see
+// OracleChainsByParts), which gives the same chains in the same order.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -98,12 +101,17 @@ double ChainOnly(const ads_name ss) {
   return seconds;
 }
 
-// The oracle's chains of the same faces, compared polyline by polyline.
-bool SameAsOracle(const ads_name ss, const std::vector<Drawn>& drawn, double* seconds) {
+enum class Oracle { None, Whole, Parts };
+
+// The oracle's chains of the same faces (the literal chaining on all pieces at
+// once, or on independent parts of them), compared polyline by polyline.
+bool SameAsOracle(const ads_name ss, Oracle oracle, const std::vector<Drawn>& drawn, double* seconds,
+                  contours_test::PartCounts* counts) {
   const auto start = Clock::now();
   const auto pieces = Pieces(ss);
   int passes = 0;
-  const auto chains = contours_test::OracleChains(pieces, &passes);
+  const auto chains = oracle == Oracle::Whole ? contours_test::OracleChains(pieces, &passes)
+                                              : contours_test::OracleChainsByParts(pieces, counts);
   *seconds = Since(start);
   if (chains.size() != drawn.size()) return false;
   for (size_t k = 0; k < chains.size(); ++k) {
@@ -157,9 +165,10 @@ struct Figures {
   unsigned long long digest = 0;
   int oracle = -1; // 1 same, 0 different, -1 not checked
   double oracleSeconds = 0;
+  contours_test::PartCounts parts;
 };
 
-Figures RunOnce(long size, bool oracle) {
+Figures RunOnce(long size, Oracle oracle) {
   Figures f;
   simhost::resetSession(true);
   std::wstring error;
@@ -195,17 +204,17 @@ Figures RunOnce(long size, bool oracle) {
   }
   f.digest = digest.h;
   f.chain = ChainOnly(faces);
-  if (oracle) f.oracle = SameAsOracle(faces, drawn, &f.oracleSeconds) ? 1 : 0;
+  if (oracle != Oracle::None) f.oracle = SameAsOracle(faces, oracle, drawn, &f.oracleSeconds, &f.parts) ? 1 : 0;
   return f;
 }
 
 // The best of three runs (the machine is shared; one run where a run takes over
 // 20 s), each on a fresh drawing; the reference likewise.
-Figures Run(long size, bool oracle) {
+Figures Run(long size, Oracle oracle) {
   Figures best = RunOnce(size, oracle);
   best.reference = Reference(size);
   for (int run = 1; run < 3 && best.full < 20; ++run) {
-    const Figures f = RunOnce(size, false);
+    const Figures f = RunOnce(size, Oracle::None);
     if (f.digest != best.digest) std::printf("digest of run %d differs: %016llx\n", run + 1, f.digest);
     best.full = std::min(best.full, f.full);
     best.fullCpu = std::min(best.fullCpu, f.fullCpu);
@@ -234,10 +243,10 @@ bool ParseSize(const char* text, long* size) {
 
 int main(int argc, char** argv) {
   std::vector<long> sizes;
-  bool oracle = false;
+  Oracle oracle = Oracle::None;
   for (int k = 1; k < argc; ++k) {
-    if (std::strcmp(argv[k], "--oracle") == 0) {
-      oracle = true;
+    if (std::strcmp(argv[k], "--oracle") == 0 || std::strcmp(argv[k], "--oracle-parts") == 0) {
+      oracle = std::strcmp(argv[k], "--oracle") == 0 ? Oracle::Whole : Oracle::Parts;
       continue;
     }
     long size = 0;
@@ -256,12 +265,19 @@ int main(int argc, char** argv) {
   for (long size : sizes) {
     const Figures f = Run(size, oracle);
     all.push_back(f);
-    std::printf("%9ld %9ld %10ld %11.3f %9.3f %11.3f %9.3f %11.3f %9.2f  %016llx %s\n", f.faces, f.contours,
-                f.vertices, f.full, f.fullCpu, f.readCut, f.chain, f.reference, 1e6 * f.full / static_cast<double>(f.faces), f.digest,
+    std::printf("%9ld %9ld %10ld %11.3f %9.3f %11.3f %9.3f %11.3f %9.2f  %016llx %s\n", f.faces, f.contours, f.vertices,
+                f.full, f.fullCpu, f.readCut, f.chain, f.reference, 1e6 * f.full / static_cast<double>(f.faces),
+                f.digest,
                 f.oracle < 0 ? "-"
                 : f.oracle   ? "same"
                              : "DIFFERENT");
-    if (f.oracle >= 0) std::printf("          (oracle chaining: %.1f s)\n", f.oracleSeconds);
+    if (oracle == Oracle::Whole)
+      std::printf("          (literal chaining of all pieces at once: %.1f s)\n", f.oracleSeconds);
+    if (oracle == Oracle::Parts)
+      std::printf(
+          "          (literal chaining by parts: %.1f s; %zu parts, the largest %zu pieces, %zu joins, "
+          "%zu level groups whole)\n",
+          f.oracleSeconds, f.parts.parts, f.parts.largest, f.parts.merges, f.parts.wholeGroups);
     std::fflush(stdout);
   }
   for (size_t k = 1; k < all.size(); ++k) {
@@ -272,7 +288,8 @@ int main(int argc, char** argv) {
         "%ld -> %ld faces (x%.1f): contours x%.2f (%.2f of n log n), cpu x%.2f (%.2f of n log n), "
         "read+cut x%.2f, chain x%.2f (%.2f of n log n), gdal x%.2f; n log n x%.2f\n",
         a.faces, b.faces, n, b.full / a.full, b.full / a.full / nlogn, b.fullCpu / a.fullCpu,
-        b.fullCpu / a.fullCpu / nlogn, b.readCut / a.readCut, b.chain / a.chain, b.chain / a.chain / nlogn, a.reference > 0 ? b.reference / a.reference : 0.0, nlogn);
+        b.fullCpu / a.fullCpu / nlogn, b.readCut / a.readCut, b.chain / a.chain, b.chain / a.chain / nlogn,
+        a.reference > 0 ? b.reference / a.reference : 0.0, nlogn);
   }
   simhost::resetSession();
   return 0;

@@ -143,27 +143,31 @@ bool MeetsEitherWay(const CONTOUR_SEGMENT& a, const CONTOUR_SEGMENT& b) {
 
 // For every end of a level group's pieces (end 2k is the start of piece k, 2k + 1
 // its end), the pieces with an end in the same plan cell or the eight around it
-// (a piece with both ends there may be listed twice). Built once by sorting the ends by cell and sweeping three
-// columns of cells alongside; the chaining then reads the list of the piece end
-// that forms a chain's head or tail, so a lookup touches one short array instead
-// of nine scattered cells. Pieces with an end that no cell can hold are in no
-// list; they are listed apart, in group order. An end no cell holds has an empty list.
+// (a piece with both ends there may be listed twice). Built once by sorting the
+// ends by cell and sweeping three columns of cells alongside: each cell that holds
+// an end gets one list, shared by its ends, so the lists together hold each piece
+// at most eighteen times however many ends crowd into one cell. The lists are laid
+// out in the order of the cells' first ends, which follows the group order, so the
+// chaining, reading the list of the piece end that forms a chain's head or tail,
+// mostly reads memory it read a moment before. Pieces with an end that no cell can
+// hold are in no list; they are listed apart, in group order. An end no cell holds
+// has an empty list.
 class EndNeighbours {
 public:
   explicit EndNeighbours(const std::vector<CONTOUR_SEGMENT>& pieces) {
     struct Entry {
       Cell cell;
-      size_t at; // a piece in `entries`, an end in `queries`
+      size_t at; // a piece in `entries`, an end in `ends`
     };
     auto before = [](const Cell& a, const Cell& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; };
-    std::vector<Entry> entries, queries;
+    std::vector<Entry> entries, ends;
     entries.reserve(2 * pieces.size());
-    queries.reserve(2 * pieces.size());
+    ends.reserve(2 * pieces.size());
     for (size_t k = 0; k < pieces.size(); ++k) {
       Cell s, e;
       const bool hasS = CellOf(pieces[k].start, &s), hasE = CellOf(pieces[k].end, &e);
-      if (hasS) queries.push_back({s, 2 * k});
-      if (hasE) queries.push_back({e, 2 * k + 1});
+      if (hasS) ends.push_back({s, 2 * k});
+      if (hasE) ends.push_back({e, 2 * k + 1});
       if (!hasS || !hasE) {
         loose_.push_back(k);
         continue;
@@ -171,41 +175,62 @@ public:
       entries.push_back({s, k});
       if (!(e == s)) entries.push_back({e, k});
     }
-    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-      return a.cell == b.cell ? a.at < b.at : before(a.cell, b.cell);
-    });
-    std::sort(queries.begin(), queries.end(), [&](const Entry& a, const Entry& b) { return before(a.cell, b.cell); });
+    std::sort(entries.begin(), entries.end(),
+              [&](const Entry& a, const Entry& b) { return a.cell == b.cell ? a.at < b.at : before(a.cell, b.cell); });
+    std::sort(ends.begin(), ends.end(), [&](const Entry& a, const Entry& b) { return before(a.cell, b.cell); });
 
-    // The queries come in cell order, so the first entry of each of the three
-    // columns only ever moves forwards.
+    // The cells that hold an end, in cell order, and each end's cell among them.
+    std::vector<Cell> cells;
+    std::vector<size_t> cellOfEnd(2 * pieces.size(), kNone);
+    for (const Entry& e : ends) {
+      if (cells.empty() || !(cells.back() == e.cell)) cells.push_back(e.cell);
+      cellOfEnd[e.at] = cells.size() - 1;
+    }
+    // Each cell's place in the order of first ends.
+    std::vector<size_t> place(cells.size(), kNone);
+    size_t placed = 0;
+    listOfEnd_.assign(2 * pieces.size(), kNone);
+    for (size_t e = 0; e < cellOfEnd.size(); ++e) {
+      if (cellOfEnd[e] == kNone) continue;
+      size_t& at = place[cellOfEnd[e]];
+      if (at == kNone) at = placed++;
+      listOfEnd_[e] = at;
+    }
+
+    // The cells come in cell order, so the first entry of each of the three
+    // columns around them only ever moves forwards.
     auto sweep = [&](auto&& found) {
       size_t cursor[3] = {0, 0, 0};
-      for (const Entry& q : queries)
+      for (size_t c = 0; c < cells.size(); ++c)
         for (int64_t dx = -1; dx <= 1; ++dx) {
-          const Cell lo = {q.cell.x + dx, q.cell.y - 1}, hi = {q.cell.x + dx, q.cell.y + 1};
+          const Cell lo = {cells[c].x + dx, cells[c].y - 1}, hi = {cells[c].x + dx, cells[c].y + 1};
           size_t& i = cursor[dx + 1];
           while (i < entries.size() && before(entries[i].cell, lo)) ++i;
-          for (size_t j = i; j < entries.size() && !before(hi, entries[j].cell); ++j) found(q.at, entries[j].at);
+          for (size_t j = i; j < entries.size() && !before(hi, entries[j].cell); ++j) found(place[c], entries[j].at);
         }
     };
-    first_.assign(2 * pieces.size() + 1, 0);
-    sweep([&](size_t end, size_t) { ++first_[end + 1]; });
-    for (size_t e = 1; e < first_.size(); ++e) first_[e] += first_[e - 1];
+    first_.assign(cells.size() + 1, 0);
+    sweep([&](size_t list, size_t) { ++first_[list + 1]; });
+    for (size_t l = 1; l < first_.size(); ++l) first_[l] += first_[l - 1];
     list_.resize(first_.back());
     std::vector<size_t> fill(first_.begin(), first_.end() - 1);
-    sweep([&](size_t end, size_t piece) { list_[fill[end]++] = piece; });
+    sweep([&](size_t list, size_t piece) { list_[fill[list]++] = piece; });
   }
 
   // Hands every piece of end `end`'s list to `visit`.
   template <class Visit>
   void ForEach(size_t end, Visit&& visit) const {
-    for (size_t i = first_[end]; i < first_[end + 1]; ++i) visit(list_[i]);
+    const size_t l = listOfEnd_[end];
+    if (l == kNone) return;
+    for (size_t i = first_[l]; i < first_[l + 1]; ++i) visit(list_[i]);
   }
 
   const std::vector<size_t>& loose() const { return loose_; }
 
 private:
-  std::vector<size_t> first_; // end e's list is list_[first_[e], first_[e + 1])
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+  std::vector<size_t> listOfEnd_; // kNone for an end no cell holds
+  std::vector<size_t> first_;     // list l is list_[first_[l], first_[l + 1])
   std::vector<size_t> list_;
   std::vector<size_t> loose_;
 };

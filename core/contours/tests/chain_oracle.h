@@ -108,9 +108,9 @@ inline std::vector<Chain> OracleChains(const std::vector<CONTOUR_SEGMENT>& piece
 
 // How OracleChainsByParts split its work.
 struct PartCounts {
-  size_t parts = 0;   // the literal chaining runs of the final split
-  size_t largest = 0; // pieces in the largest of them
-  size_t merges = 0;  // parts joined because their chains' places in the order were unclear
+  size_t parts = 0;       // the literal chaining runs of the final split
+  size_t largest = 0;     // pieces in the largest of them
+  size_t merges = 0;      // parts joined because their chains' places in the order were unclear
   size_t wholeGroups = 0; // level groups chained whole (levels too close, or ends no cell holds)
 };
 

@@ -230,8 +230,8 @@ TEST(ContourChaining, LiteralChainingByPartsIsTheLiteralChaining) {
   for (unsigned seed = 1; seed <= 6; ++seed) {
     SCOPED_TRACE(seed);
     const size_t whole = counts.wholeGroups;
-    auto pieces = JitteredPieces(seed, 0.25); // ends up to 0.001 apart still meet across parts
-    if (seed == 6) AddEndsNoCellHolds(pieces);   // level 0 chained whole
+    auto pieces = JitteredPieces(seed, 0.25);  // ends up to 0.001 apart still meet across parts
+    if (seed == 6) AddEndsNoCellHolds(pieces); // level 0 chained whole
     check(pieces);
     EXPECT_EQ(counts.wholeGroups - whole, seed == 6 ? 1u : 0u);
     check(JitteredPieces(seed)); // levels closer than 0.001: chained whole
