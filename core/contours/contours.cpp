@@ -261,9 +261,14 @@ std::vector<char> Duplicates(const std::vector<CONTOUR_SEGMENT>& group, const En
 
 // A chain growing at both ends, with the piece end each vertex was taken from
 // (2k + 0/1 as in EndNeighbours): the vertices put in front are kept in reverse.
+// One is reused for all chains of a group, so that its arrays grow only to the
+// longest chain instead of being allocated and freed for every chain.
 class GrowingChain {
 public:
-  GrowingChain(const std::vector<CONTOUR_SEGMENT>& pieces, size_t first) : pieces_(pieces) {
+  explicit GrowingChain(const std::vector<CONTOUR_SEGMENT>& pieces) : pieces_(pieces) {}
+  void Start(size_t first) {
+    front_.clear();
+    back_.clear();
     back_.push_back(2 * first);
     back_.push_back(2 * first + 1);
   }
@@ -340,11 +345,12 @@ bool MAIN_ChainLevel(const std::vector<CONTOUR_SEGMENT>& group, const ContourCha
   const EndNeighbours index(group);
   std::vector<char> used = Duplicates(group, index); // a dropped piece never waits
   const size_t none = static_cast<size_t>(-1);
+  GrowingChain chain(group);
   size_t first = 0;
   for (;;) {
     while (first < group.size() && used[first]) ++first;
     if (first == group.size()) return true;
-    GrowingChain chain(group, first);
+    chain.Start(first);
     used[first] = 1;
     int closed = 0;
     bool attached = true;
