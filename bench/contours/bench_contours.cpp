@@ -3,15 +3,17 @@
 // 10 levels, interval 1. A larger TIN covers a larger area at the same density,
 // so the number of contour rings grows with the number of faces, as on a
 // larger survey. Side by side for each size:
-//   contours:  the full call (read, cut, chain, write), in wall and processor time;
+//   contours:  the full call (read, cut, chain, write), in wall and user
+//              processor time;
 //   read+cut:  the same call in single-level mode at a level above every
 //              face (every face is read and tested once, nothing is chained);
+//   chain:     grouping and chaining the full call's pieces again, the chains
+//              handed to a writer that drops them (nothing drawn);
 //   reference: gdal_contour (Debian's gdal-bin, when installed) on the same
 //              heights as a raster of the face size, interval 1, from the
 //              command line (reading the grid and writing a shapefile included);
-// each the best of three runs; then the growth of each from one size to the next
-// against n log n, and a
-// digest of the contours drawn (elevation, flags and vertices bit for bit) for
+// each the best of three runs (one above 20 s); then the growth of each from one
+// size to the next against n log n, and a digest of the contours drawn (elevation, flags and vertices bit for bit) for
 // comparing runs on other targets or builds.
 //   bench_contours [--oracle | --oracle-parts] [SIZE...]   (default 1e4 1e5 1e6)
 // --oracle also chains the pieces with the literal quadratic chaining of the
@@ -29,6 +31,7 @@
 #include <string>
 #include <vector>
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -46,6 +49,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Processor time this process has spent in user mode (elsewhere: its processor time).
+double UserSeconds() {
+#ifdef _WIN32
+  return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+#else
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec) + 1e-6 * static_cast<double>(usage.ru_utime.tv_usec);
+#endif
+}
 
 double Height(double x, double y) { return 5 + 10 * bench::Bump(x / 14) * bench::Bump(y / 18); }
 
@@ -158,7 +172,7 @@ struct Figures {
   long contours = 0;
   long vertices = 0;
   double full = 0;
-  double fullCpu = 0; // processor time of the full call (Linux: of this process)
+  double fullCpu = 0; // user processor time of the full call
   double readCut = 0;
   double chain = 0; // grouping and chaining without writing
   double reference = -1;
@@ -185,9 +199,9 @@ Figures RunOnce(long size, Oracle oracle) {
   f.readCut = Since(start);
 
   start = Clock::now();
-  const std::clock_t cpu = std::clock();
+  const double cpu = UserSeconds();
   simhost::evalLisp(L"(hoogtelijnen \"bench\" \"\" faces 1.0 0)");
-  f.fullCpu = static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
+  f.fullCpu = UserSeconds() - cpu;
   f.full = Since(start);
 
   const auto drawn = Contours();
@@ -260,7 +274,7 @@ int main(int argc, char** argv) {
   if (sizes.empty()) sizes = {10000, 100000, 1000000};
 
   std::printf("%9s %9s %10s %11s %9s %11s %9s %11s %9s  %-16s %s\n", "faces", "contours", "vertices", "contours s",
-              "cpu s", "read+cut s", "chain s", "gdal s", "us/face", "digest", "oracle");
+              "user s", "read+cut s", "chain s", "gdal s", "us/face", "digest", "oracle");
   std::vector<Figures> all;
   for (long size : sizes) {
     const Figures f = Run(size, oracle);
@@ -285,7 +299,7 @@ int main(int argc, char** argv) {
     const double n = static_cast<double>(b.faces) / static_cast<double>(a.faces);
     const double nlogn = n * std::log(static_cast<double>(b.faces)) / std::log(static_cast<double>(a.faces));
     std::printf(
-        "%ld -> %ld faces (x%.1f): contours x%.2f (%.2f of n log n), cpu x%.2f (%.2f of n log n), "
+        "%ld -> %ld faces (x%.1f): contours x%.2f (%.2f of n log n), user x%.2f (%.2f of n log n), "
         "read+cut x%.2f, chain x%.2f (%.2f of n log n), gdal x%.2f; n log n x%.2f\n",
         a.faces, b.faces, n, b.full / a.full, b.full / a.full / nlogn, b.fullCpu / a.fullCpu,
         b.fullCpu / a.fullCpu / nlogn, b.readCut / a.readCut, b.chain / a.chain, b.chain / a.chain / nlogn,
