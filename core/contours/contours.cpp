@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <map>
-#include <unordered_map>
 #include <utility>
 
 #include "entity/entity.h"
@@ -129,13 +129,6 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
-struct CellHash {
-  size_t operator()(const Cell& c) const {
-    const uint64_t h = static_cast<uint64_t>(c.x) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(c.y);
-    return static_cast<size_t>(h ^ (h >> 29));
-  }
-};
-
 // False for a point no cell can hold (not finite, or too far out).
 bool CellOf(const double* p, Cell* cell) {
   const double x = std::floor(p[0] / kCell), y = std::floor(p[1] / kCell);
@@ -148,108 +141,157 @@ bool MeetsEitherWay(const CONTOUR_SEGMENT& a, const CONTOUR_SEGMENT& b) {
   return (Meets(a.start, b.start) && Meets(a.end, b.end)) || (Meets(a.start, b.end) && Meets(a.end, b.start));
 }
 
-// Drops every piece whose ends meet those of an earlier kept piece of the group,
-// in either direction. Kept pieces are indexed by the plan cells of both ends;
-// a piece with an end no cell holds is compared with the others one by one.
-void DropDuplicates(std::vector<CONTOUR_SEGMENT>& group) {
-  std::unordered_map<Cell, std::vector<size_t>, CellHash> cells;
-  std::vector<size_t> loose; // kept pieces with an end outside every cell
-  std::vector<CONTOUR_SEGMENT> kept;
-  kept.reserve(group.size());
-  for (const CONTOUR_SEGMENT& piece : group) {
-    Cell s, e;
-    const bool indexed = CellOf(piece.start, &s) && CellOf(piece.end, &e);
-    bool duplicate = false;
-    for (size_t k : loose)
-      if ((duplicate = MeetsEitherWay(kept[k], piece))) break;
-    if (indexed) {
-      for (int64_t dx = -1; dx <= 1 && !duplicate; ++dx)
-        for (int64_t dy = -1; dy <= 1 && !duplicate; ++dy) {
-          const auto found = cells.find({s.x + dx, s.y + dy});
-          if (found == cells.end()) continue;
-          for (size_t k : found->second)
-            if ((duplicate = MeetsEitherWay(kept[k], piece))) break;
-        }
-    } else {
-      for (size_t k = 0; k < kept.size() && !duplicate; ++k) duplicate = MeetsEitherWay(kept[k], piece);
-    }
-    if (duplicate) continue;
-    if (indexed) {
-      cells[s].push_back(kept.size());
-      if (!(e == s)) cells[e].push_back(kept.size());
-    } else {
-      loose.push_back(kept.size());
-    }
-    kept.push_back(piece);
-  }
-  group.swap(kept);
-}
-
-// The ends of a level group's pieces by plan cell, for finding the next waiting
-// piece (in group order) that meets a chain's ends.
-class EndIndex {
+// For every end of a level group's pieces (end 2k is the start of piece k, 2k + 1
+// its end), the pieces with an end in the same plan cell or the eight around it
+// (a piece with both ends there may be listed twice). Built once by sorting the
+// ends by cell and sweeping three columns of cells alongside: each cell that holds
+// an end gets one list, shared by its ends, so the lists together hold each piece
+// at most eighteen times however many ends crowd into one cell. The lists are laid
+// out in the order of the cells' first ends, which follows the group order, so the
+// chaining, reading the list of the piece end that forms a chain's head or tail,
+// mostly reads memory it read a moment before. Pieces with an end that no cell can
+// hold are in no list; they are listed apart, in group order. An end no cell holds
+// has an empty list.
+class EndNeighbours {
 public:
-  explicit EndIndex(const std::vector<CONTOUR_SEGMENT>& pieces) : pieces_(pieces), used_(pieces.size(), 0) {
-    std::vector<std::pair<Cell, size_t>> ends;
+  explicit EndNeighbours(const std::vector<CONTOUR_SEGMENT>& pieces) {
+    struct Entry {
+      Cell cell;
+      size_t at; // a piece in `entries`, an end in `ends`
+    };
+    auto before = [](const Cell& a, const Cell& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; };
+    std::vector<Entry> entries, ends;
+    entries.reserve(2 * pieces.size());
     ends.reserve(2 * pieces.size());
     for (size_t k = 0; k < pieces.size(); ++k) {
       Cell s, e;
-      if (!CellOf(pieces[k].start, &s) || !CellOf(pieces[k].end, &e)) {
+      const bool hasS = CellOf(pieces[k].start, &s), hasE = CellOf(pieces[k].end, &e);
+      if (hasS) ends.push_back({s, 2 * k});
+      if (hasE) ends.push_back({e, 2 * k + 1});
+      if (!hasS || !hasE) {
         loose_.push_back(k);
         continue;
       }
-      ends.push_back({s, k});
-      if (!(e == s)) ends.push_back({e, k});
+      entries.push_back({s, k});
+      if (!(e == s)) entries.push_back({e, k});
     }
-    std::stable_sort(ends.begin(), ends.end(), [](const auto& a, const auto& b) {
-      return a.first.x != b.first.x ? a.first.x < b.first.x : a.first.y < b.first.y;
-    });
-    order_.reserve(ends.size());
-    ranges_.reserve(ends.size());
-    for (size_t k = 0; k < ends.size(); ++k) {
-      if (k == 0 || !(ends[k].first == ends[k - 1].first)) ranges_[ends[k].first] = {order_.size(), order_.size()};
-      order_.push_back(ends[k].second);
-      ranges_[ends[k].first].second = order_.size();
+    std::sort(entries.begin(), entries.end(),
+              [&](const Entry& a, const Entry& b) { return a.cell == b.cell ? a.at < b.at : before(a.cell, b.cell); });
+    std::sort(ends.begin(), ends.end(), [&](const Entry& a, const Entry& b) { return before(a.cell, b.cell); });
+
+    // The cells that hold an end, in cell order, and each end's cell among them.
+    std::vector<Cell> cells;
+    std::vector<size_t> cellOfEnd(2 * pieces.size(), kNone);
+    for (const Entry& e : ends) {
+      if (cells.empty() || !(cells.back() == e.cell)) cells.push_back(e.cell);
+      cellOfEnd[e.at] = cells.size() - 1;
     }
-  }
+    // Each cell's place in the order of first ends.
+    std::vector<size_t> place(cells.size(), kNone);
+    size_t placed = 0;
+    listOfEnd_.assign(2 * pieces.size(), kNone);
+    for (size_t e = 0; e < cellOfEnd.size(); ++e) {
+      if (cellOfEnd[e] == kNone) continue;
+      size_t& at = place[cellOfEnd[e]];
+      if (at == kNone) at = placed++;
+      listOfEnd_[e] = at;
+    }
 
-  size_t size() const { return pieces_.size(); }
-  bool used(size_t k) const { return used_[k] != 0; }
-  void use(size_t k) { used_[k] = 1; }
-
-  // The first waiting piece after `after` with an end that meets h or t; npos when none.
-  size_t Next(const double* h, const double* t, size_t after) const {
-    size_t best = npos;
-    auto consider = [&](size_t k) {
-      if (used_[k] || (after != npos && k <= after) || k >= best) return;
-      const CONTOUR_SEGMENT& p = pieces_[k];
-      if (Meets(h, p.start) || Meets(h, p.end) || Meets(t, p.start) || Meets(t, p.end)) best = k;
-    };
-    for (const double* end : {h, t}) {
-      Cell c;
-      if (!CellOf(end, &c)) continue; // only loose pieces can meet it
-      for (int64_t dx = -1; dx <= 1; ++dx)
-        for (int64_t dy = -1; dy <= 1; ++dy) {
-          const auto found = ranges_.find({c.x + dx, c.y + dy});
-          if (found == ranges_.end()) continue;
-          for (size_t i = found->second.first; i < found->second.second; ++i) consider(order_[i]);
+    // The cells come in cell order, so the first entry of each of the three
+    // columns around them only ever moves forwards.
+    auto sweep = [&](auto&& found) {
+      size_t cursor[3] = {0, 0, 0};
+      for (size_t c = 0; c < cells.size(); ++c)
+        for (int64_t dx = -1; dx <= 1; ++dx) {
+          const Cell lo = {cells[c].x + dx, cells[c].y - 1}, hi = {cells[c].x + dx, cells[c].y + 1};
+          size_t& i = cursor[dx + 1];
+          while (i < entries.size() && before(entries[i].cell, lo)) ++i;
+          for (size_t j = i; j < entries.size() && !before(hi, entries[j].cell); ++j) found(place[c], entries[j].at);
         }
-    }
-    for (size_t k : loose_) consider(k);
-    return best;
+    };
+    first_.assign(cells.size() + 1, 0);
+    sweep([&](size_t list, size_t) { ++first_[list + 1]; });
+    for (size_t l = 1; l < first_.size(); ++l) first_[l] += first_[l - 1];
+    list_.resize(first_.back());
+    std::vector<size_t> fill(first_.begin(), first_.end() - 1);
+    sweep([&](size_t list, size_t piece) { list_[fill[list]++] = piece; });
   }
 
-  static constexpr size_t npos = static_cast<size_t>(-1);
+  // Hands every piece of end `end`'s list to `visit`.
+  template <class Visit>
+  void ForEach(size_t end, Visit&& visit) const {
+    const size_t l = listOfEnd_[end];
+    if (l == kNone) return;
+    for (size_t i = first_[l]; i < first_[l + 1]; ++i) visit(list_[i]);
+  }
+
+  const std::vector<size_t>& loose() const { return loose_; }
+
+private:
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+  std::vector<size_t> listOfEnd_; // kNone for an end no cell holds
+  std::vector<size_t> first_;     // list l is list_[first_[l], first_[l + 1])
+  std::vector<size_t> list_;
+  std::vector<size_t> loose_;
+};
+
+// Marks every piece whose ends meet those of an earlier piece not marked, in
+// either direction. An earlier piece that meets has an end that meets this
+// piece's start, so only the pieces around the start (and those no cell holds)
+// are compared; a piece with an end no cell holds is compared with all.
+std::vector<char> Duplicates(const std::vector<CONTOUR_SEGMENT>& group, const EndNeighbours& index) {
+  std::vector<char> dropped(group.size(), 0);
+  for (size_t k = 0; k < group.size(); ++k) {
+    const CONTOUR_SEGMENT& piece = group[k];
+    bool duplicate = false;
+    auto compare = [&](size_t j) {
+      if (!duplicate && j < k && !dropped[j]) duplicate = MeetsEitherWay(group[j], piece);
+    };
+    Cell unused;
+    if (CellOf(piece.start, &unused) && CellOf(piece.end, &unused)) {
+      for (size_t j : index.loose()) compare(j);
+      index.ForEach(2 * k, compare);
+    } else {
+      for (size_t j = 0; j < k && !duplicate; ++j) compare(j);
+    }
+    dropped[k] = duplicate ? 1 : 0;
+  }
+  return dropped;
+}
+
+// A chain growing at both ends, with the piece end each vertex was taken from
+// (2k + 0/1 as in EndNeighbours): the vertices put in front are kept in reverse.
+// One is reused for all chains of a group, so that its arrays grow only to the
+// longest chain instead of being allocated and freed for every chain.
+class GrowingChain {
+public:
+  explicit GrowingChain(const std::vector<CONTOUR_SEGMENT>& pieces) : pieces_(pieces) {}
+  void Start(size_t first) {
+    front_.clear();
+    back_.clear();
+    back_.push_back(2 * first);
+    back_.push_back(2 * first + 1);
+  }
+  size_t headEnd() const { return front_.empty() ? back_.front() : front_.back(); }
+  size_t tailEnd() const { return back_.back(); }
+  const double* Point(size_t end) const { return end % 2 ? pieces_[end / 2].end : pieces_[end / 2].start; }
+  void PushFront(size_t end) { front_.push_back(end); }
+  void PushBack(size_t end) { back_.push_back(end); }
+  SVK_ENTITY Vertices() const {
+    SVK_ENTITY out;
+    auto add = [&](size_t end) {
+      const double* p = Point(end);
+      out.push_back({p[0], p[1], p[2], 0.0, 0.0});
+    };
+    for (auto it = front_.rbegin(); it != front_.rend(); ++it) add(*it);
+    for (size_t end : back_) add(end);
+    return out;
+  }
 
 private:
   const std::vector<CONTOUR_SEGMENT>& pieces_;
-  std::vector<char> used_;
-  std::vector<size_t> order_; // pieces by the cells of their ends
-  std::unordered_map<Cell, std::pair<size_t, size_t>, CellHash> ranges_;
-  std::vector<size_t> loose_; // pieces with an end outside every cell
+  std::vector<size_t> front_, back_;
 };
-
-ENTITY_VERTEX Vertex(const double* p) { return {p[0], p[1], p[2], 0.0, 0.0}; }
 
 // Splits the pieces into level groups in the order the chaining takes them: the
 // group of the first piece not yet taken holds every piece whose level lies within
@@ -293,24 +335,23 @@ std::vector<std::vector<CONTOUR_SEGMENT>> LevelGroups(const std::vector<CONTOUR_
 } // namespace
 
 std::vector<std::vector<CONTOUR_SEGMENT>> MAIN_ContourLevelGroups(const std::vector<CONTOUR_SEGMENT>& pieces) {
-  auto groups = LevelGroups(pieces);
-  for (auto& group : groups) DropDuplicates(group);
-  return groups;
+  return LevelGroups(pieces);
 }
 
 bool MAIN_ChainLevel(const std::vector<CONTOUR_SEGMENT>& group, const ContourChainWriter& write) {
   // Each pass of the chaining walks the waiting pieces in order and attaches those
   // that meet the chain's ends at that moment. The index finds the next such piece
   // directly, so a pass costs the pieces it attaches, not the whole list.
-  EndIndex index(group);
+  const EndNeighbours index(group);
+  std::vector<char> used = Duplicates(group, index); // a dropped piece never waits
+  const size_t none = static_cast<size_t>(-1);
+  GrowingChain chain(group);
   size_t first = 0;
   for (;;) {
-    while (first < index.size() && index.used(first)) ++first;
-    if (first == index.size()) return true;
-    SVK_ENTITY chain;
-    chain.push_back(Vertex(group[first].start));
-    chain.push_back(Vertex(group[first].end));
-    index.use(first);
+    while (first < group.size() && used[first]) ++first;
+    if (first == group.size()) return true;
+    chain.Start(first);
+    used[first] = 1;
     int closed = 0;
     bool attached = true;
     while (attached) {
@@ -319,27 +360,39 @@ bool MAIN_ChainLevel(const std::vector<CONTOUR_SEGMENT>& group, const ContourCha
         return false;
       }
       attached = false;
-      size_t at = EndIndex::npos;
+      size_t after = none;
       for (;;) {
-        const double h[3] = {chain.front().x, chain.front().y, chain.front().z};
-        const double t[3] = {chain.back().x, chain.back().y, chain.back().z};
-        at = index.Next(h, t, at);
-        if (at == EndIndex::npos) break;
+        const size_t headEnd = chain.headEnd(), tailEnd = chain.tailEnd();
+        const double* h = chain.Point(headEnd);
+        const double* t = chain.Point(tailEnd);
+        // The first waiting piece after the last one attached that meets h or t.
+        size_t at = none;
+        auto consider = [&](size_t k) {
+          if (used[k] || (after != none && k <= after) || (at != none && k >= at)) return;
+          const CONTOUR_SEGMENT& p = group[k];
+          if (Meets(h, p.start) || Meets(h, p.end) || Meets(t, p.start) || Meets(t, p.end)) at = k;
+        };
+        index.ForEach(headEnd, consider);
+        index.ForEach(tailEnd, consider);
+        for (size_t k : index.loose()) consider(k);
+        if (at == none) break;
+        after = at;
         const double* s = group[at].start;
         const double* e = group[at].end;
-        index.use(at);
+        used[at] = 1;
         if ((Meets(h, s) && Meets(t, e)) || (Meets(t, s) && Meets(h, e))) {
           closed = 1; // closes the chain, adds no vertex
           continue;
         }
-        if (Meets(h, e)) chain.push_front(Vertex(s));
-        else if (Meets(h, s)) chain.push_front(Vertex(e));
-        else if (Meets(t, s)) chain.push_back(Vertex(e));
-        else chain.push_back(Vertex(s)); // t meets e
+        if (Meets(h, e)) chain.PushFront(2 * at);
+        else if (Meets(h, s)) chain.PushFront(2 * at + 1);
+        else if (Meets(t, s)) chain.PushBack(2 * at + 1);
+        else chain.PushBack(2 * at); // t meets e
         attached = true;
       }
     }
-    write(chain, closed);
+    SVK_ENTITY vertices = chain.Vertices();
+    write(vertices, closed);
   }
 }
 

@@ -33,14 +33,14 @@ int MAIN_ChainContours(std::vector<CONTOUR_SEGMENT>& pieces, const ACHAR* value)
 // False after a user break (the message is printed).
 bool MAIN_CutFacets(const FACET_NODE* faces, double interval, bool single, std::vector<CONTOUR_SEGMENT>& pieces);
 
-// The level groups in the order MAIN_ChainContours takes them, each in production
-// order with its duplicate pieces dropped.
+// The level groups in the order MAIN_ChainContours takes them, each in production order.
 std::vector<std::vector<CONTOUR_SEGMENT>> MAIN_ContourLevelGroups(const std::vector<CONTOUR_SEGMENT>& pieces);
 
 // Receives each finished chain with its closed flag (1 or 0); it may empty the chain.
 using ContourChainWriter = std::function<void(SVK_ENTITY& chain, int closed)>;
 
-// Chains one level group and hands each chain to `write`, in the order they are
-// finished. Polls the user break before every pass; false after a break (the
+// Drops every piece of a level group whose ends meet those of an earlier kept piece
+// (within 0.001, either way round), chains the rest and hands each chain to
+// `write`, in the order they are finished. Polls the user break before every pass; false after a break (the
 // message is printed, chains finished before it have been written).
 bool MAIN_ChainLevel(const std::vector<CONTOUR_SEGMENT>& group, const ContourChainWriter& write);

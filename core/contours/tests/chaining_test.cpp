@@ -146,15 +146,16 @@ TEST(ContourChaining, SurfacesChainAsTheLiteralChaining) {
 
 // Polylines broken into pieces whose ends were moved apart by up to 0.00028 per
 // coordinate around points placed on and beside the index's cell borders, shuffled,
-// some turned round, some repeated; levels 0.0004 apart share a group.
-std::vector<CONTOUR_SEGMENT> JitteredPieces(unsigned seed) {
+// some turned round, some repeated; at levels `step` apart (at 0.0004 apart they
+// share a group).
+std::vector<CONTOUR_SEGMENT> JitteredPieces(unsigned seed, double step = 0.0004) {
   std::mt19937 random(seed);
   std::uniform_real_distribution<double> jitter(-0.00028, 0.00028);
   std::uniform_int_distribution<int> cell(-50, 50);
   const double nearBorder[] = {0.0, 1e-12, -1e-12, 0.0009, -0.0009, 0.001, 0.0011};
   std::vector<CONTOUR_SEGMENT> pieces;
   for (int line = 0; line < 40; ++line) {
-    const double level = (line % 3) * 0.0004 + (line % 5 == 0 ? 1.0 : 0.0);
+    const double level = (line % 3) * step + (line % 5 == 0 ? 1.0 : 0.0);
     std::vector<Corner> points;
     const int n = 2 + static_cast<int>(random() % 8);
     for (int k = 0; k < n; ++k)
@@ -177,17 +178,24 @@ std::vector<CONTOUR_SEGMENT> JitteredPieces(unsigned seed) {
   return pieces;
 }
 
+// Pieces with ends that no index cell holds (far out, not a number), compared one
+// by one, and a piece in the last cell before the edge that repeats one beyond it.
+void AddEndsNoCellHolds(std::vector<CONTOUR_SEGMENT>& pieces) {
+  const double far = 1e14, nan = std::nan("");
+  pieces.push_back({{far, 0, 0}, {far + 0.5, 0, 0}, 0});
+  pieces.push_back({{far + 0.5, 0.0002, 0}, {far + 1, 0, 0}, 0});
+  pieces.push_back({{nan, 0, 0}, {1, 1, 0}, 0});
+  pieces.push_back({{1, 1, 0}, {1.5, 1, 0}, 0});
+  const double edge = 2e12, inside = edge - 0.00048828125;
+  pieces.push_back({{edge, 5, 0}, {edge - 1, 5, 0}, 0});
+  pieces.push_back({{edge - 1, 5, 0}, {inside, 5, 0}, 0});
+}
+
 TEST(ContourChaining, PiecesNearCellBordersChainAsTheLiteralChaining) {
   for (unsigned seed = 1; seed <= 6; ++seed) {
     SCOPED_TRACE(seed);
     auto pieces = JitteredPieces(seed);
-    if (seed == 6) { // ends no cell holds are compared one by one
-      const double far = 1e14, nan = std::nan("");
-      pieces.push_back({{far, 0, 0}, {far + 0.5, 0, 0}, 0});
-      pieces.push_back({{far + 0.5, 0.0002, 0}, {far + 1, 0, 0}, 0});
-      pieces.push_back({{nan, 0, 0}, {1, 1, 0}, 0});
-      pieces.push_back({{1, 1, 0}, {1.5, 1, 0}, 0});
-    }
+    if (seed == 6) AddEndsNoCellHolds(pieces);
     int passes = 0;
     const auto expected = OracleChains(pieces, &passes);
     simhost::beginInteractionCall();
@@ -195,6 +203,39 @@ TEST(ContourChaining, PiecesNearCellBordersChainAsTheLiteralChaining) {
     EXPECT_EQ(simhost::breakPolls(), passes);
     ASSERT_EQ(actual.size(), expected.size());
     for (size_t k = 0; k < expected.size(); ++k) EXPECT_TRUE(actual[k] == expected[k]) << "chain " << k;
+  }
+}
+
+// The literal chaining split into independent parts (for the benchmark's largest
+// surfaces) gives the chains of the literal chaining run once on all pieces.
+TEST(ContourChaining, LiteralChainingByPartsIsTheLiteralChaining) {
+  contours_test::PartCounts counts;
+  size_t chained = 0;
+  auto check = [&](const std::vector<CONTOUR_SEGMENT>& pieces) {
+    int passes = 0;
+    const auto expected = OracleChains(pieces, &passes);
+    const auto actual = contours_test::OracleChainsByParts(pieces, &counts);
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t k = 0; k < expected.size(); ++k) EXPECT_TRUE(actual[k] == expected[k]) << "chain " << k;
+    chained += expected.size();
+  };
+  for (const Surface& surface : kSurfaces) {
+    SCOPED_TRACE(surface.what);
+    check(Cut(surface.faces(), surface.interval, surface.single));
+  }
+  // Parts made and joined, so the split was put to the test.
+  EXPECT_GT(counts.parts, std::size(kSurfaces) * 3);
+  EXPECT_GT(counts.merges, 0u);
+  EXPECT_EQ(counts.wholeGroups, 0u);
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE(seed);
+    const size_t whole = counts.wholeGroups;
+    auto pieces = JitteredPieces(seed, 0.25);  // ends up to 0.001 apart still meet across parts
+    if (seed == 6) AddEndsNoCellHolds(pieces); // level 0 chained whole
+    check(pieces);
+    EXPECT_EQ(counts.wholeGroups - whole, seed == 6 ? 1u : 0u);
+    check(JitteredPieces(seed)); // levels closer than 0.001: chained whole
+    EXPECT_EQ(counts.wholeGroups - whole, seed == 6 ? 2u : 1u);
   }
 }
 
