@@ -1,5 +1,6 @@
 // Entity data lists: making, reading and modifying entities, complex entities,
 // block definitions and table records made through lists.
+#include <algorithm>
 #include <cmath>
 #include "db/db.h"
 #include "db/wcmatch.h"
@@ -86,6 +87,7 @@ static bool buildType(Drawing& d, const std::wstring& type, const Items& g, cons
     if (type == L"3DFACE") out.push_back(numOr(g, 70, 0));
   } else if (type == L"LWPOLYLINE") {
     Items verts;
+    verts.reserve(2 * g.size()); // at most two items per given group
     int32_t declared = -1;
     for (const Item& it : g) {
       if (it.code == 10) {
@@ -107,6 +109,7 @@ static bool buildType(Drawing& d, const std::wstring& type, const Items& g, cons
       why = L"group 90 does not match the number of vertices";
       return false;
     }
+    out.reserve(4 + verts.size());
     out = {marker(L"AcDbPolyline"), Item::num(90, n), numOr(g, 70, 0), realOr(g, 38, 0.0)};
     out.insert(out.end(), verts.begin(), verts.end());
   } else if (type == L"POLYLINE") {
@@ -591,11 +594,16 @@ static int modify(Drawing& d, Entity& e, const Items& given, std::wstring& why) 
     for (int x : codes) seen = seen || x == c;
     if (!seen) codes.push_back(c);
   }
+  // Two buffers swapped per group code: a long list (a polyline of many vertices)
+  // is not allocated and freed again for every code it holds.
+  Items seq;
+  Items next;
   for (int c : codes) {
-    Items seq;
+    seq.clear();
     for (size_t k = 0; k < gp.xdataFrom; ++k)
       if (given[k].code == c) seq.push_back(given[k]);
-    Items next;
+    next.clear();
+    next.reserve(merged.size() + seq.size());
     size_t used = 0;
     size_t last = std::string::npos;
     for (const Item& it : merged) {
@@ -610,15 +618,12 @@ static int modify(Drawing& d, Entity& e, const Items& given, std::wstring& why) 
     }
     const auto at = last == std::string::npos ? next.end() : next.begin() + static_cast<std::ptrdiff_t>(last);
     next.insert(at, seq.begin() + static_cast<std::ptrdiff_t>(used), seq.end());
-    merged = std::move(next);
+    merged.swap(next);
   }
   // A changed vertex count makes the stored count stale.
-  if (e.type == L"LWPOLYLINE" && !find(given, 90)) {
-    Items next;
-    for (const Item& it : merged)
-      if (it.code != 90) next.push_back(it);
-    merged = std::move(next);
-  }
+  if (e.type == L"LWPOLYLINE" && !find(given, 90))
+    merged.erase(std::remove_if(merged.begin(), merged.end(), [](const Item& it) { return it.code == 90; }),
+                 merged.end());
   if (gp.hasXData) merged.insert(merged.end(), given.begin() + static_cast<std::ptrdiff_t>(gp.xdataFrom), given.end());
   Parsed mp;
   if (!parseHead(merged, mp, why)) return RTERROR;

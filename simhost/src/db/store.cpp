@@ -120,7 +120,9 @@ bool validLayerName(const std::wstring& name) { return validSymbolName(name); }
 // ---- items <-> result buffers -------------------------------------------------------
 bool readList(const resbuf* rb, Items& out, std::wstring& why) {
   out.clear();
-  out.reserve(16); // most lists are short: one allocation for them
+  size_t length = 0; // counted first: one allocation for the whole list
+  for (const resbuf* r = rb; r && length <= 1000000; r = r->rbnext) ++length;
+  out.reserve(length);
   size_t count = 0;
   for (; rb; rb = rb->rbnext) {
     if (++count > 1000000) {
