@@ -226,17 +226,19 @@ static int select(const std::wstring& rawMode, const void* pt1, const void* pt2,
     size_t k = 0;
     if (!parseTerms(f, k, terms, L"", why)) return RTERROR;
   }
+  // The plan test comes before the filter: it is far cheaper than building an
+  // entity's list, and most entities of a large drawing fail it.
   for (const auto& e : d->entities) {
     if (e->erased) continue;
     if (mode != L"X" && e->paper) continue;
+    if (mode == L"F" && !fenceHits(outlineOf(*e), fence)) continue;
+    if (mode == L"C" && !windowHits(outlineOf(*e), lo, hi)) continue;
     if (!terms.empty()) {
       const Items list = entityList(*e, nullptr);
       bool ok = true;
       for (const Node& n : terms) ok = ok && eval(n, *e, list);
       if (!ok) continue;
     }
-    if (mode == L"F" && !fenceHits(outlineOf(*e), fence)) continue;
-    if (mode == L"C" && !windowHits(outlineOf(*e), lo, hi)) continue;
     members.push_back(e->id);
   }
   return RTNORM;
