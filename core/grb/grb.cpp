@@ -472,35 +472,29 @@ bool LayerSegments(const ACHAR* layer, bool withoutDot, GRB_SEGMENT_LIST& segmen
   return true;
 }
 
+// The points `find` reports among the segments of the layer named by the first
+// argument, with the points within 0.001 of one another given once; `refused` is
+// what a wrong argument answers.
+int PointsOnLayer(const resbuf* args, bool withoutDot, void (*find)(const GRB_SEGMENT_LIST&, std::vector<GRB_POINT>&),
+                  int refused) {
+  if (!args) return Refuse(L"\nERROR: arguments expected !", refused);
+  if (!IsString(args)) return Refuse(L"\nERROR: first argument is not a string representing layer !", refused);
+  GRB_SEGMENT_LIST segments;
+  if (!LayerSegments(args->resval.rstring, withoutDot, segments)) {
+    acedRetNil();
+    return RTNORM;
+  }
+  std::vector<GRB_POINT> found;
+  find(segments, found);
+  ReturnPoints(GRB_Dedupe(found, 0.001));
+  return RTNORM;
+}
+
 } // namespace
 
-int Sarvik_GRB_duplicate(struct resbuf* args) {
-  if (!args) return Refuse(L"\nERROR: arguments expected !");
-  if (!IsString(args)) return Refuse(L"\nERROR: first argument is not a string representing layer !");
-  GRB_SEGMENT_LIST segments;
-  if (!LayerSegments(args->resval.rstring, false, segments)) {
-    acedRetNil();
-    return RTNORM;
-  }
-  std::vector<GRB_POINT> found;
-  GRB_FindDuplicates(segments, found);
-  ReturnPoints(GRB_Dedupe(found, 0.001));
-  return RTNORM;
-}
+int Sarvik_GRB_duplicate(struct resbuf* args) { return PointsOnLayer(args, false, GRB_FindDuplicates, 0); }
 
-int Sarvik_GRB_kruisend(struct resbuf* args) {
-  if (!args) return Refuse(L"\nERROR: arguments expected !", RTNORM);
-  if (!IsString(args)) return Refuse(L"\nERROR: first argument is not a string representing layer !", RTNORM);
-  GRB_SEGMENT_LIST segments;
-  if (!LayerSegments(args->resval.rstring, true, segments)) {
-    acedRetNil();
-    return RTNORM;
-  }
-  std::vector<GRB_POINT> found;
-  GRB_FindCrossings(segments, found);
-  ReturnPoints(GRB_Dedupe(found, 0.001));
-  return RTNORM;
-}
+int Sarvik_GRB_kruisend(struct resbuf* args) { return PointsOnLayer(args, true, GRB_FindCrossings, RTNORM); }
 
 int Sarvik_GRB_gap(struct resbuf* args) {
   if (!args) return Refuse(L"\nERROR: no arguments expected !");
