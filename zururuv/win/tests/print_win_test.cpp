@@ -117,13 +117,25 @@ protected:
     if (std::string(testing::UnitTest::GetInstance()->current_test_info()->name()).find("Cancel") != 0)
       test_support::IgnoreDialog(L"Print ..."); // the print box closes itself
   }
+  void TearDown() override {
+    RemoveJobFolder();
+    EditorWindowTest::TearDown();
+  }
   // The next job goes to a fresh folder, one text file per page, and "done" when ghostscript ends.
+  // Wine reuses process ids, so a name already taken (by an earlier run) moves on to the next one.
   void NewJobFolder() {
+    RemoveJobFolder();
     static int job = 0;
-    const std::string name = "zururuv-print-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++job);
+    std::string name;
+    std::wstring folder;
+    for (;;) {
+      name = "zururuv-print-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++job);
+      folder = L"Z:\\tmp\\" + std::wstring(name.begin(), name.end()) + L"\\";
+      if (CreateDirectoryW(folder.c_str(), nullptr)) break;
+      ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    }
+    folder_ = folder;
     unix_ = "/tmp/" + name;
-    folder_ = L"Z:\\tmp\\" + std::wstring(name.begin(), name.end()) + L"\\";
-    ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
     const std::string command = "|gs -q -dNOPAUSE -dBATCH -sDEVICE=txtwrite -sOutputFile=" + unix_ +
                                 "/page-%03d.txt - >/dev/null 2>&1; touch " + unix_ + "/done";
     const std::wstring value(command.begin(), command.end());
@@ -160,6 +172,20 @@ protected:
     const LRESULT answer = Command(IDM_PRINT);
     Pump();
     return answer;
+  }
+  // The job's folder and the files in it are gone.
+  void RemoveJobFolder() {
+    if (folder_.empty()) return;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder_ + L"*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((folder_ + found.cFileName).c_str());
+      } while (FindNextFileW(search, &found));
+      FindClose(search);
+    }
+    RemoveDirectoryW(folder_.c_str());
+    folder_.clear();
   }
   std::string unix_;
   std::wstring folder_;
