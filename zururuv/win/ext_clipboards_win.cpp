@@ -1,10 +1,10 @@
 // The nine extended clipboards on the edit control: copy the selection into one, paste one over
 // the selection, the dialog that shows them all, and the hooks through which the settings code
 // stores them.
-#include <new>
 #include <string>
 #include <utility>
 
+#include "documents.h"
 #include "editor.h"
 #include "ext_clipboards_win.h"
 #include "text/ext_clipboards.h"
@@ -75,12 +75,8 @@ int SetExtClipboard(const wchar_t* text, int slot) {
 
 int CopyToExtClipboard(HWND edit, int slot) {
   if (!edit) return 0;
-  std::wstring copy;
-  try {
-    const int length = GetWindowTextLengthW(edit);
-    copy.assign(static_cast<std::size_t>(length) + 1, L'\0');
-    copy.resize(static_cast<std::size_t>(GetWindowTextW(edit, copy.data(), length + 1)));
-  } catch (const std::bad_alloc&) {
+  std::u16string copy;
+  if (!ReadWindowText(edit, copy)) {
     ShowAppMessage(reinterpret_cast<const wchar_t*>(kOutOfMemory));
     return 0;
   }
@@ -90,7 +86,7 @@ int CopyToExtClipboard(HWND edit, int slot) {
   if (end > copy.size()) end = static_cast<DWORD>(copy.size());
   if (start > end) start = end;
   copy.resize(end);
-  return SetExtClipboard(copy.c_str() + start, slot);
+  return SetExtClipboard(reinterpret_cast<const wchar_t*>(copy.c_str()) + start, slot);
 }
 
 int PasteExtClipboard(HWND edit, int slot) {

@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "documents.h"
 #include "text/find_replace.h"
 #include "text/text_tools.h"
 #include "text_tools_win.h"
@@ -22,13 +23,7 @@ const wchar_t* Wide(const char16_t* text) { return reinterpret_cast<const wchar_
 class EditTarget : public SearchTarget {
 public:
   explicit EditTarget(HWND edit) : edit_(edit) {}
-  bool ReadText(std::u16string& text) override {
-    const int length = GetWindowTextLengthW(edit_);
-    text.assign(static_cast<std::size_t>(length) + 1, u'\0');
-    const int read = GetWindowTextW(edit_, reinterpret_cast<wchar_t*>(text.data()), length + 1);
-    text.resize(static_cast<std::size_t>(read < 0 ? 0 : read));
-    return true;
-  }
+  bool ReadText(std::u16string& text) override { return ReadWindowText(edit_, text); }
   void GetSelection(std::size_t& start, std::size_t& end) override {
     DWORD s = 0, e = 0;
     SendMessageW(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "documents.h"
 #include "text/text_tools.h"
 #include "text/word_ops.h"
 
@@ -34,19 +35,6 @@ void SetSelection(std::size_t start, std::size_t end) {
 // Replaces the selection of the edit control, undoably.
 void ReplaceSelection(const std::u16string& text) {
   Send(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(Wide(text.c_str())));
-}
-
-// The whole text of the edit control; false when it cannot be allocated.
-bool ReadEditText(std::u16string& text) {
-  try {
-    const int length = GetWindowTextLengthW(g_shell.editControl);
-    text.assign(static_cast<std::size_t>(length) + 1, u'\0');
-    const int read = GetWindowTextW(g_shell.editControl, reinterpret_cast<wchar_t*>(text.data()), length + 1);
-    text.resize(static_cast<std::size_t>(read < 0 ? 0 : read));
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return true;
 }
 
 // The clipboard's Unicode text; false when it holds none.
@@ -113,7 +101,7 @@ CommandResult RunTextTool(int op, int keepTrailingLineEnd, INT_PTR argument, int
   // Commit Word Wrap reads the text with the soft line-break marks (CR CR LF).
   std::u16string copy;
   if (op == kToolCommitWordWrap) Send(EM_FMTLINES, TRUE);
-  const bool read = ReadEditText(copy);
+  const bool read = ReadWindowText(g_shell.editControl, copy);
   if (op == kToolCommitWordWrap) Send(EM_FMTLINES, FALSE);
   if (!read) return Wide(kOutOfMemory);
 
@@ -172,7 +160,7 @@ CommandResult RunTextToolOnAll(int op, INT_PTR argument, int reselect) {
 CommandResult RunEditingOperation(int op) {
   if (!g_shell.editControl) return ResultSuccess;
   std::u16string text;
-  if (!ReadEditText(text)) return Wide(kOutOfMemory);
+  if (!ReadWindowText(g_shell.editControl, text)) return Wide(kOutOfMemory);
   DWORD start = 0, end = 0;
   GetSelection(start, end);
   const std::size_t pos = (op == 30 || op == 20) ? end : start;

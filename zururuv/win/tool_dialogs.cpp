@@ -5,9 +5,9 @@
 
 #include <climits>
 #include <cstdio>
-#include <new>
 #include <string>
 
+#include "documents.h"
 #include "text/statistics.h"
 #include "text/text_tools.h"
 #include "text_tools_win.h"
@@ -74,11 +74,7 @@ void ShowStatistics(HWND dialog, int firstId, int crcId, const TextStatistics& s
 void OpenStatistics(HWND dialog) {
   HWND edit = g_shell.editControl;
   std::u16string text;
-  try {
-    const int length = GetWindowTextLengthW(edit);
-    text.assign(static_cast<std::size_t>(length) + 1, u'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(edit, reinterpret_cast<wchar_t*>(text.data()), length + 1)));
-  } catch (const std::bad_alloc&) {
+  if (!ReadWindowText(edit, text)) {
     ShowAppMessage(Wide(kOutOfMemory));
     return;
   }
