@@ -8,6 +8,7 @@
 
 #include "documents.h"
 #include "filters_win.h"
+#include "tab_pages.h"
 #include "view_settings.h"
 #include "win/settings/settings_registry.h"
 
@@ -18,16 +19,11 @@ const wchar_t kSettingsNotSaved[] = L"Your settings have not been saved. A regis
 
 enum OptionsPage { kGeneralPage, kFilePage, kFiltersPage, kSettingsPage, kOptionsPageCount };
 
-struct PageTemplate {
-  const wchar_t* caption;
-  const wchar_t* name;
-  DLGPROC proc;
-};
-const PageTemplate kPageTemplates[kOptionsPageCount] = {
-    {L"General", L"OptionsGeneralDlg", GeneralPageProc},
-    {L"File", L"OptionsFileDlg", FilePageProc},
-    {L"Filters", L"OptionsFiltersDlg", FiltersPageProc},
-    {L"Settings", L"OptionsSettingsDlg", SettingsPageProc},
+const TabPage kPageTemplates[kOptionsPageCount] = {
+    {L"General", L"OptionsGeneralDlg", GeneralPageProc, 0},
+    {L"File", L"OptionsFileDlg", FilePageProc, 0},
+    {L"Filters", L"OptionsFiltersDlg", FiltersPageProc, 0},
+    {L"Settings", L"OptionsSettingsDlg", SettingsPageProc, 0},
 };
 
 // The dialog while it is open.
@@ -127,28 +123,8 @@ void ShowPage(int index) {
 void OpenOptionsDialog(HWND dialog) {
   g_options = OptionsDialogState{};
   g_options.frame = dialog;
-  HWND tab = g_options.tab = GetDlgItem(dialog, IDC_OPTIONS_TAB);
-  SetWindowPos(tab, nullptr, 7, 7, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  for (int i = 0; i < kOptionsPageCount; ++i) {
-    TCITEMW item = {};
-    item.mask = TCIF_TEXT;
-    item.pszText = const_cast<wchar_t*>(kPageTemplates[i].caption);
-    SendMessageW(tab, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-  }
-  // Every page covers the display area of the tab control and follows it in the keyboard order.
-  RECT area;
-  GetClientRect(tab, &area);
-  TabCtrl_AdjustRect(tab, FALSE, &area);
-  MapWindowPoints(tab, dialog, reinterpret_cast<POINT*>(&area), 2);
-  HWND after = tab;
-  for (int i = 0; i < kOptionsPageCount; ++i) {
-    HWND page = CreateDialogParamW(g_shell.instance, kPageTemplates[i].name, dialog, kPageTemplates[i].proc, 0);
-    g_options.pages[i] = page;
-    if (!page) continue;
-    SetWindowPos(page, after, area.left, area.top, area.right - area.left, area.bottom - area.top, SWP_NOACTIVATE);
-    after = page;
-  }
-  if (g_options.pages[kGeneralPage]) ShowWindow(g_options.pages[kGeneralPage], SW_SHOW);
+  g_options.tab = GetDlgItem(dialog, IDC_OPTIONS_TAB);
+  CreateTabPages(dialog, g_options.tab, kPageTemplates, kOptionsPageCount, g_options.pages);
 }
 
 void CloseOptionsDialog() {

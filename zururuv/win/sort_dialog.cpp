@@ -6,6 +6,7 @@
 
 #include <new>
 
+#include "tab_pages.h"
 #include "text/text_tools.h"
 #include "text_tools_win.h"
 
@@ -166,29 +167,12 @@ bool ValidatePages(HWND dialog) {
 
 void OpenDialog(HWND dialog) {
   g_sortDialog = SortDialogState{};
-  HWND tab = g_sortDialog.tab = GetDlgItem(dialog, IDC_SORT_TAB);
-  SetWindowPos(tab, nullptr, 7, 7, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  const wchar_t* captions[] = {L"At first ...", L"Then ...", L"Finally ..."};
-  for (int i = 0; i < kSortLevels; ++i) {
-    TCITEMW item = {};
-    item.mask = TCIF_TEXT;
-    item.pszText = const_cast<wchar_t*>(captions[i]);
-    SendMessageW(tab, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-  }
-  // The pages cover the tab control's display area and follow it in the keyboard order.
-  RECT area;
-  GetClientRect(tab, &area);
-  TabCtrl_AdjustRect(tab, FALSE, &area);
-  MapWindowPoints(tab, dialog, reinterpret_cast<POINT*>(&area), 2);
-  HWND after = tab;
-  for (int i = 0; i < kSortLevels; ++i) {
-    HWND page = CreateDialogParamW(g_shell.instance, L"SortPageDlg", dialog, SortPageDlgProc, i);
-    g_sortDialog.pages[i] = page;
-    if (!page) continue;
-    SetWindowPos(page, after, area.left, area.top, area.right - area.left, area.bottom - area.top, SWP_NOACTIVATE);
-    after = page;
-  }
-  if (g_sortDialog.pages[0]) ShowWindow(g_sortDialog.pages[0], SW_SHOW);
+  g_sortDialog.tab = GetDlgItem(dialog, IDC_SORT_TAB);
+  // One page for each level; the level comes as the page's creation parameter.
+  const TabPage pages[kSortLevels] = {{L"At first ...", L"SortPageDlg", SortPageDlgProc, 0},
+                                      {L"Then ...", L"SortPageDlg", SortPageDlgProc, 1},
+                                      {L"Finally ...", L"SortPageDlg", SortPageDlgProc, 2}};
+  CreateTabPages(dialog, g_sortDialog.tab, pages, kSortLevels, g_sortDialog.pages);
 }
 
 } // namespace
