@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
 #include "robot.h"
@@ -15,7 +14,7 @@ using robot::DialogItemText;
 using robot::Editor;
 using robot::Eventually;
 using robot::kExit;
-using robot::kSettingsKey;
+using robot::StoredDword;
 
 constexpr int kSettingsCommand = 45011;
 constexpr wchar_t kCaption[] = L"Settings ...";
@@ -39,13 +38,6 @@ HWND PageWith(HWND dialog, int id) {
 bool Checked(HWND page, int id) { return SendDlgItemMessageW(page, id, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 void Check(HWND page, int id, bool on) {
   SendDlgItemMessageW(page, id, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
-}
-
-std::optional<DWORD> StoredDword(const wchar_t* name) {
-  DWORD value = 0, size = sizeof value;
-  if (RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS)
-    return std::nullopt;
-  return value;
 }
 
 std::wstring StoredText(const wchar_t* key, const wchar_t* name) {

@@ -73,6 +73,13 @@ std::wstring DialogItemText(HWND dialog, int id) {
 
 void ClearSettings() { RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey); }
 
+std::optional<DWORD> StoredDword(const wchar_t* name) {
+  DWORD value = 0, size = sizeof value;
+  if (RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS)
+    return std::nullopt;
+  return value;
+}
+
 bool CloseDialog(HWND dialog, int button, DWORD milliseconds) {
   PostMessageW(dialog, WM_COMMAND, static_cast<WPARAM>(button), 0);
   return Eventually([&] { return !IsWindow(dialog); }, milliseconds);

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 namespace robot {
@@ -62,6 +63,8 @@ constexpr int kMessageText = 0xFFFF; // the static that holds a message box's te
 inline constexpr wchar_t kSettingsKey[] = L"Software\\Brenlow\\NIB Zururuv";
 // Every run starts from the defaults: no settings of an earlier run in the registry.
 void ClearSettings();
+// A DWORD value under kSettingsKey; none when it is missing or of another type.
+std::optional<DWORD> StoredDword(const wchar_t* name);
 
 // Closes a dialog with the given button; false when it is still there after the time given.
 bool CloseDialog(HWND dialog, int button, DWORD milliseconds = 5000);

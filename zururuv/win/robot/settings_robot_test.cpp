@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <set>
 #include <string>
 
@@ -14,19 +13,12 @@ namespace {
 using robot::Editor;
 using robot::kExit;
 using robot::kSettingsKey;
+using robot::StoredDword;
 
 constexpr int kStatusBarCommand = 45001;
 constexpr int kStayOnTop = 45002;
 constexpr int kWordWrap = 45003;
 constexpr int kFixedFont = 45004;
-
-std::optional<DWORD> ReadDword(const wchar_t* name) {
-  DWORD value = 0, size = sizeof value, type = 0;
-  if (RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_ANY, &type, &value, &size) != ERROR_SUCCESS ||
-      type != REG_DWORD)
-    return {};
-  return value;
-}
 
 void WriteDword(const wchar_t* name, DWORD value) {
   RegSetKeyValueW(HKEY_CURRENT_USER, kSettingsKey, name, REG_DWORD, &value, sizeof value);
@@ -68,11 +60,11 @@ TEST_F(SettingsRobot, ViewSettingsAndTheRestoredWindowRectangleSurviveARestart) 
     ASSERT_EQ(e.WaitForExit(), 0);
   }
   // The first run wrote every group that is on, but neither position nor size.
-  EXPECT_EQ(ReadDword(L"wordwrap"), 1u);
-  EXPECT_EQ(ReadDword(L"ontop"), 1u);
-  EXPECT_EQ(ReadDword(L"font"), 0u);
-  EXPECT_EQ(ReadDword(L"status"), 0u);
-  EXPECT_EQ(ReadDword(L"tabsize"), 8u);
+  EXPECT_EQ(StoredDword(L"wordwrap"), 1u);
+  EXPECT_EQ(StoredDword(L"ontop"), 1u);
+  EXPECT_EQ(StoredDword(L"font"), 0u);
+  EXPECT_EQ(StoredDword(L"status"), 0u);
+  EXPECT_EQ(StoredDword(L"tabsize"), 8u);
   std::set<std::wstring> names = ValueNames();
   EXPECT_TRUE(names.count(L"(default)") && names.count(L"fixedfontlog") && names.count(L"sortignexc2"));
   EXPECT_FALSE(names.count(L"left") || names.count(L"width"));
@@ -94,13 +86,13 @@ TEST_F(SettingsRobot, ViewSettingsAndTheRestoredWindowRectangleSurviveARestart) 
     e.PostCommand(kExit);
     ASSERT_EQ(e.WaitForExit(), 0);
   }
-  EXPECT_EQ(ReadDword(L"font"), 0u);
-  EXPECT_EQ(ReadDword(L"status"), 0u);
-  EXPECT_EQ(ReadDword(L"wordwrap"), 1u);
-  EXPECT_EQ(ReadDword(L"left"), 100u);
-  EXPECT_EQ(ReadDword(L"top"), 120u);
-  EXPECT_EQ(ReadDword(L"width"), 500u);
-  EXPECT_EQ(ReadDword(L"height"), 400u);
+  EXPECT_EQ(StoredDword(L"font"), 0u);
+  EXPECT_EQ(StoredDword(L"status"), 0u);
+  EXPECT_EQ(StoredDword(L"wordwrap"), 1u);
+  EXPECT_EQ(StoredDword(L"left"), 100u);
+  EXPECT_EQ(StoredDword(L"top"), 120u);
+  EXPECT_EQ(StoredDword(L"width"), 500u);
+  EXPECT_EQ(StoredDword(L"height"), 400u);
   {
     Editor e;
     ASSERT_TRUE(e.Start(L""));
@@ -136,7 +128,7 @@ TEST_F(SettingsRobot, ShiftEscAndTheSaveFlagLimitWhatIsWritten) {
     ASSERT_EQ(e.WaitForExit(), 0);
   }
   EXPECT_EQ(ValueNames(), (std::set<std::wstring>{L"(default)", L"save"}));
-  EXPECT_EQ(ReadDword(L"save"), 0u);
+  EXPECT_EQ(StoredDword(L"save"), 0u);
 }
 
 } // namespace
