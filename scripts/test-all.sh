@@ -9,7 +9,7 @@ jobs=${SURVEY_JOBS:-$(nproc)}
 
 status=0
 # House style first: unformatted C and C++ code fails the run (the tests still run).
-bash scripts/format.sh --check || status=1
+SURVEY_JOBS=$jobs bash scripts/format.sh --check || status=1
 
 cmake --preset linux >/dev/null
 cmake --build --preset linux -j "$jobs"

@@ -137,7 +137,8 @@ TEST(CorvelExports, NaNInputGivesNaNResults) {
     UTMToGeoETRS89(in[0], in[1], in[2], in[3], &x, &y, &H);
     if (arg < 3) {
       EXPECT_TRUE(std::isnan(y));
-    } // the latitude does not involve the meridian
+    }
+    // The latitude does not involve the meridian.
     if (arg == 1 || arg == 2) {
       EXPECT_TRUE(std::isnan(x));
     }
