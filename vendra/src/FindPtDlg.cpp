@@ -46,6 +46,16 @@ bool offersChoice(CComboBox& list) {
   return !text.IsEmpty();
 }
 
+// Fills a list with the names of a table in its order, each entry's data
+// pointing to the name's part of the table.
+template <class Table>
+void fillList(CComboBox& list, Table& table) {
+  for (auto& [name, part] : table) {
+    const int k = list.AddString(name.c_str());
+    list.SetItemData(k, reinterpret_cast<uintptr_t>(&part));
+  }
+}
+
 } // namespace
 
 CFindPtDlg::CFindPtDlg(CWnd* parent, void* resources) : CAcUiDialog(vendra::IDD_FINDPT, parent, resources) {}
@@ -125,10 +135,7 @@ bool CFindPtDlg::OnInitDialog() {
   BuildParcelIndex();
 
   m_cbMunicipality.ResetContent();
-  for (auto& [city, divisions] : *m_index) {
-    const int k = m_cbMunicipality.AddString(city.c_str());
-    m_cbMunicipality.SetItemData(k, reinterpret_cast<uintptr_t>(&divisions));
-  }
+  fillList(m_cbMunicipality, *m_index);
   CString city, division, section;
   GetDialogData(L"CITY", city);
   GetDialogData(L"AFD", division);
@@ -167,10 +174,7 @@ void CFindPtDlg::OnSelchangeMunicipality() {
   const int sel = m_cbMunicipality.GetCurSel();
   if (sel == CB_ERR) return;
   auto* divisions = reinterpret_cast<DivisionTable*>(m_cbMunicipality.GetItemData(sel));
-  for (auto& [name, sections] : *divisions) {
-    const int k = m_cbDivision.AddString(name.c_str());
-    m_cbDivision.SetItemData(k, reinterpret_cast<uintptr_t>(&sections));
-  }
+  fillList(m_cbDivision, *divisions);
   if (m_cbDivision.GetCount() > 0) m_cbDivision.SetCurSel(0);
   m_cbDivision.EnableWindow(offersChoice(m_cbDivision));
   OnSelchangeDivision();
@@ -181,10 +185,7 @@ void CFindPtDlg::OnSelchangeDivision() {
   const int sel = m_cbDivision.GetCurSel();
   if (sel == CB_ERR) return;
   auto* sections = reinterpret_cast<SectionTable*>(m_cbDivision.GetItemData(sel));
-  for (auto& [name, parcels] : *sections) {
-    const int k = m_cbSection.AddString(name.c_str());
-    m_cbSection.SetItemData(k, reinterpret_cast<uintptr_t>(&parcels));
-  }
+  fillList(m_cbSection, *sections);
   if (m_cbSection.GetCount() > 0) m_cbSection.SetCurSel(0);
   m_cbSection.EnableWindow(offersChoice(m_cbSection));
   UpdateData(true);

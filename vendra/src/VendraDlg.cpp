@@ -51,22 +51,8 @@ bool CVendraDlg::OnInitDialog() {
 }
 
 void CVendraDlg::OnBrowse() {
-  ACHAR stored[260];
-  if (acedGetCfg(L"AppData/Vendra/Folder", stored, 260) != RTNORM) stored[0] = 0;
-  SimBrowseInfo browse{this,
-                       nullptr,
-                       L"Selecteer te importeren DATA directory:",
-                       BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT,
-                       vendra::BrowseFolderCallback,
-                       reinterpret_cast<intptr_t>(stored)};
-  void* item = simBrowseForFolder(&browse);
-  if (!item) return;
-  ACHAR chosen[260];
-  const bool hasPath = simGetPathFromItem(item, chosen);
-  simFreeItem(item);
-  if (!hasPath) return;
-  m_strFolder = chosen;
-  acedSetCfg(L"AppData/Vendra/Folder", m_strFolder);
+  if (!vendra::browseForFolder(this, L"Selecteer te importeren DATA directory:", L"AppData/Vendra/Folder", m_strFolder))
+    return;
   UpdateData(false);
   OnChangeFolder();
 }

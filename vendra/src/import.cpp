@@ -227,23 +227,9 @@ FileResult importFile(const CString& folder, const CString& shpPath, const CStri
 } // namespace
 
 void ImpDVD2011() {
-  ACHAR stored[260] = {0};
-  if (acedGetCfg(L"AppData/ImpDVD/Folder", stored, 260) != RTNORM) stored[0] = 0;
-
-  SimBrowseInfo browse{adsw_acadMainWnd(),
-                       nullptr,
-                       L"Selecteer een GEMEENTE map op de DVD:",
-                       BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT,
-                       BrowseFolderCallback,
-                       reinterpret_cast<intptr_t>(stored)};
-  void* item = simBrowseForFolder(&browse);
-  if (!item) return;
-  ACHAR chosen[260];
-  const bool hasPath = simGetPathFromItem(item, chosen);
-  simFreeItem(item);
-  if (!hasPath) return;
-  const CString folder = chosen;
-  acedSetCfg(L"AppData/ImpDVD/Folder", folder);
+  CString folder;
+  if (!browseForFolder(adsw_acadMainWnd(), L"Selecteer een GEMEENTE map op de DVD:", L"AppData/ImpDVD/Folder", folder))
+    return;
 
   CString filter;
   CMapStringToString divisions;

@@ -16,6 +16,10 @@ void FindPt();
 void ImpDVD2011();
 int helloworld();
 int BrowseFolderCallback(void* browser, unsigned msg, intptr_t lParam, intptr_t data);
+// The folder browser of the imports, opened on the folder stored under the
+// configuration key `cfgKey`; the chosen folder goes into `folder` and is
+// stored there again. False when cancelled or when the item has no path.
+bool browseForFolder(CWnd* owner, const ACHAR* title, const ACHAR* cfgKey, CString& folder);
 
 // Resource ids.
 enum {

@@ -1,6 +1,6 @@
 // The plug-in frame: module start-up, the application object with its tables
-// of commands and LISP functions, helloworld, FindPt and the folder-browser
-// callback shared by the imports.
+// of commands and LISP functions, helloworld, FindPt and the folder browser
+// with its callback shared by the imports.
 #include "vendra.h"
 #include "FindPtDlg.h"
 
@@ -78,6 +78,26 @@ int BrowseFolderCallback(void* browser, unsigned msg, intptr_t lParam, intptr_t 
       simSendMessage(browser, BFFM_SETSTATUSTEXTW, 0, reinterpret_cast<intptr_t>(path));
   }
   return 0;
+}
+
+bool browseForFolder(CWnd* owner, const ACHAR* title, const ACHAR* cfgKey, CString& folder) {
+  ACHAR stored[260] = {0};
+  if (acedGetCfg(cfgKey, stored, 260) != RTNORM) stored[0] = 0;
+  SimBrowseInfo browse{owner,
+                       nullptr,
+                       title,
+                       BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT,
+                       BrowseFolderCallback,
+                       reinterpret_cast<intptr_t>(stored)};
+  void* item = simBrowseForFolder(&browse);
+  if (!item) return false;
+  ACHAR chosen[260];
+  const bool hasPath = simGetPathFromItem(item, chosen);
+  simFreeItem(item);
+  if (!hasPath) return false;
+  folder = chosen;
+  acedSetCfg(cfgKey, folder);
+  return true;
 }
 
 CString sideFileFolder() {

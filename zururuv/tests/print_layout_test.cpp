@@ -2,8 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <vector>
+
+namespace {
+
+// The pages (0-based) in the order they are printed, written out whole: the oracle of the
+// one-at-a-time functions.
+std::vector<int32_t> PrintPageOrder(int32_t pages, int32_t copies, bool collate) {
+  copies = std::max<int32_t>(copies, 1);
+  std::vector<int32_t> order;
+  if (pages <= 0) return order;
+  order.reserve(static_cast<std::size_t>(pages) * static_cast<std::size_t>(copies));
+  const int32_t collated = collate ? copies : 1, uncollated = collate ? 1 : copies;
+  for (int32_t c = 0; c < collated; ++c)
+    for (int32_t p = 0; p < pages; ++p)
+      for (int32_t u = 0; u < uncollated; ++u) order.push_back(p);
+  return order;
+}
+
+} // namespace
 
 TEST(PrintLayout, PagesFromThePrintersMetrics) {
   struct Case {

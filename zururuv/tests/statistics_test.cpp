@@ -7,6 +7,7 @@
 
 #include "tests/fake_classifier.h"
 #include "text/crc32.h"
+#include "text/text_tools.h"
 
 namespace {
 
@@ -68,8 +69,8 @@ TEST(TextStatistics, FirstDifferenceOfTwoStrings) {
   for (const Case& c : cases) {
     std::u16string a = c.a, b = c.b;
     if (c.ignoreCase) {
-      FoldToLowerCase(a);
-      FoldToLowerCase(b);
+      LowerCase(a);
+      LowerCase(b);
     }
     EXPECT_EQ(FirstDifference(a, b), c.at) << testing::PrintToString(c.a) << " vs " << testing::PrintToString(c.b);
   }

@@ -14,18 +14,6 @@ PrintLayout ComputePrintLayout(const PrintMetrics& m, int32_t lineCount) {
   return layout;
 }
 
-std::vector<int32_t> PrintPageOrder(int32_t pages, int32_t copies, bool collate) {
-  copies = std::max<int32_t>(copies, 1);
-  std::vector<int32_t> order;
-  if (pages <= 0) return order;
-  order.reserve(static_cast<std::size_t>(pages) * static_cast<std::size_t>(copies));
-  const int32_t collated = collate ? copies : 1, uncollated = collate ? 1 : copies;
-  for (int32_t c = 0; c < collated; ++c)
-    for (int32_t p = 0; p < pages; ++p)
-      for (int32_t u = 0; u < uncollated; ++u) order.push_back(p);
-  return order;
-}
-
 int64_t PrintedPageCount(int32_t pages, int32_t copies) {
   return pages <= 0 ? 0 : static_cast<int64_t>(pages) * std::max<int32_t>(copies, 1);
 }

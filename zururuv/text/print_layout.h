@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 // What the printer tells about its default font and its page, in device pixels.
 struct PrintMetrics {
@@ -26,10 +25,8 @@ struct PrintLayout {
 // character, so nothing divides by zero and every line is printed.
 PrintLayout ComputePrintLayout(const PrintMetrics& metrics, int32_t lineCount);
 
-// The pages (0-based) in the order they are printed: with collate each copy is the whole document
-// in page order, without it each page is printed copies times before the next. Copies below one
-// count as one.
-std::vector<int32_t> PrintPageOrder(int32_t pages, int32_t copies, bool collate);
-// The same one at a time: the number of pages printed, and the k-th of them (0-based).
+// The pages in the order they are printed, one at a time: the number of pages printed, and the
+// k-th of them (0-based). With collate each copy is the whole document in page order, without it
+// each page is printed copies times before the next. Copies below one count as one.
 int64_t PrintedPageCount(int32_t pages, int32_t copies);
 int32_t PrintedPageAt(int64_t k, int32_t pages, int32_t copies, bool collate);

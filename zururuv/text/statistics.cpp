@@ -57,7 +57,3 @@ std::size_t FirstDifference(std::u16string_view a, std::u16string_view b) {
   while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
   return i == a.size() && i == b.size() ? std::u16string_view::npos : i;
 }
-
-void FoldToLowerCase(std::u16string& text) {
-  for (char16_t& c : text) c = ToLowerChar(c);
-}

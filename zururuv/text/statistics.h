@@ -29,5 +29,3 @@ void CountTextStatistics(std::u16string_view text, TextStatistics& s);
 // The comparison of two strings: the position where they first differ (where one of them ends
 // when the other goes on), or npos when they are identical.
 std::size_t FirstDifference(std::u16string_view a, std::u16string_view b);
-// A to Z as a to z, in place.
-void FoldToLowerCase(std::u16string& text);

@@ -97,8 +97,8 @@ void Compare(HWND dialog) {
   g_compareSecond = ReadBox(dialog, IDC_COMPARE_SECOND, kCompareChars);
   std::u16string a(g_compareFirst.begin(), g_compareFirst.end()), b(g_compareSecond.begin(), g_compareSecond.end());
   if (Checked(dialog, IDC_COMPARE_IGNORECASE)) {
-    FoldToLowerCase(a);
-    FoldToLowerCase(b);
+    LowerCase(a);
+    LowerCase(b);
     g_compareFirst.assign(a.begin(), a.end());
     g_compareSecond.assign(b.begin(), b.end());
   }
