@@ -75,19 +75,6 @@ void destroyDocument(int drawing) {
   s.documents.erase(drawing);
 }
 
-Counters difference(const Counters& before, const Counters& after) {
-  Counters d;
-  d.resbufs = after.resbufs - before.resbufs;
-  d.strings = after.strings - before.strings;
-  d.selectionSets = after.selectionSets - before.selectionSets;
-  d.openObjects = after.openObjects - before.openObjects;
-  d.pendingComplex = after.pendingComplex - before.pendingComplex;
-  d.progressMeters = after.progressMeters - before.progressMeters;
-  d.resourceBalance = after.resourceBalance - before.resourceBalance;
-  d.editorHandovers = after.editorHandovers - before.editorHandovers;
-  return d;
-}
-
 // A text pointer value no monitor hands back: tells whether the output was written.
 ACHAR g_untouchedText[1] = {0};
 const unsigned char kUntouchedFlag = 0xA5;
@@ -253,7 +240,7 @@ std::vector<MonitorAnswer> fireInputPoint(int drawing, bool computed, const std:
           noteEscapedException(L"monitorInputPoint", L"unknown exception");
         }
       }
-      a.delta = difference(before, counters());
+      a.delta = countersDelta(before, counters());
       unsigned char raw = 0;
       std::memcpy(&raw, &append, 1);
       a.appendTouched = raw != kUntouchedFlag;
