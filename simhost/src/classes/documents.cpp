@@ -6,7 +6,7 @@
 #include <map>
 #include <memory>
 #include <vector>
-#include "classes/documents_internal.h"
+#include "classes/classes.h"
 #include "internal.h"
 #include "session.h"
 #include "simhost/classes/inputevents.h"
