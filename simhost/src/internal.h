@@ -8,6 +8,8 @@ namespace simhost::detail {
 
 // Counter adjustments.
 Counters& liveCounters();
+// Each counter of `after` less the same counter of `before`.
+Counters countersDelta(const Counters& before, const Counters& after);
 
 // Kind of value an item carries, by result type or DXF group code.
 enum class ValueKind { None, Real, Point, Short, Long, String, Name, Unknown };

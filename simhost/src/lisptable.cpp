@@ -167,14 +167,7 @@ static V runFrame(std::unique_ptr<Frame> owned, int (*direct)()) {
   rec.failures = done->failures;
   rec.printed = printedText(mark);
   const Counters after = counters();
-  rec.delta.resbufs = after.resbufs - before.resbufs;
-  rec.delta.strings = after.strings - before.strings;
-  rec.delta.selectionSets = after.selectionSets - before.selectionSets;
-  rec.delta.openObjects = after.openObjects - before.openObjects;
-  rec.delta.pendingComplex = after.pendingComplex - before.pendingComplex;
-  rec.delta.progressMeters = after.progressMeters - before.progressMeters;
-  rec.delta.resourceBalance = after.resourceBalance - before.resourceBalance;
-  rec.delta.editorHandovers = after.editorHandovers - before.editorHandovers;
+  rec.delta = countersDelta(before, after);
   Tables& t = tables();
   t.last = std::move(rec);
   t.lastArgs = argsPending ? std::move(args) : nullptr;

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <sstream>
 #include "classes/classes.h"
-#include "classes/documents_internal.h"
 #include "session.h"
 #if defined(_WIN32)
 #include <windows.h>

@@ -201,5 +201,18 @@ Counters& liveCounters() {
   static Counters c;
   return c;
 }
+
+Counters countersDelta(const Counters& before, const Counters& after) {
+  Counters d;
+  d.resbufs = after.resbufs - before.resbufs;
+  d.strings = after.strings - before.strings;
+  d.selectionSets = after.selectionSets - before.selectionSets;
+  d.openObjects = after.openObjects - before.openObjects;
+  d.pendingComplex = after.pendingComplex - before.pendingComplex;
+  d.progressMeters = after.progressMeters - before.progressMeters;
+  d.resourceBalance = after.resourceBalance - before.resourceBalance;
+  d.editorHandovers = after.editorHandovers - before.editorHandovers;
+  return d;
+}
 } // namespace detail
 } // namespace simhost

@@ -2,7 +2,7 @@
 // Blocks of one size for objects that come by the million (LISP values, result
 // buffer items): a free list over large slabs instead of one heap allocation each.
 // Blocks are reused and never handed back to the system. Under the address
-// sanitizer the callers use the heap instead, so that misuse is still caught.
+// sanitizer takeBlock and giveBlock use the heap instead, so that misuse is still caught.
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -59,6 +59,27 @@ template <size_t Size>
 BlockPool& blockPool() {
   static BlockPool* pool = new BlockPool(Size);
   return *pool;
+}
+
+// A block of `Size` bytes from its pool, or from the heap under the address sanitizer.
+template <size_t Size>
+void* takeBlock() {
+#if SIMHOST_POOLED
+  return blockPool<Size>().take();
+#else
+  return ::operator new(Size);
+#endif
+}
+
+// Gives back a block of takeBlock<Size>; null is ignored.
+template <size_t Size>
+void giveBlock(void* p) {
+  if (!p) return;
+#if SIMHOST_POOLED
+  blockPool<Size>().give(p);
+#else
+  ::operator delete(p);
+#endif
 }
 
 } // namespace simhost::detail

@@ -44,21 +44,9 @@ ValueKind valueKind(int code) {
 }
 
 // Items come by the million in large results: they are taken from a pool.
-static resbuf* takeItem() {
-#if SIMHOST_POOLED
-  return static_cast<resbuf*>(blockPool<sizeof(resbuf)>().take());
-#else
-  return new resbuf;
-#endif
-}
+static resbuf* takeItem() { return static_cast<resbuf*>(takeBlock<sizeof(resbuf)>()); }
 
-static void giveItem(resbuf* rb) {
-#if SIMHOST_POOLED
-  blockPool<sizeof(resbuf)>().give(rb);
-#else
-  delete rb;
-#endif
-}
+static void giveItem(resbuf* rb) { giveBlock<sizeof(resbuf)>(rb); }
 
 resbuf* newItem(int code) {
   resbuf* rb = takeItem();

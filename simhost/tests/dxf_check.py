@@ -13,11 +13,17 @@ import sys
 import ezdxf
 
 
-def audit(path):
+def read_audited(path):
+    """Reads the file and audits it, printing each error the audit finds."""
     doc = ezdxf.readfile(path)
     auditor = doc.audit()
     for e in auditor.errors:
         print("ERROR", e.code, e.message)
+    return doc, auditor
+
+
+def audit(path):
+    doc, auditor = read_audited(path)
     msp = doc.modelspace()
     types = [e.dxftype() for e in msp]
     print("types", " ".join(types))
@@ -36,10 +42,7 @@ def audit(path):
 
 
 def layers(path):
-    doc = ezdxf.readfile(path)
-    auditor = doc.audit()
-    for e in auditor.errors:
-        print("ERROR", e.code, e.message)
+    doc, auditor = read_audited(path)
     counts = {}
     for e in doc.modelspace():
         key = (e.dxf.layer, e.dxftype())

@@ -12,6 +12,9 @@ AcEdCommandStack* commandStack();
 bool runStackCommand(const std::wstring& name);
 // Drops the commands an application left registered (logged as leftovers).
 void dropCommandsOf(int app);
+// Forgets the input-point monitors an application left registered after it was
+// unloaded (logged as leftovers; they are never called again).
+void dropMonitorsOf(int app);
 void resetClassObjects();
 void resetCommands();
 void resetUserInterface();

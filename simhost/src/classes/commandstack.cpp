@@ -120,14 +120,7 @@ bool runStackCommand(const std::wstring& typed) {
   }
   const Counters after = counters();
   Counters& d = stack().lastDelta;
-  d.resbufs = after.resbufs - before.resbufs;
-  d.strings = after.strings - before.strings;
-  d.selectionSets = after.selectionSets - before.selectionSets;
-  d.openObjects = after.openObjects - before.openObjects;
-  d.pendingComplex = after.pendingComplex - before.pendingComplex;
-  d.progressMeters = after.progressMeters - before.progressMeters;
-  d.resourceBalance = after.resourceBalance - before.resourceBalance;
-  d.editorHandovers = after.editorHandovers - before.editorHandovers;
+  d = countersDelta(before, after);
   if (!(d == Counters{})) logEvent(EventKind::Leftover, L"command " + typed + L" left " + describeDelta(before, after));
   return true;
 }

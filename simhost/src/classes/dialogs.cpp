@@ -77,26 +77,6 @@ void scriptCall(std::function<void()> call) {
   dialogs().calls.push_back(std::move(call));
   detail::pushDialogAction(a);
 }
-void scriptSelectTree(int control, const std::wstring& path) {
-  SimDialogAction a{};
-  a.kind = kActionSelectTree;
-  a.control = control;
-  a.index = -1;
-  const size_t n = std::min<size_t>(path.size(), 259);
-  std::wmemcpy(a.text, path.c_str(), n);
-  a.text[n] = 0;
-  detail::pushDialogAction(a);
-}
-void scriptHover() {
-  SimDialogAction a{};
-  a.kind = kActionHover;
-  detail::pushDialogAction(a);
-}
-void scriptSnapshot() {
-  SimDialogAction a{};
-  a.kind = kActionSnapshot;
-  detail::pushDialogAction(a);
-}
 bool dialogData(const std::wstring& dialog, const std::wstring& key, std::wstring* value) {
   auto it = dialogs().data.find({dialog, key});
   if (it == dialogs().data.end()) return false;

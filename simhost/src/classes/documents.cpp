@@ -6,7 +6,7 @@
 #include <map>
 #include <memory>
 #include <vector>
-#include "classes/documents_internal.h"
+#include "classes/classes.h"
 #include "internal.h"
 #include "session.h"
 #include "simhost/classes/inputevents.h"
@@ -73,19 +73,6 @@ void destroyDocument(int drawing) {
     s.monitors.erase(left);
   }
   s.documents.erase(drawing);
-}
-
-Counters difference(const Counters& before, const Counters& after) {
-  Counters d;
-  d.resbufs = after.resbufs - before.resbufs;
-  d.strings = after.strings - before.strings;
-  d.selectionSets = after.selectionSets - before.selectionSets;
-  d.openObjects = after.openObjects - before.openObjects;
-  d.pendingComplex = after.pendingComplex - before.pendingComplex;
-  d.progressMeters = after.progressMeters - before.progressMeters;
-  d.resourceBalance = after.resourceBalance - before.resourceBalance;
-  d.editorHandovers = after.editorHandovers - before.editorHandovers;
-  return d;
 }
 
 // A text pointer value no monitor hands back: tells whether the output was written.
@@ -253,7 +240,7 @@ std::vector<MonitorAnswer> fireInputPoint(int drawing, bool computed, const std:
           noteEscapedException(L"monitorInputPoint", L"unknown exception");
         }
       }
-      a.delta = difference(before, counters());
+      a.delta = countersDelta(before, counters());
       unsigned char raw = 0;
       std::memcpy(&raw, &append, 1);
       a.appendTouched = raw != kUntouchedFlag;

@@ -203,6 +203,9 @@ void scriptSelectText(int control, const std::wstring& text) { push(action(kActi
 void scriptType(int control, const std::wstring& text) { push(action(kActionType, control, -1, text)); }
 void scriptClick(int control) { push(action(kActionClick, control, -1, L"")); }
 void scriptClose() { push(action(kActionClose, 0, -1, L"")); }
+void scriptSelectTree(int control, const std::wstring& path) { push(action(kActionSelectTree, control, -1, path)); }
+void scriptHover() { push(action(kActionHover, 0, -1, L"")); }
+void scriptSnapshot() { push(action(kActionSnapshot, 0, -1, L"")); }
 size_t pendingDialogActions() { return ui().actions.size(); }
 void clearDialogScript() { ui().actions.clear(); }
 void scriptBrowse(const std::wstring& path) { ui().browse.push_back({BrowseAnswer::Path, path}); }

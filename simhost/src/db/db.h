@@ -83,21 +83,8 @@ struct Entity {
 
   // A drawing may hold millions: records come from a pool.
   // Nothing derives from it, so every record has its size.
-  static void* operator new(size_t size) {
-#if SIMHOST_POOLED
-    (void)size;
-    return detail::blockPool<sizeof(Entity)>().take();
-#else
-    return ::operator new(size);
-#endif
-  }
-  static void operator delete(void* p) noexcept {
-#if SIMHOST_POOLED
-    if (p) detail::blockPool<sizeof(Entity)>().give(p);
-#else
-    ::operator delete(p);
-#endif
-  }
+  static void* operator new(size_t) { return detail::takeBlock<sizeof(Entity)>(); }
+  static void operator delete(void* p) noexcept { detail::giveBlock<sizeof(Entity)>(p); }
 };
 
 struct Layer {

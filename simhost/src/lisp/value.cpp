@@ -11,8 +11,8 @@
 
 namespace simhost::lisp {
 
-using detail::BlockPool;
-using detail::blockPool;
+using detail::giveBlock;
+using detail::takeBlock;
 
 Value::~Value() {
   // Unlink a list's tail iteratively so that a long list does not recurse once per cell.
@@ -41,14 +41,13 @@ struct PoolAllocator {
   PoolAllocator() = default;
   template <class U>
   PoolAllocator(const PoolAllocator<U>&) {}
-  static BlockPool& pool() { return blockPool<sizeof(T)>(); }
   T* allocate(size_t n) {
     if (n != 1) return static_cast<T*>(::operator new(n * sizeof(T)));
-    return static_cast<T*>(pool().take());
+    return static_cast<T*>(takeBlock<sizeof(T)>());
   }
   void deallocate(T* p, size_t n) {
     if (n != 1) ::operator delete(p);
-    else pool().give(p);
+    else giveBlock<sizeof(T)>(p);
   }
   template <class U>
   bool operator==(const PoolAllocator<U>&) const {
@@ -56,13 +55,7 @@ struct PoolAllocator {
   }
 };
 
-V make(Kind kind) {
-#if SIMHOST_POOLED
-  return std::allocate_shared<Value>(PoolAllocator<Value>(), kind);
-#else
-  return std::make_shared<Value>(kind);
-#endif
-}
+V make(Kind kind) { return std::allocate_shared<Value>(PoolAllocator<Value>(), kind); }
 
 } // namespace
 

@@ -33,10 +33,9 @@ SIMHOST_API void scriptClose();
 SIMHOST_API size_t pendingDialogActions();
 SIMHOST_API void clearDialogScript();
 SIMHOST_API void scriptSelectTree(int control, const std::wstring& path); // texts joined by '\\' from the top
-SIMHOST_API void scriptHover(); // the cursor over the drawing: the keep-focus query, logged
-SIMHOST_API void scriptSnapshot();
-SIMHOST_API void scriptCall(
-    std::function<void()> call); // runs while the dialog is open  // logs "state ..." with every control of the dialog
+SIMHOST_API void scriptHover();                          // the cursor over the drawing: the keep-focus query, logged
+SIMHOST_API void scriptSnapshot();                       // logs "state ..." with every control of the dialog
+SIMHOST_API void scriptCall(std::function<void()> call); // runs while the dialog is open
 
 // Named dialog data (dialog name, key) -> text, kept for the session.
 SIMHOST_API bool dialogData(const std::wstring& dialog, const std::wstring& key, std::wstring* value);
