@@ -16,7 +16,6 @@ inline double Bump(double u) {
   return 4 * f * (1 - f);
 }
 
-// About `faces` faces: a grid of 2 m squares, two faces each, at the heights of `height`.
 // The grid of MakeGridTin: `columns` by `rows` squares of 2 m.
 inline void GridSize(long faces, long* columns, long* rows) {
   const long squares = faces / 2;
@@ -24,6 +23,7 @@ inline void GridSize(long faces, long* columns, long* rows) {
   *rows = squares / *columns;
 }
 
+// About `faces` faces: a grid of 2 m squares, two faces each, at the heights of `height`.
 inline void MakeGridTin(long faces, double (*height)(double x, double y)) {
   long columns = 0, rows = 0;
   GridSize(faces, &columns, &rows);

@@ -2,6 +2,7 @@
 // Shared by the benchmarks: memory figures of this process and running a copy of
 // the benchmark as a child, so that each measurement has a peak of its own.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 

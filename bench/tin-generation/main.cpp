@@ -45,6 +45,8 @@
 #endif
 #include "tin_generation/delaunay.h"
 
+#include "../common/process.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -52,22 +54,10 @@ using Pt = std::array<double, 3>;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-// Peak resident set since the last reset, in bytes (Linux).
-long PeakBytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6) * 1024L;
-  return 0;
-}
+// Peak resident set since the last reset, and resident set now, in bytes (Linux).
+long PeakBytes() { return bench::StatusKilobytes("VmHWM") * 1024L; }
 
-long ResidentBytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6) * 1024L;
-  return 0;
-}
+long ResidentBytes() { return bench::StatusKilobytes("VmRSS") * 1024L; }
 
 void ResetPeak() {
   std::ofstream clear("/proc/self/clear_refs");

@@ -293,11 +293,13 @@ private:
   std::vector<size_t> front_, back_;
 };
 
+} // namespace
+
 // Splits the pieces into level groups in the order the chaining takes them: the
 // group of the first piece not yet taken holds every piece whose level lies within
 // kSameLevel of its level, in production order. A piece whose level is not a number
 // makes a group of its own.
-std::vector<std::vector<CONTOUR_SEGMENT>> LevelGroups(const std::vector<CONTOUR_SEGMENT>& pieces) {
+std::vector<std::vector<CONTOUR_SEGMENT>> MAIN_ContourLevelGroups(const std::vector<CONTOUR_SEGMENT>& pieces) {
   std::map<double, std::vector<size_t>> byLevel;
   for (size_t k = 0; k < pieces.size(); ++k)
     if (!std::isnan(pieces[k].level)) byLevel[pieces[k].level].push_back(k);
@@ -330,12 +332,6 @@ std::vector<std::vector<CONTOUR_SEGMENT>> LevelGroups(const std::vector<CONTOUR_
     groups.push_back(std::move(group));
   }
   return groups;
-}
-
-} // namespace
-
-std::vector<std::vector<CONTOUR_SEGMENT>> MAIN_ContourLevelGroups(const std::vector<CONTOUR_SEGMENT>& pieces) {
-  return LevelGroups(pieces);
 }
 
 bool MAIN_ChainLevel(const std::vector<CONTOUR_SEGMENT>& group, const ContourChainWriter& write) {

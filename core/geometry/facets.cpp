@@ -13,6 +13,19 @@
 
 POINT_NODE* MAIN_PointStack = nullptr;
 
+void MAIN_AskForLargePages(const void* data, size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  const size_t page = 4096;
+  uintptr_t begin = reinterpret_cast<uintptr_t>(data);
+  const uintptr_t end = begin + bytes;
+  begin = (begin + page - 1) & ~static_cast<uintptr_t>(page - 1);
+  if (bytes >= (size_t(1) << 21) && end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
 // ---- face nodes ------------------------------------------------------------------
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -72,7 +85,7 @@ private:
 #endif
     if (!block) throw std::bad_alloc();
     blocks_.push_back(block);
-    AskForLargePages(block);
+    MAIN_AskForLargePages(block, kBlock);
     next_ = static_cast<char*>(block);
     left_ = kBlock / sizeof(FACET_NODE);
   }
@@ -84,19 +97,6 @@ private:
     free_ = nullptr;
     next_ = static_cast<char*>(blocks_[0]);
     left_ = kBlock / sizeof(FACET_NODE);
-  }
-
-  // Touching a block page by page is far cheaper with large pages where the
-  // system grants them (a hint; nothing depends on it).
-  static void AskForLargePages(void* block) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    const uintptr_t huge = uintptr_t(1) << 21;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + huge - 1) & ~(huge - 1);
-    const uintptr_t end = reinterpret_cast<uintptr_t>(block) + kBlock;
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)block;
-#endif
   }
 
   Free* free_ = nullptr;

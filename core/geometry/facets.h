@@ -49,6 +49,12 @@ struct POLYGON_VERTEX {
 // surface generation each start from an empty stack and leave it empty.
 extern POINT_NODE* MAIN_PointStack;
 
+// Large arrays are touched page by page as they fill; on Linux, large pages make
+// that far cheaper where the system grants them. Asks for them over the whole
+// pages of [data, data + bytes) when that is 2 MB or more (a hint, nothing
+// depends on it; elsewhere it does nothing).
+void MAIN_AskForLargePages(const void* data, size_t bytes);
+
 // ---- face, segment and point lists -------------------------------------------
 
 // Builds the face list of a selection set. On entry *head holds one node that the

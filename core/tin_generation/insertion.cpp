@@ -31,9 +31,6 @@
 #include <utility>
 #include <vector>
 #include "simhost/host.h"
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace {
 
@@ -83,21 +80,6 @@ bool ExactlyOnLine(const double* p, const double* a, const double* b) {
   return ExactProduct(d1, d2) && ExactProduct(d3, d4) && d1 * d2 == d3 * d4;
 }
 
-// Large arrays are touched page by page as they fill; on Linux, large pages make
-// that far cheaper where the system grants them (a hint, nothing depends on it).
-void AskForLargePages(const void* data, size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  const size_t page = 4096;
-  uintptr_t begin = reinterpret_cast<uintptr_t>(data);
-  const uintptr_t end = begin + bytes;
-  begin = (begin + page - 1) & ~static_cast<uintptr_t>(page - 1);
-  if (bytes >= (size_t(1) << 21) && end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-  (void)data;
-  (void)bytes;
-#endif
-}
-
 struct Vertex {
   double xyz[3];
 };
@@ -129,9 +111,9 @@ public:
     vertices_.reserve(points + 4);
     triangles_.reserve(2 * points + 16);
     ids_.reserve(2 * points + 16);
-    AskForLargePages(triangles_.data(), triangles_.capacity() * sizeof(Triangle));
-    AskForLargePages(ids_.data(), ids_.capacity() * sizeof(TriangleIds));
-    AskForLargePages(vertices_.data(), vertices_.capacity() * sizeof(Vertex));
+    MAIN_AskForLargePages(triangles_.data(), triangles_.capacity() * sizeof(Triangle));
+    MAIN_AskForLargePages(ids_.data(), ids_.capacity() * sizeof(TriangleIds));
+    MAIN_AskForLargePages(vertices_.data(), vertices_.capacity() * sizeof(Vertex));
     const double* corners[4] = {ll, lr, ur, ul};
     for (const double* c : corners) AddVertex(c);
     const double w = ur[0] - ll[0], h = ur[1] - ll[1];
@@ -222,7 +204,7 @@ private:
     const uint64_t span = static_cast<uint64_t>(-headKey_);
     std::vector<uint64_t> keyed, other;
     keyed.reserve(triangles_.size());
-    AskForLargePages(keyed.data(), keyed.capacity() * sizeof(uint64_t));
+    MAIN_AskForLargePages(keyed.data(), keyed.capacity() * sizeof(uint64_t));
     for (size_t t = 0; t < triangles_.size(); ++t)
       if (triangles_[t].alive) keyed.push_back(static_cast<uint64_t>(ids_[t].key - headKey_) << 32 | t);
     if (span >> 32 || triangles_.size() >> 32) {
@@ -236,7 +218,7 @@ private:
       return order;
     }
     other.reserve(keyed.size());
-    AskForLargePages(other.data(), other.capacity() * sizeof(uint64_t));
+    MAIN_AskForLargePages(other.data(), other.capacity() * sizeof(uint64_t));
     other.resize(keyed.size());
     for (int shift = 32; shift < 64 && (span >> (shift - 32)) > 0; shift += 11) {
       size_t count[2049] = {};
@@ -247,7 +229,7 @@ private:
     }
     std::vector<int> order;
     order.reserve(keyed.size());
-    AskForLargePages(order.data(), order.capacity() * sizeof(int));
+    MAIN_AskForLargePages(order.data(), order.capacity() * sizeof(int));
     for (uint64_t k : keyed) order.push_back(static_cast<int>(k & 0xffffffffu));
     return order;
   }

@@ -415,14 +415,7 @@ TEST_P(Adsfunc, SameFacesAsTheListWalkingReference) {
     double left = 0, right = 0;
     ASSERT_EQ(tin_literal::TriangulatePoints(&list, &left, &right), 1);
     if (c.withBreaklines) {
-      SEGMENT_NODE* segs = nullptr;
-      for (const Seg& s : breaklines) {
-        auto* node = new SEGMENT_NODE;
-        std::memcpy(node->p, s[0].data(), sizeof node->p);
-        std::memcpy(node->q, s[1].data(), sizeof node->q);
-        node->next = segs;
-        segs = node;
-      }
+      SEGMENT_NODE* segs = NewestFirst(breaklines);
       tin_literal::ForceBreaklines(&list, &segs);
       MAIN_FreeSegments(&segs);
     }

@@ -17,10 +17,6 @@ namespace {
 
 using namespace tin_test;
 
-void PushPoints(const std::vector<Pt>& points) {
-  for (const Pt& p : points) MAIN_PushPoint(&MAIN_PointStack, p.data());
-}
-
 std::vector<Tri> ToVector(const FACET_NODE* list) {
   std::vector<Tri> out;
   for (const FACET_NODE* t = list; t; t = t->next)

@@ -10,28 +10,15 @@
 #include <string>
 #include <vector>
 #include "literal_engine.h"
+#include "oracle.h"
 #include "tin_generation/delaunay.h"
 
 namespace {
 
-using Pt = std::array<double, 3>;
+using tin_test::NewestFirst;
+using tin_test::Pt;
+using tin_test::PushPoints;
 using Seg = std::array<Pt, 2>;
-
-void PushPoints(const std::vector<Pt>& points) {
-  for (const Pt& p : points) MAIN_PushPoint(&MAIN_PointStack, p.data());
-}
-
-SEGMENT_NODE* Segments(const std::vector<Seg>& segs) {
-  SEGMENT_NODE* head = nullptr;
-  for (const Seg& s : segs) {
-    auto* node = new SEGMENT_NODE;
-    std::memcpy(node->p, s[0].data(), sizeof node->p);
-    std::memcpy(node->q, s[1].data(), sizeof node->q);
-    node->next = head;
-    head = node;
-  }
-  return head;
-}
 
 // Face by face, every coordinate bit for bit; the first difference is reported.
 std::string Difference(const FACET_NODE* got, const FACET_NODE* want) {
@@ -78,8 +65,8 @@ void ExpectSameAsReference(const std::vector<Pt>& points, const std::vector<Seg>
   EXPECT_EQ(fr, sr);
   EXPECT_EQ(Difference(fast, slow), "") << "insertion, " << Count(slow) << " faces";
   if (!segs.empty()) {
-    SEGMENT_NODE* fastSegs = Segments(segs);
-    SEGMENT_NODE* slowSegs = Segments(segs);
+    SEGMENT_NODE* fastSegs = NewestFirst(segs);
+    SEGMENT_NODE* slowSegs = NewestFirst(segs);
     EXPECT_EQ(MAIN_ForceBreaklines(&fast, &fastSegs, 2), 1);
     tin_literal::ForceBreaklines(&slow, &slowSegs);
     EXPECT_EQ(Difference(fast, slow), "") << "breaklines, " << Count(slow) << " faces";

@@ -1,10 +1,12 @@
 #pragma once
-// Test helpers: exact-ish plan predicates and a brute-force Delaunay triangulation.
+// Test helpers: exact-ish plan predicates, a brute-force Delaunay triangulation
+// and the point stack and breakline lists the engine starts from.
 #include <algorithm>
 #include <array>
 #include <map>
 #include <set>
 #include <vector>
+#include "tin_generation/delaunay.h"
 
 namespace tin_test {
 
@@ -77,6 +79,25 @@ inline std::set<Key> DelaunayOracle(const std::vector<Pt>& all) {
         if (empty) out.insert({i, j, k});
       }
   return out;
+}
+
+// Pushes the points on MAIN_PointStack in the given order (the last one on top).
+inline void PushPoints(const std::vector<Pt>& points) {
+  for (const Pt& p : points) MAIN_PushPoint(&MAIN_PointStack, p.data());
+}
+
+// A breakline list of the segments pushed in the given order, so that the last one
+// heads it (newest first). The caller frees it with MAIN_FreeSegments.
+inline SEGMENT_NODE* NewestFirst(const std::vector<std::array<Pt, 2>>& segs) {
+  SEGMENT_NODE* head = nullptr;
+  for (const auto& s : segs) {
+    auto* node = new SEGMENT_NODE;
+    std::copy(s[0].begin(), s[0].end(), node->p);
+    std::copy(s[1].begin(), s[1].end(), node->q);
+    node->next = head;
+    head = node;
+  }
+  return head;
 }
 
 } // namespace tin_test
