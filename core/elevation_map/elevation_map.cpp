@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cwchar>
 #include <utility>
+#include "entity/entity.h"
+#include "entry/barrier.h"
 #include "registry/registry.h"
 
 std::vector<ELEV_BAND> MAIN_BandList;
@@ -46,11 +48,9 @@ void AddBand(const double* p1, const double* p2, const double* p3, const double*
 
 int MakeBand(const ACHAR* type, const double* c10, const double* c11, const double* c12, const double* c13,
              const ACHAR* layer, const ACHAR* surface) {
-  resbuf* list = acutBuildList(RTDXF0, type, 8, layer, 62, 256, 10, c10, 11, c11, 12, c12, 13, c13, -3, 1001,
-                               L"SARVIK_ELEV_MAP", 1000, surface, 0);
-  const int made = list ? acdbEntMake(list) : RTERROR;
-  acutRelRb(list);
-  return made == RTNORM ? RTNORM : RTERROR;
+  const MAIN_OwnedResbuf list(MAIN_Allocated(acutBuildList(RTDXF0, type, 8, layer, 62, 256, 10, c10, 11, c11, 12, c12,
+                                                           13, c13, -3, 1001, L"SARVIK_ELEV_MAP", 1000, surface, 0)));
+  return acdbEntMake(list.head) == RTNORM ? RTNORM : RTERROR;
 }
 
 // Ends a call: the band list is emptied on every way out.
@@ -102,17 +102,18 @@ int MAIN_WriteBandSolid(const double* p1, const double* p2, const double* p3, co
 }
 
 int draw_colorlevels(const ads_name face, double interval, const ACHAR* surface) {
-  resbuf* data = acdbEntGet(face);
-  if (!data) {
-    acutPrintf(L"\nError using ads_entget in function draw_colorlevels");
-    return 0;
-  }
   double corner[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
-  const resbuf* item = data;
-  while (item && (item->restype < 10 || item->restype > 13)) item = item->rbnext;
-  for (int k = 0; k < 3 && item && item->restype == 10 + k; ++k, item = item->rbnext)
-    Copy(corner[k], item->resval.rpoint);
-  acutRelRb(data);
+  {
+    const MAIN_OwnedResbuf data(acdbEntGet(face));
+    if (!data.head) {
+      acutPrintf(L"\nError using ads_entget in function draw_colorlevels");
+      return 0;
+    }
+    const resbuf* item = data.head;
+    while (item && (item->restype < 10 || item->restype > 13)) item = item->rbnext;
+    for (int k = 0; k < 3 && item && item->restype == 10 + k; ++k, item = item->rbnext)
+      Copy(corner[k], item->resval.rpoint);
+  }
 
   // L, M, H by height; corners of equal height keep the order 10, 11, 12.
   const double* c[3] = {corner[0], corner[1], corner[2]};
@@ -216,48 +217,44 @@ int elevation_map(struct resbuf* args) {
   }
   acutPrintf(texts.selected, surface.c_str());
 
-  resbuf* apps = acutBuildList(RTSTR, L"TIMBRIX_DTM", 0);
-  resbuf* filter = acutBuildList(RTDXF0, L"3DFACE", -3, 1001, L"TIMBRIX_DTM", 0);
-  ads_name ss;
-  const int selected = filter ? acedSSGet(L"_x", nullptr, nullptr, filter, ss) : RTERROR;
-  acutRelRb(filter);
-  if (selected != RTNORM) {
-    acutRelRb(apps);
-    acedRetVoid();
-    return 0;
+  MAIN_OwnedSet ss;
+  {
+    const MAIN_OwnedResbuf filter(MAIN_Allocated(acutBuildList(RTDXF0, L"3DFACE", -3, 1001, L"TIMBRIX_DTM", 0)));
+    if (acedSSGet(L"_x", nullptr, nullptr, filter.head, ss.name) != RTNORM) {
+      acedRetVoid();
+      return 0;
+    }
+    ss.held = true;
   }
   int32_t length = 0;
-  if (acedSSLength(ss, &length) != RTNORM || length == 0) {
+  if (acedSSLength(ss.name, &length) != RTNORM || length == 0) {
     acutPrintf(L"Empty selection set in ARX function 'elevation_map'\n");
     acedRetNil();
-    acedSSFree(ss);
-    acutRelRb(apps);
     acedRetVoid();
     return 0;
   }
 
-  for (int32_t i = 0; i < length; ++i) {
-    ads_name face;
-    if (acedSSName(ss, i, face) != RTNORM) {
-      acutPrintf(L"\nError using ads_ssname in ARX function 'elevation_map'\n");
-      acedSSFree(ss);
-      acutRelRb(apps);
-      return 0;
+  {
+    const MAIN_OwnedResbuf apps(MAIN_Allocated(acutBuildList(RTSTR, L"TIMBRIX_DTM", 0)));
+    for (int32_t i = 0; i < length; ++i) {
+      ads_name face;
+      if (acedSSName(ss.name, i, face) != RTNORM) {
+        acutPrintf(L"\nError using ads_ssname in ARX function 'elevation_map'\n");
+        return 0;
+      }
+      bool named = false;
+      {
+        const MAIN_OwnedResbuf data(acdbEntGetX(face, apps.head));
+        if (!data.head) {
+          acutPrintf(L"\nFout opgetreden bij ads_entget");
+          return 0;
+        }
+        for (const resbuf* item = data.head; item && !named; item = item->rbnext)
+          named = item->restype == 1000 && item->resval.rstring && surface == item->resval.rstring;
+      }
+      if (named) draw_colorlevels(face, interval, surface.c_str());
     }
-    resbuf* data = acdbEntGetX(face, apps);
-    if (!data) {
-      acutPrintf(L"\nFout opgetreden bij ads_entget");
-      acedSSFree(ss);
-      acutRelRb(apps);
-      return 0;
-    }
-    bool named = false;
-    for (const resbuf* item = data; item && !named; item = item->rbnext)
-      named = item->restype == 1000 && item->resval.rstring && surface == item->resval.rstring;
-    acutRelRb(data);
-    if (named) draw_colorlevels(face, interval, surface.c_str());
   }
-  acutRelRb(apps);
 
   int refused = 0;
   for (const ELEV_BAND& b : MAIN_BandList) {
@@ -267,7 +264,6 @@ int elevation_map(struct resbuf* args) {
   }
   if (refused > 0) acutPrintf(texts.refused, refused);
   acutPrintf(texts.total, static_cast<int>(length));
-  acedSSFree(ss);
   acedRetVoid();
   return 0;
 }

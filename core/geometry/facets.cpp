@@ -1,6 +1,8 @@
 // Face lists, segment lists, the point stack and polygon vertex arrays.
 #include "geometry/facets.h"
 
+#include "entry/barrier.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -183,31 +185,51 @@ int MAIN_ReadFacets(const ads_name ss, FACET_NODE** head) {
     acutPrintf(L"\nFout opgetreden bij acedSSLength");
     return 0;
   }
-  // Ends a failed read: frees every node allocated here, keeps the caller's.
-  auto fail = [&](const ACHAR* message, resbuf* data) {
-    acutPrintf(L"%ls", message);
+  resbuf* data = nullptr;
+  // Ends a failed read, or one left by an exception: frees the entity data held
+  // and every node allocated here, keeps the caller's.
+  auto undo = [&] {
     if (data) acutRelRb(data);
+    data = nullptr;
     FreeChainUntil(current, first);
     first->next = nullptr;
     *head = first;
+  };
+  MAIN_UndoOnThrow<decltype(undo)&> unwinding(undo);
+  auto fail = [&](const ACHAR* message) {
+    acutPrintf(L"%ls", message);
+    undo();
     return 0;
   };
 
   for (int32_t i = 0; i < count; ++i) {
     ads_name entity;
-    if (acedSSName(ss, i, entity) != RTNORM) return fail(L"\nFout opgetreden bij acedSSName", nullptr);
-    resbuf* data = acdbEntGet(entity);
-    if (!data) return fail(L"\nFout opgetreden bij acdbEntGet", nullptr);
+    if (acedSSName(ss, i, entity) != RTNORM) return fail(L"\nFout opgetreden bij acedSSName");
+    data = acdbEntGet(entity);
+    if (!data) return fail(L"\nFout opgetreden bij acdbEntGet");
     CopyCorners(data, current);
     FACET_NODE* node = new FACET_NODE{};
     node->next = current;
     current = node;
-    if (acedUsrBrk()) return fail(L"\nUser break", data);
+    if (acedUsrBrk()) return fail(L"\nUser break");
     acutRelRb(data);
+    data = nullptr;
   }
 
   *head = current->next;
   if (current != first) delete current;
+  return 1;
+}
+
+int MAIN_ReadFacetList(const ads_name ss, MAIN_OwnedFacets& faces) {
+  MAIN_FreeFacets(&faces.head);
+  FACET_NODE* const first = new FACET_NODE{};
+  faces.head = first;
+  if (!MAIN_ReadFacets(ss, &faces.head)) {
+    MAIN_FreeFacets(&faces.head);
+    return 0;
+  }
+  if (!faces.head) delete first; // an empty set
   return 1;
 }
 
