@@ -107,6 +107,7 @@ bool refuseAllocation(const wchar_t* call) {
 } // namespace
 
 void simhost::refuseAllocationsFrom(long n) { allocationFault() = {n, 0, 0}; }
+long simhost::allocationCalls() { return allocationFault().calls; }
 long simhost::refusedAllocations() { return allocationFault().refused; }
 
 // The host's allocation calls answer null when memory runs out; they never throw.

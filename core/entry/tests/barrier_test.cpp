@@ -19,7 +19,8 @@ namespace {
 // Two faces of the named surface S, a survey point with its elevation label,
 // points for a new surface, a small map network on layer NET, a 3D polyline and
 // the block of projected points.
-const wchar_t* const kDrawing = LR"((progn
+const wchar_t* const kDrawing =
+    LR"((progn
   (regapp "TIMBRIX_DTM") (regapp "SARVIK_NR") (regapp "SARVIK_STN") (regapp "SARVIK_ELEV") (regapp "SARVIK_FEAT")
   (regapp "SARVIK_POINTHANDLE") (regapp "SARVIK_LABEL") (regapp "SARVIK_PUNTEN")
   (entmake '((0 . "3DFACE") (8 . "S") (10 0.0 0.0 0.0) (11 0.0 10.0 2.0) (12 10.0 10.0 5.0) (13 10.0 10.0 5.0)
@@ -81,13 +82,14 @@ const wchar_t* const kDrawing = LR"((progn
 // The entities of the current drawing of a type on a layer.
 size_t count(const wchar_t* type, const wchar_t* layer) {
   size_t n = 0;
-  for (const auto& e : simhost::entities(simhost::activeDatabase()))
-    n += e.type == type && e.layer == layer;
+  for (const auto& e : simhost::entities(simhost::activeDatabase())) n += e.type == type && e.layer == layer;
   return n;
 }
 
 // The new faces replaced the old ones, or nothing changed.
-bool clippedOrNot() { return count(L"3DFACE", L"CLIP") > 0 ? count(L"3DFACE", L"S") == 0 : count(L"3DFACE", L"S") == 2; }
+bool clippedOrNot() {
+  return count(L"3DFACE", L"CLIP") > 0 ? count(L"3DFACE", L"S") == 0 : count(L"3DFACE", L"S") == 2;
+}
 
 // Every contour carries its xdata.
 bool contoursWithXData() {
@@ -164,8 +166,7 @@ const FailureCase kCases[] = {
     {L"ETRS89_BD72", L"(ETRS89_BD72 50.85 4.43 100.0)"},
     {L"ChElevStation", L"(ChElevStation \"ST1\" 0.5)"},
     {L"ChElevAbsolut", L"(ChElevAbsolut pts 3.0)"},
-    {L"c:slice_surface_multiple",
-     L"(progn (sim:answer '(1.0 2.0) '(1.0 8.0) 6.0 3.0) (c:slice_surface_multiple))"},
+    {L"c:slice_surface_multiple", L"(progn (sim:answer '(1.0 2.0) '(1.0 8.0) 6.0 3.0) (c:slice_surface_multiple))"},
     {L"Sarvik_GRB_pseudo", L"(Sarvik_GRB_pseudo \"NET\" \"BYLAYER\" 0.01)"},
     {L"Sarvik_GRB_zelfkruisend", L"(Sarvik_GRB_zelfkruisend 0.01)"},
     {L"Sarvik_GRB_duplicate", L"(Sarvik_GRB_duplicate \"NET\")"},
@@ -221,8 +222,8 @@ protected:
 MAIN_PLUGIN_FORMS(Barrier);
 
 TEST_P(Barrier, EveryCallThatRunsOutOfMemorySaysSoAndLeavesNothingBehind) {
-  const bool plugin = failing_allocator::available() &&
-                      failing_allocator::target(simhost::applicationSymbol(app, "acrxEntryPoint"));
+  const bool plugin =
+      failing_allocator::available() && failing_allocator::target(simhost::applicationSymbol(app, "acrxEntryPoint"));
   for (const FailureCase& c : kCases) {
     const long host = RunOutOfMemory(c, true);
     if (HasFailure()) return;
