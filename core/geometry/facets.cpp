@@ -51,16 +51,17 @@ namespace {
 class FacetPool {
 public:
   void* Take() {
-    ++live_;
     if (free_) {
       Free* f = free_;
       free_ = f->next;
+      ++live_;
       return f;
     }
-    if (left_ == 0) Grow();
+    if (left_ == 0) Grow(); // counted only once it succeeded: a failed Grow takes nothing
     void* node = next_;
     next_ += sizeof(FACET_NODE);
     --left_;
+    ++live_;
     return node;
   }
 
@@ -78,6 +79,7 @@ private:
   static constexpr size_t kBlock = size_t(4) << 20;
 
   void Grow() {
+    blocks_.reserve(blocks_.size() + 1); // the only step that may throw before the block is kept
     void* block = nullptr;
 #if defined(__linux__)
     // Aligned to the large page size, so that the whole block can use large pages.
@@ -114,20 +116,42 @@ FacetPool& Facets() {
   return *pool;
 }
 
+void* TakeNode(size_t) { return Facets().Take(); }
+void GiveNode(void* node) { Facets().Give(node); }
+
+} // namespace
+#else
+namespace {
+void* TakeNode(size_t size) { return ::operator new(size); }
+void GiveNode(void* node) { ::operator delete(node); }
+} // namespace
+#endif
+
+namespace {
+long g_liveFacets = 0;     // nodes taken and not given back
+long g_failFacetsFrom = 0; // test hook: 0 off, else the first take that fails
+long g_facetsTaken = 0;
 } // namespace
 
 void* FACET_NODE::operator new(size_t size) {
-  (void)size; // always sizeof(FACET_NODE): nothing derives from it
-  return Facets().Take();
+  if (g_failFacetsFrom > 0 && ++g_facetsTaken >= g_failFacetsFrom) throw std::bad_alloc();
+  void* node = TakeNode(size);
+  ++g_liveFacets;
+  return node;
 }
 
 void FACET_NODE::operator delete(void* node) noexcept {
-  if (node) Facets().Give(node);
+  if (!node) return;
+  GiveNode(node);
+  --g_liveFacets;
 }
-#else
-void* FACET_NODE::operator new(size_t size) { return ::operator new(size); }
-void FACET_NODE::operator delete(void* node) noexcept { ::operator delete(node); }
-#endif
+
+long MAIN_LiveFacets() { return g_liveFacets; }
+
+void MAIN_FailFacetsFrom(long n) {
+  g_failFacetsFrom = n;
+  g_facetsTaken = 0;
+}
 
 namespace {
 

@@ -87,6 +87,13 @@ void MAIN_PopPoint(POINT_NODE** stack);
 // Pops and frees every node.
 void MAIN_FreePoints(POINT_NODE** stack);
 
+// Face nodes taken and not given back, whatever their source.
+long MAIN_LiveFacets();
+// Test hook of the face pool: from the n-th node taken after the call on
+// (n >= 1), taking a node throws std::bad_alloc, as the pool does when the
+// system refuses it memory; 0 switches it off.
+void MAIN_FailFacetsFrom(long n);
+
 // ---- owners ------------------------------------------------------------------------
 // A list that is freed when its owner goes out of scope, also while an exception
 // unwinds. Release() hands the list over and leaves the owner empty.

@@ -49,7 +49,8 @@ public:
   // framework's are still taken.
   bool DestroyWindow() override {
     bool done = true;
-    if (!Guard([&] { done = Dialog::DestroyWindow(); })) MAIN_Barrier(m_command, [&] { done = this->CDialog::DestroyWindow(); });
+    if (!Guard([&] { done = Dialog::DestroyWindow(); }))
+      MAIN_Barrier(m_command, [&] { done = this->CDialog::DestroyWindow(); });
     return done;
   }
 

@@ -7,6 +7,8 @@
 // all of it or nothing. The sanitizer build's leak check covers the plug-in's
 // own lists.
 #include <string>
+#include <stdexcept>
+#include <new>
 #include "entry/barrier.h"
 #include "simhost/classes/scripting.h"
 #include "simhost/drawing.h"
@@ -232,6 +234,33 @@ TEST_P(Barrier, EveryCallThatRunsOutOfMemorySaysSoAndLeavesNothingBehind) {
     EXPECT_GT(host + own, 0) << narrow(c.call) << " allocates nothing";
   }
   if (!plugin) GTEST_SKIP() << "only the host's allocations fail: the plug-in's allocator cannot be reached here";
+}
+
+// What the barrier says for each kind of exception, and that the failure step runs.
+TEST(BarrierLine, TellsLackOfMemoryFromOtherFailures) {
+  simhost::resetSession(true);
+  const struct {
+    void (*body)();
+    const wchar_t* line; // empty: the body ends normally
+  } cases[] = {
+      {[] {}, L""},
+      {[] { throw std::bad_alloc(); }, L"\nError: not enough memory for f.\n"},
+      {[] { throw std::length_error("vector"); }, L"\nError: not enough memory for f.\n"},
+      {[] { throw std::runtime_error("other"); }, L"\nError: unexpected failure in f.\n"},
+      {[] { throw 7; }, L"\nError: unexpected failure in f.\n"},
+  };
+  for (const auto& c : cases) {
+    const size_t mark = simhost::eventCount();
+    bool failureStep = false;
+    const bool ended = MAIN_Barrier(L"f", c.body, [&] {
+      failureStep = true;
+      throw std::bad_alloc(); // swallowed: the barrier lets nothing out
+    });
+    EXPECT_EQ(simhost::printedText(mark), c.line);
+    EXPECT_EQ(ended, *c.line == 0);
+    EXPECT_EQ(failureStep, !ended);
+  }
+  simhost::resetSession(true);
 }
 
 } // namespace
