@@ -6,7 +6,8 @@
 // Only allocations made by the code of one module (the plug-in under test, named
 // by any address inside it) are counted, so that the host and the test go on
 // working. Once armed with failFrom(n), the n-th counted allocation and every
-// later one throw std::bad_alloc, as when memory is exhausted, until off().
+// later one throw std::bad_alloc, as when memory is exhausted, until off();
+// with failOnly(n), the n-th alone.
 //
 // Linux only: there a plug-in's calls of operator new reach the program's
 // replacement. Under Windows every module carries its own allocator (static
@@ -31,6 +32,7 @@ struct State {
   Range code[8] = {};
   int ranges = 0;
   bool armed = false;
+  bool once = false; // only the from-th allocation fails
   long from = 0;
   long counted = 0;
   bool failed = false;
@@ -50,7 +52,8 @@ inline bool inTarget(const void* address) {
 inline void check(const void* caller) {
   State& s = state();
   if (!s.armed || !inTarget(caller)) return;
-  if (++s.counted >= s.from) {
+  ++s.counted;
+  if (s.once ? s.counted == s.from : s.counted >= s.from) {
     s.failed = true;
     throw std::bad_alloc();
   }
@@ -117,9 +120,16 @@ inline bool target(const void* address) {
 inline void failFrom(long n) {
   detail::State& s = detail::state();
   s.from = n;
+  s.once = false;
   s.counted = 0;
   s.failed = false;
   s.armed = true;
+}
+
+// Only the n-th counted allocation fails; the later ones succeed again.
+inline void failOnly(long n) {
+  failFrom(n);
+  detail::state().once = true;
 }
 
 // Counts without failing (to learn how many allocations a call makes).

@@ -1,10 +1,11 @@
 // The import and the parcel search when memory runs out: each command is run
 // with the plug-in's n-th allocation failing (and every one after it), n = 1, 2,
-// ... until it runs through. No exception may reach the host or the dialog's
-// window procedure, the line names the command, nothing stays open (objects,
-// sets, progress meter, resource source), and every imported entity carries its
-// attributes.
+// ... until it runs through. No exception may reach the host, the line names
+// the command, nothing stays open (objects, sets, progress meter, resource
+// source), and every imported entity carries its attributes. A dialog handler
+// that runs out of memory ends its dialog: the framework's loop closes it.
 #include <functional>
+#include <vector>
 #include "testing/failing_allocator.h"
 #include "vendra_fixture.h"
 
@@ -77,6 +78,36 @@ TEST_F(VendraBarrier, TheParcelSearchDialogEndsWhenMemoryRunsOut) {
     simhost::scriptClose();
   });
   EXPECT_GT(runs, 0);
+}
+
+TEST_F(VendraBarrier, AHandlerOutOfMemoryEndsItsDialogThroughTheFramework) {
+  simhost::scriptBrowse(aalst.wstring());
+  simhost::scriptClick(IDOK);
+  ASSERT_TRUE(simhost::runCommand(L"ImpDVD2011"));
+  // One allocation at a time fails. Where it is one of the dialog's handlers,
+  // the handler ends the dialog and the framework's loop closes it ("end 2").
+  bool endedByTheFramework = false;
+  long n = 1;
+  for (; n < 10000; ++n) {
+    simhost::scriptSelectText(1006, L"AALST");
+    simhost::scriptClick(1010);
+    simhost::scriptClose();
+    const size_t mark = simhost::eventCount();
+    const int escaped = simhost::escapedExceptions();
+    failing_allocator::failOnly(n);
+    simhost::runCommand(L"FindPt");
+    failing_allocator::off();
+    simhost::clearDialogScript();
+    EXPECT_EQ(simhost::escapedExceptions(), escaped) << "allocation " << n;
+    EXPECT_EQ(simhost::lastCommandDelta(), simhost::Counters{}) << "allocation " << n;
+    if (!failing_allocator::failed() || HasFailure()) break;
+    EXPECT_NE(simhost::printedText(mark).find(L"\nError: not enough memory for FindPt.\n"), std::wstring::npos)
+        << "allocation " << n;
+    for (const auto& e : simhost::events(mark))
+      if (e.kind == simhost::EventKind::Dialog && e.text == L"dialog 1004: end 2") endedByTheFramework = true;
+  }
+  EXPECT_GT(n, 1);
+  EXPECT_TRUE(endedByTheFramework);
 }
 
 } // namespace
