@@ -37,9 +37,16 @@ enum class Shortage { None, Plugin, Host };
 
 // Calls that ran out of memory, by kind, reported when the run ends.
 long pluginShortages = 0, hostShortages = 0;
+// With FUZZ_SHORTAGE_LOG naming a file, each process appends its two counts to
+// it as well (the jobs of libFuzzer's fork mode print nothing of their own).
 void reportShortages() {
   std::fprintf(stderr, "calls out of memory: %ld in the plug-in's allocations, %ld in the host's\n", pluginShortages,
                hostShortages);
+  if (const char* path = std::getenv("FUZZ_SHORTAGE_LOG"))
+    if (FILE* log = std::fopen(path, "a")) {
+      std::fprintf(log, "%ld %ld\n", pluginShortages, hostShortages);
+      std::fclose(log);
+    }
 }
 
 double coordinate(FuzzedDataProvider& in) {

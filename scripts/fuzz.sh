@@ -7,6 +7,8 @@
 # FUZZ_ALLOCATION_FAILURES=1 makes lisp_functions run calls out of memory as well
 # (the plug-in's allocations and the host's); its inputs then go to
 # build/fuzz/corpus/lisp_functions_oom, and those of the normal run serve as seeds.
+# Extra libFuzzer options go in FUZZ_OPTIONS (for instance "-fork=1 -ignore_ooms=1
+# -ignore_timeouts=1" to go on after findings of those kinds).
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
@@ -34,7 +36,7 @@ for name in "${targets[@]}"; do
   mkdir -p "$work"
   echo "== fuzz_$name: $seconds s"
   if ! ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-       build/fuzz/bin/fuzz_"$name" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+       build/fuzz/bin/fuzz_"$name" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 ${FUZZ_OPTIONS:-} \
          -artifact_prefix=build/fuzz/findings/"$run"- "$work" "${seeds[@]}" 2>build/fuzz/"$run".log; then
     tail -n 60 build/fuzz/"$run".log
     status=1

@@ -58,6 +58,7 @@ inline void check(const void* caller) {
     throw std::bad_alloc();
   }
 }
+#if defined(__linux__)
 inline void* take(std::size_t size, const void* caller) {
   check(caller);
   void* p = std::malloc(size ? size : 1);
@@ -71,6 +72,7 @@ inline void* takeAligned(std::size_t size, std::align_val_t align, const void* c
   if (!p) throw std::bad_alloc();
   return p;
 }
+#endif
 } // namespace detail
 
 inline bool available() {

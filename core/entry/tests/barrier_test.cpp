@@ -231,7 +231,10 @@ TEST_P(Barrier, EveryCallThatRunsOutOfMemorySaysSoAndLeavesNothingBehind) {
     if (HasFailure()) return;
     const long own = plugin ? RunOutOfMemory(c, false) : 0;
     if (HasFailure()) return;
-    EXPECT_GT(host + own, 0) << narrow(c.call) << " allocates nothing";
+    // Where only the host's allocations can fail, a call may make none of them.
+    if (plugin) {
+      EXPECT_GT(host + own, 0) << narrow(c.call) << " allocates nothing";
+    }
   }
   if (!plugin) GTEST_SKIP() << "only the host's allocations fail: the plug-in's allocator cannot be reached here";
 }
