@@ -58,6 +58,8 @@ protected:
   size_t mark = 0;
 };
 
+// The tree's image list holds the one image of the plug-in's bitmap 1003 (16 by 16
+// pixels, 16 colours) that every item shows.
 TEST_F(OlderDialogsTest, CdTreeListsMunicipalitiesDivisionsAndSectionsOfTheDataFolder) {
   simhost::scriptType(1004, data.wstring());
   simhost::scriptSnapshot();
@@ -74,18 +76,6 @@ TEST_F(OlderDialogsTest, CdTreeListsMunicipalitiesDivisionsAndSectionsOfTheDataF
             L"1004=\"" +
                 data.wstring() + L"\" 1005=Browse");
   EXPECT_NE(states[1].find(L"1000=[1003 16x16 4-bit]{}"), std::wstring::npos) << narrow(states[1]);
-}
-
-// The tree's image list holds the one image of the plug-in's bitmap 1003, 16 by 16
-// pixels in 16 colours, which every tree item shows.
-TEST_F(OlderDialogsTest, CdTreeImageListHoldsTheTreeBitmap) {
-  simhost::scriptSnapshot();
-  simhost::scriptClose();
-  std::vector<std::wstring> lines;
-  EXPECT_EQ(run(1, L"", lines), IDCANCEL);
-  const auto states = dialogEvents(L"dialog 1000: state ");
-  ASSERT_EQ(states.size(), 1u);
-  EXPECT_NE(states[0].find(L" 1000=[1003 16x16 4-bit]{} "), std::wstring::npos) << narrow(states[0]);
 }
 
 TEST_F(OlderDialogsTest, CdImportCollectsTheArchivesOfTheSelectedPart) {

@@ -133,18 +133,20 @@ protected:
     return printed;
   }
   static double level(double, double) { return 10.0; }
+  // Faces of A (level 10, colour 1) and B (20 + x, colour 5) alternate in the drawing.
+  static void interleavedSurfaces() {
+    const double a1[3] = {0, 0, 10}, a2[3] = {0, 10, 10}, a3[3] = {10, 10, 10}, a4[3] = {10, 0, 10};
+    const double b1[3] = {0, 0, 20}, b2[3] = {0, 10, 20}, b3[3] = {10, 10, 30}, b4[3] = {10, 0, 30};
+    face(a1, a2, a3, L"A", 1);
+    face(b1, b2, b3, L"B", 5);
+    face(a1, a3, a4, L"A", 1);
+    face(b1, b3, b4, L"B", 5);
+  }
 };
 MAIN_PLUGIN_FORMS(Slices);
 
 TEST_P(Slices, OneSectionPerSurfaceAcrossInterleavedFaces) {
-  // Faces of A (level 10, colour 1) and B (20 + x, colour 5) alternate in the drawing.
-  const double a1[3] = {0, 0, 10}, a2[3] = {0, 10, 10}, a3[3] = {10, 10, 10}, a4[3] = {10, 0, 10};
-  const double b1[3] = {0, 0, 20}, b2[3] = {0, 10, 20}, b3[3] = {10, 10, 30}, b4[3] = {10, 0, 30};
-  face(a1, a2, a3, L"A", 1);
-  face(b1, b2, b3, L"B", 5);
-  face(a1, a3, a4, L"A", 1);
-  face(b1, b3, b4, L"B", 5);
-
+  interleavedSurfaces();
   const struct {
     double x0, y0, x1, y1;
     const wchar_t* base; // as the host notes the base point of the second prompt
@@ -186,12 +188,7 @@ TEST_P(Slices, OneSectionPerSurfaceAcrossInterleavedFaces) {
 TEST_P(Slices, SurfaceNamesUnderAnApplicationRegisteredInMixedCase) {
   simhost::newDrawing();
   prepareDrawing(L"Timbrix_Dtm");
-  const double a1[3] = {0, 0, 10}, a2[3] = {0, 10, 10}, a3[3] = {10, 10, 10}, a4[3] = {10, 0, 10};
-  const double b1[3] = {0, 0, 20}, b2[3] = {0, 10, 20}, b3[3] = {10, 10, 30}, b4[3] = {10, 0, 30};
-  face(a1, a2, a3, L"A", 1);
-  face(b1, b2, b3, L"B", 5);
-  face(a1, a3, a4, L"A", 1);
-  face(b1, b3, b4, L"B", 5);
+  interleavedSurfaces();
   answer(-5, 5);
   answer(15, 5);
   EXPECT_EQ(command(L"slice_surface"), L"");

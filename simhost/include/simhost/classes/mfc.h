@@ -669,7 +669,6 @@ public:
   bool Create(int cx, int cy, unsigned flags, int initial, int grow) {
     (void)flags, (void)initial, (void)grow;
     m_cx = cx;
-    m_cy = cy;
     m_images.clear();
     return cx > 0 && cy > 0;
   }
@@ -690,7 +689,7 @@ public:
   const std::vector<std::wstring>& images() const { return m_images; }
 
 private:
-  int m_cx = 0, m_cy = 0;
+  int m_cx = 0;
   std::vector<std::wstring> m_images;
 };
 
