@@ -50,6 +50,7 @@ void processAttach(void* module) {
 
 void processDetach() {
   simUnregisterDialogTemplates(g_module);
+  simUnregisterBitmaps(g_module);
   AfxTermExtensionModule(g_extension);
   g_module = nullptr;
 }
