@@ -211,7 +211,8 @@ TEST_F(FilterRunner, CodePageConversionOnTheWayThrough) {
 // the press is not carried out, so the output replaces the text the filter read.
 bool g_findEnabledInTheRun = true;
 TEST_F(FilterRunner, TheFindDialogIsKeptOutOfTheRun) {
-  g_dialogs = [](HWND, const std::wstring& caption) { return caption == L"Find"; };
+  // The Find dialog, known by its find box (its caption follows the locale), is left open.
+  g_dialogs = [](HWND dialog, const std::wstring&) { return GetDlgItem(dialog, 0x480) != nullptr; };
   Type(L"one two one", 4, 7);
   Command(IDM_FIND);
   ASSERT_NE(g_shell.findDialog, nullptr);
