@@ -84,6 +84,15 @@ protected:
     WriteBytes(path, bytes);
     return path;
   }
+  // A modified document with the text, named after a file that holds the old bytes; its path.
+  std::wstring ModifiedDocument(const std::wstring& name, const std::string& oldBytes, const wchar_t* text) {
+    const std::wstring path = File(name, oldBytes);
+    wcscpy(g_document.path, path.c_str());
+    wcscpy(g_document.title, name.c_str());
+    SetWindowTextW(g_shell.editControl, text);
+    SetDocModified(1);
+    return path;
+  }
   std::wstring folder_;
 };
 
@@ -230,11 +239,7 @@ TEST_F(Documents, SavingInAUtf8AnsiCodePageWritesUtf8) {
   g_saveAnsiEncoder = [](std::u16string_view text, std::string& bytes) {
     return zururuv::EncodeInCodePage(65001, text, bytes, ConvertLikeUtf8);
   };
-  const std::wstring path = File(L"utf8.txt", "old text");
-  wcscpy(g_document.path, path.c_str());
-  wcscpy(g_document.title, L"utf8.txt");
-  SetWindowTextW(g_shell.editControl, L"Gr\u00FC\u00DFe \u20AC\r\n\u4E00");
-  SetDocModified(1);
+  const std::wstring path = ModifiedDocument(L"utf8.txt", "old text", L"Gr\u00FC\u00DFe \u20AC\r\n\u4E00");
   EXPECT_EQ(Command(IDM_SAVE), 0);
   EXPECT_EQ(ReadBytes(path),
             "Gr\xC3\xBC\xC3\x9F"
@@ -247,11 +252,7 @@ TEST_F(Documents, AFailedConversionKeepsTheFileAndTheModifiedDocument) {
   g_saveAnsiEncoder = [](std::u16string_view text, std::string& bytes) {
     return zururuv::EncodeInCodePage(1252, text, bytes, ConvertNothing);
   };
-  const std::wstring path = File(L"convert.txt", "old text");
-  wcscpy(g_document.path, path.c_str());
-  wcscpy(g_document.title, L"convert.txt");
-  SetWindowTextW(g_shell.editControl, L"new text");
-  SetDocModified(1);
+  const std::wstring path = ModifiedDocument(L"convert.txt", "old text", L"new text");
   EXPECT_EQ(Command(IDM_SAVE), 3) << "reported";
   EXPECT_EQ(ReadBytes(path), "old text");
   EXPECT_EQ(Boxes(),
@@ -395,11 +396,7 @@ TEST_F(Documents, SaveClearsTheModifiedFlagAndTogglesKeepIt) {
 }
 
 TEST_F(Documents, PromptYesSavesAndAFailedSaveCancels) {
-  const std::wstring path = File(L"prompt.txt", "old");
-  wcscpy(g_document.path, path.c_str());
-  wcscpy(g_document.title, L"prompt.txt");
-  SetWindowTextW(g_shell.editControl, L"changed");
-  SetDocModified(1);
+  const std::wstring path = ModifiedDocument(L"prompt.txt", "old", L"changed");
   g_answers = {IDYES};
   EXPECT_EQ(PromptSaveChanges(g_shell.mainWindow, g_document.title), IDYES);
   EXPECT_EQ(ReadBytes(path), "changed");
