@@ -142,6 +142,23 @@ TEST(FilterCommand, TooLongAfterFillingIsUnexecutable) {
   EXPECT_EQ(FillFilterCommand(eleven + tail, fits, &unexecutable), kUnexecutableCommand);
 }
 
+TEST(FilterStart, OnlyACommandThatNamesAFileCanBeNotFound) {
+  struct Case {
+    const char16_t* command;
+    bool fileNotFound;
+    const char16_t* message;
+  } cases[] = {
+      {u"missing.exe /x", true, kExecutableNotFound},
+      {u"tool", false, kCouldNotLaunch},
+      {u"", true, kCouldNotLaunch},
+      {u" \t ", true, kCouldNotLaunch},
+      {u"", false, kCouldNotLaunch},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(std::u16string(FilterStartFailure(c.command, c.fileNotFound)), c.message)
+        << testing::PrintToString(std::u16string(c.command)) << c.fileNotFound;
+}
+
 TEST(FilterReport, FormatsCodeErrorAndOutputCutTo1023) {
   EXPECT_EQ(FilterErrorReport(2, u"bad input", u"partial"), u"Filter returned with error: 2\n\nbad input\npartial");
   EXPECT_EQ(FilterErrorReport(-1073741819, u"", u""), u"Filter returned with error: -1073741819\n\n\n");
