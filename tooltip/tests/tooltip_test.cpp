@@ -208,7 +208,7 @@ TEST_F(Tooltip, EveryFieldInTableOrder) {
 TEST_F(Tooltip, LongTextsAreCut) {
   // Two points of 300-character numbers over every field: far more than the text holds.
   std::map<std::string, std::string> all;
-  for (const wchar_t* app : kApps) all[narrow(app)] = "1";
+  for (const wchar_t* app : kApps) all[narrow(app)] = '1';
   setFields(all);
   load();
   const std::wstring number(300, L'7');
