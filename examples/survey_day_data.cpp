@@ -93,7 +93,7 @@ std::string Survey_Fixed(long mm) {
 }
 
 std::string Survey_PointText(double u, double v, double z) {
-  return "(" + Survey_Fixed(Survey_Millimetres(OriginX + u)) + " " + Survey_Fixed(Survey_Millimetres(OriginY + v)) +
+  return '(' + Survey_Fixed(Survey_Millimetres(OriginX + u)) + " " + Survey_Fixed(Survey_Millimetres(OriginY + v)) +
          " " + Survey_Fixed(Survey_Millimetres(z)) + ")";
 }
 

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DecodedTextFile file;
   if (!DecodeTextFile(bytes, file)) return 0;
   std::string saved;
-  if (!EncodeTextFile(file.text, file.unicode, false, saved)) return 0;
+  if (EncodeTextFile(file.text, file.unicode, false, saved) != EncodeResult::ok) return 0;
   if (file.unicode) {
     DecodedTextFile again;
     if (!DecodeTextFile(saved, again)) return 0;

@@ -9,12 +9,28 @@ if [ -x /usr/lib/wine/wine64 ]; then SURVEY_WINE=/usr/lib/wine/wine64; else SURV
 if [ -x /usr/lib/wine/wineserver64 ]; then SURVEY_WINESERVER=/usr/lib/wine/wineserver64; else SURVEY_WINESERVER=$(command -v wineserver); fi
 export SURVEY_WINE SURVEY_WINESERVER
 
+# Wine draws a window's caption buttons with the symbol font Marlett. Debian's Wine 8 is built
+# to look for its own fonts in its data folder's "../fonts" instead of its "fonts" (the text
+# compiled into win32u.so is "\../fonts\"), so it never reads /usr/share/wine/fonts, where
+# fonts-wine puts marlett.ttf: Marlett falls back to another font, whose letters 0, 1 and r
+# then stand on the buttons. Wine does read the prefix's Windows font folder: a copy goes there
+# (through a temporary name, since tests start side by side).
+wine_fonts_ready() {
+  local font=/usr/share/wine/fonts/marlett.ttf fonts=$WINEPREFIX/drive_c/windows/Fonts
+  if [ -f "$font" ] && [ -d "$fonts" ] && [ ! -f "$fonts/marlett.ttf" ]; then
+    cp "$font" "$fonts/.marlett.$$" && mv -f "$fonts/.marlett.$$" "$fonts/marlett.ttf"
+  fi
+}
+
 # Creates the prefix once (under a lock, since ctest runs tests side by side)
 # and selects the display driver: null (the default) so that windows work without a display,
 # or the one named as argument (x11 for the prefix of programs that need real windows).
 wine_prefix_ready() {
   local driver=${1:-null}
-  [ -f "$WINEPREFIX/.survey-ready" ] && return 0
+  if [ -f "$WINEPREFIX/.survey-ready" ]; then
+    wine_fonts_ready
+    return 0
+  fi
   mkdir -p "$(dirname "$WINEPREFIX")"
   (
     flock 9
@@ -22,6 +38,7 @@ wine_prefix_ready() {
       "$SURVEY_WINE" wineboot -i >/dev/null 2>&1 </dev/null 9>&- || true
       "$SURVEY_WINE" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "$driver" /f >/dev/null 2>&1
       "$SURVEY_WINESERVER" -w
+      wine_fonts_ready
       touch "$WINEPREFIX/.survey-ready"
     fi
   ) 9>"$WINEPREFIX.lock"

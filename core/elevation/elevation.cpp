@@ -76,7 +76,7 @@ std::vector<struct resbuf*> MAIN_ElevationStrings(struct resbuf* list) {
     if (rb->restype == -3) {
       inXdata = true;
     } else if (inXdata && rb->restype == 1001) {
-      inElev = rb->resval.rstring && std::wcscmp(rb->resval.rstring, MAIN_ElevApp) == 0;
+      inElev = rb->resval.rstring && MAIN_SameAppName(rb->resval.rstring, MAIN_ElevApp);
     } else if (inElev && rb->restype == 1000) {
       strings.push_back(rb);
     }

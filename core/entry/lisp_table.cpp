@@ -1,7 +1,6 @@
-// The LISP table of `main`: a function's code is its index here.
-// Each family of LISP functions adds its entries (one line each) and its header.
-// Entries follow the system's order of LISP functions; the functions not built
-// yet are simply absent, so codes are positions in this array.
+// The LISP table of `main`: the forty-five functions in the system's order; a
+// function's code is its index here. Each family of LISP functions adds its
+// entries (one line each) and its header.
 #include "entry/lisp_function.h"
 #include "contours/contours.h"
 #include "elevation/elevation.h"

@@ -23,12 +23,6 @@ void MAIN_CopySlot(ACHAR* slot, const ACHAR* text) {
   slot[n] = L'\0';
 }
 
-bool MAIN_SameAppName(const ACHAR* a, const ACHAR* b) {
-  for (; *a && *b; ++a, ++b)
-    if (std::towupper(static_cast<wint_t>(*a)) != std::towupper(static_cast<wint_t>(*b))) return false;
-  return *a == *b;
-}
-
 // The entity's list with the xdata of one application (null when the host
 // gives none); the caller releases it.
 struct resbuf* MAIN_EntGetApp(const ads_name entity, const ACHAR* app) {
@@ -192,6 +186,12 @@ int ReadRecords(std::vector<Record>& table, const ads_name names, const ACHAR* e
 
 } // namespace
 
+bool MAIN_SameAppName(const ACHAR* a, const ACHAR* b) {
+  for (; *a && *b; ++a, ++b)
+    if (std::towupper(static_cast<wint_t>(*a)) != std::towupper(static_cast<wint_t>(*b))) return false;
+  return *a == *b;
+}
+
 void MAIN_PointAppNames(MAIN_NAME table[MAIN_POINT_APP_COUNT]) {
   for (int k = 0; k < MAIN_POINT_APP_COUNT; ++k) MAIN_CopySlot(table[k], MAIN_PointApps[k]);
 }
@@ -203,7 +203,7 @@ void MAIN_LabelAppNames(MAIN_NAME table[MAIN_LABEL_APP_COUNT]) {
 int MAIN_IsPointAppName(const ACHAR* name, const MAIN_NAME table[MAIN_POINT_APP_COUNT]) {
   if (!name) return 0;
   for (int k = 0; k < MAIN_POINT_APP_COUNT; ++k)
-    if (std::wcscmp(name, table[k]) == 0) return 1;
+    if (MAIN_SameAppName(name, table[k])) return 1;
   return 0;
 }
 

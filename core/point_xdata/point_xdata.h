@@ -70,7 +70,10 @@ void MAIN_PointAppNames(MAIN_NAME table[MAIN_POINT_APP_COUNT]);
 // Fills the label table: SARVIK_LINEHANDLE, SARVIK_POINTHANDLE, SARVIK_LABEL,
 // SARVIK_ADMIN_DATE, SARVIK_HOUR_FILE, SARVIK_ADMIN_FILE.
 void MAIN_LabelAppNames(MAIN_NAME table[MAIN_LABEL_APP_COUNT]);
-// 1 when `name` equals one of the twelve names exactly, else 0.
+// Whether two registered application names are the same: the host compares
+// them without regard to case, so "Sarvik_Elev" is SARVIK_ELEV.
+bool MAIN_SameAppName(const ACHAR* a, const ACHAR* b);
+// 1 when `name` is one of the twelve names (without regard to case), else 0.
 int MAIN_IsPointAppName(const ACHAR* name, const MAIN_NAME table[MAIN_POINT_APP_COUNT]);
 
 // TEXTs whose SARVIK_LABEL kind is exactly "SARVIK_ELEV" (respectively

@@ -29,8 +29,10 @@ struct AXIS_FOOT {
 
 // Builds the axis nodes of a LISP list of 3D points, each optionally followed by
 // its chainage (a real); list brackets and items of other types are passed over.
-// A vertex without a chainage gets the chainage of the vertex before it plus the
-// plan distance to it (0 for the first). Answers the last vertex given, or null.
+// The axis ends where the list that `items` opens is closed: items after it (the
+// caller's further arguments) are not read. A vertex without a chainage gets the
+// chainage of the vertex before it plus the plan distance to it (0 for the first).
+// Answers the last vertex given, or null.
 AXIS_NODE* MAIN_ReadAxis(const struct resbuf* items);
 void MAIN_FreeAxis(AXIS_NODE** head);
 // Walks the axis from its last vertex to its first for the nearest vertex or

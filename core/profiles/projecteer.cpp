@@ -60,8 +60,13 @@ AXIS_NODE* MAIN_ReadAxis(const resbuf* items) {
   OwnedAxis axis; // freed when an allocation fails half-way
   AXIS_NODE*& head = axis.head;
   bool chainageGiven = false;
+  int depth = 0; // lists open, the axis list itself included
   for (const resbuf* rb = items; rb; rb = rb->rbnext) {
-    if (rb->restype == RT3DPOINT) {
+    if (rb->restype == RTLB) {
+      ++depth;
+    } else if (rb->restype == RTLE) {
+      if (--depth <= 0) break; // the end of the axis list
+    } else if (rb->restype == RT3DPOINT) {
       const double x = rb->resval.rpoint[0], y = rb->resval.rpoint[1];
       const double chainage = head ? head->chainage + PlanDistance(head->x, head->y, x, y) : 0.0;
       head = new AXIS_NODE{x, y, rb->resval.rpoint[2], chainage, head};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include "entity/entity.h"
 #include "entry/barrier.h"
+#include "point_xdata/point_xdata.h"
 #include "registry/registry.h"
 #include "view/view.h"
 
@@ -101,7 +102,7 @@ bool MAIN_ReadSliceFace(const ads_name entity, std::wstring& lastName, int& last
   for (const struct resbuf* rb = list; rb; rb = rb->rbnext) {
     if (rb->restype == -3) inXdata = true;
     if (inXdata) {
-      if (rb->restype == 1001) inDtm = rb->resval.rstring && std::wcscmp(rb->resval.rstring, L"TIMBRIX_DTM") == 0;
+      if (rb->restype == 1001) inDtm = rb->resval.rstring && MAIN_SameAppName(rb->resval.rstring, L"TIMBRIX_DTM");
       else if (inDtm && rb->restype == 1000 && !named && rb->resval.rstring) {
         lastName = rb->resval.rstring;
         named = true;

@@ -111,14 +111,14 @@ void formatFloat(std::wstring& out, double v, wchar_t conv, Spec sp) {
     default: res = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::general, prec == 0 ? 1 : prec); break;
     }
     if (res.ec != std::errc()) {
-      body = "?";
+      body = '?';
     } else {
       body.assign(buf, res.ptr);
       if (conv == L'a' || conv == L'A') body = "0x" + body;
       if (sp.alt && body.find('.') == std::string::npos) {
         const auto e = body.find_first_of("ep");
         if (e == std::string::npos) body += '.';
-        else body.insert(e, ".");
+        else body.insert(e, 1, '.');
       }
     }
   }

@@ -140,4 +140,32 @@ TEST_F(Dialogs, TreeItemsAreDeletedWithTheirNotificationWhenTheDialogEnds) {
   EXPECT_EQ(probe.deleted, 3);
 }
 
+// A bitmap is found only in the resource source that holds it; an image list
+// takes the images of a loaded bitmap and nothing of one that did not load.
+TEST(Bitmaps, LoadedFromTheResourceSourceThatHoldsThem) {
+  simhost::resetSession(true);
+  // The information header of a 32 by 16 bitmap of 4 bits per pixel (the rest is not read).
+  const unsigned char header[40] = {40, 0, 0, 0, 32, 0, 0, 0, 16, 0, 0, 0, 1, 0, 4, 0};
+  simRegisterBitmap(&g_module, 60, header, sizeof header);
+  CBitmap bitmap;
+  EXPECT_FALSE(bitmap.LoadBitmap(60)) << "the host's own resources do not hold it";
+  {
+    CResourceSourceGuard resources(&g_module);
+    EXPECT_FALSE(bitmap.LoadBitmap(61));
+    CImageList images;
+    ASSERT_TRUE(images.Create(16, 16, ILC_COLOR16, 1, 1));
+    EXPECT_EQ(images.Add(&bitmap, RGB(0, 0, 0)), -1);
+    ASSERT_TRUE(bitmap.LoadBitmap(60));
+    EXPECT_EQ(bitmap.width(), 32);
+    EXPECT_EQ(bitmap.height(), 16);
+    EXPECT_EQ(bitmap.bitsPerPixel(), 4);
+    EXPECT_EQ(images.Add(&bitmap, RGB(0, 0, 0)), 0);
+    EXPECT_EQ(images.images(), (std::vector<std::wstring>{L"60 32x16 4-bit", L"60 32x16 4-bit"}));
+    EXPECT_FALSE(bitmap.LoadBitmap(61)) << "a failed load leaves nothing loaded";
+    EXPECT_EQ(images.Add(&bitmap, RGB(0, 0, 0)), -1);
+    simUnregisterBitmaps(&g_module);
+    EXPECT_FALSE(bitmap.LoadBitmap(60));
+  }
+}
+
 } // namespace

@@ -149,8 +149,11 @@ TEST_F(Tooltip, TextsOfSurveyPoints) {
        {L"(\"SARVIK_CQHEIGHT\" (1000 . \"0.02\")) (\"SARVIK_FEAT\" (1000 . \"BOOM\") (1000 . \"eik\")) "
         L"(\"SARVIK_NR\" (1000 . \"9\"))"},
        L"Nr:   9  \nFeat:   BOOM  eik  \nQuality z:   0.02  \n"},
-      // The File line: one backslash shown whole, three or more shortened.
+      // The File line: one or two backslashes shown whole, three or more shortened.
       {{{"SARVIK_ADMIN_FILE", "1"}}, {L"(\"SARVIK_ADMIN_FILE\" (1000 . \"C:\\\\a.txt\"))"}, L"File: C:\\a.txt\n"},
+      {{{"SARVIK_ADMIN_FILE", "1"}},
+       {L"(\"SARVIK_ADMIN_FILE\" (1000 . \"C:\\\\data\\\\a.txt\"))"},
+       L"File: C:\\data\\a.txt\n"},
       {{{"SARVIK_ADMIN_FILE", "1"}},
        {L"(\"SARVIK_ADMIN_FILE\" (1000 . \"old\") (1000 . \"C:\\\\data\\\\2019\\\\job\\\\points.txt\"))"},
        L"File: C:\\...\\points.txt\n"},
@@ -205,7 +208,7 @@ TEST_F(Tooltip, EveryFieldInTableOrder) {
 TEST_F(Tooltip, LongTextsAreCut) {
   // Two points of 300-character numbers over every field: far more than the text holds.
   std::map<std::string, std::string> all;
-  for (const wchar_t* app : kApps) all[narrow(app)] = "1";
+  for (const wchar_t* app : kApps) all[narrow(app)] = '1';
   setFields(all);
   load();
   const std::wstring number(300, L'7');

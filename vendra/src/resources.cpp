@@ -1,8 +1,16 @@
-// The plug-in's resources: the dialog templates it carries.
+// The plug-in's resources: the dialog templates and the tree items' bitmap.
 #include "vendra.h"
 
 namespace vendra {
 namespace {
+
+#if !defined(_WIN32)
+// The bitmap of the CD dialog's tree items (16 by 16 pixels, 16 colours); the
+// Windows build holds it among its compiled resources instead.
+const unsigned char kTreeBitmap[] = {
+#include "tree_bitmap.inc"
+};
+#endif
 
 const SimDialogControl kImpDVDControls[] = {
     {-1, kStatic, L"Gemeente:", nullptr},   {IDC_MUNICIPALITY, kReadOnlyEdit, L"", nullptr},
@@ -82,6 +90,9 @@ void registerResources(void* module) {
   simRegisterDialogTemplate(module, &kFindPt);
   simRegisterDialogTemplate(module, &kImpDVDOld);
   simRegisterDialogTemplate(module, &kVendra);
+#if !defined(_WIN32)
+  simRegisterBitmap(module, IDB_TREE, kTreeBitmap, sizeof kTreeBitmap);
+#endif
 }
 
 } // namespace vendra

@@ -54,6 +54,7 @@ bool processAttach(void* module) {
 void processDetach() {
   MAIN_Barrier(L"Vendra", [] {
     simUnregisterDialogTemplates(g_module);
+    simUnregisterBitmaps(g_module);
     AfxTermExtensionModule(g_extension);
   });
   g_module = nullptr;

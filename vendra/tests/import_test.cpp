@@ -163,12 +163,14 @@ TEST_F(ImportTest, FieldTypesAndNullValuesGiveTheirXdataItems) {
       {{{{1, 1}}}, {"abc", "70000", "3000000000", "1.250", "-2.5", "12", "20240131", "T", "41002A0001"}},
       {{{{2, 2}}}, {"", "", "", "", "", "", "", "", "41002A0002"}},
       {{{{3, 3}}}, {"caf\xe9", "-5", "-3000000000", "0.5", "*", "-7.9", "19991231", "F", "41002A0003"}},
+      // Fields of blanks: only a text field is NULL; a number or date reads as 0.
+      {{{{4, 4}}}, {" ", " ", " ", " ", " ", " ", " ", " ", "41002A0004"}},
   };
   ASSERT_TRUE(vendra_sample::writeShapefile(folder, "TypesGePt", SHPT_POINT, fields, records));
   vendra_sample::writeText(root / "plugin" / "NISCODE.TXT", "41002;TYPES\r\n");
   importAll(folder);
   const auto all = drawn();
-  ASSERT_EQ(all.size(), 3u);
+  ASSERT_EQ(all.size(), 4u);
   EXPECT_EQ(all[0].layer, L"VADIZE-algemene_punten");
   EXPECT_EQ(xdataText(all[0].name),
             L"1000 TXT|1000 abc|1000 INT|1071 70000|1000 BIG|1040 3000000000|1000 REAL|1040 "
@@ -177,6 +179,9 @@ TEST_F(ImportTest, FieldTypesAndNullValuesGiveTheirXdataItems) {
   EXPECT_EQ(xdataText(all[2].name),
             L"1000 TXT|1000 caf\u00e9|1000 INT|1071 -5|1000 BIG|1040 -3000000000|1000 REAL|1040 "
             L"0.5|1000 FLT|1000 FINT|1071 -7|1000 DAY|1071 19991231|1000 OK|1000 F");
+  EXPECT_EQ(xdataText(all[3].name),
+            L"1000 TXT|1000 INT|1071 0|1000 BIG|1071 0|1000 REAL|1040 0|1000 FLT|1040 0|1000 "
+            L"FINT|1071 0|1000 DAY|1071 0|1000 OK|1000 ");
 }
 
 TEST_F(ImportTest, ImportingTwiceAddsEverythingTwiceAndReusesLayersAndApplication) {

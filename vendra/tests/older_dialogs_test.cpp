@@ -58,6 +58,8 @@ protected:
   size_t mark = 0;
 };
 
+// The tree's image list holds the one image of the plug-in's bitmap 1003 (16 by 16
+// pixels, 16 colours) that every item shows.
 TEST_F(OlderDialogsTest, CdTreeListsMunicipalitiesDivisionsAndSectionsOfTheDataFolder) {
   simhost::scriptType(1004, data.wstring());
   simhost::scriptSnapshot();
@@ -69,10 +71,11 @@ TEST_F(OlderDialogsTest, CdTreeListsMunicipalitiesDivisionsAndSectionsOfTheDataF
   const auto states = dialogEvents(L"dialog 1000: state ");
   ASSERT_EQ(states.size(), 2u);
   EXPECT_EQ(states[0],
-            L"2=Cancel 1000={AALST{AALST 1 AFD{A|B}|AALST 2 AFD_Erembodegem{A}}|GENT{GENT{A}}} 1001=Import "
+            L"2=Cancel 1000=[1003 16x16 4-bit]{AALST{AALST 1 AFD{A|B}|AALST 2 AFD_Erembodegem{A}}|GENT{GENT{A}}} "
+            L"1001=Import "
             L"1004=\"" +
                 data.wstring() + L"\" 1005=Browse");
-  EXPECT_NE(states[1].find(L"1000={}"), std::wstring::npos) << narrow(states[1]);
+  EXPECT_NE(states[1].find(L"1000=[1003 16x16 4-bit]{}"), std::wstring::npos) << narrow(states[1]);
 }
 
 TEST_F(OlderDialogsTest, CdImportCollectsTheArchivesOfTheSelectedPart) {

@@ -113,7 +113,7 @@ TEST(DocumentFiles, DecodeAndSaveAgainKeepTheBytes) {
       ASSERT_TRUE(ConvertFromUnix(d.text, held));
     }
     std::string saved;
-    ASSERT_TRUE(zururuv::EncodeTextFile(held, d.unicode, zururuv::HasUnixLineEnds(d), saved));
+    ASSERT_EQ(zururuv::EncodeTextFile(held, d.unicode, zururuv::HasUnixLineEnds(d), saved), zururuv::EncodeResult::ok);
     EXPECT_EQ(Hex(saved), Hex(c.saved.empty() ? c.bytes : c.saved));
   }
   EXPECT_GE(run, 15);
@@ -182,9 +182,17 @@ TEST(DocumentFiles, EncodeSelectsTheForm) {
   for (const Case& c : cases) {
     if (!Applies(c.codePage)) continue;
     std::string bytes;
-    ASSERT_TRUE(zururuv::EncodeTextFile(c.text, c.unicode, c.unix, bytes));
+    ASSERT_EQ(zururuv::EncodeTextFile(c.text, c.unicode, c.unix, bytes), zururuv::EncodeResult::ok);
     EXPECT_EQ(Hex(bytes), Hex(c.bytes)) << c.name;
   }
+}
+
+// The conversion of these code pages fails when asked for no best fit: saving must not ask.
+TEST(DocumentFiles, NoBestFitOnlyWhereTheCodePageTakesIt) {
+  for (unsigned codePage : {65001u, 65000u, 54936u, 50220u, 50229u, 57002u, 57011u, 42u})
+    EXPECT_TRUE(zururuv::RefusesNoBestFit(codePage)) << codePage;
+  for (unsigned codePage : {1252u, 1250u, 932u, 936u, 949u, 950u, 437u, 57001u, 57012u})
+    EXPECT_FALSE(zururuv::RefusesNoBestFit(codePage)) << codePage;
 }
 
 TEST(DocumentFiles, EveryByteOf1252ComesBack) {
@@ -195,7 +203,7 @@ TEST(DocumentFiles, EveryByteOf1252ComesBack) {
   ASSERT_TRUE(zururuv::DecodeTextFile(all, d));
   ASSERT_EQ(d.text.size(), all.size());
   std::string saved;
-  ASSERT_TRUE(zururuv::EncodeTextFile(d.text, false, false, saved));
+  ASSERT_EQ(zururuv::EncodeTextFile(d.text, false, false, saved), zururuv::EncodeResult::ok);
   EXPECT_EQ(Hex(saved), Hex(all));
 }
 

@@ -17,7 +17,7 @@ std::vector<std::u16string> Names(const FilterWorkingCopy& page) {
 
 TEST(FilterList, AppendsAtTheFirstFreeSlotUpToFifty) {
   FilterList list;
-  for (int i = 0; i < kFilterSlots; ++i) ASSERT_TRUE(list.Append(U("f" + std::to_string(i)), u"cmd", u""));
+  for (int i = 0; i < kFilterSlots; ++i) ASSERT_TRUE(list.Append(U('f' + std::to_string(i)), u"cmd", u""));
   bool outOfMemory = true;
   EXPECT_FALSE(list.Append(u"51st", u"cmd", u"", &outOfMemory));
   EXPECT_FALSE(outOfMemory); // a full list fails silently
@@ -125,7 +125,7 @@ TEST(FilterCommand, TooLongAfterFillingIsUnexecutable) {
   std::array<std::u16string, kFilterParameters> parameters;
   for (auto& p : parameters) p.assign(600, u'p'); // cut to 511 each
   std::u16string command;
-  for (int n = 1; n <= 9; ++n) command += u"%" + U(std::to_string(n)) + u" %" + U(std::to_string(n)) + u" ";
+  for (int n = 1; n <= 9; ++n) command += u'%' + U(std::to_string(n)) + u" %" + U(std::to_string(n)) + u" ";
   bool unexecutable = false;
   EXPECT_EQ(FillFilterCommand(command, parameters, &unexecutable), kUnexecutableCommand);
   EXPECT_TRUE(unexecutable);
@@ -140,6 +140,23 @@ TEST(FilterCommand, TooLongAfterFillingIsUnexecutable) {
   EXPECT_EQ(fill.size(), 11u * 511 + 1);
   const std::u16string tail(5622 - 11 * 511 + 1, u'x');
   EXPECT_EQ(FillFilterCommand(eleven + tail, fits, &unexecutable), kUnexecutableCommand);
+}
+
+TEST(FilterStart, OnlyACommandThatNamesAFileCanBeNotFound) {
+  struct Case {
+    const char16_t* command;
+    bool fileNotFound;
+    const char16_t* message;
+  } cases[] = {
+      {u"missing.exe /x", true, kExecutableNotFound},
+      {u"tool", false, kCouldNotLaunch},
+      {u"", true, kCouldNotLaunch},
+      {u" \t ", true, kCouldNotLaunch},
+      {u"", false, kCouldNotLaunch},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(std::u16string(FilterStartFailure(c.command, c.fileNotFound)), c.message)
+        << testing::PrintToString(std::u16string(c.command)) << c.fileNotFound;
 }
 
 TEST(FilterReport, FormatsCodeErrorAndOutputCutTo1023) {

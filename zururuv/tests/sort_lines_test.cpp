@@ -187,6 +187,27 @@ TEST(SortLines, NumbersCompareTheirLeadingRun) {
   });
 }
 
+// Runs far longer than the first characters a comparison looks at: the longer is still the greater,
+// whatever characters they begin with.
+TEST(SortLines, LongNumberRunsCompareByLength) {
+  struct Case {
+    std::size_t shorter, longer;
+  } cases[] = {{70000, 80000}, {65535, 65536}, {65534, 65535}, {0xFFFF + 1, 0x1FFFF + 1}};
+  for (const Case& c : cases) {
+    // The shorter run begins with the greater character.
+    const std::u16string small(c.shorter, u'b'), large(c.longer, u'a');
+    for (const bool ascending : {true, false}) {
+      SCOPED_TRACE(testing::Message() << c.shorter << " against " << c.longer << (ascending ? " ascending" : ""));
+      const SortKey key = ascending ? Numbers(Column(0)) : Desc(Numbers(Column(0)));
+      const std::u16string out = Sort(Lines({large, small}), key);
+      const std::size_t firstLine = out.find(u'\r');
+      ASSERT_NE(firstLine, std::u16string::npos);
+      EXPECT_EQ(firstLine, ascending ? c.shorter : c.longer);
+      EXPECT_EQ(out.size(), c.shorter + c.longer + 2);
+    }
+  }
+}
+
 TEST(SortLines, TextTranslation) {
   RunRows({
       {"ignore case keeps a and A in order",

@@ -50,13 +50,19 @@ TEST(TextToolFrame, SelectionAndTrailingLineEnd) {
   const std::u16string clip = u"<\t>";
   ToolInput enclose = in;
   enclose.clipboard = &clip;
+  // The texts stay literals in the table: the table's own strings made GCC 12's optimiser
+  // warn of uninitialised strings in the array's clean-up.
+  struct Text {
+    const char16_t* text;
+    std::size_t selStart, selEnd;
+  };
   struct Case {
     const char* what;
-    Edit edit;
+    Text edit;
     int op;
     bool keep, reselect;
     const ToolInput* input;
-    Outcome out;
+    Text out;
   } cases[] = {
       {"final CR LF stays out, reselected",
        {u"a\r\nb\r\nc", 0, 6},
@@ -87,7 +93,10 @@ TEST(TextToolFrame, SelectionAndTrailingLineEnd) {
       {"empty selection: indent", {u"abc", 3, 3}, kToolPrefixLines, false, true, &in, {u"abc> ", 3, 5}},
       {"selection beyond the text is cut to it", {u"ab", 1, 9}, kToolUpperCase, false, true, &in, {u"aB", 1, 2}},
   };
-  for (const Case& c : cases) EXPECT_EQ(RunTool(c.edit, c.op, c.keep, c.reselect, *c.input), c.out) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(RunTool({c.edit.text, c.edit.selStart, c.edit.selEnd}, c.op, c.keep, c.reselect, *c.input),
+              (Outcome{c.out.text, c.out.selStart, c.out.selEnd}))
+        << c.what;
 }
 
 TEST(TextToolFrame, ToolsReadTheirSettings) {

@@ -223,7 +223,7 @@ TEST(TextTools, ResultSizesBeyondTheLimitAreOutOfMemory) {
   TextToolOptions options;
   options.quoteText = prefix;
   options.closeLinesText = prefix;
-  options.replaceFind = u"\r";
+  options.replaceFind = u'\r';
   options.replaceWith = prefix;
   for (int op : {kToolPrefixLines, kToolCloseLines, kToolExtendedReplace}) {
     std::u16string selection = lines;

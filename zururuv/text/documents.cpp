@@ -104,22 +104,30 @@ bool DecodeSystemAnsi(std::string_view bytes, std::u16string& text) {
   return true;
 }
 
-bool EncodeSystemAnsi(std::u16string_view text, std::string& bytes) {
+EncodeResult EncodeInCodePage(unsigned codePage, std::u16string_view text, std::string& bytes,
+                              WideToMultiByteCall convert) {
   bytes.clear();
-  if (text.empty()) return true;
+  if (text.empty()) return EncodeResult::ok;
+  // Sizes stay below kMaxTextFileBytes, so they fit an int.
   const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
   const int length = static_cast<int>(text.size());
-  const int needed = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, length, nullptr, 0, nullptr, nullptr);
-  if (needed <= 0) return true;
+  const unsigned long flags = RefusesNoBestFit(codePage) ? 0 : WC_NO_BEST_FIT_CHARS;
+  const int needed = convert(codePage, flags, wide, length, nullptr, 0, nullptr, nullptr);
+  if (needed <= 0) return EncodeResult::notConverted;
   try {
     bytes.resize(static_cast<std::size_t>(needed));
   } catch (const std::bad_alloc&) {
-    return false;
+    return EncodeResult::noMemory;
   }
-  const int made =
-      WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, length, bytes.data(), needed, nullptr, nullptr);
-  bytes.resize(made > 0 ? static_cast<std::size_t>(made) : 0);
-  return true;
+  if (convert(codePage, flags, wide, length, bytes.data(), needed, nullptr, nullptr) != needed) {
+    bytes.clear();
+    return EncodeResult::notConverted;
+  }
+  return EncodeResult::ok;
+}
+
+EncodeResult EncodeSystemAnsi(std::u16string_view text, std::string& bytes) {
+  return EncodeInCodePage(GetACP(), text, bytes, WideCharToMultiByte);
 }
 
 bool SameFileNameIgnoringCase(std::u16string_view a, std::u16string_view b) {
@@ -145,11 +153,11 @@ bool DecodeSystemAnsi(std::string_view bytes, std::u16string& text) {
   return true;
 }
 
-bool EncodeSystemAnsi(std::u16string_view text, std::string& bytes) {
+EncodeResult EncodeSystemAnsi(std::u16string_view text, std::string& bytes) {
   try {
     bytes.resize(text.size());
   } catch (const std::bad_alloc&) {
-    return false;
+    return EncodeResult::noMemory;
   }
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
@@ -162,7 +170,7 @@ bool EncodeSystemAnsi(std::u16string_view text, std::string& bytes) {
     }
     bytes[i] = static_cast<char>(b);
   }
-  return true;
+  return EncodeResult::ok;
 }
 
 bool SameFileNameIgnoringCase(std::u16string_view a, std::u16string_view b) {
@@ -180,11 +188,32 @@ bool DecodeTextFile(std::string_view bytes, DecodedTextFile& out, AnsiDecoder de
   return marked ? DecodeUtf16(bytes, out) : DecodeAnsi(bytes, out, decodeAnsi);
 }
 
-bool EncodeTextFile(std::u16string_view text, bool unicode, bool unix, std::string& bytes, AnsiEncoder encodeAnsi) {
+bool RefusesNoBestFit(unsigned codePage) {
+  switch (codePage) {
+  case 42:    // symbol
+  case 54936: // GB 18030
+  case 65000: // UTF-7
+  case 65001: // UTF-8
+  case 50220:
+  case 50221:
+  case 50222:
+  case 50225:
+  case 50227:
+  case 50229: return true;                                // ISO-2022
+  default: return codePage >= 57002 && codePage <= 57011; // ISCII
+  }
+}
+
+EncodeResult EncodeTextFile(std::u16string_view text, bool unicode, bool unix, std::string& bytes,
+                            AnsiEncoder encodeAnsi) {
   try {
     std::u16string copy(text);
     if (unix) copy.erase(std::remove(copy.begin(), copy.end(), CR), copy.end());
-    if (!unicode) return encodeAnsi(copy, bytes);
+    if (!unicode) {
+      const EncodeResult result = encodeAnsi(copy, bytes);
+      if (result != EncodeResult::ok) bytes.clear();
+      return result;
+    }
     bytes.clear();
     bytes.reserve(2 + 2 * copy.size());
     bytes.append("\xFF\xFE", 2);
@@ -193,9 +222,9 @@ bool EncodeTextFile(std::u16string_view text, bool unicode, bool unix, std::stri
       bytes.push_back(static_cast<char>(c >> 8));
     }
   } catch (const std::bad_alloc&) {
-    return false;
+    return EncodeResult::noMemory;
   }
-  return true;
+  return EncodeResult::ok;
 }
 
 std::u16string_view StripQuotedName(std::u16string_view name) {

@@ -14,6 +14,7 @@ namespace zururuv {
 inline constexpr char16_t kCouldNotReadFile[] = u"Could not read file %s!";
 inline constexpr char16_t kCouldNotWriteFile[] = u"Could not write file %s!";
 inline constexpr char16_t kFileOutOfMemory[] = u"Out of Memory!";
+inline constexpr char16_t kTextNotConverted[] = u"The text could not be converted to the system code page.";
 inline constexpr char16_t kBinaryFileWarning[] = u"Warning: %s is a binary file. Some characters have been modified.";
 inline constexpr char16_t kLengthDiffersWarning[] =
     u"Length of the file differs from length of the loaded text.\n"
@@ -24,14 +25,31 @@ inline constexpr char16_t kLengthDiffersWarning[] =
 inline constexpr std::uint64_t kMaxTextFileBytes = 0x7FFFFFF0;
 inline bool FitsTextFileSize(std::uint64_t size) { return size <= kMaxTextFileBytes; }
 
-// Conversions between the system ANSI code page and UTF-16; false when memory is short.
+// What turning a text into the bytes of a file gives. A failed conversion leaves no bytes to write:
+// the file must not be written then.
+enum class EncodeResult { ok, noMemory, notConverted };
+
+// Conversions between the system ANSI code page and UTF-16. The decoder returns false when memory
+// is short.
 using AnsiDecoder = bool (*)(std::string_view bytes, std::u16string& text);
-using AnsiEncoder = bool (*)(std::u16string_view text, std::string& bytes);
+using AnsiEncoder = EncodeResult (*)(std::u16string_view text, std::string& bytes);
 // The system's own: the ANSI code page of Windows there; natively a stand-in for code page 1252.
-// Characters that the code page lacks become its default character ('?'), without best fit.
+// Characters that the code page lacks become its default character ('?'), without best fit where
+// the code page allows that choice.
 bool DecodeSystemAnsi(std::string_view bytes, std::u16string& text);
-bool EncodeSystemAnsi(std::u16string_view text, std::string& bytes);
+EncodeResult EncodeSystemAnsi(std::u16string_view text, std::string& bytes);
 unsigned SystemAnsiCodePage();
+// Whether the system's conversion of this code page refuses to be told "no best fit" (UTF-8,
+// UTF-7, GB 18030, the ISO-2022 and ISCII code pages, the symbol code page).
+bool RefusesNoBestFit(unsigned codePage);
+#ifdef _WIN32
+// EncodeSystemAnsi into the given code page through the given call, which has the form of the
+// system's WideCharToMultiByte (EncodeSystemAnsi passes that one and the ANSI code page).
+using WideToMultiByteCall = int(__stdcall*)(unsigned codePage, unsigned long flags, const wchar_t* text, int length,
+                                            char* bytes, int capacity, const char* defaultChar, int* usedDefault);
+EncodeResult EncodeInCodePage(unsigned codePage, std::u16string_view text, std::string& bytes,
+                              WideToMultiByteCall convert);
+#endif
 
 // What loading makes of a file's bytes.
 struct DecodedTextFile {
@@ -51,9 +69,9 @@ inline bool HasUnixLineEnds(const DecodedTextFile& f) { return f.lineFeeds > 0 &
 bool DecodeTextFile(std::string_view bytes, DecodedTextFile& out, AnsiDecoder decodeAnsi = DecodeSystemAnsi);
 
 // The bytes of a file for the text: FF FE and UTF-16 little-endian when unicode, else the ANSI
-// code page; with unix every CR is left out. False when memory is short.
-bool EncodeTextFile(std::u16string_view text, bool unicode, bool unix, std::string& bytes,
-                    AnsiEncoder encodeAnsi = EncodeSystemAnsi);
+// code page; with unix every CR is left out.
+EncodeResult EncodeTextFile(std::u16string_view text, bool unicode, bool unix, std::string& bytes,
+                            AnsiEncoder encodeAnsi = EncodeSystemAnsi);
 
 // A name that starts with a double quote is cut to the text up to the next quote (or the end).
 std::u16string_view StripQuotedName(std::u16string_view name);

@@ -144,6 +144,11 @@ std::u16string FillFilterCommand(std::u16string_view command,
   return current;
 }
 
+const char16_t* FilterStartFailure(std::u16string_view command, bool fileNotFound) {
+  const bool namesFile = command.find_first_not_of(u" \t") != std::u16string_view::npos;
+  return fileNotFound && namesFile ? kExecutableNotFound : kCouldNotLaunch;
+}
+
 std::u16string FilterErrorReport(std::int32_t exitCode, std::u16string_view errorText, std::u16string_view outputText) {
   std::u16string report = u"Filter returned with error: ";
   const std::string code = std::to_string(exitCode);

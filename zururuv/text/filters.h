@@ -85,6 +85,11 @@ std::u16string FillFilterCommand(std::u16string_view command,
 // Whether box n (1 to 9) of the parameter dialog is enabled: the command holds "%n".
 bool FilterUsesParameter(std::u16string_view command, int n);
 
+// The message for a child that could not be started: "Executable file not found!" when the system
+// found no file for a command that names one, else "Could not launch new process!". An empty or
+// blank command names no file, whatever the system reports for it.
+const char16_t* FilterStartFailure(std::u16string_view command, bool fileNotFound);
+
 // "Filter returned with error: %d\n\n%s\n%s", the error and output texts cut to 1023
 // characters each and the whole cut to 1023.
 std::u16string FilterErrorReport(std::int32_t exitCode, std::u16string_view errorText, std::u16string_view outputText);

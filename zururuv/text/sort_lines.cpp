@@ -88,12 +88,12 @@ std::uint64_t TextPrefix(const char16_t* key, std::uint32_t length, const std::u
   return prefix;
 }
 
-// The same for a run of a number key: its length (kept exact below 65,535) and its first three
-// characters with A to Z taken as a to z.
+// The same for a run of a number key: its whole length (a line is shorter than 2^32 characters)
+// and its first two characters with A to Z taken as a to z.
 std::uint64_t NumberPrefix(const char16_t* run, std::uint32_t length) {
-  std::uint64_t prefix = static_cast<std::uint64_t>(std::min<std::uint32_t>(length, 0xFFFF)) << 48;
-  for (std::uint32_t i = 0; i < length && i < 3; ++i)
-    prefix |= static_cast<std::uint64_t>(ToLowerChar(run[i])) << (32 - 16 * i);
+  std::uint64_t prefix = static_cast<std::uint64_t>(length) << 32;
+  for (std::uint32_t i = 0; i < length && i < 2; ++i)
+    prefix |= static_cast<std::uint64_t>(ToLowerChar(run[i])) << (16 - 16 * i);
   return prefix;
 }
 

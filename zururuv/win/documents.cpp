@@ -12,6 +12,8 @@
 #include "text/text_tools.h"
 #include "win/settings/settings_registry.h"
 
+zururuv::AnsiEncoder g_saveAnsiEncoder = zururuv::EncodeSystemAnsi;
+
 namespace {
 
 const wchar_t* Wide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
@@ -189,9 +191,12 @@ const wchar_t* SaveTextFile(HWND edit, const wchar_t* fileName) {
   {
     std::u16string text;
     std::string bytes;
-    if (!ReadWindowText(edit, text) ||
-        !zururuv::EncodeTextFile(text, g_document.unicode != 0, g_document.unix != 0, bytes))
-      failure = kNoMemory;
+    const zururuv::EncodeResult encoded =
+        ReadWindowText(edit, text)
+            ? zururuv::EncodeTextFile(text, g_document.unicode != 0, g_document.unix != 0, bytes, g_saveAnsiEncoder)
+            : zururuv::EncodeResult::noMemory;
+    if (encoded == zururuv::EncodeResult::noMemory) failure = kNoMemory;
+    else if (encoded != zururuv::EncodeResult::ok) failure = Wide(zururuv::kTextNotConverted);
     else if (!WriteAll(file, bytes)) failure = kCouldNotWrite;
   }
   if (!CloseHandle(file) && !failure) failure = kCouldNotWrite;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "editor.h"
+#include "text/documents.h"
 
 // The document's flags; each setter writes its status-bar part. SetDocModified does nothing when
 // the flag already has the value.
@@ -20,8 +21,10 @@ const wchar_t* LoadTextFile(HWND edit, const wchar_t* fileName);
 // reported in unixText, so that only the included text is converted.
 const wchar_t* LoadIncludedFile(HWND edit, const wchar_t* fileName, bool& unixText);
 // Writes the window's text in the form the document's flags select. The old file is replaced
-// only when the whole text was written. 0 on success, else a message.
+// only when the whole text was converted and written. 0 on success, else a message.
 const wchar_t* SaveTextFile(HWND edit, const wchar_t* fileName);
+// The conversion to the ANSI code page that saving uses: the system's, unless a test puts another in.
+extern zururuv::AnsiEncoder g_saveAnsiEncoder;
 // Makes the name (maybe in double quotes) a full long path and its title, then loads the file;
 // an empty name opens nothing and returns 0.
 const wchar_t* OpenDocument(HWND edit, const wchar_t* name, wchar_t* pathOut, wchar_t* titleOut);

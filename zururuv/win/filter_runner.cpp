@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "run_guard.h"
 #include "text/filters.h"
 #include "text/text_tools.h"
 
@@ -182,7 +183,7 @@ FilterRunResult RunFilter(const std::u16string& command, const std::u16string& i
                       &process)) {
     const DWORD error = GetLastError();
     closeAll();
-    run.message = Wide(error == ERROR_FILE_NOT_FOUND ? kExecutableNotFound : kCouldNotLaunch);
+    run.message = Wide(FilterStartFailure(command, error == ERROR_FILE_NOT_FOUND));
     return run;
   }
   CloseHandle(process.hThread);
@@ -239,7 +240,9 @@ FilterRunResult RunFilter(const std::u16string& command, const std::u16string& i
 
   for (HANDLE thread : threads) ResumeThread(thread);
   HWND mainWindow = g_shell.mainWindow;
-  if (mainWindow) EnableWindow(mainWindow, FALSE);
+  // The main window and the modeless dialogs stay out of the run: the output replaces the text
+  // that was read.
+  RunWindowGuard guard;
   int cancel = 0;
   HWND abortBox = CreateDialogParamW(g_shell.instance, L"ABORTFILTERDLG", mainWindow, AbortFilterDlgProc,
                                      reinterpret_cast<LPARAM>(&cancel));
@@ -261,6 +264,7 @@ FilterRunResult RunFilter(const std::u16string& command, const std::u16string& i
         quitCode = message.wParam;
         continue;
       }
+      if (guard.Holds(message)) continue;
       if (abortBox && IsDialogMessageW(abortBox, &message)) continue;
       TranslateMessage(&message);
       DispatchMessageW(&message);
@@ -269,10 +273,8 @@ FilterRunResult RunFilter(const std::u16string& command, const std::u16string& i
     Sleep(kPollMs);
   }
 
-  if (mainWindow) {
-    EnableWindow(mainWindow, TRUE);
-    SetFocus(mainWindow);
-  }
+  guard.Release();
+  if (mainWindow) SetFocus(mainWindow);
   if (abortBox) DestroyWindow(abortBox);
   for (int i = 0; i < 3; ++i) records[i].stop.store(true);
   if (cancel) {

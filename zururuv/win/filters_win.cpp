@@ -157,7 +157,6 @@ ZURURUV_PROVIDE(BuildFiltersMenu);
 
 CommandResult RunPreparedFilter() {
   if (g_preparedFilter.unexecutable) return Wide(kUnexecutableCommand);
-  if (g_preparedFilter.command.empty()) return ResultSuccess;
   // The run may not change the command it is running.
   const std::u16string command = g_preparedFilter.command;
   return RunTextTool(kToolFilter, 1, reinterpret_cast<INT_PTR>(Wide(command.c_str())), g_settings.perselintools);

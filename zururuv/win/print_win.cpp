@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "run_guard.h"
 #include "text/print_layout.h"
 #include "text/text_tools.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 bool g_printAbort = false;
 HWND g_printBox = nullptr;
+const RunWindowGuard* g_printGuard = nullptr; // the editor's windows kept out of the print
 
 } // namespace
 
@@ -34,6 +36,7 @@ INT_PTR CALLBACK PrintBoxProc(HWND box, UINT message, WPARAM, LPARAM) {
 BOOL CALLBACK PrintAbortProc(HDC, int) {
   MSG msg;
   while (!g_printAbort && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (g_printGuard && g_printGuard->Holds(msg)) continue;
     if (g_printBox && IsDialogMessageW(g_printBox, &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
@@ -70,7 +73,10 @@ CommandResult PrintFile(HINSTANCE instance, HWND mainWindow, HWND edit, const wc
     return reinterpret_cast<const wchar_t*>(kOutOfMemory);
   }
 
-  EnableWindow(mainWindow, FALSE);
+  // The main window and the modeless dialogs stay out of the print while the abort procedure
+  // dispatches messages.
+  RunWindowGuard guard;
+  g_printGuard = &guard;
   g_printAbort = false;
   g_printBox = CreateDialogW(instance, L"PrintDlgBox", mainWindow, PrintBoxProc);
   if (g_printBox) SetDlgItemTextW(g_printBox, IDC_PRINT_TITLE, title);
@@ -108,8 +114,9 @@ CommandResult PrintFile(HINSTANCE instance, HWND mainWindow, HWND edit, const wc
     if (g_printAbort) break;
   }
   if (!failed) EndDoc(dc);
+  g_printGuard = nullptr;
+  guard.Release();
   if (!g_printAbort) {
-    EnableWindow(mainWindow, TRUE);
     if (g_printBox) DestroyWindow(g_printBox);
     g_printBox = nullptr;
   }

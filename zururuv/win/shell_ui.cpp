@@ -35,6 +35,17 @@ void SetItemCheck(HMENU menu, UINT id, bool checked) {
   CheckMenuItem(menu, id, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
+// Whether the popup is nested in the menu, at any depth (a few levels; deeper ones are not looked at).
+bool HoldsPopup(HMENU menu, HMENU popup, int depth = 0) {
+  if (depth > 8) return false;
+  const int count = GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    HMENU sub = GetSubMenu(menu, i);
+    if (sub && (sub == popup || HoldsPopup(sub, popup, depth + 1))) return true;
+  }
+  return false;
+}
+
 } // namespace
 
 void ShowAppMessage(const wchar_t* text) {
@@ -51,16 +62,22 @@ void UpdateCaption(const wchar_t* title) {
 
 LRESULT UpdateMenuState(HMENU menu, LPARAM lParam) {
   HMENU bar = g_shell.mainWindow ? GetMenu(g_shell.mainWindow) : nullptr;
-  if (!bar || HIWORD(lParam)) return 0; // the system menu is left alone
+  if (!bar || !menu || HIWORD(lParam)) return 0; // the system menu is left alone
+  // A key of an item in a nested popup initialises only that popup: it takes the states of the
+  // top-level popup that holds it. The lists built at run time belong to the top-level popups.
   int popup = -1;
-  for (int i = 0; i <= 4; ++i)
-    if (GetSubMenu(bar, i) == menu) popup = i;
+  bool nested = false;
+  for (int i = 0; i <= 4 && popup < 0; ++i) {
+    HMENU top = GetSubMenu(bar, i);
+    if (top == menu) popup = i;
+    else if (top && HoldsPopup(top, menu)) popup = i, nested = true;
+  }
   HWND edit = g_shell.editControl;
   switch (popup) {
   case 0:
     SetItemCheck(menu, IDM_SAVEUNICODE, g_document.unicode != 0);
     SetItemCheck(menu, IDM_SAVEUNIX, g_document.unix != 0);
-    if (g_parts.BuildRecentFilesMenu) g_parts.BuildRecentFilesMenu(menu);
+    if (!nested && g_parts.BuildRecentFilesMenu) g_parts.BuildRecentFilesMenu(menu);
     break;
   case 1: {
     DWORD start = 0, end = 0;
@@ -80,7 +97,7 @@ LRESULT UpdateMenuState(HMENU menu, LPARAM lParam) {
   case 2:
     SetItemState(menu, IDM_COMMITWRAP, !g_settings.wordwrap);
     SetItemState(menu, IDM_LASTTOOL, g_shell.lastTool == 0);
-    if (g_parts.BuildFiltersMenu) g_parts.BuildFiltersMenu(menu);
+    if (!nested && g_parts.BuildFiltersMenu) g_parts.BuildFiltersMenu(menu);
     break;
   case 3:
     for (int n = 1; n <= 9; ++n)

@@ -70,6 +70,7 @@ TEST_P(Contours, WhatIsDrawn) {
   static const ads_point o = {0, 0, 0}, x = {10, 0, 0}, top = {0, 10, 3};
   static const ads_point f1 = {0, 0, 2}, f2 = {10, 0, 2}, f3 = {0, 10, 2};
   static const ads_point v1 = {0, 0, 1}, v2 = {10, 0, 1}, north = {5, 5, 3}, south = {5, -5, 3};
+  static const ads_point r1 = {10, 0, 1}, r2 = {0, 10, 2}, r8 = {10, 0, 8}, r4 = {0, 10, 4};
   struct {
     const char* what;
     void (*faces)();
@@ -88,7 +89,12 @@ TEST_P(Contours, WhatIsDrawn) {
        },
        L"faces 1.0 0",
        {{1, 128, 2}, {2, 128, 2}, {2, 128, 2}}},
+      {"corners at 0, 1 and 2: the corner at 0 only touches level 0; level 1 runs from the corner at 1",
+       [] { Face(o, r1, r2); },
+       L"faces 1.0 0",
+       {{1, 128, 2}}},
       {"single level", [] { Pyramid(); }, L"faces 2.5 1", {{2.5, 129, 4}}},
+      {"single level on a face from 0 to 8: that level only", [] { Face(o, r8, r4); }, L"faces 2.5 1", {{2.5, 128, 2}}},
       {"single level above every face", [] { Pyramid(); }, L"faces 10.0 1", {}},
   };
   for (const auto& c : cases) {

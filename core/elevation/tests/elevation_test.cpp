@@ -128,6 +128,33 @@ TEST_P(Elevation, ChElevAbsolutWritesOneElevationIntoTheSetAndItsLabels) {
   EXPECT_EQ(callNil(L"(ChElevAbsolut (ssadd) 1.0)"), L"\nempty selection set\n");
 }
 
+// The host compares application names without case: points whose applications
+// were registered in mixed case are read and changed like any other.
+TEST_P(Elevation, ApplicationsRegisteredInMixedCase) {
+  simhost::newDrawing();
+  for (const wchar_t* app : {L"Sarvik_Nr", L"Sarvik_Stn", L"Sarvik_Elev", L"Sarvik_PointHandle", L"Sarvik_Label"})
+    acdbRegApp(app);
+  const int64_t point = survey_fixture::point(
+      10, 20, 5, {{L"SARVIK_NR", {L"101"}}, {L"SARVIK_STN", {L"ST1"}}, {L"SARVIK_ELEV", {L"12.3"}}});
+  const int64_t label = survey_fixture::elevLabel(L"12.3", point);
+  ASSERT_NE(label, 0);
+
+  EXPECT_EQ(callNil(L"(ChElevPoint " + ref(point) + L" 0.5)"), L"");
+  EXPECT_EQ(elev(point), Strings{L"12.8000"});
+  EXPECT_EQ(textOf(label), L"12.8000");
+
+  std::wstring printed;
+  EXPECT_EQ(call(L"(ChElevStation \"ST1\" 1.0)", &printed), L"1");
+  EXPECT_EQ(printed, L"");
+  EXPECT_EQ(elev(point), Strings{L"13.8000"});
+  EXPECT_EQ(textOf(label), L"13.8000");
+
+  ASSERT_EQ(eval(L"(setq one (ssadd " + ref(point) + L"))").substr(0, 15), L"<Selection set:");
+  EXPECT_EQ(callNil(L"(ChElevAbsolut one 100.0)"), L"");
+  EXPECT_EQ(elev(point), Strings{L"100.0000"});
+  EXPECT_EQ(textOf(label), L"100.0000");
+}
+
 TEST_P(Elevation, ArgumentErrorsChangeNothing) {
   const std::wstring p = ref(p1);
   const LispCase cases[] = {

@@ -1,13 +1,11 @@
-// The LISP table follows the system's order of its functions: the functions
-// built so far appear in that order, each once, so that once all are there every
-// code is the system's code.
+// The LISP table holds the system's forty-five functions, each at its code.
 #include <gtest/gtest.h>
 
 #include <iterator>
 #include <string>
 #include "entry/lisp_function.h"
 
-TEST(LispTableOrder, FunctionsFollowTheSystemOrder) {
+TEST(LispTableOrder, EveryFunctionAtItsCode) {
   const wchar_t* const order[] = {L"volume_facetten",
                                   L"oppervlakte_facetten",
                                   L"hoogtelijnen",
@@ -53,14 +51,8 @@ TEST(LispTableOrder, FunctionsFollowTheSystemOrder) {
                                   L"sarvik_surface",
                                   L"m_punt_dtm_border",
                                   L"elevation_map"};
-  const int total = static_cast<int>(std::size(order));
-  ASSERT_LE(MAIN_LispFunctionCount, total);
-  int next = 0; // the position in the system's order after the previous entry
-  for (int i = 0; i < MAIN_LispFunctionCount; ++i) {
-    const std::wstring name = MAIN_LispFunctions[i].name;
-    int at = next;
-    while (at < total && name != order[at]) ++at;
-    ASSERT_LT(at, total) << "entry " << i << " is out of order, repeated or unknown";
-    next = at + 1;
-  }
+  static_assert(std::size(order) == 45);
+  ASSERT_EQ(MAIN_LispFunctionCount, 45);
+  for (int code = 0; code < MAIN_LispFunctionCount; ++code)
+    EXPECT_EQ(std::wstring(MAIN_LispFunctions[code].name), order[code]) << "code " << code;
 }

@@ -257,6 +257,32 @@ TEST_P(GrbChecks, HostFailuresWhileReadingTheSelection) {
   }
 }
 
+// The gap check reads every line twice before it looks around a point (its data,
+// then its points), and then reads the lines of the window selection again: a
+// failure at each of these later steps ends the check with its own message.
+TEST_P(GrbChecks, HostFailuresOfTheGapCheckAfterTheFirstScan) {
+  Draw({{L"NET", {{10, 5}, {10, 0.5}}}, {L"NET", {{0, 0}, {20, 0}}}});
+  const wchar_t* source = L"(Sarvik_GRB_gap \"NET\" 0.1 1.0)";
+  ASSERT_EQ(Items(call(source)), Items(Named(L"(((10.0 0.5) #0 #1))")));
+  ads_name first, second;
+  ASSERT_EQ(acdbEntNext(nullptr, first), RTNORM);
+  ASSERT_EQ(acdbEntNext(first, second), RTNORM);
+
+  simhost::failEntGetFor(first, 1); // its data is read, its points are not
+  EXPECT_EQ(callNil(source), L"\nError using MAIN_PointListCurvedLwPolyline");
+  simhost::clearDatabaseFaults();
+
+  simhost::failSSNameAt(0, 1); // the first scan names the first line; the window does not
+  EXPECT_EQ(callNil(source), L"\nError using sds_ssname");
+  simhost::clearSelectionFaults();
+
+  simhost::failEntGetFor(second, 2); // read for its data and its points, not in the window
+  EXPECT_EQ(callNil(source), L"\nError using sds_entget");
+  simhost::clearDatabaseFaults();
+
+  ASSERT_EQ(Items(call(source)), Items(Named(L"(((10.0 0.5) #0 #1))")));
+}
+
 MAIN_PLUGIN_FORMS(GrbChecks);
 
 } // namespace

@@ -176,7 +176,7 @@ TEST_F(PointXdata, TablesAndSingleValues) {
   EXPECT_EQ(std::wstring(labels[LABEL_POINTHANDLE]), L"SARVIK_POINTHANDLE");
   EXPECT_EQ(std::wstring(labels[LABEL_KIND]), L"SARVIK_LABEL");
   EXPECT_EQ(MAIN_IsPointAppName(L"SARVIK_CONS", points), 1);
-  EXPECT_EQ(MAIN_IsPointAppName(L"sarvik_cons", points), 0);
+  EXPECT_EQ(MAIN_IsPointAppName(L"sarvik_cons", points), 1) << "application names compare without case";
   EXPECT_EQ(MAIN_IsPointAppName(L"SARVIK_LABEL", points), 0);
 
   ads_name e;

@@ -180,6 +180,20 @@ TEST_P(Projection, SidesTypesOffsetsAndElevationTexts) {
   }
 }
 
+// The axis ends with its list: a point given after it is no vertex, so a point
+// beyond the axis still projects onto its last vertex.
+TEST_P(Projection, ArgumentsAfterTheAxisListAreNotPartOfTheAxis) {
+  for (const wchar_t* extra : {L" '(13.0 4.0 0.0)", L" '(13.0 4.0 0.0) 113.0", L" '((13.0 4.0 0.0) 113.0)"}) {
+    Restart();
+    SurveyPoint(13, 4, L"1.0");
+    EXPECT_EQ(Project(L"0.0", 0, 1, kAxis + std::wstring(extra)), L"\n") << narrow(extra);
+    const auto inserts = Inserts();
+    ASSERT_EQ(inserts.size(), 1u) << narrow(extra);
+    EXPECT_EQ(inserts[0].x, 10.0) << narrow(extra);
+    EXPECT_EQ(inserts[0].values[1], L"110.0000") << narrow(extra);
+  }
+}
+
 TEST_P(Projection, LongElevationTextsAreCut) {
   const std::wstring text(300, L'9');
   SurveyPoint(4, 3, text.substr(0, 250).c_str());

@@ -81,7 +81,11 @@ protected:
   void SetUp() override {
     MainPlugin::SetUp();
     setLanguage("EN");
-    acdbRegApp(L"TIMBRIX_DTM");
+    prepareDrawing(L"TIMBRIX_DTM");
+  }
+  // The surfaces' application registered under `application`, and the current layer SNEDE.
+  void prepareDrawing(const wchar_t* application) {
+    acdbRegApp(application);
     ASSERT_EQ(eval(L"(entmake '((0 . \"LAYER\") (2 . \"SNEDE\") (70 . 0) (62 . 7) (6 . \"CONTINUOUS\")))").substr(0, 1),
               L"(");
     ASSERT_EQ(eval(L"(setvar \"CLAYER\" \"SNEDE\")"), L"\"SNEDE\"");
@@ -129,18 +133,20 @@ protected:
     return printed;
   }
   static double level(double, double) { return 10.0; }
+  // Faces of A (level 10, colour 1) and B (20 + x, colour 5) alternate in the drawing.
+  static void interleavedSurfaces() {
+    const double a1[3] = {0, 0, 10}, a2[3] = {0, 10, 10}, a3[3] = {10, 10, 10}, a4[3] = {10, 0, 10};
+    const double b1[3] = {0, 0, 20}, b2[3] = {0, 10, 20}, b3[3] = {10, 10, 30}, b4[3] = {10, 0, 30};
+    face(a1, a2, a3, L"A", 1);
+    face(b1, b2, b3, L"B", 5);
+    face(a1, a3, a4, L"A", 1);
+    face(b1, b3, b4, L"B", 5);
+  }
 };
 MAIN_PLUGIN_FORMS(Slices);
 
 TEST_P(Slices, OneSectionPerSurfaceAcrossInterleavedFaces) {
-  // Faces of A (level 10, colour 1) and B (20 + x, colour 5) alternate in the drawing.
-  const double a1[3] = {0, 0, 10}, a2[3] = {0, 10, 10}, a3[3] = {10, 10, 10}, a4[3] = {10, 0, 10};
-  const double b1[3] = {0, 0, 20}, b2[3] = {0, 10, 20}, b3[3] = {10, 10, 30}, b4[3] = {10, 0, 30};
-  face(a1, a2, a3, L"A", 1);
-  face(b1, b2, b3, L"B", 5);
-  face(a1, a3, a4, L"A", 1);
-  face(b1, b3, b4, L"B", 5);
-
+  interleavedSurfaces();
   const struct {
     double x0, y0, x1, y1;
     const wchar_t* base; // as the host notes the base point of the second prompt
@@ -175,6 +181,20 @@ TEST_P(Slices, OneSectionPerSurfaceAcrossInterleavedFaces) {
     made.erase(made.begin(), made.begin() + static_cast<long>(before));
     EXPECT_EQ(show(made), c.expected) << c.x0 << " " << c.y0;
   }
+}
+
+// The host compares application names without case: surfaces whose application was
+// registered as "Timbrix_Dtm" keep their names, so each gets its own section.
+TEST_P(Slices, SurfaceNamesUnderAnApplicationRegisteredInMixedCase) {
+  simhost::newDrawing();
+  prepareDrawing(L"Timbrix_Dtm");
+  interleavedSurfaces();
+  answer(-5, 5);
+  answer(15, 5);
+  EXPECT_EQ(command(L"slice_surface"), L"");
+  EXPECT_EQ(show(sections()),
+            L"[SNEDE 1: (0.0000 5.0000 10.0000) (5.0000 5.0000 10.0000) (10.0000 5.0000 10.0000)]"
+            L"[SNEDE 5: (0.0000 5.0000 20.0000) (5.0000 5.0000 25.0000) (10.0000 5.0000 30.0000)]");
 }
 
 TEST_P(Slices, ACornerSharedByFourFacesGivesOneVertex) {

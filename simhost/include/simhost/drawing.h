@@ -50,7 +50,8 @@ SIMHOST_API int makeInsertWithAttributes(Drawing* dwg, const std::wstring& block
                                          const std::wstring& layer = L"0");
 
 // ---- fault hooks ------------------------------------------------------------------
-SIMHOST_API void failEntGetFor(const ads_name ent);       // acdbEntGet answers null for it
+// acdbEntGet and acdbEntGetX answer null for it, once `skip` reads of it went through.
+SIMHOST_API void failEntGetFor(const ads_name ent, int skip = 0);
 SIMHOST_API void refuseEntMake(int count);                // the next `count` acdbEntMake calls
 SIMHOST_API void refuseEntMakeAfter(int skip, int count); // lets `skip` calls through first
 SIMHOST_API void refuseEntMod(int count);                 // the next `count` acdbEntMod calls

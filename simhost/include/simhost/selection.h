@@ -25,7 +25,8 @@ SIMHOST_API bool setAlive(const ads_name ss);
 SIMHOST_API int64_t setNumber(const ads_name ss); // shown as <Selection set: n>
 
 // Fault hooks.
-SIMHOST_API void failSSNameAt(int index);           // acedSSName answers RTERROR at this index (-1: off)
+// acedSSName answers RTERROR at this index (-1: off), once `skip` calls at that index went through.
+SIMHOST_API void failSSNameAt(int index, int skip = 0);
 SIMHOST_API void failNextSSGet(int answer);         // RTERROR or RTCAN once (0: off)
 SIMHOST_API void failSSLengthOf(const ads_name ss); // this set's length cannot be read
 SIMHOST_API void clearSelectionFaults();

@@ -22,4 +22,7 @@ void resetUserInterface();
 void resetDialogs();
 // Queues an action of the scripted user of dialogs.
 void pushDialogAction(const SimDialogAction& action);
+// A bitmap that a loaded Windows module holds among its compiled resources, with
+// its size; null elsewhere and for a module that holds none.
+const void* moduleBitmap(void* module, int id, size_t* size);
 } // namespace simhost::detail

@@ -1,5 +1,5 @@
 // The headless user interface of the class layer: message boxes recorded,
-// the resource source, dialog templates, the scripted user of dialogs and of
+// the resource source, dialog templates and bitmaps, the scripted user of dialogs and of
 // the folder browser, and the host's window tokens.
 #include <deque>
 #include <map>
@@ -31,6 +31,7 @@ struct UiState {
   std::deque<int> boxAnswers;
   void* resource = &g_hostResources;
   std::map<void*, std::map<int, const SimDialogTemplate*>> templates;
+  std::map<void*, std::map<int, std::vector<unsigned char>>> bitmaps; // copies: the module may go first
   std::deque<SimDialogAction> actions;
   std::deque<BrowseAnswer> browse;
 };
@@ -129,6 +130,26 @@ const SimDialogTemplate* simFindDialogTemplate(void* module, int id) {
   return t == m->second.end() ? nullptr : t->second;
 }
 
+void simRegisterBitmap(void* module, int id, const void* bitmap, size_t size) {
+  if (!bitmap) return;
+  const auto* bytes = static_cast<const unsigned char*>(bitmap);
+  ui().bitmaps[module][id].assign(bytes, bytes + size);
+}
+
+void simUnregisterBitmaps(void* module) { ui().bitmaps.erase(module); }
+
+const void* simFindBitmap(void* module, int id, size_t* size) {
+  auto m = ui().bitmaps.find(module);
+  if (m != ui().bitmaps.end()) {
+    auto b = m->second.find(id);
+    if (b != m->second.end()) {
+      if (size) *size = b->second.size();
+      return b->second.data();
+    }
+  }
+  return detail::moduleBitmap(module, id, size);
+}
+
 // ---- the scripted user of dialogs ----------------------------------------------------------------------
 bool simNextDialogAction(SimDialogAction* a) {
   if (ui().actions.empty() || !a) return false;
@@ -217,9 +238,11 @@ void* hostResourceInstance() { return &g_hostResources; }
 } // namespace simhost
 
 void simhost::detail::resetUserInterface() {
-  auto templates = std::move(ui().templates); // templates belong to loaded plug-ins
+  auto templates = std::move(ui().templates); // templates and bitmaps belong to loaded plug-ins
+  auto bitmaps = std::move(ui().bitmaps);
   ui() = UiState();
   ui().templates = std::move(templates);
+  ui().bitmaps = std::move(bitmaps);
   liveCounters().resourceBalance = 0;
   resetDialogs();
 }

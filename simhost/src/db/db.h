@@ -234,6 +234,7 @@ bool isComplexHeader(const Entity& e);
 // Faults.
 struct Faults {
   int64_t entGetFails = 0;
+  int entGetSkip = 0; // reads of that entity let through before the failures start
   int refuseMake = 0;
   int makeSkip = 0; // acdbEntMake calls let through before the refusals start
   int refuseMod = 0;

@@ -744,15 +744,26 @@ int acdbEntMod(const resbuf* ent) {
   return RTERROR;
 }
 
+// The fault hook of failEntGetFor: whether this read of `e` fails.
+static bool readRefused(const Entity& e) {
+  Faults& f = faults();
+  if (!f.entGetFails || f.entGetFails != e.id) return false;
+  if (f.entGetSkip > 0) {
+    --f.entGetSkip;
+    return false;
+  }
+  return true;
+}
+
 resbuf* acdbEntGet(const ads_name ent) {
   Entity* e = lookup(ent);
-  if (!e || e->erased || (faults().entGetFails && faults().entGetFails == e->id)) return nullptr;
+  if (!e || e->erased || readRefused(*e)) return nullptr;
   return toChain(entityList(*e, nullptr));
 }
 
 resbuf* acdbEntGetX(const ads_name ent, const resbuf* apps) {
   Entity* e = lookup(ent);
-  if (!e || e->erased || (faults().entGetFails && faults().entGetFails == e->id)) return nullptr;
+  if (!e || e->erased || readRefused(*e)) return nullptr;
   std::vector<std::wstring> names;
   size_t count = 0;
   for (const resbuf* rb = apps; rb && ++count < 100000; rb = rb->rbnext)

@@ -175,9 +175,9 @@ bool fixedReal(double value, int precision, std::wstring& text) {
   if (precision > 0) {
     if (digits.size() <= static_cast<size_t>(precision))
       digits.insert(0, static_cast<size_t>(precision) + 1 - digits.size(), '0');
-    digits.insert(digits.size() - static_cast<size_t>(precision), ".");
+    digits.insert(digits.size() - static_cast<size_t>(precision), 1, '.');
   }
-  if (negative && !isZero) digits.insert(0, "-");
+  if (negative && !isZero) digits.insert(0, 1, '-');
   text.assign(digits.begin(), digits.end());
   return true;
 }

@@ -23,6 +23,7 @@ struct SelState {
   bool noMatchError = false;
   int limit = 128;
   int failNameAt = -1;
+  int failNameSkip = 0; // calls at that index let through before the failures start
   int failNextGet = 0;
   int64_t failLength = 0;
 };
@@ -284,11 +285,15 @@ bool isSetName(const ads_name name) { return name && name[1] == kSetTag; }
 bool setAlive(const ads_name ss) { return findSet(ss) != nullptr; }
 int64_t setNumber(const ads_name ss) { return isSetName(ss) ? ss[0] : 0; }
 
-void failSSNameAt(int index) { state().failNameAt = index; }
+void failSSNameAt(int index, int skip) {
+  state().failNameAt = index;
+  state().failNameSkip = skip;
+}
 void failNextSSGet(int answer) { state().failNextGet = answer; }
 void failSSLengthOf(const ads_name ss) { state().failLength = ss ? ss[0] : 0; }
 void clearSelectionFaults() {
   state().failNameAt = -1;
+  state().failNameSkip = 0;
   state().failNextGet = 0;
   state().failLength = 0;
 }
@@ -311,7 +316,11 @@ int acedSSLength(const ads_name ss, int32_t* len) {
 
 int acedSSName(const ads_name ss, int32_t i, ads_name entres) {
   const SelSet* s = findSet(ss);
-  if (!s || !entres || i < 0 || static_cast<size_t>(i) >= s->members.size() || i == state().failNameAt) return RTERROR;
+  if (!s || !entres || i < 0 || static_cast<size_t>(i) >= s->members.size()) return RTERROR;
+  if (i == state().failNameAt) {
+    if (state().failNameSkip <= 0) return RTERROR;
+    --state().failNameSkip;
+  }
   makeEntityName(s->members[static_cast<size_t>(i)], entres);
   return RTNORM;
 }

@@ -382,7 +382,10 @@ void makeEntityName(int64_t id, ads_name result) {
   result[1] = id ? 0x454E54 : 0;
 }
 
-void failEntGetFor(const ads_name ent) { faults().entGetFails = ent ? ent[0] : 0; }
+void failEntGetFor(const ads_name ent, int skip) {
+  faults().entGetFails = ent ? ent[0] : 0;
+  faults().entGetSkip = skip;
+}
 void refuseEntMake(int count) { refuseEntMakeAfter(0, count); }
 void refuseEntMakeAfter(int skip, int count) {
   faults().makeSkip = skip;
@@ -391,6 +394,7 @@ void refuseEntMakeAfter(int skip, int count) {
 void refuseEntMod(int count) { faults().refuseMod = count; }
 void clearDatabaseFaults() {
   faults().entGetFails = 0;
+  faults().entGetSkip = 0;
   faults().refuseMake = 0;
   faults().makeSkip = 0;
   faults().refuseMod = 0;

@@ -186,6 +186,20 @@ void Editor::Type(const std::wstring& text) const {
   Settle();
 }
 
+bool Editor::OpenAndCloseMenu(WORD letter) const {
+  const DWORD thread = GetWindowThreadProcessId(window_, nullptr);
+  auto inMenu = [&] {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(thread, &info) && (info.flags & GUI_INMENUMODE);
+  };
+  Press(letter, false, false, true);
+  if (!Eventually(inMenu)) return false;
+  // The first Esc closes the popup, the second leaves the menu bar.
+  for (int i = 0; i < 2; ++i) Press(VK_ESCAPE);
+  return Eventually([&] { return !inMenu(); });
+}
+
 HWND Editor::WaitForDialog(const std::wstring& caption, DWORD milliseconds) const {
   return FindProcessWindow(process_.dwProcessId, L"#32770", caption.c_str(), milliseconds, true);
 }

@@ -29,6 +29,10 @@ public:
   // held down around the whole sequence. What the keys do is for the caller to wait for.
   void Press(WORD key, bool ctrl = false, bool shift = false, bool alt = false) const;
   void Type(const std::wstring& text) const; // characters into the edit control
+  // Opens a popup of the menu bar with Alt and its letter and closes it again with Esc, as a user
+  // who only looks; false when the menu never opened or stayed open. Esc must not close the
+  // program (the `esc` setting off).
+  bool OpenAndCloseMenu(WORD letter) const;
   // Gives the program time to handle what was sent, and has its message loop dispatch one more
   // message (the loop refreshes the position in the status bar after each one).
   void Settle() const;

@@ -138,3 +138,36 @@ TEST_F(ToolsRobot, FindFindNextAndReplaceAllFromTheKeys) {
 }
 
 } // namespace
+
+namespace {
+
+// Keys of items in nested popups (the Extended Clipboards popup, the Word Wrap Tools popup) after
+// their menu was last opened in another state: the key finds the item's state of now.
+TEST_F(ToolsRobot, KeysOfNestedItemsFollowTheStateOfNow) {
+  // Esc only beeps: closing a menu with one Esc too many must not end the program.
+  RegSetKeyValueW(HKEY_CURRENT_USER, robot::kSettingsKey, nullptr, REG_SZ, L"Version 4.0.2", 28);
+  const DWORD off = 0;
+  RegSetKeyValueW(HKEY_CURRENT_USER, robot::kSettingsKey, L"esc", REG_DWORD, &off, sizeof off);
+  Editor e;
+  ASSERT_TRUE(e.Start(L""));
+
+  // The Clipboards menu opened while clipboard 1 is empty, then Alt+1 fills it and Ctrl+1 pastes.
+  SetText(e, L"abc");
+  ASSERT_TRUE(e.OpenAndCloseMenu('C'));
+  e.Press('1', false, false, true); // Alt+1: Copy to 1. Clipboard
+  SendMessageW(e.edit(), EM_SETSEL, 3, 3);
+  e.Press('1', true); // Ctrl+1: Paste from 1. Clipboard
+  EXPECT_TRUE(Eventually([&] { return e.EditText() == L"abcabc"; })) << "pasted";
+
+  // The Tools menu opened while word wrap is off, then Ctrl+W turns it on and Ctrl+Alt+W commits the
+  // soft line break (CR CR LF) of the text.
+  ASSERT_TRUE(e.OpenAndCloseMenu('T'));
+  e.Press('W', true); // Ctrl+W: Word Wrap
+  ASSERT_TRUE(Eventually([&] { return !(GetWindowLongPtrW(e.edit(), GWL_STYLE) & WS_HSCROLL); })) << "word wrap on";
+  SetText(e, L"one\r\r\ntwo");
+  e.Press('W', true, false, true); // Ctrl+Alt+W: Commit Word Wrap
+  EXPECT_TRUE(Eventually([&] { return e.EditText().find(L"\r\r\n") == std::wstring::npos; }))
+      << "committed: " << testing::PrintToString(e.EditText());
+}
+
+} // namespace

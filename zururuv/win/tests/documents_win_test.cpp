@@ -75,9 +75,22 @@ protected:
     folder_ = TempFolder();
     ASSERT_NE(Start(), nullptr);
   }
+  void TearDown() override {
+    g_saveAnsiEncoder = zururuv::EncodeSystemAnsi;
+    EditorWindowTest::TearDown();
+  }
   std::wstring File(const std::wstring& name, const std::string& bytes) {
     const std::wstring path = folder_ + name;
     WriteBytes(path, bytes);
+    return path;
+  }
+  // A modified document with the text, named after a file that holds the old bytes; its path.
+  std::wstring ModifiedDocument(const std::wstring& name, const std::string& oldBytes, const wchar_t* text) {
+    const std::wstring path = File(name, oldBytes);
+    wcscpy(g_document.path, path.c_str());
+    wcscpy(g_document.title, name.c_str());
+    SetWindowTextW(g_shell.editControl, text);
+    SetDocModified(1);
     return path;
   }
   std::wstring folder_;
@@ -205,6 +218,49 @@ TEST_F(Documents, FailedSaveKeepsTheOldFile) {
   EXPECT_TRUE(TempFilesIn(folder_).empty());
   EXPECT_EQ(SaveTextFile(g_shell.editControl, (folder_ + L"missing folder\\x.txt").c_str()),
             std::wstring(L"Could not write file %s!"));
+}
+
+// The system's conversion as it behaves for code page 65001 (UTF-8), which refuses every flag but
+// one; Wine's own takes the flag, so the refusal is played here.
+int __stdcall ConvertLikeUtf8(unsigned codePage, unsigned long flags, const wchar_t* text, int length, char* bytes,
+                              int capacity, const char* defaultChar, int* usedDefault) {
+  if (flags & ~static_cast<unsigned long>(WC_ERR_INVALID_CHARS)) {
+    SetLastError(ERROR_INVALID_FLAGS);
+    return 0;
+  }
+  return WideCharToMultiByte(codePage, flags, text, length, bytes, capacity, defaultChar, usedDefault);
+}
+int __stdcall ConvertNothing(unsigned, unsigned long, const wchar_t*, int, char*, int, const char*, int*) {
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return 0;
+}
+
+TEST_F(Documents, SavingInAUtf8AnsiCodePageWritesUtf8) {
+  g_saveAnsiEncoder = [](std::u16string_view text, std::string& bytes) {
+    return zururuv::EncodeInCodePage(65001, text, bytes, ConvertLikeUtf8);
+  };
+  const std::wstring path = ModifiedDocument(L"utf8.txt", "old text", L"Gr\u00FC\u00DFe \u20AC\r\n\u4E00");
+  EXPECT_EQ(Command(IDM_SAVE), 0);
+  EXPECT_EQ(ReadBytes(path),
+            "Gr\xC3\xBC\xC3\x9F"
+            "e \xE2\x82\xAC\r\n\xE4\xB8\x80");
+  EXPECT_TRUE(g_boxes.empty());
+  EXPECT_EQ(StatusPart(3), L"");
+}
+
+TEST_F(Documents, AFailedConversionKeepsTheFileAndTheModifiedDocument) {
+  g_saveAnsiEncoder = [](std::u16string_view text, std::string& bytes) {
+    return zururuv::EncodeInCodePage(1252, text, bytes, ConvertNothing);
+  };
+  const std::wstring path = ModifiedDocument(L"convert.txt", "old text", L"new text");
+  EXPECT_EQ(Command(IDM_SAVE), 3) << "reported";
+  EXPECT_EQ(ReadBytes(path), "old text");
+  EXPECT_EQ(Boxes(),
+            (std::vector<std::wstring>{L"NIB Zururuv: The text could not be converted to the system code page.",
+                                       L"NIB Zururuv: Could not write file convert.txt!"}));
+  EXPECT_EQ(StatusPart(3), L"Mod");
+  EXPECT_EQ(g_document.modified, 1);
+  EXPECT_TRUE(TempFilesIn(folder_).empty());
 }
 
 // A folder that the test's runner made read-only (ZURURUV_READONLY_FOLDER, a Unix path) and
@@ -340,11 +396,7 @@ TEST_F(Documents, SaveClearsTheModifiedFlagAndTogglesKeepIt) {
 }
 
 TEST_F(Documents, PromptYesSavesAndAFailedSaveCancels) {
-  const std::wstring path = File(L"prompt.txt", "old");
-  wcscpy(g_document.path, path.c_str());
-  wcscpy(g_document.title, L"prompt.txt");
-  SetWindowTextW(g_shell.editControl, L"changed");
-  SetDocModified(1);
+  const std::wstring path = ModifiedDocument(L"prompt.txt", "old", L"changed");
   g_answers = {IDYES};
   EXPECT_EQ(PromptSaveChanges(g_shell.mainWindow, g_document.title), IDYES);
   EXPECT_EQ(ReadBytes(path), "changed");

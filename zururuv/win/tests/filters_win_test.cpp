@@ -28,10 +28,15 @@ std::wstring TestFilter(const std::wstring& arguments) {
 
 const char16_t* Utf16(const wchar_t* text) { return reinterpret_cast<const char16_t*>(text); }
 
-// The abort box is left alone (it is no message box); other dialogs go to the test's handler.
+// The abort box is left alone (it is no message box) after the test's step for the time of the
+// run; other dialogs go to the test's handler.
 test_support::DialogHandler g_dialogs = nullptr;
+void (*g_whileRunning)() = nullptr;
 bool IgnoreAbortBox(HWND dialog, const std::wstring& caption) {
-  if (GetDlgItem(dialog, IDC_ABORT_COMMAND)) return true;
+  if (GetDlgItem(dialog, IDC_ABORT_COMMAND)) {
+    if (g_whileRunning) g_whileRunning();
+    return true;
+  }
   return g_dialogs && g_dialogs(dialog, caption);
 }
 
@@ -45,6 +50,7 @@ protected:
     ClearFilters();
     g_preparedFilter = {};
     g_dialogs = nullptr;
+    g_whileRunning = nullptr;
     test_support::g_otherDialogs = IgnoreAbortBox;
   }
   void TearDown() override {
@@ -201,6 +207,30 @@ TEST_F(FilterRunner, CodePageConversionOnTheWayThrough) {
   }
 }
 
+// Find Next pressed in the Find dialog while a filter runs: the dialog is disabled for the run and
+// the press is not carried out, so the output replaces the text the filter read.
+bool g_findEnabledInTheRun = true;
+TEST_F(FilterRunner, TheFindDialogIsKeptOutOfTheRun) {
+  // The Find dialog, known by its find box (its caption follows the locale), is left open.
+  g_dialogs = [](HWND dialog, const std::wstring&) { return GetDlgItem(dialog, 0x480) != nullptr; };
+  Type(L"one two one", 4, 7);
+  Command(IDM_FIND);
+  ASSERT_NE(g_shell.findDialog, nullptr);
+  SetDlgItemTextW(g_shell.findDialog, 0x480, L"one");
+  g_whileRunning = [] {
+    g_findEnabledInTheRun = IsWindowEnabled(g_shell.findDialog);
+    PostMessageW(g_shell.findDialog, WM_COMMAND, IDOK, 0); // Find Next
+  };
+  RunOnSelection(L"sleep 300");
+  EXPECT_FALSE(g_findEnabledInTheRun);
+  EXPECT_EQ(Text(), L"one two one");
+  EXPECT_TRUE(g_boxes.empty());
+  EXPECT_TRUE(IsWindowEnabled(g_shell.findDialog)) << "enabled again after the run";
+  EXPECT_TRUE(IsWindowEnabled(g_shell.mainWindow));
+  SendMessageW(g_shell.findDialog, WM_COMMAND, IDCANCEL, 0);
+  Pump();
+}
+
 void CALLBACK PostQuit(HWND, UINT, UINT_PTR timer, DWORD) {
   KillTimer(nullptr, timer);
   PostQuitMessage(7);
@@ -258,6 +288,20 @@ TEST_F(FilterRunner, ParameterDialogFillsTheCommandAndRepeatRunsItAgain) {
 
   // A filter that does not exist is not handled.
   EXPECT_EQ(Command(IDM_FILTER_FIRST + 1), 2);
+}
+
+TEST_F(FilterRunner, AnEmptyCommandFailsToStart) {
+  ASSERT_TRUE(AppendFilter(L"Empty", L"", L""));
+  g_dialogs = AnswerParameterDialog;
+  g_parameter = L"";
+  g_shownCommand = L"(not shown)";
+  Type(L"kept", 0, 4);
+  Command(IDM_FILTER_FIRST);
+  Pump();
+  EXPECT_EQ(g_shownCommand, L"");
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0].text, L"Could not launch new process!");
+  EXPECT_EQ(Text(), L"kept");
 }
 
 TEST_F(FilterRunner, MenuListsTheFiltersOrNone) {

@@ -105,6 +105,15 @@ std::vector<std::string> FirstWords(const std::vector<std::string>& pages) {
   return words;
 }
 
+// A test's step for the time of the job, taken when the print box shows; the dialogs go on to the
+// scripts.
+void (*g_whilePrinting)() = nullptr;
+test_support::DialogHandler g_scripts = nullptr;
+bool WatchPrintBox(HWND dialog, const std::wstring& caption) {
+  if (caption == L"Print ..." && g_whilePrinting) g_whilePrinting();
+  return g_scripts && g_scripts(dialog, caption);
+}
+
 class Printing : public test_support::EditorWindowTest {
 protected:
   static void SetUpTestSuite() {
@@ -113,6 +122,7 @@ protected:
   }
   void SetUp() override {
     EditorWindowTest::SetUp();
+    g_whilePrinting = nullptr;
     ASSERT_NE(Start(), nullptr);
     if (std::string(testing::UnitTest::GetInstance()->current_test_info()->name()).find("Cancel") != 0)
       test_support::IgnoreDialog(L"Print ..."); // the print box closes itself
@@ -169,6 +179,8 @@ protected:
       if ((IsDlgButtonChecked(dialog, kCollate) == BST_CHECKED) != collate) Click(dialog, kCollate);
       Click(dialog, IDOK);
     });
+    g_scripts = test_support::g_otherDialogs;
+    test_support::g_otherDialogs = WatchPrintBox;
     const LRESULT answer = Command(IDM_PRINT);
     Pump();
     return answer;
@@ -266,4 +278,30 @@ TEST_F(Printing, CancelInThePrintBoxEndsTheJob) {
   EXPECT_EQ(g_boxes[1].text, L"Could not print file notes.txt!");
   EXPECT_TRUE(IsWindowEnabled(g_shell.mainWindow));
   EXPECT_EQ(FindWindowW(L"#32770", L"Print ..."), nullptr) << "the box is gone";
+}
+
+// Replace All pressed in the Replace dialog while the job runs: the dialog is disabled for the job
+// and the press is not carried out, so the text stays as it is printed.
+bool g_replaceEnabledInTheJob = true;
+TEST_F(Printing, TheReplaceDialogIsKeptOutOfTheJob) {
+  test_support::IgnoreDialog(L"Replace");
+  SetWindowTextW(g_shell.editControl, L"one two one");
+  SendMessageW(g_shell.editControl, EM_SETSEL, 0, 0);
+  Command(IDM_REPLACE);
+  ASSERT_NE(g_shell.findDialog, nullptr);
+  SetDlgItemTextW(g_shell.findDialog, 0x480, L"one");
+  SetDlgItemTextW(g_shell.findDialog, 0x481, L"1");
+  g_whilePrinting = [] {
+    g_replaceEnabledInTheJob = IsWindowEnabled(g_shell.findDialog);
+    PostMessageW(g_shell.findDialog, WM_COMMAND, 0x401, 0); // Replace All
+  };
+  NewJobFolder();
+  EXPECT_EQ(Print(1, true), 0);
+  EXPECT_EQ(FirstWords(Pages()), std::vector<std::string>{"one"});
+  EXPECT_FALSE(g_replaceEnabledInTheJob);
+  EXPECT_EQ(test_support::EditText(), L"one two one");
+  EXPECT_TRUE(IsWindowEnabled(g_shell.findDialog)) << "enabled again after the job";
+  EXPECT_TRUE(IsWindowEnabled(g_shell.mainWindow));
+  SendMessageW(g_shell.findDialog, WM_COMMAND, IDCANCEL, 0);
+  Pump();
 }

@@ -325,12 +325,13 @@ TEST_F(TextTools, AcceleratorsReachTheTools) {
   EXPECT_TRUE(press(VK_BACK, true, false, false)); // Ctrl+Backspace: BkSpace Word
   EXPECT_EQ(Text(), L"> > CD> > AB");
 
-  // Every key of the tools reaches its command.
-  // Commit Word Wrap is grayed without word wrap; the Tools menu takes the setting in when it
-  // opens.
-  g_settings.wordwrap = 1;
+  // Every key of the tools reaches its command. The Tools menu opened while word wrap is off grays
+  // Commit Word Wrap; once Ctrl+W has turned word wrap on, its key finds the item enabled again.
   SendMessageW(g_shell.mainWindow, WM_INITMENUPOPUP,
                reinterpret_cast<WPARAM>(GetSubMenu(GetMenu(g_shell.mainWindow), 2)), 2);
+  EXPECT_TRUE(press('W', true, false, false)); // Ctrl+W: Word Wrap
+  ASSERT_EQ(g_settings.wordwrap, 1);
+  edit_ = g_shell.editControl; // the switch made a new edit control
   struct Key {
     WORD key;
     bool ctrl, shift, alt;

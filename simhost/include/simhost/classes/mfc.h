@@ -68,6 +68,14 @@ SIMHOST_API void simRegisterDialogTemplate(void* module, const SimDialogTemplate
 SIMHOST_API void simUnregisterDialogTemplates(void* module);
 SIMHOST_API const SimDialogTemplate* simFindDialogTemplate(void* module, int id);
 
+// Bitmap resources, each a device-independent bitmap as a resource script stores
+// it: the 40-byte information header, the colour table, the pixels. A plug-in
+// registers its own; on Windows a module's compiled resources are found as well.
+SIMHOST_API void simRegisterBitmap(void* module, int id, const void* bitmap, size_t size);
+SIMHOST_API void simUnregisterBitmaps(void* module);
+// The module's bitmap `id` and its size in bytes, or null when it holds none.
+SIMHOST_API const void* simFindBitmap(void* module, int id, size_t* size);
+
 // The scripted user of dialogs.
 enum SimActionKind {
   kActionNone = 0,
@@ -572,9 +580,11 @@ struct SimTreeItem {
   SimTreeItem* parent = nullptr;
   std::vector<SimTreeItem*> children;
 };
+class CImageList;
 struct SimTreeModel {
   std::vector<SimTreeItem*> roots;
   SimTreeItem* selection = nullptr;
+  const CImageList* images = nullptr;        // the normal image list
   std::function<void(SimTreeItem*)> deleted; // the deletion notification, before the item goes
   SimTreeModel() = default;
   SimTreeModel(const SimTreeModel&) = delete;
@@ -621,25 +631,66 @@ typedef unsigned long COLORREF;
 #define RGB(r, g, b) (static_cast<COLORREF>((r) | ((g) << 8) | ((b) << 16)))
 #endif
 
-// Bitmaps and image lists draw nothing in a headless host.
+// Bitmaps and image lists draw nothing in a headless host: they keep what they
+// were made of, so that a dialog's state shows it.
 class CBitmap {
 public:
-  bool LoadBitmap(int id) { return id > 0; }
+  // The bitmap `id` of the current resource source; false when the source holds
+  // none (or nothing that reads as a bitmap).
+  bool LoadBitmap(int id) {
+    m_id = m_width = m_height = m_bitsPerPixel = 0;
+    size_t size = 0;
+    const auto* dib = static_cast<const unsigned char*>(simFindBitmap(AfxGetResourceHandle(), id, &size));
+    if (!dib || size < 40) return false;
+    auto field = [dib](size_t at, size_t bytes) {
+      uint32_t v = 0;
+      for (size_t k = bytes; k-- > 0;) v = v << 8 | dib[at + k];
+      return v;
+    };
+    const int32_t width = static_cast<int32_t>(field(4, 4)), height = static_cast<int32_t>(field(8, 4));
+    const int bits = static_cast<int>(field(14, 2));
+    if (field(0, 4) < 40 || width <= 0 || height == 0 || height == INT32_MIN || bits <= 0) return false;
+    m_id = id;
+    m_width = width;
+    m_height = height < 0 ? -height : height;
+    m_bitsPerPixel = bits;
+    return true;
+  }
+  int resourceId() const { return m_id; } // 0 when nothing is loaded
+  int width() const { return m_width; }
+  int height() const { return m_height; }
+  int bitsPerPixel() const { return m_bitsPerPixel; }
+
+private:
+  int m_id = 0, m_width = 0, m_height = 0, m_bitsPerPixel = 0;
 };
 class CImageList {
 public:
   bool Create(int cx, int cy, unsigned flags, int initial, int grow) {
     (void)flags, (void)initial, (void)grow;
+    m_cx = cx;
+    m_images.clear();
     return cx > 0 && cy > 0;
   }
+  // Adds the images of a loaded bitmap, each as wide as the list's images;
+  // answers the index of the first, or -1 (nothing loaded, or too narrow).
   int Add(CBitmap* bitmap, COLORREF mask) {
     (void)mask;
-    return bitmap ? m_count++ : -1;
+    if (!bitmap || !bitmap->resourceId() || m_cx <= 0 || bitmap->width() < m_cx) return -1;
+    const int first = GetImageCount();
+    const std::wstring image = std::to_wstring(bitmap->resourceId()) + L" " + std::to_wstring(bitmap->width()) + L"x" +
+                               std::to_wstring(bitmap->height()) + L" " + std::to_wstring(bitmap->bitsPerPixel()) +
+                               L"-bit";
+    for (int x = 0; x + m_cx <= bitmap->width(); x += m_cx) m_images.push_back(image);
+    return first;
   }
-  int GetImageCount() const { return m_count; }
+  int GetImageCount() const { return static_cast<int>(m_images.size()); }
+  // Each image as the bitmap it came from: its id, size and colour depth.
+  const std::vector<std::wstring>& images() const { return m_images; }
 
 private:
-  int m_count = 0;
+  int m_cx = 0;
+  std::vector<std::wstring> m_images;
 };
 
 class CTreeCtrl {
@@ -692,6 +743,7 @@ public:
     (void)which;
     CImageList* old = m_images;
     m_images = list;
+    if (m) m->images = list;
     return old;
   }
   void RedrawWindow() {}
@@ -915,7 +967,8 @@ private:
   }
 
   // Every control's state: texts quoted, combo entries in brackets with the
-  // selection marked '*', tree items nested in braces, disabled controls marked '~'.
+  // selection marked '*', tree items nested in braces after the images of the
+  // tree's image list in brackets, disabled controls marked '~'.
   std::wstring snapshot() const {
     std::map<int, std::wstring> parts;
     for (const auto& [id, text] : m_texts) parts[id] = L"\"" + text + L"\"";
@@ -926,7 +979,14 @@ private:
              combo.entries[k].text;
       parts[id] = p + L"]";
     }
-    for (const auto& [id, tree] : m_trees) parts[id] = treeText(tree.roots, tree.selection);
+    for (const auto& [id, tree] : m_trees) {
+      std::wstring images;
+      if (tree.images) {
+        for (const std::wstring& image : tree.images->images()) images += (images.empty() ? L"" : L"|") + image;
+        images = L"[" + images + L"]";
+      }
+      parts[id] = images + treeText(tree.roots, tree.selection);
+    }
     for (const auto& [id, caption] : m_buttons) parts[id] = caption;
     std::wstring out;
     for (const auto& [id, p] : parts)
