@@ -294,10 +294,10 @@ int elevation_map(struct resbuf* args) {
     return 0;
   }
 
-  // Ends the call without a result (nil): bands made so far are discarded, those
-  // already written stay.
-  auto end = [&](const ACHAR* message) {
-    acutPrintf(L"%ls", message);
+  // Ends the call without a result (nil) after its message: bands made so far are
+  // discarded, those already written stay.
+  auto endCall = [&](const ACHAR* message) {
+    if (message) acutPrintf(L"%ls", message);
     acedSSFree(ss);
     acutRelRb(apps);
     return 0;
@@ -307,11 +307,12 @@ int elevation_map(struct resbuf* args) {
   std::vector<std::array<int64_t, 2>> faces;
   long bands = 0;
   for (int32_t i = 0; i < length; ++i) {
-    if (acedUsrBrk()) return end(USER_BREAK);
+    if (acedUsrBrk()) return endCall(USER_BREAK);
     ads_name face;
-    if (acedSSName(ss, i, face) != RTNORM) return end(L"\nError using ads_ssname in ARX function 'elevation_map'\n");
+    if (acedSSName(ss, i, face) != RTNORM)
+      return endCall(L"\nError using ads_ssname in ARX function 'elevation_map'\n");
     resbuf* data = acdbEntGetX(face, apps);
-    if (!data) return end(L"\nFout opgetreden bij ads_entget");
+    if (!data) return endCall(L"\nFout opgetreden bij ads_entget");
     bool named = false;
     for (const resbuf* item = data; item && !named; item = item->rbnext)
       named = item->restype == 1000 && item->resval.rstring && surface == item->resval.rstring;
@@ -327,18 +328,18 @@ int elevation_map(struct resbuf* args) {
   apps = nullptr;
   if (bands > MAX_BANDS) {
     MAIN_PrintTooMuchWork(L"interval", MAX_BANDS, L"bands");
-    return end(L"");
+    return endCall(nullptr);
   }
 
   for (const auto& face : faces) {
-    if (acedUsrBrk()) return end(USER_BREAK);
+    if (acedUsrBrk()) return endCall(USER_BREAK);
     const ads_name name = {face[0], face[1]};
     draw_colorlevels(name, interval, surface.c_str());
   }
 
   int refused = 0;
   for (const ELEV_BAND& b : MAIN_BandList) {
-    if (acedUsrBrk()) return end(USER_BREAK);
+    if (acedUsrBrk()) return endCall(USER_BREAK);
     const int made = flat ? MAIN_WriteBandSolid(b.p1, b.p2, b.p3, b.p4, b.layer.c_str(), b.surface.c_str())
                           : MAIN_WriteBandFace(b.p1, b.p2, b.p4, b.p3, b.layer.c_str(), b.surface.c_str());
     if (made != RTNORM) ++refused;
