@@ -232,8 +232,9 @@ TEST_P(Adsfunc, TextsPerLanguage) {
 }
 
 // Five points and two breaklines placed at an offset. Near 1e10 doubles lie 1.9e-6
-// apart, more than the 1e-6 within which a crossing meets a corner: the second
-// breakline would split the pieces it makes again and again, without end.
+// apart, more than the 1e-6 within which a crossing meets a corner: there the
+// breaklines would split the pieces they make again and again, without end. The
+// same points and breaklines near 1e6 give a surface.
 TEST_P(Adsfunc, BreaklinesAtCoordinatesTooLargeForTheToleranceWriteNothing) {
   const double points[5][3] = {
       {64.4, 42.4, 7.2}, {6.9, 70.1, 3.8}, {61.2, 17.2, 3.4}, {27.0, 33.0, 7.3}, {47.4, 96.2, 5.8}};
