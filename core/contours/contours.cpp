@@ -12,6 +12,7 @@
 
 #include "entity/entity.h"
 #include "geometry/facets.h"
+#include "work_limits/work_limits.h"
 
 namespace {
 
@@ -92,28 +93,57 @@ void CutFace(const FACET_NODE* face, double f, std::vector<CONTOUR_SEGMENT>& pie
   }
 }
 
+// The most levels one call cuts its faces at, each level through a face giving at
+// most one piece: twenty million, ten for every face of a survey of a million points.
+constexpr long kMaxContourPieces = 20000000;
+
+// Calls cut(f) for every level f at which the face is cut, lowest first, while it
+// answers true; false when it answered false.
+template <class Cut>
+bool ForEachLevel(const FACET_NODE* face, double interval, bool single, Cut cut) {
+  const double lo = std::min({face->A[2], face->B[2], face->C[2]});
+  const double hi = std::max({face->A[2], face->B[2], face->C[2]});
+  if (!std::isfinite(lo) || !std::isfinite(hi)) return true; // such a face has no levels
+  double f = single ? interval : lo - std::fmod(lo, interval);
+  while (hi > f) {
+    if (!cut(f)) return false;
+    if (single) {
+      f = hi;
+    } else {
+      const double next = f + interval;
+      if (!(next > f)) break; // the interval is lost against heights this large
+      f = next;
+    }
+  }
+  return true;
+}
+
+// Whether every multiple of the interval cuts the faces at no more than
+// kMaxContourPieces levels in all; counted level by level up to one past the limit.
+bool LevelsWithinLimit(const FACET_NODE* faces, double interval) {
+  long levels = 0;
+  for (const FACET_NODE* face = faces; face; face = face->next)
+    if (!ForEachLevel(face, interval, false, [&](double) { return ++levels <= kMaxContourPieces; })) return false;
+  return true;
+}
+
 } // namespace
 
 bool MAIN_CutFacets(const FACET_NODE* faces, double interval, bool single, std::vector<CONTOUR_SEGMENT>& pieces) {
+  if (!single && !LevelsWithinLimit(faces, interval)) {
+    MAIN_PrintTooMuchWork(L"interval", kMaxContourPieces, L"contour pieces");
+    return false;
+  }
   for (const FACET_NODE* face = faces; face; face = face->next) {
-    const double lo = std::min({face->A[2], face->B[2], face->C[2]});
-    const double hi = std::max({face->A[2], face->B[2], face->C[2]});
-    if (!std::isfinite(lo) || !std::isfinite(hi)) continue; // such a face has no levels
-    double f = single ? interval : lo - std::fmod(lo, interval);
-    while (hi > f) {
+    const bool cut = ForEachLevel(face, interval, single, [&](double f) {
       if (acedUsrBrk()) {
         acutPrintf(L"%ls", kUserBreak);
         return false;
       }
       CutFace(face, f, pieces);
-      if (single) {
-        f = hi;
-      } else {
-        const double next = f + interval;
-        if (!(next > f)) break; // the interval is lost against heights this large
-        f = next;
-      }
-    }
+      return true;
+    });
+    if (!cut) return false;
   }
   return true;
 }

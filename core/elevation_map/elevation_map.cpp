@@ -1,11 +1,14 @@
 #include "elevation_map/elevation_map.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cwchar>
 #include <utility>
 #include "entity/entity.h"
 #include "entry/barrier.h"
 #include "registry/registry.h"
+#include "work_limits/work_limits.h"
 
 std::vector<ELEV_BAND> MAIN_BandList;
 
@@ -15,6 +18,10 @@ namespace {
 constexpr double MIN_INTERVAL = 0.01;
 // More levels than this through one face are taken as bad input.
 constexpr double MAX_LEVELS_PER_FACE = 1e6;
+// The most bands one call makes of its faces: ten million, five for every face of
+// a survey of a million points.
+constexpr long MAX_BANDS = 10000000;
+const ACHAR* const USER_BREAK = L"\nUser break\n";
 
 struct Texts {
   const ACHAR* total;
@@ -51,6 +58,67 @@ int MakeBand(const ACHAR* type, const double* c10, const double* c11, const doub
   const MAIN_OwnedResbuf list(MAIN_Allocated(acutBuildList(RTDXF0, type, 8, layer, 62, 256, 10, c10, 11, c11, 12, c12,
                                                            13, c13, -3, 1001, L"SARVIK_ELEV_MAP", 1000, surface, 0)));
   return acdbEntMake(list.head) == RTNORM ? RTNORM : RTERROR;
+}
+
+// The corners of a face's data list: from its first point group (10 to 13) on,
+// group 10, then group 11 when it follows, then group 12 when that follows; group
+// 13 is not used. Corners not found stay at 0.
+void ReadCorners(const resbuf* data, double corner[3][3]) {
+  for (int k = 0; k < 3; ++k) corner[k][0] = corner[k][1] = corner[k][2] = 0;
+  const resbuf* item = data;
+  while (item && (item->restype < 10 || item->restype > 13)) item = item->rbnext;
+  for (int k = 0; k < 3 && item && item->restype == 10 + k; ++k, item = item->rbnext)
+    Copy(corner[k], item->resval.rpoint);
+}
+
+// The corners lowest (L), middle (M) and highest (H) first; corners of equal
+// height keep the order 10, 11, 12.
+void SortCorners(const double corner[3][3], const double* c[3]) {
+  for (int k = 0; k < 3; ++k) c[k] = corner[k];
+  const int pairs[4][2] = {{0, 1}, {1, 2}, {0, 1}, {1, 2}};
+  for (const auto& p : pairs)
+    if (c[p[0]][2] > c[p[1]][2]) std::swap(c[p[0]], c[p[1]]);
+}
+
+// The first level of a face whose lowest corner lies at `low`, in whole
+// centimetres, truncated toward zero; the interval's centimetres with a small
+// tolerance, so that 0.29 gives 29.
+double FirstLevel(double low, double interval) {
+  const double n = std::trunc(low * 100);
+  const double k = std::trunc(interval * 100 + 1e-6);
+  return (n - std::fmod(n, k)) / 100;
+}
+
+// Whether the levels from `first` can cut a face up to `top`: finite, no more
+// than MAX_LEVELS_PER_FACE of them, and the interval not lost against heights
+// that large.
+bool LevelsInRange(double first, double top, double interval) {
+  return std::isfinite(first) && std::isfinite(top) && !((top - first) / interval > MAX_LEVELS_PER_FACE) &&
+         first + interval > first && top + interval > top;
+}
+
+// The level after `level`, or false when adding the interval no longer changes it.
+bool NextLevel(double& level, double interval) {
+  const double next = level + interval;
+  if (!(next > level)) return false;
+  level = next;
+  return true;
+}
+
+// How many bands draw_colorlevels makes of a face with these corners at most: one
+// for each level below its top and the top one; none for a face it refuses.
+// Counting stops past `cap`.
+long BandsOf(const double corner[3][3], double interval, long cap) {
+  const double* c[3];
+  SortCorners(corner, c);
+  double level = FirstLevel(c[0][2], interval);
+  if (!(interval < 100.0) || !LevelsInRange(level, c[2][2], interval)) return 0;
+  long bands = 1;
+  while (c[2][2] > level && bands <= cap) {
+    ++bands;
+    if (!NextLevel(level, interval)) break;
+  }
+  return bands;
 }
 
 // Ends a call: the band list is emptied on every way out.
@@ -102,24 +170,18 @@ int MAIN_WriteBandSolid(const double* p1, const double* p2, const double* p3, co
 }
 
 int draw_colorlevels(const ads_name face, double interval, const ACHAR* surface) {
-  double corner[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+  double corner[3][3];
   {
     const MAIN_OwnedResbuf data(acdbEntGet(face));
     if (!data.head) {
       acutPrintf(L"\nError using ads_entget in function draw_colorlevels");
       return 0;
     }
-    const resbuf* item = data.head;
-    while (item && (item->restype < 10 || item->restype > 13)) item = item->rbnext;
-    for (int k = 0; k < 3 && item && item->restype == 10 + k; ++k, item = item->rbnext)
-      Copy(corner[k], item->resval.rpoint);
+    ReadCorners(data.head, corner);
   }
 
-  // L, M, H by height; corners of equal height keep the order 10, 11, 12.
-  const double* c[3] = {corner[0], corner[1], corner[2]};
-  const int pairs[4][2] = {{0, 1}, {1, 2}, {0, 1}, {1, 2}};
-  for (const auto& p : pairs)
-    if (c[p[0]][2] > c[p[1]][2]) std::swap(c[p[0]], c[p[1]]);
+  const double* c[3];
+  SortCorners(corner, c);
   const double* L = c[0];
   const double* M = c[1];
   const double* H = c[2];
@@ -128,12 +190,8 @@ int draw_colorlevels(const ads_name face, double interval, const ACHAR* surface)
     acutPrintf(L"\nError: interval submitted.");
     return 0;
   }
-  // The first level in whole centimetres, truncated toward zero; the interval's
-  // centimetres with a small tolerance, so that 0.29 gives 29.
-  const double n = std::trunc(L[2] * 100);
-  const double k = std::trunc(interval * 100 + 1e-6);
-  double level = (n - std::fmod(n, k)) / 100;
-  if (!std::isfinite(level) || !std::isfinite(H[2]) || (H[2] - level) / interval > MAX_LEVELS_PER_FACE) {
+  double level = FirstLevel(L[2], interval);
+  if (!LevelsInRange(level, H[2], interval)) {
     acutPrintf(L"\nError: face heights out of range in function draw_colorlevels");
     return 0;
   }
@@ -163,7 +221,7 @@ int draw_colorlevels(const ads_name face, double interval, const ACHAR* surface)
       Copy(lastB, B);
       lastEdge = edge;
     }
-    level = level + interval;
+    if (!NextLevel(level, interval)) break; // the interval is lost against heights this large
   }
 
   const std::wstring layer = MAIN_BandLayerName(level);
@@ -234,30 +292,50 @@ int elevation_map(struct resbuf* args) {
     return 0;
   }
 
+  // Ends the call without a result (nil) after its message: bands made so far are
+  // discarded, those already written stay. The set goes with its owner.
+  auto endCall = [&](const ACHAR* message) {
+    if (message) acutPrintf(L"%ls", message);
+    return 0;
+  };
+
+  // The faces of the surface, with the bands they will give counted before any is made.
+  std::vector<std::array<int64_t, 2>> faces;
+  long bands = 0;
   {
     const MAIN_OwnedResbuf apps(MAIN_Allocated(acutBuildList(RTSTR, L"TIMBRIX_DTM", 0)));
     for (int32_t i = 0; i < length; ++i) {
+      if (acedUsrBrk()) return endCall(USER_BREAK);
       ads_name face;
-      if (acedSSName(ss.name, i, face) != RTNORM) {
-        acutPrintf(L"\nError using ads_ssname in ARX function 'elevation_map'\n");
-        return 0;
-      }
+      if (acedSSName(ss.name, i, face) != RTNORM)
+        return endCall(L"\nError using ads_ssname in ARX function 'elevation_map'\n");
+      const MAIN_OwnedResbuf data(acdbEntGetX(face, apps.head));
+      if (!data.head) return endCall(L"\nFout opgetreden bij ads_entget");
       bool named = false;
-      {
-        const MAIN_OwnedResbuf data(acdbEntGetX(face, apps.head));
-        if (!data.head) {
-          acutPrintf(L"\nFout opgetreden bij ads_entget");
-          return 0;
-        }
-        for (const resbuf* item = data.head; item && !named; item = item->rbnext)
-          named = item->restype == 1000 && item->resval.rstring && surface == item->resval.rstring;
+      for (const resbuf* item = data.head; item && !named; item = item->rbnext)
+        named = item->restype == 1000 && item->resval.rstring && surface == item->resval.rstring;
+      if (named) {
+        double corner[3][3];
+        ReadCorners(data.head, corner);
+        if (bands <= MAX_BANDS) bands += BandsOf(corner, interval, MAX_BANDS - bands);
+        faces.push_back({face[0], face[1]});
       }
-      if (named) draw_colorlevels(face, interval, surface.c_str());
     }
+  }
+  if (bands > MAX_BANDS) {
+    MAIN_PrintTooMuchWork(L"interval", MAX_BANDS, L"bands");
+    return endCall(nullptr);
+  }
+
+  for (const auto& face : faces) {
+    if (acedUsrBrk()) return endCall(USER_BREAK);
+    const ads_name name = {face[0], face[1]};
+    draw_colorlevels(name, interval, surface.c_str());
   }
 
   int refused = 0;
   for (const ELEV_BAND& b : MAIN_BandList) {
+    if (acedUsrBrk()) return endCall(USER_BREAK);
     const int made = flat ? MAIN_WriteBandSolid(b.p1, b.p2, b.p3, b.p4, b.layer.c_str(), b.surface.c_str())
                           : MAIN_WriteBandFace(b.p1, b.p2, b.p4, b.p3, b.layer.c_str(), b.surface.c_str());
     if (made != RTNORM) ++refused;

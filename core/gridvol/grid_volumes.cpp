@@ -9,6 +9,7 @@
 #include "entity/entity.h"
 #include "entry/barrier.h"
 #include "gridvol/facet_index.h"
+#include "work_limits/work_limits.h"
 
 namespace {
 
@@ -99,6 +100,38 @@ bool WalkGrid(const Box& box, double g, Visit visit) {
   return true;
 }
 
+// The most grid points of one call. A grid whose points are all kept (the list of
+// dtm_square, the raster POINTs of a volume function that draws) holds ten
+// million, ten points for every point of a survey of a million; a grid that is
+// only summed runs ten times as far, a tenth of a metre over a square kilometre.
+constexpr long kMaxKeptGridPoints = 10000000;
+constexpr long kMaxSummedGridPoints = 100000000;
+
+// How many positions a walk from `from` by steps of g takes while it is not above
+// `to`, each step added as WalkGrid adds it. Counting stops past `cap`, and a step
+// that no longer moves the position counts as past it. A step moves by at most
+// twice g, so more than twice `cap` spacings between the ends are past it at once.
+double Positions(double from, double to, double g, double cap) {
+  if (!((to - from) / g <= 2 * cap)) return cap + 1;
+  double n = 0;
+  for (double at = from; at <= to; at += g)
+    if (++n > cap || !(at + g > at)) return cap + 1;
+  return n;
+}
+
+// Whether WalkGrid over the box visits at most `limit` points; otherwise prints
+// why the call is refused.
+bool GridWithin(const Box& box, double g, long limit) {
+  if (box.empty) return true;
+  const double cap = static_cast<double>(limit);
+  const double columns = Positions(std::floor(box.xmin), box.xmax, g, cap);
+  const double rows =
+      columns <= cap ? Positions(std::floor(box.ymin), box.ymax, g, std::floor(cap / std::fmax(columns, 1))) : cap + 1;
+  if (columns * rows <= cap) return true;
+  MAIN_PrintTooMuchWork(L"grid spacing", limit, L"grid points");
+  return false;
+}
+
 // The sums of the two volume functions, with the raster POINTs they draw.
 struct Sums {
   double upper = 0, lower = 0;
@@ -158,9 +191,10 @@ int vol_vlak_model(resbuf* args) {
 
   const std::vector<POLYGON_VERTEX> polygon = ReadPolygon(rb);
   const int n = static_cast<int>(polygon.size());
+  const Box box = Extremes(polygon);
+  if (!GridWithin(box, g, draw ? kMaxKeptGridPoints : kMaxSummedGridPoints)) return 0;
   Surface surface;
   if (!surface.Read(ss)) return 0;
-  const Box box = Extremes(polygon);
   static const ACHAR* const progress[4] = {L"\nBerekenen...\n", L"\nBerechnen...\n", L"\nCalculating...\n",
                                            L"\nCalcul...\n"};
   PrintProgress(language, progress);
@@ -205,12 +239,13 @@ int vol_model_model(resbuf* args) {
 
   const std::vector<POLYGON_VERTEX> polygon = ReadPolygon(rb);
   const int n = static_cast<int>(polygon.size());
+  const Box box = Extremes(polygon);
+  if (!GridWithin(box, g, draw ? kMaxKeptGridPoints : kMaxSummedGridPoints)) return 0;
   static const ACHAR* const progress[4] = {L"\nEven geduld...berekenen...\n", L"\nMoment bitte...Berechnen...\n",
                                            L"\nPlease wait... computing...\n", L"\nCalcul...\n"};
   PrintProgress(language, progress);
   Surface top, bottom;
   if (!top.Read(first) || !bottom.Read(second)) return 0;
-  const Box box = Extremes(polygon);
 
   Sums sums;
   bool covered = true;
@@ -242,12 +277,14 @@ int dtm_square(resbuf* args) {
   if (!IsList(rb)) return Fail(L"\nFOUT : MAIN.ARX : derde argument : POLYGOON = lijst !");
 
   const std::vector<POLYGON_VERTEX> polygon = ReadPolygon(rb);
+  const Box box = Extremes(polygon);
+  if (!GridWithin(box, g, kMaxKeptGridPoints)) return 0;
   Surface surface;
   if (!surface.Read(ss)) return 0;
 
   // Each point goes in front of the chain, so the last grid point comes first.
   MAIN_OwnedResbuf chain;
-  const bool done = WalkGrid(Extremes(polygon), g, [&](double x, double y) {
+  const bool done = WalkGrid(box, g, [&](double x, double y) {
     resbuf* item = MAIN_Allocated(acutNewRb(RT3DPOINT));
     item->rbnext = chain.head;
     chain.head = item;

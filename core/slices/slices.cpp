@@ -7,6 +7,7 @@
 #include "point_xdata/point_xdata.h"
 #include "registry/registry.h"
 #include "view/view.h"
+#include "work_limits/work_limits.h"
 
 namespace {
 
@@ -246,8 +247,23 @@ int c_slice_surface(struct resbuf* /*args*/) {
   return 1;
 }
 
+namespace {
+
 // The most sections one call of slice_surface_multiple cuts.
-constexpr double kMaxSections = 100000.0;
+constexpr long kMaxSections = 100000;
+
+// The sections the loop of slice_surface_multiple cuts over a distance greater
+// than 0: one at every k x increment for k = 0, 1, ... up to the first k whose
+// station is not below the distance. Past twice the limit it is only estimated.
+double MAIN_SectionCount(double distance, double increment) {
+  double k = std::ceil(distance / increment);
+  if (!(k < 2.0 * kMaxSections)) return k + 1;
+  while (k > 0 && !((k - 1) * increment < distance)) --k;
+  while (k * increment < distance) ++k;
+  return k + 1;
+}
+
+} // namespace
 
 int c_slice_surface_multiple(struct resbuf* /*args*/) {
   const SLICE_TEXTS& texts = MAIN_SliceTexts();
@@ -270,8 +286,8 @@ int c_slice_surface_multiple(struct resbuf* /*args*/) {
   const double distance = acutDistance(start, end);
   // An increment that would cut more sections than anyone can use (or never
   // reach the end) is refused before anything is drawn.
-  if (distance > 0.0 && !(distance / increment < kMaxSections)) {
-    acutPrintf(L"\nError: the increment gives more than %ld sections.", static_cast<long>(kMaxSections));
+  if (distance > 0.0 && !(MAIN_SectionCount(distance, increment) <= kMaxSections)) {
+    MAIN_PrintTooMuchWork(L"increment", kMaxSections, L"sections");
     acutDelString(layer);
     acedRetVoid();
     return 1;

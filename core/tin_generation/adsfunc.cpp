@@ -43,6 +43,23 @@ const ACHAR* RefusedText(short language) {
   }
 }
 
+const ACHAR* UnresolvedText(short language) {
+  switch (language) {
+  case 0:
+    return L"\nBreeklijnen niet in te passen: de coördinaten zijn te groot voor de tolerantie van 1e-6. Geen facetten "
+           L"geschreven.\n";
+  case 1:
+    return L"\nBruchkanten nicht einzufügen: die Koordinaten sind zu groß für die Toleranz von 1e-6. Keine Flächen "
+           L"geschrieben.\n";
+  case 3:
+    return L"\nLignes de rupture impossibles à insérer : coordonnées trop grandes pour la tolérance de 1e-6. Aucune "
+           L"face écrite.\n";
+  default:
+    return L"\nBreaklines cannot be forced in: the coordinates are too large for the tolerance of 1e-6. No faces "
+           L"written.\n";
+  }
+}
+
 // What one call holds; released on every way out.
 struct SurfaceRun {
   SEGMENT_NODE* breaklines = nullptr;
@@ -89,7 +106,11 @@ public:
 private:
   using Cell = std::pair<long long, long long>;
   struct CellHash {
-    size_t operator()(const Cell& c) const { return std::hash<long long>()(c.first * 1000003LL ^ c.second); }
+    size_t operator()(const Cell& c) const {
+      // Unsigned, so that the cells of far coordinates wrap instead of overflowing.
+      const auto x = static_cast<unsigned long long>(c.first), y = static_cast<unsigned long long>(c.second);
+      return std::hash<unsigned long long>()(x * 1000003ULL ^ y);
+    }
   };
 
   static bool Close(const double* kept, const double* p) {
@@ -282,8 +303,11 @@ int adsfunc(struct resbuf* args) {
   double frameLeft = 0.0, frameRight = 0.0;
   MAIN_TriangulatePoints(count, &run.triangles, &frameLeft, &frameRight);
 
-  if (withBreaklines && !MAIN_ForceBreaklines(&run.triangles, &run.breaklines, language))
-    return Fail(L"\nUser break\n");
+  if (withBreaklines) {
+    const int forced = MAIN_ForceBreaklines(&run.triangles, &run.breaklines, language);
+    if (forced == 0) return Fail(L"\nUser break\n");
+    if (forced < 0) return Fail(UnresolvedText(language));
+  }
 
   if (run.polygonCount == 0) MAIN_RemoveFrameFacets(frameRight, frameLeft, &run.triangles);
   else ClipToPolygon(&run.triangles, run.polygon, run.polygonCount);

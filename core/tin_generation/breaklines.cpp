@@ -344,11 +344,18 @@ int MAIN_ForceBreaklines(FACET_NODE** triangles, SEGMENT_NODE** breaklines, shor
   std::vector<int> candidates, appended;
   std::vector<unsigned> seen(stage.triangles.size(), 0);
   unsigned stamp = 0;
+  size_t standing = stage.triangles.size();
   int j = 1;
   for (size_t si = 0; si < stage.segments.size(); ++si) {
     if (!stage.kept[si]) continue;
     const SEGMENT_NODE* s = stage.segments[si];
     acutPrintf(L"\rProcessing: %d from %d...", j++, total);
+    // A segment splits each triangle standing when it begins at most once, and the
+    // triangles it makes lie along it: more splits than that mean it is splitting
+    // its own pieces again, as it does without end where the coordinates are too
+    // large to resolve the tolerances of the crossings.
+    const size_t mostSplits = standing;
+    size_t splits = 0;
 
     // The triangles this segment may split, in list order.
     candidates.clear();
@@ -379,6 +386,11 @@ int MAIN_ForceBreaklines(FACET_NODE** triangles, SEGMENT_NODE** breaklines, shor
       FACET_NODE out[3];
       const int n = MAIN_SplitFacet(s, &stage.triangles[static_cast<size_t>(i)], out);
       if (n > 0) {
+        if (++splits > mostSplits) {
+          stage.Store(triangles, breaklines);
+          return -1;
+        }
+        standing += static_cast<size_t>(n) - 1;
         for (int k = 0; k < n; ++k) {
           stage.triangles.push_back(out[k]);
           stage.alive.push_back(1);

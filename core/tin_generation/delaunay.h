@@ -39,5 +39,7 @@ int MAIN_TriangulatePoints(long count, FACET_NODE** triangles, double* frameLeft
 
 // Breakline stage: forces the segments of `breaklines` (newest first) into the
 // network. Segments that are edges already are removed from the list. Returns 1,
-// or 0 when the user asked to break.
+// 0 when the user asked to break, or -1 when a segment split more triangles than
+// stood when it began (its own pieces again, at coordinates too large for the
+// tolerances); the lists then hold the network as it stood at that moment.
 int MAIN_ForceBreaklines(FACET_NODE** triangles, SEGMENT_NODE** breaklines, short language);

@@ -13,8 +13,10 @@
 #include "elevation_map/elevation_map.h"
 #include "registry/registry.h"
 #include "simhost/drawing.h"
+#include "simhost/interaction.h"
 #include "simhost/registry.h"
 #include "simhost/selection.h"
+#include "testing/deadline.h"
 #include "testing/main_plugin.h"
 
 using namespace simhost;
@@ -57,6 +59,9 @@ protected:
     SetLanguage("EN");
     acdbRegApp(L"TIMBRIX_DTM");
   }
+
+  // A new session, for one more case in the same test.
+  void Restart() { SetUp(); }
 
   static void Face(const Pt& a, const Pt& b, const Pt& c, const std::wstring& surface = L"S") {
     resbuf* list = acutBuildList(RTDXF0, L"3DFACE", 8, L"DTM", 10, a.data(), 11, b.data(), 12, c.data(), 13, c.data(),
@@ -359,6 +364,92 @@ TEST_P(ElevationMap, EmptySelectionAndReadingFailures) {
             L"\nSelected surface: S \n2 bands not written.\n\nTotal coloured 3DFACE's: 2");
   clearDatabaseFaults();
   EXPECT_EQ(Bands().size(), 10u);
+}
+
+TEST_P(ElevationMap, FacesWhoseLevelsCannotBeFormedAreRefused) {
+  const struct {
+    const char* what;
+    Pt a, b, c;
+  } cases[] = {
+      // 2e14 + 0.01 is 2e14 again: the levels would never reach the top
+      {"interval lost against the heights", {0, 0, 2e14}, {10, 0, 2e14}, {0, 10, 2e14 + 1000}},
+      {"more than a million levels", {0, 0, 0}, {10, 0, 0}, {0, 10, 10000.01}},
+      {"centimetres beyond the range of a double", {0, 0, 1e307}, {10, 0, 1e307}, {0, 10, 2e307}},
+  };
+  const Pt good[3] = {{0, 0, 1}, {10, 0, 1.2}, {0, 10, 1.5}};
+  Face(good[0], good[1], good[2]);
+  Run(L"(elevation_map 0.01 \"S\" \"\")");
+  const size_t goodBands = Bands().size();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    Face(c.a, c.b, c.c);
+    Face(good[0], good[1], good[2]); // the call goes on with the next face
+    const Deadline deadline(60, c.what);
+    EXPECT_EQ(Run(L"(elevation_map 0.01 \"S\" \"\")"),
+              L"\nSelected surface: S \nError: face heights out of range in function draw_colorlevels"
+              L"\nTotal coloured 3DFACE's: 2");
+    EXPECT_EQ(Bands().size(), goodBands);
+  }
+}
+
+TEST_P(ElevationMap, LevelsEndWhereAddingTheIntervalNoLongerMovesThem) {
+  // Doubles lie 2^-5 apart above 2^47, and the interval 2^-6 is half of that: added to
+  // a level whose last bit is 1 it rounds up to the next double, added to the next it
+  // rounds back. The face's first level is its bottom L; its top lies above both levels.
+  const double interval = std::ldexp(1.0, -6), L = std::ldexp(1.0, 47) + std::ldexp(1.0, -5);
+  const double second = L + interval, H = L + 2 * std::ldexp(1.0, -5);
+  ASSERT_GT(second, L);
+  ASSERT_EQ(second + interval, second);
+  ASSERT_GT(H + interval, H);
+  Face({0, 0, L}, {10, 0, L}, {0, 10, H});
+  const Deadline deadline(60, "elevation_map at a level the interval cannot move");
+  EXPECT_EQ(Run(L"(elevation_map 0.015625 \"S\" \"\")"), L"\nSelected surface: S \nTotal coloured 3DFACE's: 1");
+  // The cut at L, the three pieces of the band that holds the middle corner, the top.
+  const std::vector<Band> bands = Bands();
+  ASSERT_EQ(bands.size(), 5u);
+  EXPECT_EQ(bands.back().layer, MAIN_BandLayerName(second));
+  double area = 0;
+  for (const Band& b : bands) area += Area(b);
+  EXPECT_NEAR(area, 50.0, 1e-9);
+}
+
+// Ten million bands are made, one more is refused before the first is made: faces
+// from 0 to n x 2^-6 give n + 1 bands each at the interval 2^-6.
+TEST_P(ElevationMap, MoreThanTenMillionBandsAreRefused) {
+  const double interval = std::ldexp(1.0, -6);
+  for (const double last : {999999.0, 1000000.0}) {
+    Restart();
+    for (int i = 0; i < 10; ++i) {
+      const double x = 20.0 * i;
+      Face({x, 0, 0}, {x + 10, 0, 0}, {x, 10, (i < 9 ? 999999.0 : last) * interval});
+    }
+    breakAtPoll(11); // polls 1 to 10 count the faces' bands, 11 comes before the first is made
+    std::wstring printed;
+    EXPECT_EQ(call(L"(elevation_map 0.015625 \"S\" \"\")", &printed), L"nil");
+    breakAtPoll(0);
+    EXPECT_EQ(printed, last == 999999.0
+                           ? L"\nSelected surface: S \nUser break\n"
+                           : L"\nSelected surface: S \nError: the interval gives more than 10000000 bands.")
+        << last;
+    EXPECT_EQ(lastCall().kind, ResultKind::Nil);
+    EXPECT_TRUE(Bands().empty());
+  }
+}
+
+TEST_P(ElevationMap, AUserBreakEndsTheCallAndKeepsTheBandsWritten) {
+  // Two faces of five bands each: polls 1 and 2 count them, 3 and 4 cut them, 5 to 14 write.
+  for (int i = 0; i < 2; ++i) Face({20.0 * i, 0, 12.3}, {20.0 * i + 10, 0, 12.6}, {20.0 * i, 10, 13.2});
+  for (const auto& [poll, written] : {std::pair{1, 0u}, std::pair{3, 0u}, std::pair{5 + 3, 3u}}) {
+    breakAtPoll(poll);
+    std::wstring printed;
+    EXPECT_EQ(call(L"(elevation_map 0.5 \"S\" \"\")", &printed), L"nil");
+    breakAtPoll(0);
+    EXPECT_EQ(printed, L"\nSelected surface: S \nUser break\n") << poll;
+    EXPECT_EQ(lastCall().kind, ResultKind::Nil);
+    const std::vector<Band> bands = Bands();
+    EXPECT_EQ(bands.size(), written) << poll;
+  }
 }
 
 TEST_P(ElevationMap, DutchTexts) {

@@ -320,6 +320,54 @@ TEST_P(GridVolumes, UserBreakKeepsTheRasterPointsMade) {
             L"\nBerekening door gebruiker onderbroken.\n");
 }
 
+// Grids of spacing 2^-10 over the box (0 0) .. ((c - 1) g, (r - 1) g): c columns of r
+// points. Ten million kept points (the list of dtm_square, raster POINTs drawn) or a
+// hundred million summed ones are walked (a break at the first grid point shows that
+// the walk began), one more is refused before any face is read.
+TEST_P(GridVolumes, GridsBeyondTheLimitAreRefusedBeforeTheFacesAreRead) {
+  SlopedSurface();
+  const double g = std::ldexp(1.0, -10);
+  const auto box = [&](double columns, double rows) {
+    wchar_t text[128];
+    std::swprintf(text, 128, L"'((0.0 0.0 0.0) (%.17g %.17g 0.0))", (columns - 1) * g, (rows - 1) * g);
+    return std::wstring(text);
+  };
+  const std::wstring kept = L"\nError: the grid spacing gives more than 10000000 grid points.";
+  const std::wstring summed = L"\nError: the grid spacing gives more than 100000000 grid points.";
+  const std::wstring walked = L"\nBerekening door gebruiker onderbroken.\n";
+  const wchar_t* const square = L"(dtm_square slope 0.0009765625 BOX)";
+  const wchar_t* const drawnPlane = L"(vol_vlak_model 7 slope 1 0.0 0.0009765625 T BOX)";
+  const wchar_t* const plane = L"(vol_vlak_model 7 slope 0 0.0 0.0009765625 T BOX)";
+  const wchar_t* const drawnModels = L"(vol_model_model 7 slope slope 1 0.0 0.0009765625 T BOX)";
+  const wchar_t* const models = L"(vol_model_model 7 slope slope 0 0.0 0.0009765625 T BOX)";
+  const struct {
+    const wchar_t* call;
+    int facePolls; // polls while the faces are read
+    double columns, rows;
+    std::wstring printed;
+  } cases[] = {
+      {square, 2, 5000, 2000, walked},    {square, 2, 5000, 2001, kept},       {square, 2, 10000001, 1, kept},
+      {square, 2, 1, 10000001, kept},     {drawnPlane, 2, 5000, 2000, walked}, {drawnPlane, 2, 2001, 5000, kept},
+      {plane, 2, 2001, 5000, walked},     {plane, 2, 10000, 10000, walked},    {plane, 2, 10000, 10001, summed},
+      {drawnModels, 4, 5000, 2001, kept}, {models, 4, 10000, 10000, walked},   {models, 4, 10001, 10000, summed},
+  };
+  for (const auto& c : cases) {
+    std::wstring source = c.call;
+    source.replace(source.find(L"BOX"), 3, box(c.columns, c.rows));
+    simhost::breakAtPoll(c.facePolls + 1);
+    EXPECT_EQ(callNil(source), c.printed) << narrow(source);
+    if (c.printed != walked) {
+      EXPECT_EQ(simhost::breakPolls(), 0) << "no face read";
+    }
+  }
+  // The grid of a millimetre over a hectare, and a spacing too small to move a
+  // coordinate of 1e10 (the walk would never leave its first point).
+  EXPECT_EQ(callNil(L"(dtm_square slope 0.001 '((0.0 0.0 0.0) (100.0 100.0 0.0)))"), kept);
+  EXPECT_EQ(callNil(L"(vol_vlak_model 7 slope 0 0.0 1e-7 T '((1e10 1e10 0.0)))"), summed);
+  simhost::breakAtPoll(0);
+  EXPECT_TRUE(Raster().empty());
+}
+
 TEST_P(GridVolumes, FailedFaceReadEndsWithoutAResult) {
   SlopedSurface();
   Rectangle(L"BASE", -1, -1, 5, 5, One);

@@ -2,6 +2,7 @@
 // answers, in both host forms and both prompt languages.
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 #include "registry/registry.h"
 #include "simhost/drawing.h"
@@ -288,6 +289,21 @@ TEST_P(Slices, AnIncrementGivingTooManySectionsIsRefusedAndABreakEndsTheSections
   simhost::answerReal(1e-9);
   EXPECT_EQ(command(L"slice_surface_multiple"), L"\nError: the increment gives more than 100000 sections.");
   EXPECT_TRUE(sections().empty());
+
+  // Stations 0 .. n x increment reach a range of n - 1/2 increments, so n + 1 sections:
+  // 100000 are cut (a break at the first station ends the command), 100001 refused.
+  const double increment = std::ldexp(1.0, -13); // exact, like every multiple of it below
+  for (const auto& [n, printed] : {std::pair{99999, L"\nProcessing...\n\nUser break"},
+                                   std::pair{100000, L"\nError: the increment gives more than 100000 sections."}}) {
+    answer(0, 5);
+    answer((n - 0.5) * increment, 5);
+    simhost::answerReal(2.0);
+    simhost::answerReal(increment);
+    simhost::breakAtPoll(1);
+    EXPECT_EQ(command(L"slice_surface_multiple"), printed) << n;
+    simhost::breakAtPoll(0);
+    EXPECT_TRUE(sections().empty());
+  }
 
   // A user break while cutting keeps the sections made before it.
   answer(0, 5);

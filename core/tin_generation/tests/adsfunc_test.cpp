@@ -12,6 +12,7 @@
 #include <vector>
 #include "literal_engine.h"
 #include "oracle.h"
+#include "testing/deadline.h"
 #include "testing/main_plugin.h"
 #include "simhost/drawing.h"
 #include "simhost/interaction.h"
@@ -228,6 +229,57 @@ TEST_P(Adsfunc, TextsPerLanguage) {
   EXPECT_EQ(Faces().size(), 5u); // one face per call
   // Without breaklines the stage and its texts are skipped.
   EXPECT_EQ(Call(L"(adsfunc 1000.0 2 \"S\" ss nil nil)").printed, L"\nCalculating triangles...\n\n" + counting);
+}
+
+// Five points and two breaklines placed at an offset. Near 1e10 doubles lie 1.9e-6
+// apart, more than the 1e-6 within which a crossing meets a corner: there the
+// breaklines would split the pieces they make again and again, without end. The
+// same points and breaklines near 1e6 give a surface.
+TEST_P(Adsfunc, BreaklinesAtCoordinatesTooLargeForTheToleranceWriteNothing) {
+  const double points[5][3] = {
+      {64.4, 42.4, 7.2}, {6.9, 70.1, 3.8}, {61.2, 17.2, 3.4}, {27.0, 33.0, 7.3}, {47.4, 96.2, 5.8}};
+  const double lines[2][2][3] = {{{21.3, 61.9, 0}, {52.9, 13.1, 5}}, {{52.7, 0.2, 0}, {37.0, 53.6, 5}}};
+  const struct {
+    double offset;
+    int language;
+    std::wstring message; // "" for faces written
+  } cases[] = {
+      {1e10, 2,
+       L"\nBreaklines cannot be forced in: the coordinates are too large for the tolerance of 1e-6. No faces "
+       L"written.\n"},
+      {1e10, 0,
+       L"\nBreeklijnen niet in te passen: de coördinaten zijn te groot voor de tolerantie van 1e-6. Geen facetten "
+       L"geschreven.\n"},
+      {1e6, 2, L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offset);
+    SetUp();
+    haveSet = false;
+    wchar_t text[96];
+    for (const auto& p : points) Point(c.offset + p[0], c.offset + p[1], p[2]);
+    SelectAll();
+    std::wstring breaklines = L"'(";
+    for (const auto& l : lines) {
+      breaklines += L"(";
+      for (const auto& p : l) {
+        std::swprintf(text, 96, L"(%.17g %.17g %g)", c.offset + p[0], c.offset + p[1], p[2]);
+        breaklines += text;
+      }
+      breaklines += L")";
+    }
+    const Deadline deadline(60, "adsfunc with breaklines at 1e10");
+    const CallRecord call =
+        Call(L"(adsfunc 1000.0 " + std::to_wstring(c.language) + L" \"S\" ss " + breaklines + L") nil)");
+    if (c.message.empty()) {
+      EXPECT_EQ(call.printed.find(L"1e-6"), std::wstring::npos);
+      EXPECT_GT(Faces().size(), 4u);
+    } else {
+      ASSERT_GE(call.printed.size(), c.message.size());
+      EXPECT_EQ(call.printed.substr(call.printed.size() - c.message.size()), c.message);
+      EXPECT_TRUE(Faces().empty());
+    }
+  }
 }
 
 TEST_P(Adsfunc, BreaklinesFlatNestedOrWithStrayItemsGiveTheSameFaces) {

@@ -1,0 +1,60 @@
+// An interval that would cut the faces at more levels than any survey has is
+// refused before the first piece is cut.
+#include "contours/tests/contours_fixture.h"
+#include "simhost/interaction.h"
+
+#include <cmath>
+
+namespace {
+
+class ContoursLimit : public contours_test::Contours {
+protected:
+  void TearDown() override {
+    simhost::breakAtPoll(0);
+    Contours::TearDown();
+  }
+  // Two faces apart, each rising from 0 to the height that the interval 2^-20 cuts
+  // at n1 and n2 levels (0, 2^-20, ... below the top).
+  void TwoFaces(double n1, double n2) {
+    Restart();
+    const double a = std::ldexp(1.0, -20);
+    const ads_point p = {0, 0, 0}, q = {10, 0, 0}, r = {0, 10, n1 * a};
+    const ads_point s = {20, 0, 0}, t = {30, 0, 0}, u = {20, 10, n2 * a};
+    Face(p, q, r);
+    Face(s, t, u);
+    SelectFaces();
+  }
+};
+MAIN_PLUGIN_FORMS(ContoursLimit);
+
+TEST_P(ContoursLimit, MoreThanTwentyMillionLevelsAreRefused) {
+  const std::wstring refused = L"\nError: the interval gives more than 20000000 contour pieces.";
+  const struct {
+    double n1, n2;
+    std::wstring printed;
+  } cases[] = {
+      {10000000, 10000000, L"\nUser break\n"}, // cutting began: stopped at its first poll
+      {10000000, 10000001, refused},
+      {20000001, 0, refused},
+  };
+  for (const auto& c : cases) {
+    TwoFaces(c.n1, c.n2);
+    simhost::breakAtPoll(3); // polls 1 and 2 read the faces
+    EXPECT_EQ(Run(L"\"v\" \"w\" faces 0.00000095367431640625 0"), c.printed) << c.n1 << " + " << c.n2;
+    EXPECT_TRUE(Drawn().empty());
+    EXPECT_FALSE(Registered()) << "the call ends before the chaining";
+  }
+  // A micrometre through a face 100 m high; the one level of the single-level mode is not counted.
+  Restart();
+  const ads_point p = {0, 0, 0}, q = {100, 0, 0}, r = {100, 100, 100};
+  Face(p, q, r);
+  SelectFaces();
+  simhost::breakAtPoll(2);
+  EXPECT_EQ(Run(L"\"V\" \"x\" faces 0.000001 0"), refused);
+  EXPECT_TRUE(Drawn().empty());
+  simhost::breakAtPoll(0);
+  EXPECT_EQ(Run(L"\"V\" \"x\" faces 0.000001 1"), L"");
+  EXPECT_EQ(Drawn().size(), 1u);
+}
+
+} // namespace
