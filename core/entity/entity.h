@@ -4,11 +4,13 @@
 // MAIN_AppendResbuf, which joins result-buffer chains.
 //
 // Every maker checks the host's answers: an entity the host refuses gives
-// RTERROR. A null from the host's list calls is a lack of memory: it throws
+// RTERROR. A maker that receives an xdata chain (group -3, then 1001 sections)
+// attaches a copy of it to the new entity; the caller keeps and releases its own
+// chain. No maker registers an application name: the caller registers first.
+//
+// A null from the host's list calls is a lack of memory: it throws
 // std::bad_alloc, and no entity is left half-made (an unfinished 3D polyline is
-// dropped, an entity whose xdata could not be copied is erased). A maker that receives an xdata chain (group -3, then
-// 1001 sections) attaches a copy of it to the new entity; the caller keeps and releases its own chain. No maker
-// registers an application name: the caller registers first.
+// dropped, an entity whose xdata could not be copied is erased).
 
 #include <list>
 #include <string>
@@ -109,17 +111,6 @@ struct MAIN_OwnedSet {
     if (held) acedSSFree(name);
     held = false;
   }
-};
-
-// A host-owned string (acedGetVar, AcDbEntity::layer) freed with acutDelString.
-struct MAIN_OwnedString {
-  ACHAR* text = nullptr;
-
-  MAIN_OwnedString() = default;
-  explicit MAIN_OwnedString(ACHAR* owned) : text(owned) {}
-  MAIN_OwnedString(const MAIN_OwnedString&) = delete;
-  MAIN_OwnedString& operator=(const MAIN_OwnedString&) = delete;
-  ~MAIN_OwnedString() { acutDelString(text); }
 };
 
 // A POINT on layer "0" with xdata SARVIK_NR (number) and SARVIK_FEAT (feature
