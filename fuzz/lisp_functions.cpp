@@ -3,14 +3,27 @@
 // (any item types, nesting, unbalanced lists), with random answers queued for prompts.
 // A call must leave no result buffer, string, selection set or complex entity behind,
 // and let no exception escape.
+//
+// With FUZZ_ALLOCATION_FAILURES set in the environment, the input's first three
+// bytes also decide whether the call runs out of memory: the call is run once to
+// count its allocations, then again with the plug-in's own allocations failing
+// from a chosen one on (std::bad_alloc), or the host's allocation calls answering
+// null from a chosen one on. A call whose own allocation failed must say so ("not
+// enough memory for" the function). Without the variable nothing is injected and
+// the inputs read as before.
+#include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 #include "entry/lisp_function.h"
 #include "fuzz_support.h"
+#include "simhost/classes/scripting.h"
 #include "simhost/interaction.h"
 #include "simhost/selection.h"
 #include "simhost/testapi.h"
+#include "testing/failing_allocator.h"
 
 using fuzzsupport::fail;
 using fuzzsupport::narrow;
@@ -18,6 +31,23 @@ using fuzzsupport::narrow;
 namespace {
 
 int app = 0;
+bool injecting = false; // FUZZ_ALLOCATION_FAILURES
+
+enum class Shortage { None, Plugin, Host };
+
+// Calls that ran out of memory, by kind, reported when the run ends.
+long pluginShortages = 0, hostShortages = 0;
+// With FUZZ_SHORTAGE_LOG naming a file, each process appends its two counts to
+// it as well (the jobs of libFuzzer's fork mode print nothing of their own).
+void reportShortages() {
+  std::fprintf(stderr, "calls out of memory: %ld in the plug-in's allocations, %ld in the host's\n", pluginShortages,
+               hostShortages);
+  if (const char* path = std::getenv("FUZZ_SHORTAGE_LOG"))
+    if (FILE* log = std::fopen(path, "a")) {
+      std::fprintf(log, "%ld %ld\n", pluginShortages, hostShortages);
+      std::fclose(log);
+    }
+}
 
 double coordinate(FuzzedDataProvider& in) {
   static const double palette[] = {0.0, 1.0, -1.0, 2.0, 10.0, 0.5, 100.0, 1e-9, 1e6, 152300.0, 171200.0, 1e300, -1e300};
@@ -183,10 +213,32 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!app) fail("cannot load main_arx: " + narrow(error));
   // A prompt loop that never ends is a hang of its own.
   simhost::setRunawayHandler([] { fail("runaway prompt loop"); });
+  if (std::getenv("FUZZ_ALLOCATION_FAILURES")) {
+    injecting = failing_allocator::target(simhost::applicationSymbol(app, "acrxEntryPoint"));
+    // A call known to allocate shows that the plug-in's allocations are seen.
+    failing_allocator::countOnly();
+    simhost::evalLisp(L"(PuntInPolygon '(5 5) '((0 0 0) (10 0 0) (10 10 0)))");
+    failing_allocator::off();
+    if (!injecting || failing_allocator::counted() == 0) fail("cannot reach the plug-in's allocations");
+    std::atexit(reportShortages);
+  }
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+
+// What one call allocated: the plug-in's own allocations and its calls of the
+// host's allocation functions.
+struct Allocations {
+  long plugin = 0;
+  long host = 0;
+};
+
+// Builds the drawing, the call and its answers from the input and runs the call
+// in a new drawing, with the given shortage from the `from`-th allocation of
+// its kind on; checks what it left behind. Without a shortage, counts what the
+// call allocated (when injecting).
+Allocations runCall(const uint8_t* data, size_t size, Shortage shortage, long from) {
   FuzzedDataProvider in(data, size);
   const int drawing = simhost::newDrawing();
   const simhost::Counters baseline = simhost::counters();
@@ -211,10 +263,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   queueAnswers(in, names);
 
+  if (injecting) {
+    if (shortage == Shortage::Plugin) failing_allocator::failFrom(from);
+    else failing_allocator::countOnly();
+    simhost::refuseAllocationsFrom(shortage == Shortage::Host ? from : LONG_MAX);
+  }
   const int escaped = simhost::escapedExceptions();
   // The argument chain passes to the plug-in, which releases it: the baseline was taken before it was built.
-  simhost::invokeCode(app, code, chain);
+  const simhost::CallRecord call = simhost::invokeCode(app, code, chain);
+  Allocations made;
+  bool outOfMemory = false;
+  if (injecting) {
+    failing_allocator::off();
+    made = {failing_allocator::counted(), simhost::allocationCalls()};
+    if (shortage == Shortage::Plugin && failing_allocator::failed()) {
+      ++pluginShortages;
+      outOfMemory = true;
+    }
+    if (shortage == Shortage::Host && simhost::refusedAllocations() > 0) ++hostShortages;
+    simhost::refuseAllocationsFrom(0);
+  }
   if (simhost::escapedExceptions() != escaped) fail("exception escaped from " + name);
+  if (outOfMemory && call.printed.find(L"\nError: not enough memory for " +
+                                       std::wstring(MAIN_LispFunctions[code].name) + L".\n") == std::wstring::npos)
+    fail(name + " ran out of memory without saying so: " + narrow(call.printed));
 
   for (const auto& s : sets) {
     const ads_name ss = {s[0], s[1]};
@@ -226,5 +298,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (after != baseline) fail(name + " left host resources behind: " + narrow(simhost::describeDelta(baseline, after)));
   simhost::closeDrawing(drawing);
   simhost::clearEvents();
+  return made;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (!injecting) {
+    runCall(data, size, Shortage::None, 0);
+    return 0;
+  }
+  // The first three bytes choose the shortage and where it begins; the call runs
+  // once to count its allocations, then again with the chosen one failing.
+  if (size < 3) return 0;
+  const Shortage shortage = static_cast<Shortage>(data[0] % 3);
+  const long selector = data[1] | data[2] << 8;
+  const Allocations counted = runCall(data + 3, size - 3, Shortage::None, 0);
+  const long total = shortage == Shortage::Plugin ? counted.plugin : counted.host;
+  if (shortage != Shortage::None && total > 0) runCall(data + 3, size - 3, shortage, 1 + selector % total);
   return 0;
 }

@@ -1,6 +1,8 @@
 // hoogtelijnen: cutting the faces at the levels and chaining the pieces.
 #include "contours/contours.h"
 
+#include "entry/barrier.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -425,13 +427,13 @@ bool MAIN_ChainLevel(const std::vector<CONTOUR_SEGMENT>& group, const ContourCha
 int MAIN_ChainContours(std::vector<CONTOUR_SEGMENT>& pieces, const ACHAR* value) {
   if (resbuf* found = acdbTblSearch(L"APPID", kApplication, 0)) acutRelRb(found);
   else acdbRegApp(kApplication);
-  resbuf* xdata = acutBuildList(-3, 1001, kApplication, 1000, value, 0);
+  const MAIN_OwnedResbuf xdata(MAIN_Allocated(acutBuildList(-3, 1001, kApplication, 1000, value, 0)));
 
   const auto groups = MAIN_ContourLevelGroups(pieces);
   pieces.clear();
-  const ContourChainWriter write = [xdata](SVK_ENTITY& chain, int closed) {
+  const ContourChainWriter write = [&xdata](SVK_ENTITY& chain, int closed) {
     const double elevation = chain.front().z;
-    ENTITY_WriteLwPolyline(chain, elevation, 256, L"0", closed, xdata); // a refused polyline is skipped
+    ENTITY_WriteLwPolyline(chain, elevation, 256, L"0", closed, xdata.head); // a refused polyline is skipped
   };
   int status = RTNORM;
   for (const auto& group : groups) {
@@ -445,7 +447,6 @@ int MAIN_ChainContours(std::vector<CONTOUR_SEGMENT>& pieces, const ACHAR* value)
       break;
     }
   }
-  acutRelRb(xdata);
   return status;
 }
 
@@ -456,14 +457,11 @@ int hoogtelijnen(struct resbuf* args) {
     acedRetNil();
     return 0;
   }
-  FACET_NODE* first = new FACET_NODE{};
-  FACET_NODE* faces = first;
-  if (MAIN_ReadFacets(a.faces, &faces)) {
-    if (!faces) delete first;
+  MAIN_OwnedFacets faces;
+  if (MAIN_ReadFacetList(a.faces, faces)) {
     std::vector<CONTOUR_SEGMENT> pieces;
-    if (MAIN_CutFacets(faces, a.interval, a.single, pieces)) MAIN_ChainContours(pieces, a.value);
+    if (MAIN_CutFacets(faces.head, a.interval, a.single, pieces)) MAIN_ChainContours(pieces, a.value);
   }
-  MAIN_FreeFacets(&faces);
   acedRetNil();
   return 0;
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cwchar>
 #include <cwctype>
+#include "entity/entity.h"
+#include "entry/barrier.h"
 #include "entry/host_binding.h"
 
 namespace {
@@ -62,10 +64,8 @@ bool MAIN_ElevationText(double value, ACHAR text[HOST_RTOS_BUFFER]) {
 
 // The entity's list with its SARVIK_ELEV xdata, or null.
 struct resbuf* MAIN_EntGetElev(const ads_name entity) {
-  struct resbuf* apps = acutBuildList(RTSTR, MAIN_ElevApp, 0);
-  struct resbuf* list = acdbEntGetX(entity, apps);
-  acutRelRb(apps);
-  return list;
+  const MAIN_OwnedResbuf apps(MAIN_Allocated(acutBuildList(RTSTR, MAIN_ElevApp, 0)));
+  return acdbEntGetX(entity, apps.head);
 }
 
 // The elevation strings (group 1000 under SARVIK_ELEV) of an entity list.
@@ -85,8 +85,9 @@ std::vector<struct resbuf*> MAIN_ElevationStrings(struct resbuf* list) {
 }
 
 void MAIN_ReplaceString(struct resbuf* rb, const ACHAR* text) {
+  ACHAR* copy = MAIN_Allocated(acutNewString(text));
   if (rb->resval.rstring) acutDelString(rb->resval.rstring);
-  rb->resval.rstring = acutNewString(text);
+  rb->resval.rstring = copy;
 }
 
 // Hands a changed list to the host and updates the entity; false after the message.
@@ -131,14 +132,13 @@ int MAIN_RefreshElevLabels(const ads_name entity, const ACHAR* text, const ELEV_
   if (found == labels.byPointHandle.end()) return RTNORM;
   for (size_t k : found->second) {
     const LABEL_RECORD& label = labels.records[k];
-    struct resbuf* list = acdbEntGet(label.entity);
-    for (struct resbuf* rb = list; rb; rb = rb->rbnext)
+    const MAIN_OwnedResbuf list(acdbEntGet(label.entity));
+    for (struct resbuf* rb = list.head; rb; rb = rb->rbnext)
       if (rb->restype == 1) {
         MAIN_ReplaceString(rb, text);
         break;
       }
-    const int status = list ? acdbEntMod(list) : RTERROR;
-    acutRelRb(list);
+    const int status = list.head ? acdbEntMod(list.head) : RTERROR;
     if (status != RTNORM) {
       acutPrintf(L"\nError using acdbEntMod");
       return 0;
@@ -148,20 +148,15 @@ int MAIN_RefreshElevLabels(const ads_name entity, const ACHAR* text, const ELEV_
 }
 
 int MAIN_AddToElevation(const ads_name entity, double delta, const ELEV_LABELS& labels) {
-  struct resbuf* list = MAIN_EntGetElev(entity);
+  const MAIN_OwnedResbuf list(MAIN_EntGetElev(entity));
   ACHAR text[HOST_RTOS_BUFFER] = L"";
   bool changed = false;
-  for (struct resbuf* rb : MAIN_ElevationStrings(list)) {
-    if (!MAIN_ElevationText(MAIN_LeadingReal(rb->resval.rstring) + delta, text)) {
-      acutRelRb(list);
-      return 0;
-    }
+  for (struct resbuf* rb : MAIN_ElevationStrings(list.head)) {
+    if (!MAIN_ElevationText(MAIN_LeadingReal(rb->resval.rstring) + delta, text)) return 0;
     MAIN_ReplaceString(rb, text);
     changed = true;
   }
-  const bool modified = MAIN_ModifyEntity(list, entity);
-  acutRelRb(list);
-  if (!modified) return 0;
+  if (!MAIN_ModifyEntity(list.head, entity)) return 0;
   if (changed) MAIN_RefreshElevLabels(entity, text, labels);
   return RTNORM;
 }
@@ -180,15 +175,13 @@ int MAIN_SetElevation(const ads_name set, double elevation, const ELEV_LABELS& l
       acutPrintf(L"\nError using acedSSName");
       return 0;
     }
-    struct resbuf* list = MAIN_EntGetElev(entity);
+    const MAIN_OwnedResbuf list(MAIN_EntGetElev(entity));
     bool changed = false;
-    for (struct resbuf* rb : MAIN_ElevationStrings(list)) {
+    for (struct resbuf* rb : MAIN_ElevationStrings(list.head)) {
       MAIN_ReplaceString(rb, text);
       changed = true;
     }
-    const bool modified = MAIN_ModifyEntity(list, entity);
-    acutRelRb(list);
-    if (!modified) return 0;
+    if (!MAIN_ModifyEntity(list.head, entity)) return 0;
     // The labels show the new height as they do after a relative change.
     if (changed) MAIN_RefreshElevLabels(entity, text, labels);
   }
@@ -219,6 +212,9 @@ int ChElevStation(struct resbuf* args) {
 
   ads_name points;
   MAIN_SelectStationPoints(points, station);
+  MAIN_UndoOnThrow freePoints([&] {
+    if (points[0] != 0 || points[1] != 0) acedSSFree(points);
+  });
   ELEV_LABELS labels;
   MAIN_LoadElevLabelTable(labels);
   const bool made = points[0] != 0 || points[1] != 0;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cwchar>
 #include <utility>
+#include "entity/entity.h"
+#include "entry/barrier.h"
 #include "registry/registry.h"
 #include "work_limits/work_limits.h"
 
@@ -53,11 +55,9 @@ void AddBand(const double* p1, const double* p2, const double* p3, const double*
 
 int MakeBand(const ACHAR* type, const double* c10, const double* c11, const double* c12, const double* c13,
              const ACHAR* layer, const ACHAR* surface) {
-  resbuf* list = acutBuildList(RTDXF0, type, 8, layer, 62, 256, 10, c10, 11, c11, 12, c12, 13, c13, -3, 1001,
-                               L"SARVIK_ELEV_MAP", 1000, surface, 0);
-  const int made = list ? acdbEntMake(list) : RTERROR;
-  acutRelRb(list);
-  return made == RTNORM ? RTNORM : RTERROR;
+  const MAIN_OwnedResbuf list(MAIN_Allocated(acutBuildList(RTDXF0, type, 8, layer, 62, 256, 10, c10, 11, c11, 12, c12,
+                                                           13, c13, -3, 1001, L"SARVIK_ELEV_MAP", 1000, surface, 0)));
+  return acdbEntMake(list.head) == RTNORM ? RTNORM : RTERROR;
 }
 
 // The corners of a face's data list: from its first point group (10 to 13) on,
@@ -170,14 +170,15 @@ int MAIN_WriteBandSolid(const double* p1, const double* p2, const double* p3, co
 }
 
 int draw_colorlevels(const ads_name face, double interval, const ACHAR* surface) {
-  resbuf* data = acdbEntGet(face);
-  if (!data) {
-    acutPrintf(L"\nError using ads_entget in function draw_colorlevels");
-    return 0;
-  }
   double corner[3][3];
-  ReadCorners(data, corner);
-  acutRelRb(data);
+  {
+    const MAIN_OwnedResbuf data(acdbEntGet(face));
+    if (!data.head) {
+      acutPrintf(L"\nError using ads_entget in function draw_colorlevels");
+      return 0;
+    }
+    ReadCorners(data.head, corner);
+  }
 
   const double* c[3];
   SortCorners(corner, c);
@@ -274,58 +275,53 @@ int elevation_map(struct resbuf* args) {
   }
   acutPrintf(texts.selected, surface.c_str());
 
-  resbuf* apps = acutBuildList(RTSTR, L"TIMBRIX_DTM", 0);
-  resbuf* filter = acutBuildList(RTDXF0, L"3DFACE", -3, 1001, L"TIMBRIX_DTM", 0);
-  ads_name ss;
-  const int selected = filter ? acedSSGet(L"_x", nullptr, nullptr, filter, ss) : RTERROR;
-  acutRelRb(filter);
-  if (selected != RTNORM) {
-    acutRelRb(apps);
-    acedRetVoid();
-    return 0;
+  MAIN_OwnedSet ss;
+  {
+    const MAIN_OwnedResbuf filter(MAIN_Allocated(acutBuildList(RTDXF0, L"3DFACE", -3, 1001, L"TIMBRIX_DTM", 0)));
+    if (acedSSGet(L"_x", nullptr, nullptr, filter.head, ss.name) != RTNORM) {
+      acedRetVoid();
+      return 0;
+    }
+    ss.held = true;
   }
   int32_t length = 0;
-  if (acedSSLength(ss, &length) != RTNORM || length == 0) {
+  if (acedSSLength(ss.name, &length) != RTNORM || length == 0) {
     acutPrintf(L"Empty selection set in ARX function 'elevation_map'\n");
     acedRetNil();
-    acedSSFree(ss);
-    acutRelRb(apps);
     acedRetVoid();
     return 0;
   }
 
   // Ends the call without a result (nil) after its message: bands made so far are
-  // discarded, those already written stay.
+  // discarded, those already written stay. The set goes with its owner.
   auto endCall = [&](const ACHAR* message) {
     if (message) acutPrintf(L"%ls", message);
-    acedSSFree(ss);
-    acutRelRb(apps);
     return 0;
   };
 
   // The faces of the surface, with the bands they will give counted before any is made.
   std::vector<std::array<int64_t, 2>> faces;
   long bands = 0;
-  for (int32_t i = 0; i < length; ++i) {
-    if (acedUsrBrk()) return endCall(USER_BREAK);
-    ads_name face;
-    if (acedSSName(ss, i, face) != RTNORM)
-      return endCall(L"\nError using ads_ssname in ARX function 'elevation_map'\n");
-    resbuf* data = acdbEntGetX(face, apps);
-    if (!data) return endCall(L"\nFout opgetreden bij ads_entget");
-    bool named = false;
-    for (const resbuf* item = data; item && !named; item = item->rbnext)
-      named = item->restype == 1000 && item->resval.rstring && surface == item->resval.rstring;
-    if (named) {
-      double corner[3][3];
-      ReadCorners(data, corner);
-      if (bands <= MAX_BANDS) bands += BandsOf(corner, interval, MAX_BANDS - bands);
-      faces.push_back({face[0], face[1]});
+  {
+    const MAIN_OwnedResbuf apps(MAIN_Allocated(acutBuildList(RTSTR, L"TIMBRIX_DTM", 0)));
+    for (int32_t i = 0; i < length; ++i) {
+      if (acedUsrBrk()) return endCall(USER_BREAK);
+      ads_name face;
+      if (acedSSName(ss.name, i, face) != RTNORM)
+        return endCall(L"\nError using ads_ssname in ARX function 'elevation_map'\n");
+      const MAIN_OwnedResbuf data(acdbEntGetX(face, apps.head));
+      if (!data.head) return endCall(L"\nFout opgetreden bij ads_entget");
+      bool named = false;
+      for (const resbuf* item = data.head; item && !named; item = item->rbnext)
+        named = item->restype == 1000 && item->resval.rstring && surface == item->resval.rstring;
+      if (named) {
+        double corner[3][3];
+        ReadCorners(data.head, corner);
+        if (bands <= MAX_BANDS) bands += BandsOf(corner, interval, MAX_BANDS - bands);
+        faces.push_back({face[0], face[1]});
+      }
     }
-    acutRelRb(data);
   }
-  acutRelRb(apps);
-  apps = nullptr;
   if (bands > MAX_BANDS) {
     MAIN_PrintTooMuchWork(L"interval", MAX_BANDS, L"bands");
     return endCall(nullptr);
@@ -346,7 +342,6 @@ int elevation_map(struct resbuf* args) {
   }
   if (refused > 0) acutPrintf(texts.refused, refused);
   acutPrintf(texts.total, static_cast<int>(length));
-  acedSSFree(ss);
   acedRetVoid();
   return 0;
 }

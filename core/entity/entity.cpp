@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cwchar>
 
+#include "entry/barrier.h"
+
 namespace {
 
 // Item kinds that carry a host-owned string: group codes 0-9, 100, 102, 300-309,
@@ -19,44 +21,51 @@ resbuf* FindGroup(resbuf* list, short code) {
   return nullptr;
 }
 
-// Appends one item per vertex: group `code` holding x, y, z.
+// Appends one item per vertex: group `code` holding x, y, z. A null from the
+// host is a lack of memory (std::bad_alloc); the list then stays as it was.
 void AppendPoints(resbuf** list, const SVK_ENTITY& vertices, short code) {
-  resbuf* head = nullptr;
-  resbuf** tail = &head;
+  MAIN_OwnedResbuf points;
+  resbuf** tail = &points.head;
   for (const ENTITY_VERTEX& v : vertices) {
-    resbuf* rb = acutNewRb(code);
+    resbuf* rb = MAIN_Allocated(acutNewRb(code));
     rb->resval.rpoint[0] = v.x;
     rb->resval.rpoint[1] = v.y;
     rb->resval.rpoint[2] = v.z;
     *tail = rb;
     tail = &rb->rbnext;
   }
-  MAIN_AppendResbuf(list, head);
+  MAIN_AppendResbuf(list, points.Release());
 }
 
-// Hands `list` to acdbEntMake and releases it.
+// Hands `list` to acdbEntMake and releases it. A null list (the host's list
+// call answered null) is a lack of memory.
 int MakeAndRelease(resbuf* list) {
-  const int rc = list ? acdbEntMake(list) : RTERROR;
-  acutRelRb(list);
-  return rc == RTNORM ? RTNORM : RTERROR;
+  const MAIN_OwnedResbuf owned(MAIN_Allocated(list));
+  return acdbEntMake(owned.head) == RTNORM ? RTNORM : RTERROR;
 }
 
 // Attaches a copy of the xdata chain to the entity made last.
 int AttachXData(const resbuf* xdata) {
   ads_name last;
   if (acdbEntLast(last) != RTNORM) return RTERROR;
-  resbuf* data = acdbEntGet(last);
-  if (!data) return RTERROR;
-  MAIN_AppendResbuf(&data, MAIN_CopyResbuf(xdata));
-  const int rc = acdbEntMod(data);
-  acutRelRb(data);
+  MAIN_OwnedResbuf data(acdbEntGet(last));
+  if (!data.head) return RTERROR;
+  MAIN_AppendResbuf(&data.head, MAIN_CopyResbuf(xdata));
+  const int rc = acdbEntMod(data.head);
   return rc == RTNORM ? RTNORM : RTERROR;
 }
 
-// Makes the entity of `list` (released here), then attaches the xdata chain when given.
+// Makes the entity of `list` (released here), then attaches the xdata chain when
+// given. An entity whose xdata cannot be attached for lack of memory is erased
+// again: the exception leaves no entity without its xdata behind.
 int MakeWithXData(resbuf* list, const resbuf* xdata) {
   if (MakeAndRelease(list) != RTNORM) return RTERROR;
-  return xdata ? AttachXData(xdata) : RTNORM;
+  if (!xdata) return RTNORM;
+  MAIN_UndoOnThrow eraseMade([] {
+    ads_name last;
+    if (acdbEntLast(last) == RTNORM) acdbEntDel(last);
+  });
+  return AttachXData(xdata);
 }
 
 } // namespace
@@ -72,17 +81,17 @@ void MAIN_AppendResbuf(resbuf** head, resbuf* chain) {
 }
 
 resbuf* MAIN_CopyResbuf(const resbuf* chain) {
-  resbuf* head = nullptr;
-  resbuf** tail = &head;
+  MAIN_OwnedResbuf copy;
+  resbuf** tail = &copy.head;
   for (; chain; chain = chain->rbnext) {
-    resbuf* rb = acutNewRb(chain->restype);
-    if (HoldsString(chain->restype))
-      rb->resval.rstring = chain->resval.rstring ? acutNewString(chain->resval.rstring) : nullptr;
-    else rb->resval = chain->resval;
+    resbuf* rb = MAIN_Allocated(acutNewRb(chain->restype));
     *tail = rb;
     tail = &rb->rbnext;
+    if (HoldsString(chain->restype))
+      rb->resval.rstring = chain->resval.rstring ? MAIN_Allocated(acutNewString(chain->resval.rstring)) : nullptr;
+    else rb->resval = chain->resval;
   }
-  return head;
+  return copy.Release();
 }
 
 const resbuf* MAIN_NextArgument(const resbuf* rb) {
@@ -99,12 +108,12 @@ const resbuf* MAIN_NextArgument(const resbuf* rb) {
 int ENTITY_WriteLwPolyline(SVK_ENTITY& vertices, double elevation, int colour, const ACHAR* layer, int closed,
                            const resbuf* xdata) {
   if (vertices.empty()) return RTERROR;
-  resbuf* list =
-      acutBuildList(RTDXF0, L"LWPOLYLINE", 100, L"AcDbEntity", 100, L"AcDbPolyline", 90,
-                    static_cast<int32_t>(vertices.size()), 62, colour, 8, layer, 70, 128 + closed, 38, elevation, 0);
-  if (list) AppendPoints(&list, vertices, 10);
+  MAIN_OwnedResbuf list(MAIN_Allocated(acutBuildList(RTDXF0, L"LWPOLYLINE", 100, L"AcDbEntity", 100, L"AcDbPolyline",
+                                                     90, static_cast<int32_t>(vertices.size()), 62, colour, 8, layer,
+                                                     70, 128 + closed, 38, elevation, 0)));
+  AppendPoints(&list.head, vertices, 10);
   vertices.clear();
-  return MakeWithXData(list, xdata);
+  return MakeWithXData(list.Release(), xdata);
 }
 
 int ENTITY_Write3dPolyline(SVK_ENTITY& vertices, int colour, const ACHAR* layer) {
@@ -114,6 +123,8 @@ int ENTITY_Write3dPolyline(SVK_ENTITY& vertices, int colour, const ACHAR* layer)
   }
   int rc = MakeAndRelease(acutBuildList(RTDXF0, L"POLYLINE", 8, layer, 62, colour, 70, 136, 0));
   if (rc == RTNORM) {
+    // Whatever ends the write early, the host drops the unfinished polyline.
+    MAIN_UndoOnThrow dropUnfinished([] { acdbEntMake(nullptr); });
     for (const ENTITY_VERTEX& v : vertices) {
       const ads_point at = {v.x, v.y, v.z};
       rc = MakeAndRelease(acutBuildList(RTDXF0, L"VERTEX", 8, layer, 62, colour, 10, at, 70, 32, 0));
@@ -140,11 +151,13 @@ int ExtendsVertexList(const std::vector<ENTITY_VERTEX>& vertices) {
 
 int ENTITY_MakePoint(const ENTITY_SURVEY_POINT& point, int mode) {
   const ads_point at = {point.x, point.y, point.z};
-  resbuf* list = acutBuildList(RTDXF0, L"POINT", 8, L"0", 62, mode == 1 ? 6 : 256, 10, at, -3, 1001, L"SARVIK_NR", 1000,
-                               point.number.c_str(), -3, 1001, L"SARVIK_FEAT", 1000, point.feature.c_str(), 0);
-  if (list && mode == 1)
-    MAIN_AppendResbuf(&list, acutBuildList(-3, 1001, L"VORTA_POINT", 1000, L"PREVIOUS_COLOR", 1070, 256, 0));
-  return MakeAndRelease(list);
+  MAIN_OwnedResbuf list(acutBuildList(RTDXF0, L"POINT", 8, L"0", 62, mode == 1 ? 6 : 256, 10, at, -3, 1001,
+                                      L"SARVIK_NR", 1000, point.number.c_str(), -3, 1001, L"SARVIK_FEAT", 1000,
+                                      point.feature.c_str(), 0));
+  if (list.head && mode == 1)
+    MAIN_AppendResbuf(&list.head,
+                      MAIN_Allocated(acutBuildList(-3, 1001, L"VORTA_POINT", 1000, L"PREVIOUS_COLOR", 1070, 256, 0)));
+  return MakeAndRelease(list.Release());
 }
 
 int ENTITY_SetAttributes(const ENTITY_ATTRIBUTES& attributes, ads_name entity) {

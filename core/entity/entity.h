@@ -7,6 +7,10 @@
 // RTERROR. A maker that receives an xdata chain (group -3, then 1001 sections)
 // attaches a copy of it to the new entity; the caller keeps and releases its own
 // chain. No maker registers an application name: the caller registers first.
+//
+// A null from the host's list calls is a lack of memory: it throws
+// std::bad_alloc, and no entity is left half-made (an unfinished 3D polyline is
+// dropped, an entity whose xdata could not be copied is erased).
 
 #include <list>
 #include <string>
@@ -66,12 +70,48 @@ int ExtendsVertexList(const std::vector<ENTITY_VERTEX>& vertices);
 // is null. Nothing is copied: the joined chain is released as one.
 void MAIN_AppendResbuf(struct resbuf** head, struct resbuf* chain);
 
-// A copy of a result-buffer chain with host-owned strings of its own (null for null).
+// A copy of a result-buffer chain with host-owned strings of its own (null for
+// null). When the host answers null for an item or a string, nothing is kept
+// and std::bad_alloc is thrown.
 struct resbuf* MAIN_CopyResbuf(const struct resbuf* chain);
 
 // The item after one argument of a LISP call's chain: a list argument (RTLB) is
 // skipped up to its matching RTLE. Null after the last argument or for null.
 const struct resbuf* MAIN_NextArgument(const struct resbuf* rb);
+
+// A result-buffer chain released when its owner goes out of scope, also while
+// an exception unwinds. Release() hands the chain over.
+struct MAIN_OwnedResbuf {
+  struct resbuf* head = nullptr;
+
+  MAIN_OwnedResbuf() = default;
+  explicit MAIN_OwnedResbuf(struct resbuf* chain) : head(chain) {}
+  MAIN_OwnedResbuf(const MAIN_OwnedResbuf&) = delete;
+  MAIN_OwnedResbuf& operator=(const MAIN_OwnedResbuf&) = delete;
+  ~MAIN_OwnedResbuf() {
+    if (head) acutRelRb(head);
+  }
+  struct resbuf* Release() {
+    struct resbuf* chain = head;
+    head = nullptr;
+    return chain;
+  }
+};
+
+// A selection set the call made itself, freed when its owner goes out of scope.
+struct MAIN_OwnedSet {
+  ads_name name = {0, 0};
+  bool held = false;
+
+  MAIN_OwnedSet() = default;
+  MAIN_OwnedSet(const MAIN_OwnedSet&) = delete;
+  MAIN_OwnedSet& operator=(const MAIN_OwnedSet&) = delete;
+  ~MAIN_OwnedSet() { Free(); }
+  void Free() {
+    if (held) acedSSFree(name);
+    held = false;
+  }
+};
 
 // A POINT on layer "0" with xdata SARVIK_NR (number) and SARVIK_FEAT (feature
 // code); mode 1 makes it colour 6 with VORTA_POINT "PREVIOUS_COLOR" 256 as well,

@@ -1,4 +1,5 @@
 // Application messages, registration of the LISP table and dispatch of LISP calls.
+#include "entry/barrier.h"
 #include "entry/host_binding.h"
 #include "entry/lisp_function.h"
 #include "simhost/rx.h"
@@ -16,7 +17,15 @@ int MAIN_DispatchFunction() {
     return RTERROR;
   }
   struct resbuf* args = acedGetArgs();
-  const int status = MAIN_LispFunctions[code].handler(args);
+  const LISP_FUNCTION& function = MAIN_LispFunctions[code];
+  int status = RTERROR;
+  // A handler that throws has released what it held; LISP gets nil.
+  MAIN_Barrier(
+      function.name, [&] { status = function.handler(args); },
+      [&] {
+        status = RTERROR;
+        acedRetNil();
+      });
   acutRelRb(args);
   return status;
 }
@@ -30,14 +39,16 @@ static AcRxDynamicLinker* MAIN_DynamicLinker() {
 }
 
 int MAIN_EntryPoint(int msg, void* appId) {
-  switch (msg) {
-  case AcRx::kInitAppMsg:
-    if (AcRxDynamicLinker* linker = MAIN_DynamicLinker()) linker->unlockApplication(appId);
-    if (AcRxDynamicLinker* linker = MAIN_DynamicLinker()) linker->registerAppMDIAware(appId);
-    break;
-  case AcRx::kLoadDwgMsg: MAIN_LoadFunctions(); break;
-  case AcRx::kInvkSubrMsg: MAIN_DispatchFunction(); break;
-  default: break;
-  }
+  MAIN_Barrier(L"main", [&] {
+    switch (msg) {
+    case AcRx::kInitAppMsg:
+      if (AcRxDynamicLinker* linker = MAIN_DynamicLinker()) linker->unlockApplication(appId);
+      if (AcRxDynamicLinker* linker = MAIN_DynamicLinker()) linker->registerAppMDIAware(appId);
+      break;
+    case AcRx::kLoadDwgMsg: MAIN_LoadFunctions(); break;
+    case AcRx::kInvkSubrMsg: MAIN_DispatchFunction(); break;
+    default: break;
+    }
+  });
   return AcRx::kRetOK;
 }

@@ -18,6 +18,9 @@ extern const int MAIN_LispFunctionCount;
 // Registers every entry in table order; stops at the first refusal with RTERROR.
 int MAIN_LoadFunctions();
 // Runs the handler of the function being invoked and releases its argument chain.
+// A handler that throws gets the barrier's line on the command line, LISP gets
+// nil and the answer is RTERROR.
 int MAIN_DispatchFunction();
-// The application messages, for the exported entry point of both host forms.
+// The application messages, for the exported entry point of both host forms;
+// nothing it runs can throw to the host.
 int MAIN_EntryPoint(int msg, void* appId);

@@ -4,6 +4,8 @@
 #include "etrs89/etrs89_bd72.h"
 
 #include "corvel/corvel.h"
+#include "entity/entity.h"
+#include "entry/barrier.h"
 
 int ETRS89_BD72(struct resbuf* args) {
   if (!args) {
@@ -29,12 +31,7 @@ int ETRS89_BD72(struct resbuf* args) {
   }
   double x = 0.0, y = 0.0, H = 0.0;
   GeoETRS89ToLambert72(in[0], in[1], in[2], &x, &y, &H);
-  struct resbuf* result = acutBuildList(RTREAL, x, RTREAL, y, RTREAL, H, 0);
-  if (!result) {
-    acedRetNil();
-    return RTERROR;
-  }
-  acedRetList(result);
-  acutRelRb(result);
+  const MAIN_OwnedResbuf result(MAIN_Allocated(acutBuildList(RTREAL, x, RTREAL, y, RTREAL, H, 0)));
+  acedRetList(result.head);
   return RTNORM;
 }

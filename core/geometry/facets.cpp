@@ -1,6 +1,8 @@
 // Face lists, segment lists, the point stack and polygon vertex arrays.
 #include "geometry/facets.h"
 
+#include "entry/barrier.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -49,16 +51,17 @@ namespace {
 class FacetPool {
 public:
   void* Take() {
-    ++live_;
     if (free_) {
       Free* f = free_;
       free_ = f->next;
+      ++live_;
       return f;
     }
-    if (left_ == 0) Grow();
+    if (left_ == 0) Grow(); // counted only once it succeeded: a failed Grow takes nothing
     void* node = next_;
     next_ += sizeof(FACET_NODE);
     --left_;
+    ++live_;
     return node;
   }
 
@@ -76,6 +79,7 @@ private:
   static constexpr size_t kBlock = size_t(4) << 20;
 
   void Grow() {
+    blocks_.reserve(blocks_.size() + 1); // the only step that may throw before the block is kept
     void* block = nullptr;
 #if defined(__linux__)
     // Aligned to the large page size, so that the whole block can use large pages.
@@ -112,20 +116,42 @@ FacetPool& Facets() {
   return *pool;
 }
 
+void* TakeNode(size_t) { return Facets().Take(); }
+void GiveNode(void* node) { Facets().Give(node); }
+
+} // namespace
+#else
+namespace {
+void* TakeNode(size_t size) { return ::operator new(size); }
+void GiveNode(void* node) { ::operator delete(node); }
+} // namespace
+#endif
+
+namespace {
+long g_liveFacets = 0;     // nodes taken and not given back
+long g_failFacetsFrom = 0; // test hook: 0 off, else the first take that fails
+long g_facetsTaken = 0;
 } // namespace
 
 void* FACET_NODE::operator new(size_t size) {
-  (void)size; // always sizeof(FACET_NODE): nothing derives from it
-  return Facets().Take();
+  if (g_failFacetsFrom > 0 && ++g_facetsTaken >= g_failFacetsFrom) throw std::bad_alloc();
+  void* node = TakeNode(size);
+  ++g_liveFacets;
+  return node;
 }
 
 void FACET_NODE::operator delete(void* node) noexcept {
-  if (node) Facets().Give(node);
+  if (!node) return;
+  GiveNode(node);
+  --g_liveFacets;
 }
-#else
-void* FACET_NODE::operator new(size_t size) { return ::operator new(size); }
-void FACET_NODE::operator delete(void* node) noexcept { ::operator delete(node); }
-#endif
+
+long MAIN_LiveFacets() { return g_liveFacets; }
+
+void MAIN_FailFacetsFrom(long n) {
+  g_failFacetsFrom = n;
+  g_facetsTaken = 0;
+}
 
 namespace {
 
@@ -183,31 +209,51 @@ int MAIN_ReadFacets(const ads_name ss, FACET_NODE** head) {
     acutPrintf(L"\nFout opgetreden bij acedSSLength");
     return 0;
   }
-  // Ends a failed read: frees every node allocated here, keeps the caller's.
-  auto fail = [&](const ACHAR* message, resbuf* data) {
-    acutPrintf(L"%ls", message);
+  resbuf* data = nullptr;
+  // Ends a failed read, or one left by an exception: frees the entity data held
+  // and every node allocated here, keeps the caller's.
+  auto undo = [&] {
     if (data) acutRelRb(data);
+    data = nullptr;
     FreeChainUntil(current, first);
     first->next = nullptr;
     *head = first;
+  };
+  MAIN_UndoOnThrow<decltype(undo)&> unwinding(undo);
+  auto fail = [&](const ACHAR* message) {
+    acutPrintf(L"%ls", message);
+    undo();
     return 0;
   };
 
   for (int32_t i = 0; i < count; ++i) {
     ads_name entity;
-    if (acedSSName(ss, i, entity) != RTNORM) return fail(L"\nFout opgetreden bij acedSSName", nullptr);
-    resbuf* data = acdbEntGet(entity);
-    if (!data) return fail(L"\nFout opgetreden bij acdbEntGet", nullptr);
+    if (acedSSName(ss, i, entity) != RTNORM) return fail(L"\nFout opgetreden bij acedSSName");
+    data = acdbEntGet(entity);
+    if (!data) return fail(L"\nFout opgetreden bij acdbEntGet");
     CopyCorners(data, current);
     FACET_NODE* node = new FACET_NODE{};
     node->next = current;
     current = node;
-    if (acedUsrBrk()) return fail(L"\nUser break", data);
+    if (acedUsrBrk()) return fail(L"\nUser break");
     acutRelRb(data);
+    data = nullptr;
   }
 
   *head = current->next;
   if (current != first) delete current;
+  return 1;
+}
+
+int MAIN_ReadFacetList(const ads_name ss, MAIN_OwnedFacets& faces) {
+  MAIN_FreeFacets(&faces.head);
+  FACET_NODE* const first = new FACET_NODE{};
+  faces.head = first;
+  if (!MAIN_ReadFacets(ss, &faces.head)) {
+    MAIN_FreeFacets(&faces.head);
+    return 0;
+  }
+  if (!faces.head) delete first; // an empty set
   return 1;
 }
 

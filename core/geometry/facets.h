@@ -62,7 +62,8 @@ void MAIN_AskForLargePages(const void* data, size_t bytes);
 // list runs from the set's last entity to its first. Answers 1, or 0 after
 // printing "\nFout opgetreden bij acedSSName", "\nFout opgetreden bij acdbEntGet",
 // "\nFout opgetreden bij acedSSLength" or "\nUser break"; a failed read frees what
-// it allocated and leaves *head designating the caller's node alone. An empty set
+// it allocated and leaves *head designating the caller's node alone, as does an
+// exception on its way out (the host's or an allocation failure). An empty set
 // sets *head to null and leaves the caller's node to the caller, who frees it.
 // An entity that lacks group 10, 11 or 12 gives zero corners for what it lacks.
 int MAIN_ReadFacets(const ads_name ss, FACET_NODE** head);
@@ -85,6 +86,47 @@ void MAIN_PushPoint(POINT_NODE** stack, const ads_point point);
 void MAIN_PopPoint(POINT_NODE** stack);
 // Pops and frees every node.
 void MAIN_FreePoints(POINT_NODE** stack);
+
+// Face nodes taken and not given back, whatever their source.
+long MAIN_LiveFacets();
+// Test hook of the face pool: from the n-th node taken after the call on
+// (n >= 1), taking a node throws std::bad_alloc, as the pool does when the
+// system refuses it memory; 0 switches it off.
+void MAIN_FailFacetsFrom(long n);
+
+// ---- owners ------------------------------------------------------------------------
+// A list that is freed when its owner goes out of scope, also while an exception
+// unwinds. Release() hands the list over and leaves the owner empty.
+template <class Node, void (*Free)(Node**)>
+struct MAIN_OwnedList {
+  Node* head = nullptr;
+
+  MAIN_OwnedList() = default;
+  explicit MAIN_OwnedList(Node* list) : head(list) {}
+  MAIN_OwnedList(const MAIN_OwnedList&) = delete;
+  MAIN_OwnedList& operator=(const MAIN_OwnedList&) = delete;
+  ~MAIN_OwnedList() { Free(&head); }
+  Node* Release() {
+    Node* list = head;
+    head = nullptr;
+    return list;
+  }
+};
+using MAIN_OwnedFacets = MAIN_OwnedList<FACET_NODE, MAIN_FreeFacets>;
+using MAIN_OwnedSegments = MAIN_OwnedList<SEGMENT_NODE, MAIN_FreeSegments>;
+
+// Empties MAIN_PointStack when the scope ends, however it ends.
+struct MAIN_PointStackGuard {
+  MAIN_PointStackGuard() = default;
+  MAIN_PointStackGuard(const MAIN_PointStackGuard&) = delete;
+  MAIN_PointStackGuard& operator=(const MAIN_PointStackGuard&) = delete;
+  ~MAIN_PointStackGuard() { MAIN_FreePoints(&MAIN_PointStack); }
+};
+
+// MAIN_ReadFacets with the first node made (and, for an empty set, freed) here:
+// answers 1 with the set's faces in `faces` (none for an empty set), or 0 after
+// the read's message with `faces` empty.
+int MAIN_ReadFacetList(const ads_name ss, MAIN_OwnedFacets& faces);
 
 // Counts the 3D points of a LISP list from its list-begin item up to its first
 // list end (or the end of the chain).

@@ -1,6 +1,10 @@
 // Refinement of a TIN by breakline points and segments, and its clip to a polygon.
 #include "geometry/refine.h"
 
+#include <vector>
+
+#include "entry/barrier.h"
+
 namespace {
 
 const ACHAR* ProgressLine(short language) {
@@ -157,6 +161,8 @@ int MAIN_RefineFacets(FACET_NODE** faces, const SEGMENT_NODE* segments, const PO
   list.head = *faces;
   for (FACET_NODE* f = list.head; f; f = f->next) list.tail = f;
   int result = 1;
+  // The list stays whole at every step: an exception hands it back as it stands.
+  MAIN_UndoOnThrow handBack([&] { *faces = list.head; });
 
   // Point pass: each point splits the first face that holds it strictly inside.
   while (MAIN_PointStack) {
@@ -222,38 +228,27 @@ int MAIN_RefineFacets(FACET_NODE** faces, const SEGMENT_NODE* segments, const PO
 int MAIN_RefineAndClip(short language, const ads_name ss, const resbuf* breaklines, const resbuf* polygon,
                        FACET_NODE** faces) {
   *faces = nullptr;
-  SEGMENT_NODE* segments = nullptr;
-  POLYGON_VERTEX* vertices = nullptr;
-  int vertexCount = 0;
-  FACET_NODE* list = nullptr;
-  auto finish = [&](int result) {
-    MAIN_FreePoints(&MAIN_PointStack);
-    MAIN_FreeSegments(&segments);
-    delete[] vertices;
-    if (!result) MAIN_FreeFacets(&list);
-    *faces = list;
-    return result;
-  };
+  // Everything the stage holds is owned here, so that an exception frees it too.
+  MAIN_PointStackGuard stack;
+  MAIN_OwnedSegments segments;
+  std::vector<POLYGON_VERTEX> vertices;
+  MAIN_OwnedFacets list;
 
   // Breakline pairs and polygon.
   MAIN_FreePoints(&MAIN_PointStack);
-  if (breaklines) MAIN_ReadBreaklines(breaklines, &segments, &MAIN_PointStack);
+  if (breaklines) MAIN_ReadBreaklines(breaklines, &segments.head, &MAIN_PointStack);
   if (polygon) {
-    vertexCount = MAIN_CountPolygonPoints(polygon);
-    if (vertexCount > 0) {
-      vertices = new POLYGON_VERTEX[vertexCount]{};
-      MAIN_ReadPolygon(polygon, vertices);
-    }
+    vertices.resize(static_cast<size_t>(MAIN_CountPolygonPoints(polygon)));
+    if (!vertices.empty()) MAIN_ReadPolygon(polygon, vertices.data());
   }
 
   // Faces.
-  FACET_NODE* first = new FACET_NODE{};
-  list = first;
-  if (!MAIN_ReadFacets(ss, &list)) return finish(0);
-  if (!list) delete first; // an empty set: the node is still ours
+  if (!MAIN_ReadFacetList(ss, list)) return 0;
 
   if (const ACHAR* line = ProgressLine(language)) acutPrintf(L"%ls", line);
   acutPrintf(L"\n");
 
-  return finish(MAIN_RefineFacets(&list, segments, vertices, vertexCount));
+  if (!MAIN_RefineFacets(&list.head, segments.head, vertices.data(), static_cast<int>(vertices.size()))) return 0;
+  *faces = list.Release();
+  return 1;
 }

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "entity/entity.h"
+#include "entry/barrier.h"
 #include "geometry/facets.h"
 #include "grb/grb_index.h"
 
@@ -88,6 +89,7 @@ bool Scan(const resbuf* filter, std::vector<Polyline>& lines,
   lines.clear();
   ads_name ss;
   if (acedSSGet(L"_X", nullptr, nullptr, filter, ss) != RTNORM) return true;
+  MAIN_UndoOnThrow freeSet([&] { acedSSFree(ss); });
   int32_t length = 0;
   if (acedSSLength(ss, &length) != RTNORM) length = 0;
   for (int32_t i = 0; i < length; ++i) {
@@ -97,14 +99,13 @@ bool Scan(const resbuf* filter, std::vector<Polyline>& lines,
       acedSSFree(ss);
       return false;
     }
-    resbuf* data = acdbEntGet(line.name);
-    if (!data) {
+    const MAIN_OwnedResbuf data(acdbEntGet(line.name));
+    if (!data.head) {
       Say(L"\nError using ads_entget");
       acedSSFree(ss);
       return false;
     }
-    ReadData(data, line);
-    acutRelRb(data);
+    ReadData(data.head, line);
     if (each && !each(line)) {
       acedSSFree(ss);
       return false;
@@ -120,25 +121,25 @@ void ReturnPoints(const std::vector<GRB_POINT>& points) {
     acedRetNil();
     return;
   }
-  resbuf* head = nullptr;
+  MAIN_OwnedResbuf list;
   resbuf* tail = nullptr;
   for (const GRB_POINT& p : points) {
-    resbuf* rb = acutNewRb(RTPOINT);
+    resbuf* rb = MAIN_Allocated(acutNewRb(RTPOINT));
     rb->resval.rpoint[0] = p.x;
     rb->resval.rpoint[1] = p.y;
     rb->resval.rpoint[2] = 0;
     if (tail) tail->rbnext = rb;
-    else head = rb;
+    else list.head = rb;
     tail = rb;
   }
-  acedRetList(head);
-  acutRelRb(head);
+  acedRetList(list.head);
 }
 
+// The selection filter of the polylines to check; a null from the host is a lack of memory.
 resbuf* Filter(const ACHAR* layer, const ACHAR* linetype) {
-  if (linetype) return acutBuildList(RTDXF0, L"LWPOLYLINE", 6, linetype, 8, layer, 67, 0, 0);
-  if (layer) return acutBuildList(RTDXF0, L"LWPOLYLINE", 8, layer, 67, 0, 0);
-  return acutBuildList(RTDXF0, L"LWPOLYLINE", 67, 0, 0);
+  if (linetype) return MAIN_Allocated(acutBuildList(RTDXF0, L"LWPOLYLINE", 6, linetype, 8, layer, 67, 0, 0));
+  if (layer) return MAIN_Allocated(acutBuildList(RTDXF0, L"LWPOLYLINE", 8, layer, 67, 0, 0));
+  return MAIN_Allocated(acutBuildList(RTDXF0, L"LWPOLYLINE", 67, 0, 0));
 }
 
 std::vector<GRB_BOX> Boxes(const GRB_SEGMENT_LIST& segments, double margin, double relative) {
@@ -204,6 +205,7 @@ bool GapPointThroughWindow(const GapPoint& p, const Polyline& own, double minimu
   const ads_point hi = {p.at[0] + 2 * maximum, p.at[1] + 2 * maximum, 0};
   ads_name window;
   if (acedSSGet(L"_C", lo, hi, filter, window) != RTNORM) return true;
+  MAIN_UndoOnThrow freeWindow([&] { acedSSFree(window); });
   int32_t length = 0;
   if (acedSSLength(window, &length) != RTNORM) length = 0;
   GRB_SEGMENT_LIST segments;
@@ -215,15 +217,14 @@ bool GapPointThroughWindow(const GapPoint& p, const Polyline& own, double minimu
       return false;
     }
     if (SameName(other, own.name)) continue;
-    resbuf* data = acdbEntGet(other);
-    if (!data) {
+    const MAIN_OwnedResbuf data(acdbEntGet(other));
+    if (!data.head) {
       Say(L"\nError using sds_entget");
       acedSSFree(window);
       return false;
     }
     segments.clear();
-    GRB_SegmentsOfData(data, 0, segments);
-    acutRelRb(data);
+    GRB_SegmentsOfData(data.head, 0, segments);
     for (const GRB_SEGMENT& s : segments)
       GapTests(p, s, minimum, maximum, [&] {
         GapCandidate c;
@@ -411,10 +412,8 @@ int Sarvik_GRB_pseudo(struct resbuf* args) {
   else if (!IsReal(tolerance)) message = L"\nERROR: third argument is not a real representing tolerance !";
   if (message) return Refuse(message);
   const double tol = tolerance->resval.rreal;
-  resbuf* filter = Filter(args->resval.rstring, linetype->resval.rstring);
   std::vector<Polyline> lines;
-  const bool read = Scan(filter, lines);
-  acutRelRb(filter);
+  const bool read = Scan(MAIN_OwnedResbuf(Filter(args->resval.rstring, linetype->resval.rstring)).head, lines);
   if (!read) {
     acedRetNil();
     return RTNORM;
@@ -438,10 +437,8 @@ int Sarvik_GRB_zelfkruisend(struct resbuf* args) {
   if (!args) return Refuse(L"\nERROR: no arguments expected !");
   if (!IsReal(args)) return Refuse(L"\nERROR: first argument is not a real representing tolerance !");
   const double tol = args->resval.rreal;
-  resbuf* filter = Filter(nullptr, nullptr);
   std::vector<Polyline> lines;
-  const bool read = Scan(filter, lines);
-  acutRelRb(filter);
+  const bool read = Scan(MAIN_OwnedResbuf(Filter(nullptr, nullptr)).head, lines);
   if (!read) {
     acedRetNil();
     return RTNORM;
@@ -461,13 +458,11 @@ namespace {
 
 // The selection of one layer as one segment list; false after a failed read.
 bool LayerSegments(const ACHAR* layer, bool withoutDot, GRB_SEGMENT_LIST& segments) {
-  resbuf* filter = withoutDot
-                       ? acutBuildList(RTDXF0, L"LWPOLYLINE", -4, L"<NOT", 6, L"DOT", -4, L"NOT>", 8, layer, 67, 0, 0)
-                       : Filter(layer, nullptr);
+  const MAIN_OwnedResbuf filter(withoutDot ? MAIN_Allocated(acutBuildList(RTDXF0, L"LWPOLYLINE", -4, L"<NOT", 6, L"DOT",
+                                                                          -4, L"NOT>", 8, layer, 67, 0, 0))
+                                           : Filter(layer, nullptr));
   std::vector<Polyline> lines;
-  const bool read = Scan(filter, lines);
-  acutRelRb(filter);
-  if (!read) return false;
+  if (!Scan(filter.head, lines)) return false;
   for (size_t i = 0; i < lines.size(); ++i) SegmentsOf(lines[i], static_cast<int>(i), segments);
   return true;
 }
@@ -506,20 +501,20 @@ int Sarvik_GRB_gap(struct resbuf* args) {
   else if (!IsReal(maxArg)) message = L"\nERROR: third argument is not a real representing maximum tolerance !";
   if (message) return Refuse(message);
   const double minimum = minArg->resval.rreal, maximum = maxArg->resval.rreal;
-  resbuf* filter = Filter(args->resval.rstring, nullptr);
+  const MAIN_OwnedResbuf filter(Filter(args->resval.rstring, nullptr));
 
   // Step 1: the points of every polyline, with their end flags.
   std::vector<GapPoint> points;
   int index = 0;
   std::vector<Polyline> lines;
-  const bool read = Scan(filter, lines, [&](const Polyline& line) {
-    resbuf* list = MAIN_PointListCurvedLwPolyline(line.name);
-    if (!list) {
+  const bool read = Scan(filter.head, lines, [&](const Polyline& line) {
+    const MAIN_OwnedResbuf list(MAIN_PointListCurvedLwPolyline(line.name));
+    if (!list.head) {
       Say(L"\nError using MAIN_PointListCurvedLwPolyline");
       return false;
     }
     short flag = 0;
-    for (const resbuf* rb = list; rb; rb = rb->rbnext) {
+    for (const resbuf* rb = list.head; rb; rb = rb->rbnext) {
       if (rb->restype == RTSHORT) {
         flag = static_cast<short>(rb->resval.rint);
       } else if (rb->restype == RTPOINT) {
@@ -532,12 +527,10 @@ int Sarvik_GRB_gap(struct resbuf* args) {
         points.push_back(p);
       }
     }
-    acutRelRb(list);
     ++index;
     return true;
   });
   if (!read) {
-    acutRelRb(filter);
     acedRetNil();
     return RTNORM;
   }
@@ -563,14 +556,13 @@ int Sarvik_GRB_gap(struct resbuf* args) {
         GapTests(p, s, minimum, maximum, [&] { possible = true; });
         if (possible) break;
       }
-      if (possible && !GapPointThroughWindow(p, lines[static_cast<size_t>(p.line)], minimum, maximum, filter, found)) {
-        acutRelRb(filter);
+      if (possible &&
+          !GapPointThroughWindow(p, lines[static_cast<size_t>(p.line)], minimum, maximum, filter.head, found)) {
         acedRetNil();
         return RTNORM;
       }
     }
   }
-  acutRelRb(filter);
 
   std::vector<GRB_POINT> at;
   for (const GapCandidate& c : found) at.push_back(c.at);
@@ -579,14 +571,14 @@ int Sarvik_GRB_gap(struct resbuf* args) {
     acedRetNil();
     return RTNORM;
   }
-  resbuf* head = nullptr;
+  MAIN_OwnedResbuf list;
   for (size_t i : kept) {
     const GapCandidate& c = found[i];
     const ads_point p = {c.at.x, c.at.y, 0};
-    MAIN_AppendResbuf(&head, acutBuildList(RTLB, RTPOINT, p, RTENAME, lines[static_cast<size_t>(c.line)].name, RTENAME,
-                                           c.other, RTLE, 0));
+    MAIN_AppendResbuf(&list.head,
+                      MAIN_Allocated(acutBuildList(RTLB, RTPOINT, p, RTENAME, lines[static_cast<size_t>(c.line)].name,
+                                                   RTENAME, c.other, RTLE, 0)));
   }
-  acedRetList(head);
-  acutRelRb(head);
+  acedRetList(list.head);
   return RTNORM;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "entity/entity.h"
+#include "entry/barrier.h"
 #include "gridvol/facet_index.h"
 #include "work_limits/work_limits.h"
 
@@ -66,18 +67,14 @@ class Surface {
 public:
   // Reads the set; false when MAIN_ReadFacets failed (it printed why).
   bool Read(const ads_name ss) {
-    FACET_NODE* first = new FACET_NODE{};
-    head_ = first;
-    if (!MAIN_ReadFacets(ss, &head_)) return false;
-    if (!head_) delete first;
-    index_ = std::make_unique<MAIN_FACET_INDEX>(head_);
+    if (!MAIN_ReadFacetList(ss, faces_)) return false;
+    index_ = std::make_unique<MAIN_FACET_INDEX>(faces_.head);
     return true;
   }
   bool Elevation(const double* p, double* z) const { return index_->Elevation(p, z); }
-  ~Surface() { MAIN_FreeFacets(&head_); }
 
 private:
-  FACET_NODE* head_ = nullptr;
+  MAIN_OwnedFacets faces_;
   std::unique_ptr<MAIN_FACET_INDEX> index_;
 };
 
@@ -143,9 +140,9 @@ struct Sums {
   void Add(double x, double y, double d, bool draw) {
     if (draw) {
       const ads_point at = {x, y, d};
-      resbuf* point = acutBuildList(RTDXF0, L"POINT", 8, L"SARVIK_VOLUME_RASTER", 62, d > 0 ? 3 : 1, 10, at, 0);
-      acdbEntMake(point);
-      acutRelRb(point);
+      const MAIN_OwnedResbuf point(
+          MAIN_Allocated(acutBuildList(RTDXF0, L"POINT", 8, L"SARVIK_VOLUME_RASTER", 62, d > 0 ? 3 : 1, 10, at, 0)));
+      acdbEntMake(point.head);
     }
     if (d > 0) {
       upper += std::fabs(d);
@@ -157,10 +154,9 @@ struct Sums {
   }
 
   void Return(double g) const {
-    resbuf* result =
-        acutBuildList(RTREAL, g * upper * g, RTLONG, upperCount, RTREAL, g * lower * g, RTLONG, lowerCount, 0);
-    acedRetList(result);
-    acutRelRb(result);
+    const MAIN_OwnedResbuf result(MAIN_Allocated(
+        acutBuildList(RTREAL, g * upper * g, RTLONG, upperCount, RTREAL, g * lower * g, RTLONG, lowerCount, 0)));
+    acedRetList(result.head);
   }
 };
 
@@ -287,20 +283,19 @@ int dtm_square(resbuf* args) {
   if (!surface.Read(ss)) return 0;
 
   // Each point goes in front of the chain, so the last grid point comes first.
-  resbuf* chain = nullptr;
+  MAIN_OwnedResbuf chain;
   const bool done = WalkGrid(box, g, [&](double x, double y) {
-    resbuf* item = acutNewRb(RT3DPOINT);
+    resbuf* item = MAIN_Allocated(acutNewRb(RT3DPOINT));
+    item->rbnext = chain.head;
+    chain.head = item;
     const ads_point p = {x, y, 0.0};
     double z = 0.0;
     if (!surface.Elevation(p, &z)) z = 0.0;
     item->resval.rpoint[0] = x;
     item->resval.rpoint[1] = y;
     item->resval.rpoint[2] = z;
-    item->rbnext = chain;
-    chain = item;
     return true;
   });
-  if (done && chain) acedRetList(chain);
-  acutRelRb(chain);
+  if (done && chain.head) acedRetList(chain.head);
   return 0;
 }

@@ -3,6 +3,8 @@
 #include <cwchar>
 #include <cwctype>
 #include <string>
+#include "entity/entity.h"
+#include "entry/barrier.h"
 
 namespace {
 
@@ -24,10 +26,8 @@ void MAIN_CopySlot(ACHAR* slot, const ACHAR* text) {
 // The entity's list with the xdata of one application (null when the host
 // gives none); the caller releases it.
 struct resbuf* MAIN_EntGetApp(const ads_name entity, const ACHAR* app) {
-  struct resbuf* apps = acutBuildList(RTSTR, app, 0);
-  struct resbuf* list = acdbEntGetX(entity, apps);
-  acutRelRb(apps);
-  return list;
+  const MAIN_OwnedResbuf apps(MAIN_Allocated(acutBuildList(RTSTR, app, 0)));
+  return acdbEntGetX(entity, apps.head);
 }
 
 // The string items (group 1000) of `app`'s xdata in an entity list, in order.
@@ -76,9 +76,8 @@ void MAIN_NewSet(ads_name set) {
 // Selects the entities of a type that carry xdata of `app` in the whole drawing.
 int MAIN_SelectTypeWithApp(const ACHAR* type, const ACHAR* app, ads_name set) {
   set[0] = set[1] = 0;
-  struct resbuf* filter = acutBuildList(RTDXF0, type, -3, 1001, app, 0);
-  const int status = acedSSGet(L"X", nullptr, nullptr, filter, set);
-  acutRelRb(filter);
+  const MAIN_OwnedResbuf filter(MAIN_Allocated(acutBuildList(RTDXF0, type, -3, 1001, app, 0)));
+  const int status = acedSSGet(L"X", nullptr, nullptr, filter.head, set);
   if (status != RTNORM) set[0] = set[1] = 0;
   return status;
 }
@@ -92,7 +91,9 @@ void MAIN_AddToSet(const ads_name entity, ads_name set) {
 int MAIN_SelectLabelsOfKind(ads_name result, const ACHAR* kind, const ACHAR* emptyMessage) {
   ads_name labels;
   MAIN_SelectTypeWithApp(L"TEXT", L"SARVIK_LABEL", labels);
+  MAIN_UndoOnThrow freeLabels([&] { MAIN_FreeSet(labels); });
   MAIN_NewSet(result);
+  MAIN_UndoOnThrow freeResult([&] { MAIN_FreeSet(result); });
   const int32_t count = MAIN_SetLength(labels);
   if (count == 0) {
     acutPrintf(L"%ls", emptyMessage);
@@ -106,15 +107,14 @@ int MAIN_SelectLabelsOfKind(ads_name result, const ACHAR* kind, const ACHAR* emp
       MAIN_FreeSet(labels);
       return 0;
     }
-    struct resbuf* list = MAIN_EntGetApp(label, L"SARVIK_LABEL");
-    if (!list) {
+    const MAIN_OwnedResbuf list(MAIN_EntGetApp(label, L"SARVIK_LABEL"));
+    if (!list.head) {
       acutPrintf(L"\nError using acdbEntGetX");
       MAIN_FreeSet(labels);
       return 0;
     }
-    const ACHAR* found = MAIN_LastXdataString(list, L"SARVIK_LABEL");
+    const ACHAR* found = MAIN_LastXdataString(list.head, L"SARVIK_LABEL");
     if (found && std::wcscmp(found, kind) == 0) MAIN_AddToSet(label, result);
-    acutRelRb(list);
   }
   MAIN_FreeSet(labels);
   return RTNORM;
@@ -125,7 +125,9 @@ int MAIN_SelectLabelsOfKind(ads_name result, const ACHAR* kind, const ACHAR* emp
 int MAIN_SelectPointsByBisNr(ads_name result, bool keepWithBisNr) {
   ads_name points;
   MAIN_SelectNumberedPoints(points);
+  MAIN_UndoOnThrow freePoints([&] { MAIN_FreeSet(points); });
   MAIN_NewSet(result);
+  MAIN_UndoOnThrow freeResult([&] { MAIN_FreeSet(result); });
   const int32_t count = MAIN_SetLength(points);
   if (count == 0) {
     acutPrintf(L"\nempty point selection set\n");
@@ -139,11 +141,10 @@ int MAIN_SelectPointsByBisNr(ads_name result, bool keepWithBisNr) {
       MAIN_FreeSet(points);
       return 0;
     }
-    struct resbuf* list = MAIN_EntGetApp(point, L"SARVIK_BISNR");
-    const ACHAR* bisnr = list ? MAIN_LastXdataString(list, L"SARVIK_BISNR") : nullptr; // a failed read: empty
+    const MAIN_OwnedResbuf list(MAIN_EntGetApp(point, L"SARVIK_BISNR"));
+    const ACHAR* bisnr = list.head ? MAIN_LastXdataString(list.head, L"SARVIK_BISNR") : nullptr; // a failed read: empty
     const bool hasBisNr = bisnr && *bisnr;
     if (hasBisNr == keepWithBisNr) MAIN_AddToSet(point, result);
-    acutRelRb(list);
   }
   MAIN_FreeSet(points);
   return RTNORM;
@@ -154,6 +155,7 @@ template <class Record, class Fill>
 int ReadRecords(std::vector<Record>& table, const ads_name names, const ACHAR* emptyMessage, const MAIN_NAME* apps,
                 int appCount, Fill fill) {
   ads_name set = {names[0], names[1]};
+  MAIN_UndoOnThrow freeSet([&] { MAIN_FreeSet(set); });
   const int32_t count = MAIN_SetLength(set);
   if (count == 0) {
     acutPrintf(L"%ls", emptyMessage);
@@ -168,14 +170,13 @@ int ReadRecords(std::vector<Record>& table, const ads_name names, const ACHAR* e
       return 0;
     }
     for (int k = 0; k < appCount; ++k) {
-      struct resbuf* list = MAIN_EntGetApp(record.entity, apps[k]);
-      if (!list) {
+      const MAIN_OwnedResbuf list(MAIN_EntGetApp(record.entity, apps[k]));
+      if (!list.head) {
         acutPrintf(L"\nError using acdbEntGetX");
         MAIN_FreeSet(set);
         return 0;
       }
-      fill(record, k, list);
-      acutRelRb(list);
+      fill(record, k, list.head);
     }
     table.push_back(record);
   }
@@ -223,7 +224,9 @@ int MAIN_SelectPointsWithoutBisNr(ads_name result) { return MAIN_SelectPointsByB
 int MAIN_SelectStationPoints(ads_name result, const ACHAR* station) {
   ads_name points;
   MAIN_SelectNumberedPoints(points);
+  MAIN_UndoOnThrow freePoints([&] { MAIN_FreeSet(points); });
   MAIN_NewSet(result);
+  MAIN_UndoOnThrow freeResult([&] { MAIN_FreeSet(result); });
   const int32_t count = MAIN_SetLength(points);
   if (count == 0) {
     acutPrintf(L"\nempty selection set\n");
@@ -239,15 +242,14 @@ int MAIN_SelectStationPoints(ads_name result, const ACHAR* station) {
         MAIN_FreeSet(points);
         return 0;
       }
-      struct resbuf* list = MAIN_EntGetApp(point, app);
-      if (!list) {
+      const MAIN_OwnedResbuf list(MAIN_EntGetApp(point, app));
+      if (!list.head) {
         acutPrintf(L"\nError using acdbEntGetX");
         MAIN_FreeSet(points);
         return 0;
       }
-      const ACHAR* value = MAIN_LastXdataString(list, app);
+      const ACHAR* value = MAIN_LastXdataString(list.head, app);
       if (value && station && std::wcscmp(value, station) == 0) MAIN_AddToSet(point, result);
-      acutRelRb(list);
     }
   }
   MAIN_FreeSet(points);
@@ -309,27 +311,25 @@ void MAIN_PrintPointTable(POINT_TABLE& table, const MAIN_NAME apps[MAIN_POINT_AP
 }
 
 int MAIN_ReadXdataString(const ads_name entity, const ACHAR* app, ACHAR* slot) {
-  struct resbuf* list = MAIN_EntGetApp(entity, app);
-  if (!list) {
+  const MAIN_OwnedResbuf list(MAIN_EntGetApp(entity, app));
+  if (!list.head) {
     acutPrintf(L"\nError using acdbEntGetX");
     return 0;
   }
-  const ACHAR* text = MAIN_LastXdataString(list, app);
+  const ACHAR* text = MAIN_LastXdataString(list.head, app);
   if (text) MAIN_CopySlot(slot, text);
-  acutRelRb(list);
   return RTNORM;
 }
 
 int MAIN_EntityHandle(const ads_name entity, ACHAR* slot) {
-  struct resbuf* list = acdbEntGet(entity);
-  if (!list) {
+  const MAIN_OwnedResbuf list(acdbEntGet(entity));
+  if (!list.head) {
     acutPrintf(L"\nError using acdbEntGet");
     return 0;
   }
   const ACHAR* handle = nullptr;
-  for (const struct resbuf* rb = list; rb && !handle; rb = rb->rbnext)
+  for (const struct resbuf* rb = list.head; rb && !handle; rb = rb->rbnext)
     if (rb->restype == 5) handle = rb->resval.rstring;
   MAIN_CopySlot(slot, handle);
-  acutRelRb(list);
   return RTNORM;
 }

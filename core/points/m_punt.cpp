@@ -1,6 +1,9 @@
 // m_punt: one survey point with its xdata.
 #include "points/point_functions.h"
 
+#include "entity/entity.h"
+#include "entry/barrier.h"
+
 static const ACHAR* MAIN_StringArg(const struct resbuf* rb) {
   return rb && rb->restype == RTSTR && rb->resval.rstring ? rb->resval.rstring : nullptr;
 }
@@ -43,10 +46,10 @@ int m_punt(struct resbuf* args) {
     return 0;
   }
 
-  struct resbuf* point = acutBuildList(RTDXF0, L"POINT", 8, layer, 62, static_cast<int>(colour), 10, position, -3, 1001,
-                                       L"SARVIK_PUNTEN", 1000, height, 1000, number, 1000, code, 1000, station, 0);
-  acdbEntMake(point);
-  acutRelRb(point);
+  const MAIN_OwnedResbuf point(
+      MAIN_Allocated(acutBuildList(RTDXF0, L"POINT", 8, layer, 62, static_cast<int>(colour), 10, position, -3, 1001,
+                                   L"SARVIK_PUNTEN", 1000, height, 1000, number, 1000, code, 1000, station, 0)));
+  acdbEntMake(point.head);
   acedRetNil();
   return RTNORM;
 }

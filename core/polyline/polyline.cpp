@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "entry/barrier.h"
+
 namespace {
 
 const double kPi = 3.141592653589793;
@@ -22,9 +24,10 @@ void Copy(const double* from, double* to) {
   to[2] = from[2];
 }
 
-// Appends one item to the chain whose last item is *tail.
+// Appends one item to the chain whose last item is *tail. A null item (the
+// host's allocation answered null) is a lack of memory.
 void Append(resbuf** head, resbuf** tail, resbuf* item) {
-  if (!item) return;
+  MAIN_Allocated(item);
   if (*tail) {
     (*tail)->rbnext = item;
   } else {
@@ -95,10 +98,10 @@ std::vector<std::array<double, 3>> EmittedPoints(const std::vector<POLYLINE_VERT
 resbuf* PointList(const ads_name entity, bool heavy) {
   std::vector<POLYLINE_VERTEX> vertices;
   if (!MAIN_ReadPolylineVertices(entity, heavy, vertices)) return nullptr;
-  resbuf* head = nullptr;
+  MAIN_OwnedResbuf list;
   resbuf* tail = nullptr;
-  for (const auto& p : EmittedPoints(vertices, false)) Append(&head, &tail, Point2D(p.data()));
-  return head;
+  for (const auto& p : EmittedPoints(vertices, false)) Append(&list.head, &tail, Point2D(p.data()));
+  return list.Release();
 }
 
 int ReadVertexList(const ads_name entity, bool heavy, SVK_ENTITY& list) {
@@ -173,15 +176,12 @@ BULGE_ARC* MAIN_BulgeArc(BULGE_ARC* arc, double bulge, const ads_point p, const 
 
 bool MAIN_ReadPolylineVertices(const ads_name entity, bool heavy, std::vector<POLYLINE_VERTEX>& vertices, int* flags) {
   vertices.clear();
-  resbuf* data = acdbEntGet(entity);
-  if (!data) return false;
-  if (!IsType(data, heavy ? L"POLYLINE" : L"LWPOLYLINE")) {
-    acutRelRb(data);
-    return false;
-  }
+  MAIN_OwnedResbuf data(acdbEntGet(entity));
+  if (!data.head) return false;
+  if (!IsType(data.head, heavy ? L"POLYLINE" : L"LWPOLYLINE")) return false;
   double bulge = 0;
   bool flagsRead = false;
-  for (const resbuf* rb = data; rb; rb = rb->rbnext) {
+  for (const resbuf* rb = data.head; rb; rb = rb->rbnext) {
     if (rb->restype == 70 && flags && !flagsRead) {
       *flags = rb->resval.rint;
       flagsRead = true;
@@ -198,7 +198,7 @@ bool MAIN_ReadPolylineVertices(const ads_name entity, bool heavy, std::vector<PO
       if (!vertices.empty()) vertices.back().bulge = bulge;
     }
   }
-  acutRelRb(data);
+  acutRelRb(data.Release());
   if (!heavy) return true;
 
   ads_name current = {entity[0], entity[1]};
@@ -207,14 +207,12 @@ bool MAIN_ReadPolylineVertices(const ads_name entity, bool heavy, std::vector<PO
     if (acdbEntNext(current, next) != RTNORM) break;
     current[0] = next[0];
     current[1] = next[1];
-    resbuf* vertex = acdbEntGet(current);
-    if (!vertex) break;
-    if (!IsType(vertex, L"VERTEX")) { // the SEQEND, or something that does not belong to the polyline
-      acutRelRb(vertex);
-      break;
-    }
+    const MAIN_OwnedResbuf vertex(acdbEntGet(current));
+    if (!vertex.head) break;
+    // The SEQEND, or something that does not belong to the polyline.
+    if (!IsType(vertex.head, L"VERTEX")) break;
     bool pointRead = false;
-    for (const resbuf* rb = vertex; rb; rb = rb->rbnext) {
+    for (const resbuf* rb = vertex.head; rb; rb = rb->rbnext) {
       if (rb->restype == 10 && !pointRead) {
         POLYLINE_VERTEX v;
         Copy(rb->resval.rpoint, v.point);
@@ -226,7 +224,6 @@ bool MAIN_ReadPolylineVertices(const ads_name entity, bool heavy, std::vector<PO
         vertices.back().bulge = bulge;
       }
     }
-    acutRelRb(vertex);
   }
   return true;
 }
@@ -243,13 +240,13 @@ struct resbuf* MAIN_PointListCurvedLwPolyline(const ads_name entity) {
   std::vector<POLYLINE_VERTEX> vertices;
   if (!MAIN_ReadPolylineVertices(entity, false, vertices)) return nullptr;
   const auto points = EmittedPoints(vertices, true);
-  resbuf* head = nullptr;
+  MAIN_OwnedResbuf list;
   resbuf* tail = nullptr;
   for (size_t i = 0; i < points.size(); ++i) {
-    Append(&head, &tail, Flag(i == 0 || i + 1 == points.size() ? 1 : 0));
-    Append(&head, &tail, Point2D(points[i].data()));
+    Append(&list.head, &tail, Flag(i == 0 || i + 1 == points.size() ? 1 : 0));
+    Append(&list.head, &tail, Point2D(points[i].data()));
   }
-  return head;
+  return list.Release();
 }
 
 int ENTITY_ReadLwPolyline(const ads_name entity, SVK_ENTITY& vertices) {

@@ -4,6 +4,8 @@
 #include <cwchar>
 #include <string>
 
+#include "entity/entity.h"
+#include "entry/barrier.h"
 #include "entry/host_binding.h"
 #include "profiles/profiles.h"
 
@@ -106,8 +108,9 @@ std::wstring Decimal(long long value) { return std::to_wstring(value); }
 
 // Replaces the string of an item by a new one of the needed length.
 void SetString(resbuf* item, const std::wstring& text) {
+  ACHAR* copy = MAIN_Allocated(acutNewString(text.c_str()));
   acutDelString(item->resval.rstring);
-  item->resval.rstring = acutNewString(text.c_str());
+  item->resval.rstring = copy;
 }
 
 // The attributes of an insert: the ATTRIBs that follow it in the drawing.
@@ -146,8 +149,9 @@ int NumberAttribute(const ads_name insert, const std::wstring& block, const std:
   return n;
 }
 
-resbuf* InsertFilter() { return acutBuildList(RTDXF0, L"INSERT", 2, L"DW_POINT,DW_LP", 0); }
-resbuf* XDataFilter(const ACHAR* app) { return acutBuildList(-3, 1001, app, 0); }
+// The selection filters; a null from the host is a lack of memory.
+resbuf* InsertFilter() { return MAIN_Allocated(acutBuildList(RTDXF0, L"INSERT", 2, L"DW_POINT,DW_LP", 0)); }
+resbuf* XDataFilter(const ACHAR* app) { return MAIN_Allocated(acutBuildList(-3, 1001, app, 0)); }
 
 // The 1070 items of one application's xdata that belong to the profile `name`
 // and are at least `from`: each gets `add` when `apply`. Answers how many
@@ -176,21 +180,18 @@ int RenumberXData(resbuf* list, const std::wstring& name, long from, long add, b
 // Answers false when the function must end (its message printed).
 bool RenumberEntities(const ACHAR* app, bool texts, const std::wstring& name, long from, long add, bool apply,
                       bool* overflow) {
-  resbuf* filter = XDataFilter(app);
   OwnSet set;
-  const int status = set.Select(filter);
-  acutRelRb(filter);
-  if (status != RTNORM) return true;
+  if (set.Select(MAIN_OwnedResbuf(XDataFilter(app)).head) != RTNORM) return true;
   const int32_t length = set.Length();
   if (length == 0) {
     if (apply) acutPrintf(L"%ls", kEmpty);
     return true;
   }
-  resbuf* apps = acutBuildList(RTSTR, app, 0);
+  const MAIN_OwnedResbuf apps(MAIN_Allocated(acutBuildList(RTSTR, app, 0)));
   bool ok = true;
   for (int32_t i = 0; i < length && ok; ++i) {
     ads_name ent;
-    EntityData data(MemberXData(set.name, i, apps, ent));
+    EntityData data(MemberXData(set.name, i, apps.head, ent));
     if (!data.get()) {
       ok = false;
       break;
@@ -205,7 +206,6 @@ bool RenumberEntities(const ACHAR* app, bool texts, const std::wstring& name, lo
       ok = false;
     }
   }
-  acutRelRb(apps);
   return ok;
 }
 
@@ -217,11 +217,8 @@ int select_ss_dw(resbuf* args) {
   if (!IsString(args->rbnext)) return Fail(L"\nFOUT : MAIN.ARX : tweede argument : STRING : dp_nummer !");
   const std::wstring name = args->resval.rstring, number = args->rbnext->resval.rstring;
 
-  resbuf* filter = InsertFilter();
   OwnSet inserts;
-  const int status = inserts.Select(filter);
-  acutRelRb(filter);
-  if (status != RTNORM) return Fail(L"acedSSGet cancelled\n");
+  if (inserts.Select(MAIN_OwnedResbuf(InsertFilter()).head) != RTNORM) return Fail(L"acedSSGet cancelled\n");
   const int32_t length = inserts.Length();
   if (length == 0) return Fail(kEmpty);
 
@@ -249,22 +246,19 @@ int del_ss_dw(resbuf* args) {
   const std::wstring name = args->resval.rstring;
   const short number = args->rbnext->resval.rint;
 
-  resbuf* filter = XDataFilter(kDrawingApp);
   OwnSet drawing;
-  const int status = drawing.Select(filter);
-  acutRelRb(filter);
-  if (status != RTNORM) return 0;
+  if (drawing.Select(MAIN_OwnedResbuf(XDataFilter(kDrawingApp)).head) != RTNORM) return 0;
   const int32_t length = drawing.Length();
   if (length == 0) return Fail(kEmpty);
 
   OwnSet matching;
   if (!matching.Create()) return 0;
-  resbuf* apps = acutBuildList(RTSTR, kDrawingApp, 0);
+  const MAIN_OwnedResbuf apps(MAIN_Allocated(acutBuildList(RTSTR, kDrawingApp, 0)));
   bool marker = false, recorded = false, ok = true;
   ads_point position = {0, 0, 0};
   for (int32_t i = 0; i < length; ++i) {
     ads_name ent;
-    EntityData data(MemberXData(drawing.name, i, apps, ent));
+    EntityData data(MemberXData(drawing.name, i, apps.head, ent));
     if (!data.get()) {
       ok = false;
       break;
@@ -290,13 +284,12 @@ int del_ss_dw(resbuf* args) {
       }
     }
   }
-  acutRelRb(apps);
   drawing.Free();
   // Only a recorded position erases, so ERASE never gets an empty set.
   if (ok && recorded) {
-    resbuf* erase = acutBuildList(RTSTR, L"_ERASE", RTPICKS, matching.name, RTSTR, L"", 0);
-    HOST_Command(erase);
-    acutRelRb(erase);
+    const MAIN_OwnedResbuf erase(
+        MAIN_Allocated(acutBuildList(RTSTR, L"_ERASE", RTPICKS, matching.name, RTSTR, L"", 0)));
+    HOST_Command(erase.head);
     acedRetPoint(position);
   } else {
     acedRetNil();
@@ -326,11 +319,8 @@ int hernummer_dw_profiel(resbuf* args) {
   if (!RenumberEntities(kMarkerApp, true, name, from, add, true, &overflow)) return 0;
   acutPrintf(L"\nRenumber profiles ...\n");
 
-  resbuf* filter = InsertFilter();
   OwnSet inserts;
-  const int status = inserts.Select(filter);
-  acutRelRb(filter);
-  if (status != RTNORM) return 0;
+  if (inserts.Select(MAIN_OwnedResbuf(InsertFilter()).head) != RTNORM) return 0;
   const int32_t length = inserts.Length();
   if (length == 0) return Fail(kEmpty);
   for (int32_t i = 0; i < length; ++i) {

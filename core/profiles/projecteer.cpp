@@ -2,6 +2,8 @@
 #include <cmath>
 #include <string>
 
+#include "entity/entity.h"
+#include "entry/barrier.h"
 #include "entry/host_binding.h"
 #include "geometry/facets.h"
 #include "profiles/profiles.h"
@@ -50,10 +52,13 @@ int ElevationAttribute(short side, short type, const ACHAR** prefix) {
   }
 }
 
+using OwnedAxis = MAIN_OwnedList<AXIS_NODE, MAIN_FreeAxis>;
+
 } // namespace
 
 AXIS_NODE* MAIN_ReadAxis(const resbuf* items) {
-  AXIS_NODE* head = nullptr;
+  OwnedAxis axis; // freed when an allocation fails half-way
+  AXIS_NODE*& head = axis.head;
   bool chainageGiven = false;
   int depth = 0; // lists open, the axis list itself included
   for (const resbuf* rb = items; rb; rb = rb->rbnext) {
@@ -71,7 +76,7 @@ AXIS_NODE* MAIN_ReadAxis(const resbuf* items) {
       chainageGiven = true;
     }
   }
-  return head;
+  return axis.Release();
 }
 
 void MAIN_FreeAxis(AXIS_NODE** head) {
@@ -141,13 +146,13 @@ int projecteer_punten(resbuf* args) {
   rb = rb->rbnext;
   if (!rb || rb->restype != RTLB) return Fail(L"\nFOUT : MAIN.ARX : zesde argument : LIJST !");
 
-  AXIS_NODE* axis = MAIN_ReadAxis(rb);
+  const OwnedAxis axis(MAIN_ReadAxis(rb));
   acutPrintf(L"\n");
   const ACHAR* prefix = L"";
   const int elevationAttribute = ElevationAttribute(side, type, &prefix);
 
-  resbuf* elevApp = acutBuildList(RTSTR, L"SARVIK_ELEV", 0);
-  resbuf* featApp = acutBuildList(RTSTR, L"SARVIK_FEAT", 0);
+  const MAIN_OwnedResbuf elevApp(MAIN_Allocated(acutBuildList(RTSTR, L"SARVIK_ELEV", 0)));
+  const MAIN_OwnedResbuf featApp(MAIN_Allocated(acutBuildList(RTSTR, L"SARVIK_FEAT", 0)));
   int32_t length = 0;
   if (acedSSLength(ss, &length) != RTNORM) length = 0;
   for (int32_t i = 0; i < length; ++i) {
@@ -156,22 +161,21 @@ int projecteer_punten(resbuf* args) {
       acutPrintf(L"\nError using acedSSName");
       break;
     }
-    resbuf* data = acdbEntGetX(ent, elevApp);
-    resbuf* feature = data ? acdbEntGetX(ent, featApp) : nullptr;
-    if (!data || !feature) {
-      acutRelRb(data);
+    MAIN_OwnedResbuf data(acdbEntGetX(ent, elevApp.head));
+    const MAIN_OwnedResbuf feature(data.head ? acdbEntGetX(ent, featApp.head) : nullptr);
+    if (!data.head || !feature.head) {
       acutPrintf(L"\nError using acdbEntGet");
       break;
     }
-    acutRelRb(feature); // the third attribute takes the layer, not the feature code
+    // The third attribute takes the layer, not the feature code.
     std::wstring layer;
     ads_point p = {0, 0, 0};
-    for (const resbuf* it = data; it && it->restype != -3; it = it->rbnext) {
+    for (const resbuf* it = data.head; it && it->restype != -3; it = it->rbnext) {
       if (it->restype == 8 && it->resval.rstring) layer = it->resval.rstring;
       if (it->restype == 10) p[0] = it->resval.rpoint[0], p[1] = it->resval.rpoint[1];
     }
-    std::wstring elevation = LastXDataString(data);
-    acutRelRb(data);
+    std::wstring elevation = LastXDataString(data.head);
+    acutRelRb(data.Release());
     if (elevation.empty()) elevation = L"-999";
     elevation = (prefix + elevation).substr(0, kElevationMax);
     if (layer.size() > kLayerMax) layer.resize(kLayerMax);
@@ -181,10 +185,10 @@ int projecteer_punten(resbuf* args) {
       break;
     }
     AXIS_FOOT foot;
-    if (!MAIN_AxisFoot(axis, p, &foot)) continue;
+    if (!MAIN_AxisFoot(axis.head, p, &foot)) continue;
     if (!(maxOffset == 0 || maxOffset > foot.offset)) continue;
     if (side == 1 || side == 2) {
-      const ads_point last = {axis->x, axis->y, 0}, at = {foot.x, foot.y, 0};
+      const ads_point last = {axis.head->x, axis.head->y, 0}, at = {foot.x, foot.y, 0};
       if (MAIN_SideOfLine(last, at, p) != side) continue;
     }
     if (!elevationAttribute) continue;
@@ -192,16 +196,12 @@ int projecteer_punten(resbuf* args) {
     const ads_point at = {foot.x, foot.y, 0.0};
     const ACHAR* values[5] = {L"", L"", L"", L"", L""};
     values[elevationAttribute - 4] = elevation.c_str();
-    resbuf* command =
+    const MAIN_OwnedResbuf command(MAIN_Allocated(
         acutBuildList(RTSTR, L"_INSERT", RTSTR, L"LP_POINT", RT3DPOINT, at, RTSTR, L"1", RTSTR, L"1", RTSTR, L"0",
                       RTSTR, profile.c_str(), RTREAL, foot.chainage, RTSTR, layer.c_str(), RTSTR, values[0], RTSTR,
-                      values[1], RTSTR, values[2], RTSTR, values[3], RTSTR, values[4], 0);
-    HOST_Command(command);
-    acutRelRb(command);
+                      values[1], RTSTR, values[2], RTSTR, values[3], RTSTR, values[4], 0)));
+    HOST_Command(command.head);
   }
-  acutRelRb(elevApp);
-  acutRelRb(featApp);
-  MAIN_FreeAxis(&axis);
   acedRetNil();
   return 0;
 }

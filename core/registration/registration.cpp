@@ -3,6 +3,8 @@
 #include <cwchar>
 #include <cwctype>
 #include <string>
+#include "entity/entity.h"
+#include "entry/barrier.h"
 #include "points/point_functions.h"
 
 namespace {
@@ -26,14 +28,13 @@ bool SameText(const ACHAR* a, const ACHAR* b) {
 
 // The type (group 0) of an entity into `type`; false when its data cannot be read.
 bool EntityType(const ads_name entity, std::wstring& type) {
-  resbuf* data = acdbEntGet(entity);
-  if (!data) return false;
-  for (const resbuf* item = data; item; item = item->rbnext)
+  const MAIN_OwnedResbuf data(acdbEntGet(entity));
+  if (!data.head) return false;
+  for (const resbuf* item = data.head; item; item = item->rbnext)
     if (item->restype == 0 && item->resval.rstring) {
       type = item->resval.rstring;
       break;
     }
-  acutRelRb(data);
   return true;
 }
 
@@ -55,11 +56,9 @@ int MakeMarker(const resbuf* args, const ACHAR* application) {
     return 0;
   }
 
-  resbuf* point =
-      acutBuildList(RTDXF0, L"POINT", 8, layer, 62, colour, 10, position, -3, 1001, application, 1000, handle, 0);
-  const int made = point ? acdbEntMake(point) : RTERROR;
-  acutRelRb(point);
-  if (made != RTNORM) acutPrintf(L"\n1 point not written (is %ls registered?)\n", application);
+  const MAIN_OwnedResbuf point(MAIN_Allocated(
+      acutBuildList(RTDXF0, L"POINT", 8, layer, 62, colour, 10, position, -3, 1001, application, 1000, handle, 0)));
+  if (acdbEntMake(point.head) != RTNORM) acutPrintf(L"\n1 point not written (is %ls registered?)\n", application);
   return RTNORM;
 }
 

@@ -4,6 +4,9 @@
 #include <cwchar>
 #include <vector>
 
+#include "entity/entity.h"
+#include "entry/barrier.h"
+
 namespace {
 
 using Corner = std::array<double, 3>;
@@ -88,17 +91,16 @@ const resbuf* ReadBreaklineTable(const resbuf* listBegin, std::vector<BREAKLINE>
 // Corners 10, 11 and 12 of a face (zero for a group it lacks); false when its
 // data cannot be read.
 bool ReadCorners(const ads_name face, Corner& p10, Corner& p11, Corner& p12) {
-  resbuf* data = acdbEntGet(face);
-  if (!data) return false;
+  const MAIN_OwnedResbuf data(acdbEntGet(face));
+  if (!data.head) return false;
   p10 = p11 = p12 = Corner{0.0, 0.0, 0.0};
   bool seen[3] = {false, false, false};
-  for (const resbuf* item = data; item; item = item->rbnext) {
+  for (const resbuf* item = data.head; item; item = item->rbnext) {
     const int k = item->restype - 10;
     if (k < 0 || k > 2 || seen[k]) continue;
     seen[k] = true;
     Copy((k == 0 ? p10 : k == 1 ? p11 : p12).data(), item->resval.rpoint);
   }
-  acutRelRb(data);
   return true;
 }
 
@@ -144,29 +146,28 @@ std::vector<Triangle> SplitFace(const BREAKLINE& s, const Corner& P10, const Cor
 }
 
 // Makes the replacements of a face and erases the face once all of them are in
-// the drawing. When the host refuses one, those already made are erased again
-// and the face stays; answers false then.
+// the drawing. When the host refuses one, or the call ends by an exception, those
+// already made are erased again and the face stays; answers false after a refusal.
 bool ReplaceFace(const ads_name face, const std::vector<Triangle>& triangles, const ACHAR* surface) {
   std::vector<std::array<int64_t, 2>> made;
-  bool refused = false;
-  for (const Triangle& t : triangles) {
-    resbuf* list = acutBuildList(RTDXF0, L"3DFACE", 8, surface, 10, t[0].data(), 11, t[1].data(), 12, t[2].data(), 13,
-                                 t[2].data(), -3, 1001, L"TIMBRIX_DTM", 1000, surface, 0);
-    ads_name last;
-    const bool ok = list && acdbEntMake(list) == RTNORM && acdbEntLast(last) == RTNORM;
-    acutRelRb(list);
-    if (!ok) {
-      refused = true;
-      break;
-    }
-    made.push_back({last[0], last[1]});
-  }
-  if (refused) {
+  made.reserve(triangles.size()); // no allocation between a face made and its name kept
+  auto takeBack = [&] {
     for (const auto& m : made) {
       const ads_name name = {m[0], m[1]};
       acdbEntDel(name);
     }
-    return false;
+  };
+  MAIN_UndoOnThrow<decltype(takeBack)&> unwinding(takeBack);
+  for (const Triangle& t : triangles) {
+    const MAIN_OwnedResbuf list(
+        MAIN_Allocated(acutBuildList(RTDXF0, L"3DFACE", 8, surface, 10, t[0].data(), 11, t[1].data(), 12, t[2].data(),
+                                     13, t[2].data(), -3, 1001, L"TIMBRIX_DTM", 1000, surface, 0)));
+    ads_name last;
+    if (acdbEntMake(list.head) != RTNORM || acdbEntLast(last) != RTNORM) {
+      takeBack();
+      return false;
+    }
+    made.push_back({last[0], last[1]});
   }
   acdbEntDel(face);
   return true;
@@ -175,26 +176,24 @@ bool ReplaceFace(const ads_name face, const std::vector<Triangle>& triangles, co
 // Splits the surface's faces that one segment crosses; answers how many faces
 // had to stay whole because the host refused their replacements.
 int ApplySegment(const BREAKLINE& s, const std::wstring& filterName, const ACHAR* surface) {
-  resbuf* filter = acutBuildList(RTDXF0, L"3DFACE", 8, filterName.c_str(), 0);
+  const MAIN_OwnedResbuf filter(MAIN_Allocated(acutBuildList(RTDXF0, L"3DFACE", 8, filterName.c_str(), 0)));
   const double a[2] = {s.p[0], s.p[1]};
   const double b[2] = {s.q[0], s.q[1]};
-  resbuf* fence = acutBuildList(RTPOINT, a, RTPOINT, b, 0);
+  const MAIN_OwnedResbuf fence(MAIN_Allocated(acutBuildList(RTPOINT, a, RTPOINT, b, 0)));
   int keptWhole = 0;
-  ads_name ss;
-  if (filter && fence && acedSSGet(L"_F", fence, nullptr, filter, ss) == RTNORM) {
+  MAIN_OwnedSet ss;
+  if (acedSSGet(L"_F", fence.head, nullptr, filter.head, ss.name) == RTNORM) {
+    ss.held = true;
     int32_t length = 0;
-    if (acedSSLength(ss, &length) != RTNORM) length = 0;
+    if (acedSSLength(ss.name, &length) != RTNORM) length = 0;
     for (int32_t i = 0; i < length; ++i) {
       ads_name face;
       Corner p10, p11, p12;
-      if (acedSSName(ss, i, face) != RTNORM || !ReadCorners(face, p10, p11, p12)) break;
+      if (acedSSName(ss.name, i, face) != RTNORM || !ReadCorners(face, p10, p11, p12)) break;
       const std::vector<Triangle> triangles = SplitFace(s, p10, p11, p12);
       if (!triangles.empty() && !ReplaceFace(face, triangles, surface)) ++keptWhole;
     }
-    acedSSFree(ss);
   }
-  acutRelRb(filter);
-  acutRelRb(fence);
   return keptWhole;
 }
 
@@ -203,24 +202,23 @@ bool TooLong(const Corner& a, const Corner& b, double maxSide) { return acutDist
 // Erases the faces whose centroid lies outside the polygon or, without one, the
 // faces with a side longer than maxSide.
 void Trim(const std::wstring& filterName, const std::vector<POLYGON_VERTEX>& polygon, double maxSide) {
-  resbuf* filter = acutBuildList(RTDXF0, L"3DFACE", 8, filterName.c_str(), 0);
-  ads_name ss;
-  if (filter && acedSSGet(L"_X", nullptr, nullptr, filter, ss) == RTNORM) {
+  const MAIN_OwnedResbuf filter(MAIN_Allocated(acutBuildList(RTDXF0, L"3DFACE", 8, filterName.c_str(), 0)));
+  MAIN_OwnedSet ss;
+  if (acedSSGet(L"_X", nullptr, nullptr, filter.head, ss.name) == RTNORM) {
+    ss.held = true;
     int32_t length = 0;
-    if (acedSSLength(ss, &length) != RTNORM) length = 0;
+    if (acedSSLength(ss.name, &length) != RTNORM) length = 0;
     const int count = static_cast<int>(polygon.size());
     for (int32_t i = 0; i < length; ++i) {
       ads_name face;
       Corner p10, p11, p12;
-      if (acedSSName(ss, i, face) != RTNORM || !ReadCorners(face, p10, p11, p12)) break;
+      if (acedSSName(ss.name, i, face) != RTNORM || !ReadCorners(face, p10, p11, p12)) break;
       const bool erase =
           count > 0 ? MAIN_CentroidOutsidePolygon(polygon.data(), count, p10.data(), p11.data(), p12.data()) == 1
                     : TooLong(p10, p11, maxSide) || TooLong(p11, p12, maxSide) || TooLong(p12, p10, maxSide);
       if (erase) acdbEntDel(face);
     }
-    acedSSFree(ss);
   }
-  acutRelRb(filter);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include "entity/entity.h"
+#include "entry/barrier.h"
 #include "point_xdata/point_xdata.h"
 #include "registry/registry.h"
 #include "view/view.h"
@@ -90,13 +91,14 @@ bool MAIN_EdgeHit(const double* s, const double* e, const ads_point p1, const ad
 // a face that has none carry over from the faces read before. False when the
 // entity cannot be read (the message printed).
 bool MAIN_ReadSliceFace(const ads_name entity, std::wstring& lastName, int& lastColour, SLICE_FACE& face) {
-  struct resbuf* apps = acutBuildList(RTSTR, L"TIMBRIX_DTM", 0);
+  struct resbuf* apps = MAIN_Allocated(acutBuildList(RTSTR, L"TIMBRIX_DTM", 0));
   struct resbuf* list = acdbEntGetX(entity, apps);
   acutRelRb(apps);
   if (!list) {
     acutPrintf(L"\nError using ads_entget");
     return false;
   }
+  MAIN_UndoOnThrow releaseList([&] { acutRelRb(list); });
   bool named = false, inDtm = false, inXdata = false;
   for (const struct resbuf* rb = list; rb; rb = rb->rbnext) {
     if (rb->restype == -3) inXdata = true;
@@ -162,13 +164,15 @@ int MAIN_PointInFaceZ(const ads_point point, const SLICE_FACE& face, ads_point o
 
 int MAIN_SliceSurface(const ads_point p1, const ads_point p2, const ACHAR* layer) {
   MAIN_ZoomToPoints(p1, p2);
-  struct resbuf* fence = acutBuildList(RTPOINT, p1, RTPOINT, p2, 0);
-  struct resbuf* filter = acutBuildList(RTDXF0, L"3DFACE", 0);
   ads_name faces = {0, 0};
-  const int selected = acedSSGet(L"_F", fence, nullptr, filter, faces);
-  acutRelRb(fence);
-  acutRelRb(filter);
+  int selected = RTERROR;
+  {
+    const MAIN_OwnedResbuf fence(MAIN_Allocated(acutBuildList(RTPOINT, p1, RTPOINT, p2, 0)));
+    const MAIN_OwnedResbuf filter(MAIN_Allocated(acutBuildList(RTDXF0, L"3DFACE", 0)));
+    selected = acedSSGet(L"_F", fence.head, nullptr, filter.head, faces);
+  }
   if (selected != RTNORM) return 1;
+  MAIN_UndoOnThrow freeFaces([&] { acedSSFree(faces); });
   int32_t count = 0;
   if (acedSSLength(faces, &count) != RTNORM || count <= 0) {
     acedSSFree(faces);
@@ -236,6 +240,7 @@ int c_slice_surface(struct resbuf* /*args*/) {
     return 1;
   }
   ACHAR* layer = MAIN_CurrentLayer();
+  MAIN_UndoOnThrow freeLayer([&] { acutDelString(layer); });
   MAIN_SliceSurface(start, end, layer ? layer : L"0");
   acutDelString(layer);
   acedRetVoid();
@@ -270,6 +275,7 @@ int c_slice_surface_multiple(struct resbuf* /*args*/) {
     return 1;
   }
   ACHAR* layer = MAIN_CurrentLayer();
+  MAIN_UndoOnThrow freeLayer([&] { acutDelString(layer); });
   const double angle = acutAngle(start, end);
   if (!MAIN_AskDistance(texts.width, texts.invalidDistance, &width) ||
       !MAIN_AskDistance(texts.increment, texts.invalidDistance, &increment)) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cwctype>
+#include "entity/entity.h"
+#include "entry/barrier.h"
 #include "registry/registry.h"
 
 namespace {
@@ -43,32 +45,30 @@ void Take(SURFACE_EXTENTS& e, const double* p, bool first) {
 // The first surface name (string 1000) of the entity's TIMBRIX_DTM xdata into
 // `name`; false when the data cannot be read. `name` stays empty without one.
 bool SurfaceName(const ads_name entity, const resbuf* apps, std::wstring& name, bool* found) {
-  resbuf* data = acdbEntGetX(entity, apps);
-  if (!data) return false;
+  const MAIN_OwnedResbuf data(acdbEntGetX(entity, apps));
+  if (!data.head) return false;
   *found = false;
-  for (const resbuf* item = data; item && !*found; item = item->rbnext)
+  for (const resbuf* item = data.head; item && !*found; item = item->rbnext)
     if (item->restype == 1000 && item->resval.rstring) {
       name = item->resval.rstring;
       *found = true;
     }
-  acutRelRb(data);
   return true;
 }
 
 } // namespace
 
 int MAIN_FaceExtents(SURFACE_EXTENTS* extents, const ads_name face) {
-  resbuf* data = acdbEntGet(face);
-  if (!data) return 0;
+  const MAIN_OwnedResbuf data(acdbEntGet(face));
+  if (!data.head) return 0;
   SURFACE_EXTENTS e = *extents;
   bool started = false;
-  for (const resbuf* item = data; item && item->restype != 13; item = item->rbnext) {
+  for (const resbuf* item = data.head; item && item->restype != 13; item = item->rbnext) {
     if (item->restype == 10 || (started && (item->restype == 11 || item->restype == 12))) {
       Take(e, item->resval.rpoint, item->restype == 10);
       started = true;
     }
   }
-  acutRelRb(data);
   if (!started) return 0;
   *extents = e;
   return 1;
@@ -95,23 +95,20 @@ std::wstring MAIN_PickSurfaceFace() {
     } else {
       picked[0] = entity[0];
       picked[1] = entity[1];
-      if (resbuf* data = acdbEntGet(picked)) {
-        for (const resbuf* item = data; item; item = item->rbnext)
-          if (item->restype == 0 && item->resval.rstring) {
-            type = item->resval.rstring;
-            break;
-          }
-        acutRelRb(data);
-      }
+      const MAIN_OwnedResbuf data(acdbEntGet(picked));
+      for (const resbuf* item = data.head; item; item = item->rbnext)
+        if (item->restype == 0 && item->resval.rstring) {
+          type = item->resval.rstring;
+          break;
+        }
     }
     if (!SameText(type, L"3DFACE")) acutPrintf(L"%ls", texts.notAFace);
   }
 
-  resbuf* apps = acutBuildList(RTSTR, L"TIMBRIX_DTM", 0);
+  const MAIN_OwnedResbuf apps(MAIN_Allocated(acutBuildList(RTSTR, L"TIMBRIX_DTM", 0)));
   std::wstring name;
   bool found = false;
-  const bool read = apps && SurfaceName(picked, apps, name, &found);
-  acutRelRb(apps);
+  const bool read = SurfaceName(picked, apps.head, name, &found);
   if (!read || !found) {
     acutPrintf(L"%ls", texts.noSurface);
     return L"";
@@ -140,12 +137,12 @@ int uiterste_facetten(struct resbuf* args) {
       acutPrintf(L"\nFout opgetreden bij acedSSName");
       return 0;
     }
-    resbuf* data = acdbEntGet(entity);
-    if (!data) {
+    const MAIN_OwnedResbuf data(acdbEntGet(entity));
+    if (!data.head) {
       acutPrintf(L"\nFout opgetreden bij acdbEntGet");
       return 0;
     }
-    const resbuf* item = data;
+    const resbuf* item = data.head;
     while (item && (item->restype < 10 || item->restype > 13)) item = item->rbnext;
     for (int k = 0; k < 3 && item && item->restype == 10 + k; ++k, item = item->rbnext) {
       const double* p = item->resval.rpoint;
@@ -160,18 +157,15 @@ int uiterste_facetten(struct resbuf* args) {
         ymax = std::max(ymax, p[1]);
       }
     }
-    const bool stop = acedUsrBrk() != 0;
-    acutRelRb(data);
-    if (stop) {
+    if (acedUsrBrk()) {
       acutPrintf(L"\nUser break");
       return 0;
     }
   }
   if (!any) return 0;
 
-  resbuf* list = acutBuildList(RTREAL, xmin, RTREAL, xmax, RTREAL, ymin, RTREAL, ymax, 0);
-  if (list) acedRetList(list);
-  acutRelRb(list);
+  const MAIN_OwnedResbuf list(MAIN_Allocated(acutBuildList(RTREAL, xmin, RTREAL, xmax, RTREAL, ymin, RTREAL, ymax, 0)));
+  acedRetList(list.head);
   return 0;
 }
 
@@ -184,35 +178,30 @@ int get_surface_limits(struct resbuf*) {
   }
   acutPrintf(dutch ? L"\nGeselecteerde DTM: %ls " : L"\nSelected surface: %ls ", name.c_str());
 
-  resbuf* apps = acutBuildList(RTSTR, L"TIMBRIX_DTM", 0);
-  resbuf* filter = acutBuildList(RTDXF0, L"3DFACE", -3, 1001, L"TIMBRIX_DTM", 0);
-  ads_name ss;
-  const int selected = apps && filter ? acedSSGet(L"_x", nullptr, nullptr, filter, ss) : RTERROR;
-  acutRelRb(filter);
-  if (selected != RTNORM) {
-    acutRelRb(apps);
-    return 0;
+  const MAIN_OwnedResbuf apps(MAIN_Allocated(acutBuildList(RTSTR, L"TIMBRIX_DTM", 0)));
+  MAIN_OwnedSet ss;
+  {
+    const MAIN_OwnedResbuf filter(MAIN_Allocated(acutBuildList(RTDXF0, L"3DFACE", -3, 1001, L"TIMBRIX_DTM", 0)));
+    if (acedSSGet(L"_x", nullptr, nullptr, filter.head, ss.name) != RTNORM) return 0;
+    ss.held = true;
   }
   auto finish = [&](const ACHAR* message) {
     if (message) acutPrintf(L"%ls", message);
-    acedSSFree(ss);
-    acutRelRb(apps);
     return 0;
   };
 
   int32_t length = 0;
-  if (acedSSLength(ss, &length) != RTNORM || length == 0) return finish(L"Empty selection set\n");
+  if (acedSSLength(ss.name, &length) != RTNORM || length == 0) return finish(L"Empty selection set\n");
   SURFACE_EXTENTS extents = {0, 0, 0, 0, 0, 0};
   bool any = false;
   for (int32_t i = 0; i < length; ++i) {
     ads_name face;
-    if (acedSSName(ss, i, face) != RTNORM) return finish(L"\nFout opgetreden bij ads_ssname\n");
-    resbuf* data = acdbEntGetX(face, apps);
-    if (!data) return finish(L"\nFout opgetreden bij ads_entget");
+    if (acedSSName(ss.name, i, face) != RTNORM) return finish(L"\nFout opgetreden bij ads_ssname\n");
+    const MAIN_OwnedResbuf data(acdbEntGetX(face, apps.head));
+    if (!data.head) return finish(L"\nFout opgetreden bij ads_entget");
     bool named = false;
-    for (const resbuf* item = data; item && !named; item = item->rbnext)
+    for (const resbuf* item = data.head; item && !named; item = item->rbnext)
       named = item->restype == 1000 && item->resval.rstring && name == item->resval.rstring;
-    acutRelRb(data);
     SURFACE_EXTENTS one = {0, 0, 0, 0, 0, 0};
     if (named && MAIN_FaceExtents(&one, face)) {
       if (any) Widen(extents, one);
@@ -222,9 +211,9 @@ int get_surface_limits(struct resbuf*) {
   }
   if (!any) return finish(nullptr);
 
-  resbuf* list = acutBuildList(RTSTR, name.c_str(), RTPICKS, ss, RTREAL, extents.xmin, RTREAL, extents.xmax, RTREAL,
-                               extents.ymin, RTREAL, extents.ymax, RTREAL, extents.zmin, RTREAL, extents.zmax, 0);
-  if (list) acedRetList(list);
-  acutRelRb(list);
-  return finish(nullptr);
+  const MAIN_OwnedResbuf list(MAIN_Allocated(
+      acutBuildList(RTSTR, name.c_str(), RTPICKS, ss.name, RTREAL, extents.xmin, RTREAL, extents.xmax, RTREAL,
+                    extents.ymin, RTREAL, extents.ymax, RTREAL, extents.zmin, RTREAL, extents.zmax, 0)));
+  acedRetList(list.head);
+  return 0;
 }

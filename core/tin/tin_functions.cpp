@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "entity/entity.h"
+#include "entry/barrier.h"
 #include "entry/host_binding.h"
 #include "geometry/refine.h"
 
@@ -85,20 +86,14 @@ int SumAreas(const resbuf* args, double (*area)(const FACET_NODE*)) {
   }
 
   ads_name ss = {set->resval.rlname[0], set->resval.rlname[1]};
-  FACET_NODE* first = new FACET_NODE{};
-  FACET_NODE* faces = first;
-  if (!MAIN_ReadFacets(ss, &faces)) {
-    MAIN_FreeFacets(&faces);
-    return RTERROR;
-  }
-  if (!faces) delete first;
   double total = 0.0;
-  for (const FACET_NODE* f = faces; f; f = f->next) total += area(f);
-  MAIN_FreeFacets(&faces);
-
-  resbuf* result = acutBuildList(RTREAL, total, 0);
-  acedRetList(result);
-  acutRelRb(result);
+  {
+    MAIN_OwnedFacets faces;
+    if (!MAIN_ReadFacetList(ss, faces)) return RTERROR;
+    for (const FACET_NODE* f = faces.head; f; f = f->next) total += area(f);
+  }
+  const MAIN_OwnedResbuf result(MAIN_Allocated(acutBuildList(RTREAL, total, 0)));
+  acedRetList(result.head);
   return RTNORM;
 }
 
@@ -113,42 +108,36 @@ resbuf* NewFaceList(const FACET_NODE* face, const ACHAR* layer) {
 int volume_facetten(resbuf* args) {
   StageArguments a;
   if (const ACHAR* wrong = CheckStageArguments(args, false, kThirdNotList, kFourthNotList, &a)) return Fail(wrong);
-  FACET_NODE* faces = nullptr;
-  if (!MAIN_RefineAndClip(a.language, a.ss, a.breaklines, a.polygon, &faces)) return RTERROR;
+  MAIN_OwnedFacets faces;
+  if (!MAIN_RefineAndClip(a.language, a.ss, a.breaklines, a.polygon, &faces.head)) return RTERROR;
 
   // Six reals per face; each face's block goes in front of the faces before it.
-  resbuf* result = nullptr;
-  for (const FACET_NODE* f = faces; f; f = f->next) {
+  MAIN_OwnedResbuf result;
+  for (const FACET_NODE* f = faces.head; f; f = f->next) {
     const double mean = (f->A[2] + f->B[2] + f->C[2]) / 3;
     const double area = PlanArea(f);
     const double values[6] = {f->A[2], f->B[2], f->C[2], mean, area, area * mean};
     for (int i = 5; i >= 0; --i) {
-      resbuf* item = acutNewRb(RTREAL);
+      resbuf* item = MAIN_Allocated(acutNewRb(RTREAL));
       item->resval.rreal = values[i];
-      item->rbnext = result;
-      result = item;
+      item->rbnext = result.head;
+      result.head = item;
     }
   }
-  MAIN_FreeFacets(&faces);
-  if (result) {
-    acedRetList(result);
-    acutRelRb(result);
-  } else {
-    acedRetNil();
-  }
+  if (result.head) acedRetList(result.head);
+  else acedRetNil();
   return RTNORM;
 }
 
 int oppervlakte_facetten(resbuf* args) {
   StageArguments a;
   if (const ACHAR* wrong = CheckStageArguments(args, false, kThirdNotList, kFourthNotList, &a)) return Fail(wrong);
-  FACET_NODE* faces = nullptr;
-  if (!MAIN_RefineAndClip(a.language, a.ss, a.breaklines, a.polygon, &faces)) return RTERROR;
+  MAIN_OwnedFacets faces;
+  if (!MAIN_RefineAndClip(a.language, a.ss, a.breaklines, a.polygon, &faces.head)) return RTERROR;
   double total = 0.0;
-  for (const FACET_NODE* f = faces; f; f = f->next) total += SpaceArea(f);
+  for (const FACET_NODE* f = faces.head; f; f = f->next) total += SpaceArea(f);
   acedRetReal(total);
   acedSSFree(a.ss);
-  MAIN_FreeFacets(&faces);
   return RTNORM;
 }
 
@@ -157,33 +146,38 @@ int clip_facetten(resbuf* args) {
   if (const ACHAR* wrong = CheckStageArguments(args, true, L"\nFOUT : MAIN.ARX : vierde argument is geen lijst \n!",
                                                L"\nFOUT : MAIN.ARX : vijfde argument is geen lijst !", &a))
     return Fail(wrong);
-  FACET_NODE* faces = nullptr;
-  if (!MAIN_RefineAndClip(a.language, a.ss, a.breaklines, a.polygon, &faces)) return RTERROR;
+  MAIN_OwnedFacets faces;
+  if (!MAIN_RefineAndClip(a.language, a.ss, a.breaklines, a.polygon, &faces.head)) return RTERROR;
 
-  // Write the new faces; if the host refuses one, take back those made so far
-  // and keep the original surface.
+  // Write the new faces; if the host refuses one, or the call ends by an
+  // exception before the old faces are erased, take back those made so far and
+  // keep the original surface.
+  size_t count = 0;
+  for (const FACET_NODE* f = faces.head; f; f = f->next) ++count;
   std::vector<std::array<int64_t, 2>> made;
-  for (const FACET_NODE* f = faces; f; f = f->next) {
-    resbuf* entity = NewFaceList(f, a.layer);
-    const int status = entity ? acdbEntMake(entity) : RTERROR;
-    acutRelRb(entity);
+  made.reserve(count); // no allocation between a face made and its name kept
+  auto takeBack = [&] {
+    for (const auto& name : made) {
+      const ads_name e = {name[0], name[1]};
+      acdbEntDel(e);
+    }
+    made.clear();
+  };
+  MAIN_UndoOnThrow<decltype(takeBack)&> unwinding(takeBack);
+  for (const FACET_NODE* f = faces.head; f; f = f->next) {
+    const MAIN_OwnedResbuf entity(NewFaceList(f, a.layer));
+    const int status = entity.head ? acdbEntMake(entity.head) : RTERROR;
     ads_name last;
     if (status != RTNORM || acdbEntLast(last) != RTNORM) {
-      for (const auto& name : made) {
-        const ads_name e = {name[0], name[1]};
-        acdbEntDel(e);
-      }
-      MAIN_FreeFacets(&faces);
+      takeBack();
       return Fail(L"\nFOUT : MAIN.ARX : facet niet aangemaakt, oppervlak niet geknipt !");
     }
     made.push_back({last[0], last[1]});
   }
 
-  resbuf* erase = acutBuildList(RTSTR, L"_ERASE", RTPICKS, a.ss, RTSTR, L"", 0);
-  HOST_Command(erase);
-  acutRelRb(erase);
+  const MAIN_OwnedResbuf erase(MAIN_Allocated(acutBuildList(RTSTR, L"_ERASE", RTPICKS, a.ss, RTSTR, L"", 0)));
+  HOST_Command(erase.head);
   acedSSFree(a.ss);
-  MAIN_FreeFacets(&faces);
   return RTNORM;
 }
 

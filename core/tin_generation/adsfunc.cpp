@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+#include "entity/entity.h"
+#include "entry/barrier.h"
 #include "tin_generation/delaunay.h"
 
 namespace {
@@ -146,24 +148,22 @@ ReadResult ReadPoints(const ads_name ss, long* count) {
       acutPrintf(L"\nFout opgetreden bij acedSSName\n");
       return ReadResult::Failed;
     }
-    resbuf* data = acdbEntGet(entity);
-    if (!data) {
+    const MAIN_OwnedResbuf data(acdbEntGet(entity));
+    if (!data.head) {
       acutPrintf(L"\nFout opgetreden bij acdbEntGet");
       return ReadResult::Failed;
     }
-    for (const resbuf* item = data; item; item = item->rbnext) {
+    for (const resbuf* item = data.head; item; item = item->rbnext) {
       if (item->restype == 10 && !kept.Merges(item->resval.rpoint)) {
         MAIN_PushPoint(&MAIN_PointStack, item->resval.rpoint);
         kept.Keep(item->resval.rpoint);
         ++*count;
       }
       if (acedUsrBrk()) {
-        acutRelRb(data);
         acutPrintf(L"\nUser break\n");
         return ReadResult::Failed;
       }
     }
-    acutRelRb(data);
   }
   return ReadResult::Done;
 }
@@ -188,17 +188,30 @@ void ClipToPolygon(FACET_NODE** triangles, const POLYGON_VERTEX* polygon, int co
 }
 
 // Writes every triangle whose three sides (in space) are at most maxSide as a
-// 3DFACE of the named surface; answers how many faces the host refused.
+// 3DFACE of the named surface; answers how many faces the host refused. A call
+// that ends by an exception (the host out of memory) takes back the faces it
+// wrote: no half surface is left.
 int WriteFaces(const FACET_NODE* triangles, double maxSide, const ACHAR* name) {
+  size_t count = 0;
+  for (const FACET_NODE* t = triangles; t; t = t->next) ++count;
+  std::vector<std::array<int64_t, 2>> made;
+  made.reserve(count); // no allocation between a face made and its name kept
+  MAIN_UndoOnThrow takeBack([&] {
+    for (const auto& face : made) {
+      const ads_name e = {face[0], face[1]};
+      acdbEntDel(e);
+    }
+  });
   int refused = 0;
   for (const FACET_NODE* t = triangles; t; t = t->next) {
     if (acutDistance(t->C, t->B) > maxSide) continue;
     if (acutDistance(t->B, t->A) > maxSide) continue;
     if (acutDistance(t->A, t->C) > maxSide) continue;
-    resbuf* face = acutBuildList(RTDXF0, L"3DFACE", 8, name, 10, t->C, 11, t->B, 12, t->A, 13, t->A, -3, 1001,
-                                 L"TIMBRIX_DTM", 1000, name, 0);
-    if (!face || acdbEntMake(face) != RTNORM) ++refused;
-    acutRelRb(face);
+    const MAIN_OwnedResbuf face(MAIN_Allocated(acutBuildList(RTDXF0, L"3DFACE", 8, name, 10, t->C, 11, t->B, 12, t->A,
+                                                             13, t->A, -3, 1001, L"TIMBRIX_DTM", 1000, name, 0)));
+    ads_name last;
+    if (acdbEntMake(face.head) != RTNORM) ++refused;
+    else if (acdbEntLast(last) == RTNORM) made.push_back({last[0], last[1]});
   }
   return refused;
 }

@@ -11,34 +11,11 @@ void CopyPoint(double* to, const double* from) {
   to[2] = from[2];
 }
 
-bool SamePlan(const double* a, const double* b) { return a[0] == b[0] && a[1] == b[1]; }
-
-bool SameSpace(const double* a, const double* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
-
-void SetEdge(SEGMENT_NODE* edge, const double* p, const double* q) {
-  CopyPoint(edge->p, p);
-  CopyPoint(edge->q, q);
-  edge->next = nullptr;
-}
-
-void PushEdge(SEGMENT_NODE** head, const SEGMENT_NODE* edge) {
-  SEGMENT_NODE* node = new SEGMENT_NODE;
-  SetEdge(node, edge->p, edge->q);
-  node->next = *head;
-  *head = node;
-}
-
 void SetFacet(FACET_NODE* facet, const double* a, const double* b, const double* c) {
   CopyPoint(facet->A, a);
   CopyPoint(facet->B, b);
   CopyPoint(facet->C, c);
   facet->next = nullptr;
-}
-
-void PushTriangle(FACET_NODE** triangles, const double* a, const double* b, const double* c) {
-  FACET_NODE facet;
-  SetFacet(&facet, a, b, c);
-  MAIN_PushFacet(triangles, &facet);
 }
 
 void Add(FACET_NODE* out, int* n, const double* a, const double* b, const double* c) {
@@ -78,65 +55,10 @@ void MAIN_PointListBounds(double* xmax, double* ymax, double* xmin, double* ymin
   }
 }
 
-void MAIN_NeighbourAcrossEdge(const SEGMENT_NODE* edge, SEGMENT_NODE* e1, SEGMENT_NODE* e2, const FACET_NODE* facet,
-                              int* flag) {
-  const double* p = edge->p;
-  const double* q = edge->q;
-  if (SamePlan(facet->A, q) && SamePlan(facet->B, p)) {
-    SetEdge(e1, facet->B, facet->C);
-    SetEdge(e2, facet->C, facet->A);
-    *flag = 1;
-  } else if (SamePlan(facet->B, q) && SamePlan(facet->C, p)) {
-    SetEdge(e1, facet->C, facet->A);
-    SetEdge(e2, facet->A, facet->B);
-    *flag = 1;
-  } else if (SamePlan(facet->C, q) && SamePlan(facet->A, p)) {
-    SetEdge(e1, facet->A, facet->B);
-    SetEdge(e2, facet->B, facet->C);
-    *flag = 1;
-  } else {
-    *flag = 0;
-  }
-}
-
 int MAIN_InCircumcircle(const double* p, const FACET_NODE* facet) {
   double centre[3] = {0.0, 0.0, 0.0};
   MAIN_Circumcenter(centre, facet);
   return MAIN_SquaredDistance2D(p, centre) < MAIN_SquaredDistance2D(facet->C, centre) ? 1 : 0;
-}
-
-void MAIN_RemoveEdge(const double* p, const double* q, SEGMENT_NODE** head) {
-  for (SEGMENT_NODE** link = head; *link; link = &(*link)->next) {
-    SEGMENT_NODE* node = *link;
-    if (SameSpace(node->p, p) && SameSpace(node->q, q)) {
-      *link = node->next;
-      delete node;
-      return;
-    }
-  }
-}
-
-void MAIN_PopEdge(SEGMENT_NODE** stack, int* flag) {
-  if (*stack) {
-    SEGMENT_NODE* top = *stack;
-    *stack = top->next;
-    delete top;
-  }
-  *flag = *stack ? 0 : 1;
-}
-
-void MAIN_PushEdgePair(SEGMENT_NODE** boundary, SEGMENT_NODE** stack, const SEGMENT_NODE* e1, const SEGMENT_NODE* e2,
-                       int* flag) {
-  PushEdge(stack, e1);
-  PushEdge(boundary, e1);
-  PushEdge(stack, e2);
-  PushEdge(boundary, e2);
-  *flag = 0;
-}
-
-void MAIN_FanCavity(SEGMENT_NODE** boundary, const double* p, FACET_NODE** triangles) {
-  for (const SEGMENT_NODE* e = *boundary; e; e = e->next) PushTriangle(triangles, p, e->p, e->q);
-  MAIN_FreeSegments(boundary);
 }
 
 void MAIN_RemoveFrameFacets(double x1, double x2, FACET_NODE** triangles) {

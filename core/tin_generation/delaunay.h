@@ -18,29 +18,9 @@ constexpr double MAIN_FRAME_MARGIN = 5.0;
 // (which must hold at least one point).
 void MAIN_PointListBounds(double* xmax, double* ymax, double* xmin, double* ymin);
 
-// Flag 1 when `facet` holds the reverse of the directed edge `edge` (q->p) as its
-// A->B, B->C or C->A (plan coordinates exactly equal, tried in that order); e1 and
-// e2 then receive the facet's two other edges in cyclic order after the matched one.
-void MAIN_NeighbourAcrossEdge(const SEGMENT_NODE* edge, SEGMENT_NODE* e1, SEGMENT_NODE* e2, const FACET_NODE* facet,
-                              int* flag);
-
 // 1 when p lies strictly inside the circumcircle of `facet` (plan); a point on the
 // circle, or a facet with collinear corners, gives 0.
 int MAIN_InCircumcircle(const double* p, const FACET_NODE* facet);
-
-// Unlinks and frees the first edge equal to p->q in all six coordinates.
-void MAIN_RemoveEdge(const double* p, const double* q, SEGMENT_NODE** head);
-
-// Unlinks and frees the top edge, if any; flag 1 when the stack is then empty.
-void MAIN_PopEdge(SEGMENT_NODE** stack, int* flag);
-
-// Pushes e1 then e2 onto the stack and, as separate copies, onto the boundary list.
-void MAIN_PushEdgePair(SEGMENT_NODE** boundary, SEGMENT_NODE** stack, const SEGMENT_NODE* e1, const SEGMENT_NODE* e2,
-                       int* flag);
-
-// One triangle (p, edge.p, edge.q) at the head of the triangle list for every
-// boundary edge, from the boundary's head; then frees the boundary list.
-void MAIN_FanCavity(SEGMENT_NODE** boundary, const double* p, FACET_NODE** triangles);
 
 // Unlinks and frees every triangle one of whose corners has an x exactly equal to
 // x1 or x2.

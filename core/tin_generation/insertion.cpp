@@ -148,8 +148,8 @@ public:
   // The triangles in list order as a FACET_NODE list.
   FACET_NODE* ToList() const {
     const std::vector<int> order = ListOrder();
-    FACET_NODE* head = nullptr;
-    FACET_NODE** tail = &head;
+    MAIN_OwnedFacets list; // freed when a node cannot be allocated
+    FACET_NODE** tail = &list.head;
     for (size_t i = 0; i < order.size(); ++i) {
 #if defined(__GNUC__)
       // The records come in no order of the store: read them ahead, the triangles
@@ -168,7 +168,7 @@ public:
       *tail = node;
       tail = &node->next;
     }
-    return head;
+    return list.Release();
   }
 
 private:

@@ -1,6 +1,8 @@
 // intersect_vector_surface.
 #include "vector_surface/vector_surface.h"
 #include <cmath>
+#include "entity/entity.h"
+#include "entry/barrier.h"
 #include "view/view.h"
 
 namespace {
@@ -85,12 +87,13 @@ int intersect_vector_surface(struct resbuf* args) {
   const ads_point p0 = {p[0], p[1], 0.0}, q10 = {q1[0], q1[1], 0.0};
   MAIN_ZoomToPoints(p0, q10);
 
-  struct resbuf* fence = acutBuildList(RTPOINT, p, RTPOINT, q1, 0);
-  struct resbuf* filter = acutBuildList(RTDXF0, L"3DFACE", 0);
   ads_name faces = {0, 0};
-  const int selected = acedSSGet(L"_F", fence, nullptr, filter, faces);
-  acutRelRb(fence);
-  acutRelRb(filter);
+  int selected = RTERROR;
+  {
+    const MAIN_OwnedResbuf fence(MAIN_Allocated(acutBuildList(RTPOINT, p, RTPOINT, q1, 0)));
+    const MAIN_OwnedResbuf filter(MAIN_Allocated(acutBuildList(RTDXF0, L"3DFACE", 0)));
+    selected = acedSSGet(L"_F", fence.head, nullptr, filter.head, faces);
+  }
   if (selected != RTNORM) {
     acutPrintf(L"ads_ssget cancelled\n");
     return RTNORM;
@@ -153,9 +156,8 @@ int intersect_vector_surface(struct resbuf* args) {
 
   const int colour = fromRising ? 3 : 1;
   if (draw == 1) {
-    struct resbuf* line = acutBuildList(RTDXF0, L"LINE", 62, colour, 10, p, 11, result, 0);
-    acdbEntMake(line);
-    acutRelRb(line);
+    const MAIN_OwnedResbuf line(MAIN_Allocated(acutBuildList(RTDXF0, L"LINE", 62, colour, 10, p, 11, result, 0)));
+    acdbEntMake(line.head);
   } else {
     acedGrDraw(p, result, colour, 0);
   }

@@ -2,6 +2,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <cwchar>
+#include <new>
 #include "internal.h"
 #include "pool.h"
 
@@ -82,7 +83,42 @@ resbuf* copyChain(const resbuf* rb) {
 using namespace simhost;
 using namespace simhost::detail;
 
-resbuf* acutNewRb(int v) { return newItem(v); }
+namespace {
+
+struct AllocationFault {
+  long from = 0;
+  long calls = 0;
+  long refused = 0;
+};
+AllocationFault& allocationFault() {
+  static AllocationFault f;
+  return f;
+}
+
+// Whether this call of the plug-ins' allocation calls is to answer null.
+bool refuseAllocation(const wchar_t* call) {
+  AllocationFault& f = allocationFault();
+  if (f.from <= 0 || ++f.calls < f.from) return false;
+  ++f.refused;
+  logEvent(EventKind::Other, std::wstring(call) + L" answered null (allocation fault)");
+  return true;
+}
+
+} // namespace
+
+void simhost::refuseAllocationsFrom(long n) { allocationFault() = {n, 0, 0}; }
+long simhost::allocationCalls() { return allocationFault().calls; }
+long simhost::refusedAllocations() { return allocationFault().refused; }
+
+// The host's allocation calls answer null when memory runs out; they never throw.
+resbuf* acutNewRb(int v) {
+  if (refuseAllocation(L"acutNewRb")) return nullptr;
+  try {
+    return newItem(v);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
 
 int acutRelRb(resbuf* rb) {
   while (rb) {
@@ -98,7 +134,14 @@ int acutRelRb(resbuf* rb) {
   return RTNORM;
 }
 
-ACHAR* acutNewString(const ACHAR* text) { return text ? newString(text) : nullptr; }
+ACHAR* acutNewString(const ACHAR* text) {
+  if (!text || refuseAllocation(L"acutNewString")) return nullptr;
+  try {
+    return newString(text);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
 
 void acutDelString(ACHAR*& text) {
   if (!text) return;
@@ -108,51 +151,57 @@ void acutDelString(ACHAR*& text) {
 }
 
 resbuf* acutBuildList(int rtype, ...) {
+  if (refuseAllocation(L"acutBuildList")) return nullptr;
   va_list ap;
   va_start(ap, rtype);
   resbuf* head = nullptr;
   resbuf** tail = &head;
-  for (int code = rtype; code != 0; code = va_arg(ap, int)) {
-    const int stored = code == RTDXF0 ? 0 : code;
-    const ValueKind kind = valueKind(code);
-    if (kind == ValueKind::Unknown) {
-      logEvent(EventKind::Fail, L"acutBuildList: unknown type code " + std::to_wstring(code));
-      acutRelRb(head);
-      va_end(ap);
-      return nullptr;
-    }
-    resbuf* item = newItem(stored);
-    switch (kind) {
-    case ValueKind::Real: item->resval.rreal = va_arg(ap, double); break;
-    case ValueKind::Point: {
-      const double* p = va_arg(ap, const double*);
-      if (p) {
-        item->resval.rpoint[0] = p[0];
-        item->resval.rpoint[1] = p[1];
-        item->resval.rpoint[2] = code == RTPOINT ? 0.0 : p[2];
+  try {
+    for (int code = rtype; code != 0; code = va_arg(ap, int)) {
+      const int stored = code == RTDXF0 ? 0 : code;
+      const ValueKind kind = valueKind(code);
+      if (kind == ValueKind::Unknown) {
+        logEvent(EventKind::Fail, L"acutBuildList: unknown type code " + std::to_wstring(code));
+        acutRelRb(head);
+        va_end(ap);
+        return nullptr;
       }
-      break;
-    }
-    case ValueKind::Short: item->resval.rint = static_cast<short>(va_arg(ap, int)); break;
-    case ValueKind::Long: item->resval.rlong = static_cast<int32_t>(va_arg(ap, int)); break;
-    case ValueKind::String: {
-      const ACHAR* s = va_arg(ap, const ACHAR*);
-      item->resval.rstring = s ? newString(s) : nullptr;
-      break;
-    }
-    case ValueKind::Name: {
-      const int64_t* n = va_arg(ap, const int64_t*);
-      if (n) {
-        item->resval.rlname[0] = n[0];
-        item->resval.rlname[1] = n[1];
+      resbuf* item = newItem(stored);
+      *tail = item; // linked at once: an exception below releases it with the rest
+      tail = &item->rbnext;
+      switch (kind) {
+      case ValueKind::Real: item->resval.rreal = va_arg(ap, double); break;
+      case ValueKind::Point: {
+        const double* p = va_arg(ap, const double*);
+        if (p) {
+          item->resval.rpoint[0] = p[0];
+          item->resval.rpoint[1] = p[1];
+          item->resval.rpoint[2] = code == RTPOINT ? 0.0 : p[2];
+        }
+        break;
       }
-      break;
+      case ValueKind::Short: item->resval.rint = static_cast<short>(va_arg(ap, int)); break;
+      case ValueKind::Long: item->resval.rlong = static_cast<int32_t>(va_arg(ap, int)); break;
+      case ValueKind::String: {
+        const ACHAR* s = va_arg(ap, const ACHAR*);
+        item->resval.rstring = s ? newString(s) : nullptr;
+        break;
+      }
+      case ValueKind::Name: {
+        const int64_t* n = va_arg(ap, const int64_t*);
+        if (n) {
+          item->resval.rlname[0] = n[0];
+          item->resval.rlname[1] = n[1];
+        }
+        break;
+      }
+      case ValueKind::None:
+      case ValueKind::Unknown: break;
+      }
     }
-    case ValueKind::None:
-    case ValueKind::Unknown: break;
-    }
-    *tail = item;
-    tail = &item->rbnext;
+  } catch (const std::bad_alloc&) {
+    acutRelRb(head);
+    head = nullptr;
   }
   va_end(ap);
   return head;

@@ -17,6 +17,7 @@ void resetSession(bool withDrawing) {
   detail::resetVariables();
   setLinkerMode(LinkerMode::Normal);
   failModuleAllocation(false);
+  refuseAllocationsFrom(0);
   detail::resetDrawingSide();
   detail::resetCommands();
   detail::resetClassObjects();

@@ -1,6 +1,7 @@
 // The input-point monitor of one drawing: the field switches read once, and
 // the tooltip text built from the xdata of the POINTs under the cursor.
 #include <cwchar>
+#include "entry/barrier.h"
 #include "registry/registry.h"
 #include "tooltip.h"
 
@@ -96,22 +97,34 @@ My_IPM::~My_IPM() {
 Acad::ErrorStatus My_IPM::monitorInputPoint(bool& appendToTooltipStr, ACHAR*& additionalTooltipString, AcApDocument*,
                                             bool pointComputed, const AcDbObjectId* apertureEntities,
                                             int apertureCount) {
-  if (!pointComputed || apertureCount <= 0 || !apertureEntities) return Acad::eOk;
+  // A failure adds nothing to the tooltip.
+  MAIN_Barrier(L"the tooltip", [&] {
+    TooltipText(appendToTooltipStr, additionalTooltipString, pointComputed, apertureEntities, apertureCount);
+  });
+  return Acad::eOk;
+}
+
+void My_IPM::TooltipText(bool& appendToTooltipStr, ACHAR*& additionalTooltipString, bool pointComputed,
+                         const AcDbObjectId* apertureEntities, int apertureCount) {
+  if (!pointComputed || apertureCount <= 0 || !apertureEntities) return;
   m_text[0] = 0;
   const int examined = apertureCount < TOOLTIP_MAX_ENTITIES ? apertureCount : TOOLTIP_MAX_ENTITIES;
   for (int e = 0; e < examined; ++e) {
     AcDbEntity* entity = nullptr;
     if (acdbOpenAcDbEntity(entity, apertureEntities[e], AcDb::kForRead) != Acad::eOk || !entity) continue;
+    MAIN_UndoOnThrow closeEntity([&] { entity->close(); });
     if (entity->isA() == AcDbPoint::desc()) {
       for (int f = 0; f < TOOLTIP_FIELDS; ++f) {
         const TooltipField& field = m_fields[f];
         if (!field.enabled) continue;
         resbuf* xdata = entity->xData(field.appName);
         if (!xdata) continue;
+        MAIN_UndoOnThrow releaseXData([&] { acutRelRb(xdata); });
         ACHAR value[TOOLTIP_TEXT];
         if (f == kFileField) ShortenPath(xdata, value, TOOLTIP_TEXT);
         else TOOLTIP_XDataText(xdata, value, TOOLTIP_TEXT);
         acutRelRb(xdata);
+        xdata = nullptr;
         appendText(m_text, TOOLTIP_TEXT, field.caption);
         appendText(m_text, TOOLTIP_TEXT, value);
         appendText(m_text, TOOLTIP_TEXT, L"\n");
@@ -122,7 +135,6 @@ Acad::ErrorStatus My_IPM::monitorInputPoint(bool& appendToTooltipStr, ACHAR*& ad
   }
   appendToTooltipStr = true;
   additionalTooltipString = m_text;
-  return Acad::eOk;
 }
 
 bool My_IPM::excludeFromOsnapCalculation(const AcDbObjectId*, int, intptr_t) { return false; }

@@ -44,6 +44,10 @@ public:
   const TooltipField& field(int i) const { return m_fields[i]; }
 
 private:
+  // The work of monitorInputPoint, which runs it behind the barrier.
+  void TooltipText(bool& appendToTooltipStr, ACHAR*& additionalTooltipString, bool pointComputed,
+                   const AcDbObjectId* apertureEntities, int apertureCount);
+
   AcApDocument* m_pDoc;
   TooltipField m_fields[TOOLTIP_FIELDS];
   ACHAR m_text[TOOLTIP_TEXT];

@@ -1,5 +1,6 @@
 // The plug-in frame: module start-up, the application object with the command
 // group SARVIK, and the commands TTON and TTOFF.
+#include "entry/barrier.h"
 #include "simhost/classes/mfc.h"
 #include "tooltip.h"
 
@@ -64,31 +65,39 @@ AcApDataManager<CDocData>& TOOLTIP_DocData() {
 }
 
 void TTON() {
-  AcApDocument* document = acDocManager->curDocument();
-  CDocData* record = TOOLTIP_DocData().docData(document);
-  if (record && !record->m_pIPM) new My_IPM(true, document);
-  acutPrintf(L"\nSarvik TOOLTIP is ON");
-  setSwitches(true);
+  MAIN_Barrier(L"TTON", [] {
+    AcApDocument* document = acDocManager->curDocument();
+    CDocData* record = TOOLTIP_DocData().docData(document);
+    if (record && !record->m_pIPM) new My_IPM(true, document);
+    acutPrintf(L"\nSarvik TOOLTIP is ON");
+    setSwitches(true);
+  });
 }
 
 void TTOFF() {
-  CDocData* record = TOOLTIP_DocData().docData();
-  if (record && record->m_pIPM) delete record->m_pIPM;
-  acutPrintf(L"\nSarvik TOOLTIP is OFF");
-  setSwitches(false);
+  MAIN_Barrier(L"TTOFF", [] {
+    CDocData* record = TOOLTIP_DocData().docData();
+    if (record && record->m_pIPM) delete record->m_pIPM;
+    acutPrintf(L"\nSarvik TOOLTIP is OFF");
+    setSwitches(false);
+  });
 }
 
-PLUGIN_EXPORT int acrxEntryPoint(int msg, void* appId) { return g_app.entryPoint(msg, appId); }
+PLUGIN_EXPORT int acrxEntryPoint(int msg, void* appId) {
+  int answer = AcRx::kRetError;
+  MAIN_Barrier(L"tooltip", [&] { answer = g_app.entryPoint(msg, appId); });
+  return answer;
+}
 
 // ---- process attach and detach ------------------------------------------------------------------
 namespace {
 void processAttach(void* module) {
   if (g_module) return;
   g_module = module;
-  AfxInitExtensionModule(g_extension, module);
+  MAIN_Barrier(L"tooltip", [&] { AfxInitExtensionModule(g_extension, module); });
 }
 void processDetach() {
-  AfxTermExtensionModule(g_extension);
+  MAIN_Barrier(L"tooltip", [] { AfxTermExtensionModule(g_extension); });
   g_module = nullptr;
 }
 } // namespace

@@ -1,5 +1,6 @@
 // The parcel search dialog.
 #include "FindPtDlg.h"
+#include "entry/barrier.h"
 #include <cwchar>
 
 using vendra::DivisionTable;
@@ -105,23 +106,30 @@ void CFindPtDlg::BuildParcelIndex() {
   const Acad::ErrorStatus es = blocks->getAt(L"*Model_Space", model, AcDb::kForRead);
   blocks->close();
   if (es != Acad::eOk) return;
+  // Whatever is open or held is given back when an allocation fails half-way.
+  MAIN_UndoOnThrow closeModel([&] { model->close(); });
   AcDbBlockTableRecordIterator* it = nullptr;
   if (model->newIterator(it, true, true) == Acad::eOk) {
+    const std::unique_ptr<AcDbBlockTableRecordIterator> owned(it);
     for (; !it->done(); it->step()) {
       AcDbEntity* entity = nullptr;
       if (it->getEntity(entity, AcDb::kForRead) != Acad::eOk) continue;
+      MAIN_UndoOnThrow closeEntity([&] { entity->close(); });
       ACHAR* layer = entity->layer();
       const bool parcel = layer && std::wcscmp(layer, kParcelLayer) == 0;
       acutDelString(layer);
       if (parcel) {
         resbuf* xdata = entity->xData(L"SARVIK_VADIZE");
-        const vendra::ParcelKeys keys = vendra::parcelKeys(xdata);
+        vendra::ParcelKeys keys;
+        {
+          MAIN_UndoOnThrow releaseXData([&] { acutRelRb(xdata); });
+          keys = vendra::parcelKeys(xdata);
+        }
         acutRelRb(xdata);
         (*m_index)[keys.city.str()][keys.division.str()][keys.section.str()][keys.parcel.str()] = entity->objectId();
       }
       entity->close();
     }
-    delete it;
   }
   model->close();
 }

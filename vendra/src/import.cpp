@@ -3,8 +3,10 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 #include <shapefil.h>
+#include "GuardedDialog.h"
 #include "ImpDVDDlg2011.h"
 #include "vendra.h"
 
@@ -214,19 +216,17 @@ FileResult importFile(const CString& folder, const CString& shpPath, const CStri
         const int first = s->panPartStart[p];
         const int end = p + 1 < s->nParts ? s->panPartStart[p + 1] : s->nVertices;
         if (first < 0 || end > s->nVertices || first >= end) continue; // a damaged part
-        AcDb2dPolyline* line = new AcDb2dPolyline;
+        std::unique_ptr<AcDb2dPolyline> line(new AcDb2dPolyline);
         for (int k = first; k < end; ++k)
           line->appendVertex(new AcDb2dVertex(AcGePoint3d(s->padfX[k], s->padfY[k], 0.0), 0, 0, 0, 0, 0));
-        placeEntity(line, layerId, xdata.head);
+        placeEntity(line.release(), layerId, xdata.head);
       }
     }
   }
   return FileResult::Done;
 }
 
-} // namespace
-
-void ImpDVD2011() {
+void importMunicipality() {
   CString folder;
   if (!browseForFolder(adsw_acadMainWnd(), L"Selecteer een GEMEENTE map op de DVD:", L"AppData/ImpDVD/Folder", folder))
     return;
@@ -235,7 +235,7 @@ void ImpDVD2011() {
   CMapStringToString divisions;
   {
     CResourceSourceGuard resources(moduleHandle());
-    CImpDVDDlg2011 dialog(acedGetAcadFrame());
+    GuardedDialog<CImpDVDDlg2011> dialog(L"ImpDVD2011", acedGetAcadFrame());
     dialog.m_strNameOrFilter = municipalityName(folder);
     if (dialog.DoModal() != IDOK) return;
     filter = dialog.m_strNameOrFilter;
@@ -264,6 +264,10 @@ void ImpDVD2011() {
   acedCommandS(RTSTR, L"zoom", RTSTR, L"e", RTNONE);
   acutPrintf(L"\n Import finished!");
 }
+
+} // namespace
+
+void ImpDVD2011() { MAIN_Barrier(L"ImpDVD2011", importMunicipality); }
 
 // ---- the pieces ---------------------------------------------------------------------------------------
 CString municipalityName(const CString& folder) {
@@ -323,8 +327,14 @@ bool isNullValue(char type, const CString& text) {
 }
 
 resbuf* appendString(resbuf*& tail, short code, const ACHAR* text) {
+  // A null from the host is a lack of memory; nothing half-made is kept.
+  ACHAR* copy = MAIN_Allocated(acutNewString(text ? text : L""));
   resbuf* rb = acutNewRb(code);
-  rb->resval.rstring = acutNewString(text ? text : L"");
+  if (!rb) {
+    acutDelString(copy);
+    throw std::bad_alloc();
+  }
+  rb->resval.rstring = copy;
   if (tail) tail->rbnext = rb;
   tail = rb;
   return rb;
@@ -346,10 +356,10 @@ void appendValue(resbuf*& tail, FieldKind kind, const CString& text) {
   const double whole = std::trunc(value);
   resbuf* rb = nullptr;
   if (kind == FieldKind::Integer && whole >= -2147483648.0 && whole <= 2147483647.0) {
-    rb = acutNewRb(1071);
+    rb = MAIN_Allocated(acutNewRb(1071));
     rb->resval.rlong = static_cast<int32_t>(whole);
   } else {
-    rb = acutNewRb(1040);
+    rb = MAIN_Allocated(acutNewRb(1040));
     rb->resval.rreal = value;
   }
   tail->rbnext = rb;

@@ -3,19 +3,22 @@
 // Results are handed back as text lines:
 //   CImpDVDDlg: "filter=F", then "division CODE=NAME" for each division;
 //   CVendraDlg: "municipality=NAME", then "archive PATH|NUMBER" for each archive.
+#include "GuardedDialog.h"
 #include "ImpDVDDlg2011.h"
 #include "VendraDlg.h"
 
 typedef void (*VendraLineFn)(const ACHAR* line, void* context);
 enum { kOlderDvdDialog = 0, kCdDialog = 1 };
 
-PLUGIN_EXPORT int vendraRunOlderDialog(int which, const ACHAR* input, VendraLineFn out, void* context) {
+namespace {
+
+int runOlderDialog(int which, const ACHAR* input, VendraLineFn out, void* context) {
   CResourceSourceGuard resources(vendra::moduleHandle());
   auto emit = [&](const CString& line) {
     if (out) out(line, context);
   };
   if (which == kOlderDvdDialog) {
-    CImpDVDDlg dialog(acedGetAcadFrame());
+    vendra::GuardedDialog<CImpDVDDlg> dialog(L"Vendra", acedGetAcadFrame());
     dialog.m_strNameOrFilter = input ? input : L"";
     const int result = static_cast<int>(dialog.DoModal());
     if (result == IDOK) {
@@ -26,7 +29,7 @@ PLUGIN_EXPORT int vendraRunOlderDialog(int which, const ACHAR* input, VendraLine
     return result;
   }
   if (which == kCdDialog) {
-    CVendraDlg dialog(acedGetAcadFrame());
+    vendra::GuardedDialog<CVendraDlg> dialog(L"Vendra", acedGetAcadFrame());
     const int result = static_cast<int>(dialog.DoModal());
     if (result == IDOK) {
       emit(L"municipality=" + dialog.m_strMunicipality);
@@ -38,4 +41,12 @@ PLUGIN_EXPORT int vendraRunOlderDialog(int which, const ACHAR* input, VendraLine
     return result;
   }
   return -1;
+}
+
+} // namespace
+
+PLUGIN_EXPORT int vendraRunOlderDialog(int which, const ACHAR* input, VendraLineFn out, void* context) {
+  int result = -1;
+  MAIN_Barrier(L"Vendra", [&] { result = runOlderDialog(which, input, out, context); });
+  return result;
 }

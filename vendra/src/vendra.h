@@ -8,7 +8,8 @@ namespace vendra {
 
 // The plug-in's own module handle: the resource source of its dialogs.
 void* moduleHandle();
-void processAttach(void* module);
+// False when the plug-in could not set itself up (the line printed).
+bool processAttach(void* module);
 void processDetach();
 
 // Commands and LISP function.

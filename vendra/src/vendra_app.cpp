@@ -3,6 +3,7 @@
 // with its callback shared by the imports.
 #include "vendra.h"
 #include "FindPtDlg.h"
+#include "GuardedDialog.h"
 
 namespace vendra {
 namespace {
@@ -40,44 +41,59 @@ CVendraApp g_app;
 
 void* moduleHandle() { return g_module; }
 
-void processAttach(void* module) {
-  if (g_module) return;
+bool processAttach(void* module) {
+  if (g_module) return true;
   g_module = module;
-  AfxInitExtensionModule(g_extension, module);
-  registerResources(module);
-  InitAcUiDLL();
+  return MAIN_Barrier(L"Vendra", [&] {
+    AfxInitExtensionModule(g_extension, module);
+    registerResources(module);
+    InitAcUiDLL();
+  });
 }
 
 void processDetach() {
-  simUnregisterDialogTemplates(g_module);
-  simUnregisterBitmaps(g_module);
-  AfxTermExtensionModule(g_extension);
+  MAIN_Barrier(L"Vendra", [] {
+    simUnregisterDialogTemplates(g_module);
+    simUnregisterBitmaps(g_module);
+    AfxTermExtensionModule(g_extension);
+  });
   g_module = nullptr;
 }
 
 int helloworld() {
-  // The arguments are not used; the list handed over is released here.
-  resbuf* args = acedGetArgs();
-  if (args) acutRelRb(args);
-  acutPrintf(L"Hello world!");
-  acedRetVoid();
-  return RSRSLT;
+  int answer = RSERR;
+  MAIN_Barrier(
+      L"helloworld",
+      [&] {
+        // The arguments are not used; the list handed over is released here.
+        resbuf* args = acedGetArgs();
+        if (args) acutRelRb(args);
+        acutPrintf(L"Hello world!");
+        acedRetVoid();
+        answer = RSRSLT;
+      },
+      [] { acedRetNil(); });
+  return answer;
 }
 
 void FindPt() {
-  CResourceSourceGuard resources(moduleHandle());
-  CFindPtDlg dialog(acedGetAcadFrame());
-  dialog.DoModal();
+  MAIN_Barrier(L"FindPt", [] {
+    CResourceSourceGuard resources(moduleHandle());
+    GuardedDialog<CFindPtDlg> dialog(L"FindPt", acedGetAcadFrame());
+    dialog.DoModal();
+  });
 }
 
 int BrowseFolderCallback(void* browser, unsigned msg, intptr_t lParam, intptr_t data) {
-  if (msg == BFFM_INITIALIZED) {
-    simSendMessage(browser, BFFM_SETSELECTIONW, 1, data);
-  } else if (msg == BFFM_SELCHANGED) {
-    ACHAR path[260];
-    if (simGetPathFromItem(reinterpret_cast<const void*>(lParam), path))
-      simSendMessage(browser, BFFM_SETSTATUSTEXTW, 0, reinterpret_cast<intptr_t>(path));
-  }
+  MAIN_Barrier(L"Vendra", [&] {
+    if (msg == BFFM_INITIALIZED) {
+      simSendMessage(browser, BFFM_SETSELECTIONW, 1, data);
+    } else if (msg == BFFM_SELCHANGED) {
+      ACHAR path[260];
+      if (simGetPathFromItem(reinterpret_cast<const void*>(lParam), path))
+        simSendMessage(browser, BFFM_SETSTATUSTEXTW, 0, reinterpret_cast<intptr_t>(path));
+    }
+  });
   return 0;
 }
 
@@ -115,14 +131,19 @@ AcRx::AppRetCode dispatch(int msg, void* appId) { return g_app.entryPoint(msg, a
 } // namespace vendra
 
 // The host calls it through this exact type.
-PLUGIN_EXPORT int acrxEntryPoint(AcRx::AppMsgCode msg, void* appId) { return vendra::dispatch(msg, appId); }
+PLUGIN_EXPORT int acrxEntryPoint(AcRx::AppMsgCode msg, void* appId) {
+  const int code = msg; // the host sends codes beyond the enumeration too
+  int answer = AcRx::kRetError;
+  MAIN_Barrier(L"Vendra", [&] { answer = vendra::dispatch(code, appId); });
+  return answer;
+}
 
 // ---- process attach and detach ------------------------------------------------------------------
 #if defined(_WIN32)
 #include <windows.h>
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) vendra::processAttach(instance);
-  else if (reason == DLL_PROCESS_DETACH) vendra::processDetach();
+  if (reason == DLL_PROCESS_ATTACH) return vendra::processAttach(instance) ? TRUE : FALSE;
+  if (reason == DLL_PROCESS_DETACH) vendra::processDetach();
   return TRUE;
 }
 #else

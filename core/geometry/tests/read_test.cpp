@@ -2,6 +2,7 @@
 // a set: order, empty sets, failed reads, user breaks, and nothing left behind.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,44 @@ TEST_F(ReadFacets, TheStageOnASetWithBreaklinesAndAPolygon) {
   }
   EXPECT_NEAR(area, 50, 1e-9);
   MAIN_FreeFacets(&faces);
+}
+
+TEST_F(ReadFacets, TheStageOutOfMemoryThrowsWithNothingLeft) {
+  // Each face node taken in turn fails, then every later one, until the stage
+  // runs through: the exception leaves no node, no point, no segment and no
+  // result buffer behind (the pool's count and the sanitizer's leak check).
+  for (int i = 0; i < 3; ++i) Face(i * 10, 0);
+  Select();
+  Chain breaklines;
+  breaklines.Begin().Point(1, 1, 0).Point(30, 3, 0).Point(2, 1, 0).Point(25, 1, 0).End();
+  Chain polygon;
+  polygon.Begin().Point(-1, -1, 0).Point(40, -1, 0).Point(40, 11, 0).Point(-1, 11, 0).End();
+  const long live = MAIN_LiveFacets();
+  long n = 1;
+  for (; n < 1000; ++n) {
+    SCOPED_TRACE(n);
+    const simhost::Counters before = simhost::counters();
+    FACET_NODE* faces = nullptr;
+    MAIN_FailFacetsFrom(n);
+    bool thrown = false;
+    try {
+      EXPECT_EQ(MAIN_RefineAndClip(0, ss_, breaklines.Head(), polygon.Head(), &faces), 1);
+    } catch (const std::bad_alloc&) {
+      thrown = true;
+    }
+    MAIN_FailFacetsFrom(0);
+    if (thrown) {
+      EXPECT_EQ(faces, nullptr);
+      EXPECT_EQ(MAIN_LiveFacets(), live);
+      EXPECT_EQ(MAIN_PointStack, nullptr);
+      EXPECT_EQ(simhost::counters(), before);
+    } else {
+      EXPECT_GT(MAIN_LiveFacets(), live);
+      MAIN_FreeFacets(&faces);
+    }
+    if (!thrown || HasFailure()) break;
+  }
+  EXPECT_GT(n, 10) << "the stage takes face nodes at several steps";
 }
 
 TEST_F(ReadFacets, UserBreaksEndTheStageWithNothingLeft) {

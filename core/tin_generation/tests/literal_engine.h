@@ -32,6 +32,73 @@ inline void PushTriangle(FACET_NODE** triangles, const double* a, const double* 
   MAIN_PushFacet(triangles, &f);
 }
 
+inline bool SamePlan(const double* a, const double* b) { return a[0] == b[0] && a[1] == b[1]; }
+
+inline bool SameSpace(const double* a, const double* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
+
+// Flag 1 when `facet` holds the reverse of the directed edge `edge` (q->p) as its
+// A->B, B->C or C->A (plan coordinates exactly equal, tried in that order); e1 and
+// e2 then receive the facet's two other edges in cyclic order after the matched one.
+inline void NeighbourAcrossEdge(const SEGMENT_NODE* edge, SEGMENT_NODE* e1, SEGMENT_NODE* e2, const FACET_NODE* facet,
+                                int* flag) {
+  const double* p = edge->p;
+  const double* q = edge->q;
+  if (SamePlan(facet->A, q) && SamePlan(facet->B, p)) {
+    SetEdge(e1, facet->B, facet->C);
+    SetEdge(e2, facet->C, facet->A);
+    *flag = 1;
+  } else if (SamePlan(facet->B, q) && SamePlan(facet->C, p)) {
+    SetEdge(e1, facet->C, facet->A);
+    SetEdge(e2, facet->A, facet->B);
+    *flag = 1;
+  } else if (SamePlan(facet->C, q) && SamePlan(facet->A, p)) {
+    SetEdge(e1, facet->A, facet->B);
+    SetEdge(e2, facet->B, facet->C);
+    *flag = 1;
+  } else {
+    *flag = 0;
+  }
+}
+
+// Unlinks and frees the first edge equal to p->q in all six coordinates.
+inline void RemoveEdge(const double* p, const double* q, SEGMENT_NODE** head) {
+  for (SEGMENT_NODE** link = head; *link; link = &(*link)->next) {
+    SEGMENT_NODE* node = *link;
+    if (SameSpace(node->p, p) && SameSpace(node->q, q)) {
+      *link = node->next;
+      delete node;
+      return;
+    }
+  }
+}
+
+// Unlinks and frees the top edge, if any; flag 1 when the stack is then empty.
+inline void PopEdge(SEGMENT_NODE** stack, int* flag) {
+  if (*stack) {
+    SEGMENT_NODE* top = *stack;
+    *stack = top->next;
+    delete top;
+  }
+  *flag = *stack ? 0 : 1;
+}
+
+// Pushes e1 then e2 onto the stack and, as separate copies, onto the boundary list.
+inline void PushEdgePair(SEGMENT_NODE** boundary, SEGMENT_NODE** stack, const SEGMENT_NODE* e1, const SEGMENT_NODE* e2,
+                         int* flag) {
+  PushEdge(stack, e1);
+  PushEdge(boundary, e1);
+  PushEdge(stack, e2);
+  PushEdge(boundary, e2);
+  *flag = 0;
+}
+
+// One triangle (p, edge.p, edge.q) at the head of the triangle list for every
+// boundary edge, from the boundary's head; then frees the boundary list.
+inline void FanCavity(SEGMENT_NODE** boundary, const double* p, FACET_NODE** triangles) {
+  for (const SEGMENT_NODE* e = *boundary; e; e = e->next) PushTriangle(triangles, p, e->p, e->q);
+  MAIN_FreeSegments(boundary);
+}
+
 inline double Cross(const double* p, const double* a, const double* b) {
   return (a[0] - p[0]) * (b[1] - p[1]) - (a[1] - p[1]) * (b[0] - p[0]);
 }
@@ -51,7 +118,7 @@ inline FACET_NODE* LocateOnEdge(const double* p, FACET_NODE* triangles, int* edg
 inline FACET_NODE* FindNeighbour(const SEGMENT_NODE* edge, FACET_NODE* triangles, SEGMENT_NODE* e1, SEGMENT_NODE* e2) {
   for (FACET_NODE* t = triangles; t; t = t->next) {
     int flag = 0;
-    MAIN_NeighbourAcrossEdge(edge, e1, e2, t, &flag);
+    NeighbourAcrossEdge(edge, e1, e2, t, &flag);
     if (flag) return t;
   }
   return nullptr;
@@ -95,9 +162,9 @@ inline void InsertPoint(const double* p, FACET_NODE** triangles) {
 
   if (across) {
     MAIN_RemoveFacet(across, triangles);
-    MAIN_RemoveEdge(shared.p, shared.q, &boundary);
-    MAIN_RemoveEdge(shared.p, shared.q, &stack);
-    MAIN_PushEdgePair(&boundary, &stack, &e1, &e2, &flag);
+    RemoveEdge(shared.p, shared.q, &boundary);
+    RemoveEdge(shared.p, shared.q, &stack);
+    PushEdgePair(&boundary, &stack, &e1, &e2, &flag);
   }
 
   while (stack) {
@@ -106,14 +173,14 @@ inline void InsertPoint(const double* p, FACET_NODE** triangles) {
     FACET_NODE* n = FindNeighbour(&top, *triangles, &e1, &e2);
     if (n && MAIN_InCircumcircle(p, n)) {
       MAIN_RemoveFacet(n, triangles);
-      MAIN_RemoveEdge(top.p, top.q, &boundary);
-      MAIN_PopEdge(&stack, &flag);
-      MAIN_PushEdgePair(&boundary, &stack, &e1, &e2, &flag);
+      RemoveEdge(top.p, top.q, &boundary);
+      PopEdge(&stack, &flag);
+      PushEdgePair(&boundary, &stack, &e1, &e2, &flag);
     } else {
-      MAIN_PopEdge(&stack, &flag);
+      PopEdge(&stack, &flag);
     }
   }
-  MAIN_FanCavity(&boundary, p, triangles);
+  FanCavity(&boundary, p, triangles);
 }
 
 // As MAIN_TriangulatePoints, without the progress text.

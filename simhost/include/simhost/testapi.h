@@ -120,6 +120,12 @@ SIMHOST_API void refuseDefunInDrawing(int drawing); // every acedDefun in that d
 enum class LinkerMode { Normal, Null, OtherClass };
 SIMHOST_API void setLinkerMode(LinkerMode mode);  // what the "DynamicLinker" lookup answers
 SIMHOST_API void failModuleAllocation(bool fail); // odrxAlloc answers null
+// From the n-th call on (n >= 1; 0: off), acutNewRb, acutBuildList and
+// acutNewString answer null, as a host out of memory does. Since the hook was
+// last set: how many of those calls were made (while it is on) and refused.
+SIMHOST_API void refuseAllocationsFrom(long n);
+SIMHOST_API long allocationCalls();
+SIMHOST_API long refusedAllocations();
 
 // ---- host variables ---------------------------------------------------------------------
 // Gives a string host variable a value, read-only ones included (ACADVER, as a host
