@@ -28,38 +28,25 @@ bool IsString(const resbuf* rb) { return rb && rb->restype == RTSTR && rb->resva
 bool IsShort(const resbuf* rb) { return rb && rb->restype == RTSHORT; }
 
 // A selection set of the plug-in's own, freed with the object.
-class OwnSet {
-public:
-  OwnSet() = default;
-  OwnSet(const OwnSet&) = delete;
-  OwnSet& operator=(const OwnSet&) = delete;
-  ~OwnSet() { Free(); }
-  void Free() {
-    if (held_) acedSSFree(name);
-    held_ = false;
-  }
+struct OwnSet : MAIN_OwnedSet {
   // Selects the whole drawing through the filter; answers acedSSGet's status.
   int Select(const resbuf* filter) {
     Free();
     const int status = acedSSGet(L"_x", nullptr, nullptr, filter, name);
-    held_ = status == RTNORM;
+    held = status == RTNORM;
     return status;
   }
   // Makes an empty set.
   bool Create() {
     Free();
-    held_ = acedSSAdd(nullptr, nullptr, name) == RTNORM;
-    return held_;
+    held = acedSSAdd(nullptr, nullptr, name) == RTNORM;
+    return held;
   }
   // The set's length, or 0 when it cannot be read.
   int32_t Length() const {
     int32_t n = 0;
-    return held_ && acedSSLength(name, &n) == RTNORM ? n : 0;
+    return held && acedSSLength(name, &n) == RTNORM ? n : 0;
   }
-  ads_name name = {0, 0};
-
-private:
-  bool held_ = false;
 };
 
 // The entity's data lists read one at a time, released with the object.
