@@ -5,7 +5,7 @@
 # the load (uptime) before and after the run; the tables are printed as well.
 #   bash scripts/bench.sh                     every benchmark
 #   bash scripts/bench.sh contours corvel ... only those (names as in bench_<name>)
-# All of them take about eight minutes on a machine of 8 cores (bench/README.md has the latest run).
+# All of them take about five minutes (after the build) on a machine of 8 cores (bench/README.md has the latest run).
 # SURVEY_JOBS limits the build's jobs (default: every core); the benchmarks themselves
 # run one at a time.
 set -euo pipefail
