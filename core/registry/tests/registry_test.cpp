@@ -1,6 +1,7 @@
 // The registry routines against simhost's registry stand-in (Linux) and the
 // Win32 registry (Wine), the prompt language, the current layer and the dates.
 #include <gtest/gtest.h>
+#include <cwchar>
 #include <cwctype>
 #include <string>
 #include <vector>
@@ -220,14 +221,16 @@ TEST(Dates, TodayAndTheCreationTimeFromTheHost) {
   MAIN_FormatDate(today, formatted);
   EXPECT_GT(MAIN_DayNumber(formatted), 730486) << narrow(formatted);
 
-  // The creation time of a new drawing is a Julian day: its first eight
-  // characters of eight significant digits hold the day and the point.
+  // The creation time of a new drawing is a Julian day: the first eight
+  // characters of it written with eight significant digits. Within 0.05 of a
+  // whole day (around noon UTC) that is a whole day, with no point.
   simhost::newDrawing();
   const std::wstring julian = simhost::evalLisp(L"(getvar \"TDUCREATE\")");
+  wchar_t eight[64];
+  std::swprintf(eight, 64, L"%.8g", std::wcstod(julian.c_str(), nullptr));
   ACHAR created[9];
   MAIN_CreationDate(created);
-  EXPECT_EQ(std::wstring(created).size(), 8u);
-  EXPECT_EQ(std::wstring(created), julian.substr(0, 8)) << narrow(julian);
+  EXPECT_EQ(std::wstring(created), std::wstring(eight).substr(0, 8)) << narrow(julian);
 
   simhost::resetSession(false); // no drawing: no creation time
   MAIN_CreationDate(created);
