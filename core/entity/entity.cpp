@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cwchar>
+#include <exception>
 
 #include "entry/barrier.h"
 
@@ -92,6 +93,34 @@ resbuf* MAIN_CopyResbuf(const resbuf* chain) {
     else rb->resval = chain->resval;
   }
   return copy.Release();
+}
+
+MAIN_MadeEntities::MAIN_MadeEntities(size_t expected) : exceptions_(std::uncaught_exceptions()) {
+  names_.reserve(expected);
+}
+
+MAIN_MadeEntities::~MAIN_MadeEntities() {
+  if (std::uncaught_exceptions() <= exceptions_) return;
+  try {
+    TakeBack();
+  } catch (...) {
+    // Already unwinding: the first exception is the one reported.
+  }
+}
+
+bool MAIN_MadeEntities::RecordLast() {
+  ads_name last;
+  if (acdbEntLast(last) != RTNORM) return false;
+  names_.push_back({last[0], last[1]});
+  return true;
+}
+
+void MAIN_MadeEntities::TakeBack() {
+  for (const auto& name : names_) {
+    const ads_name e = {name[0], name[1]};
+    acdbEntDel(e);
+  }
+  names_.clear();
 }
 
 const resbuf* MAIN_NextArgument(const resbuf* rb) {

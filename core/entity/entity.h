@@ -12,6 +12,9 @@
 // std::bad_alloc, and no entity is left half-made (an unfinished 3D polyline is
 // dropped, an entity whose xdata could not be copied is erased).
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <list>
 #include <string>
 #include <utility>
@@ -111,6 +114,26 @@ struct MAIN_OwnedSet {
     if (held) acedSSFree(name);
     held = false;
   }
+};
+
+// The entities one call makes, for work that must be whole or not at all (a
+// surface written in place of another): RecordLast() keeps the name of the
+// entity made last, TakeBack() erases every one kept. The same happens when the
+// owner's scope is left by an exception, so no half-written result stays.
+class MAIN_MadeEntities {
+public:
+  // Room for `expected` names, so that keeping a name allocates nothing.
+  explicit MAIN_MadeEntities(size_t expected);
+  ~MAIN_MadeEntities();
+  MAIN_MadeEntities(const MAIN_MadeEntities&) = delete;
+  MAIN_MadeEntities& operator=(const MAIN_MadeEntities&) = delete;
+  // Keeps the entity made last; false when the host cannot name it.
+  bool RecordLast();
+  void TakeBack();
+
+private:
+  std::vector<std::array<int64_t, 2>> names_;
+  int exceptions_;
 };
 
 // A POINT on layer "0" with xdata SARVIK_NR (number) and SARVIK_FEAT (feature

@@ -87,32 +87,26 @@ void SegmentsOf(const Polyline& line, int index, GRB_SEGMENT_LIST& segments) {
 bool Scan(const resbuf* filter, std::vector<Polyline>& lines,
           const std::function<bool(const Polyline&)>& each = nullptr) {
   lines.clear();
-  ads_name ss;
-  if (acedSSGet(L"_X", nullptr, nullptr, filter, ss) != RTNORM) return true;
-  MAIN_UndoOnThrow freeSet([&] { acedSSFree(ss); });
+  MAIN_OwnedSet ss;
+  if (acedSSGet(L"_X", nullptr, nullptr, filter, ss.name) != RTNORM) return true;
+  ss.held = true;
   int32_t length = 0;
-  if (acedSSLength(ss, &length) != RTNORM) length = 0;
+  if (acedSSLength(ss.name, &length) != RTNORM) length = 0;
   for (int32_t i = 0; i < length; ++i) {
     Polyline line;
-    if (acedSSName(ss, i, line.name) != RTNORM) {
+    if (acedSSName(ss.name, i, line.name) != RTNORM) {
       Say(L"\nError using ads_ssname");
-      acedSSFree(ss);
       return false;
     }
     const MAIN_OwnedResbuf data(acdbEntGet(line.name));
     if (!data.head) {
       Say(L"\nError using ads_entget");
-      acedSSFree(ss);
       return false;
     }
     ReadData(data.head, line);
-    if (each && !each(line)) {
-      acedSSFree(ss);
-      return false;
-    }
+    if (each && !each(line)) return false;
     lines.push_back(std::move(line));
   }
-  acedSSFree(ss);
   return true;
 }
 
@@ -203,24 +197,22 @@ bool GapPointThroughWindow(const GapPoint& p, const Polyline& own, double minimu
                            std::vector<GapCandidate>& found) {
   const ads_point lo = {p.at[0] - 2 * maximum, p.at[1] - 2 * maximum, 0};
   const ads_point hi = {p.at[0] + 2 * maximum, p.at[1] + 2 * maximum, 0};
-  ads_name window;
-  if (acedSSGet(L"_C", lo, hi, filter, window) != RTNORM) return true;
-  MAIN_UndoOnThrow freeWindow([&] { acedSSFree(window); });
+  MAIN_OwnedSet window;
+  if (acedSSGet(L"_C", lo, hi, filter, window.name) != RTNORM) return true;
+  window.held = true;
   int32_t length = 0;
-  if (acedSSLength(window, &length) != RTNORM) length = 0;
+  if (acedSSLength(window.name, &length) != RTNORM) length = 0;
   GRB_SEGMENT_LIST segments;
   for (int32_t i = 0; i < length; ++i) {
     ads_name other;
-    if (acedSSName(window, i, other) != RTNORM) {
+    if (acedSSName(window.name, i, other) != RTNORM) {
       Say(L"\nError using sds_ssname");
-      acedSSFree(window);
       return false;
     }
     if (SameName(other, own.name)) continue;
     const MAIN_OwnedResbuf data(acdbEntGet(other));
     if (!data.head) {
       Say(L"\nError using sds_entget");
-      acedSSFree(window);
       return false;
     }
     segments.clear();
@@ -235,7 +227,6 @@ bool GapPointThroughWindow(const GapPoint& p, const Polyline& own, double minimu
         found.push_back(c);
       });
   }
-  acedSSFree(window);
   return true;
 }
 

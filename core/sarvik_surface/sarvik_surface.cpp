@@ -149,25 +149,15 @@ std::vector<Triangle> SplitFace(const BREAKLINE& s, const Corner& P10, const Cor
 // the drawing. When the host refuses one, or the call ends by an exception, those
 // already made are erased again and the face stays; answers false after a refusal.
 bool ReplaceFace(const ads_name face, const std::vector<Triangle>& triangles, const ACHAR* surface) {
-  std::vector<std::array<int64_t, 2>> made;
-  made.reserve(triangles.size()); // no allocation between a face made and its name kept
-  auto takeBack = [&] {
-    for (const auto& m : made) {
-      const ads_name name = {m[0], m[1]};
-      acdbEntDel(name);
-    }
-  };
-  MAIN_UndoOnThrow<decltype(takeBack)&> unwinding(takeBack);
+  MAIN_MadeEntities made(triangles.size());
   for (const Triangle& t : triangles) {
     const MAIN_OwnedResbuf list(
         MAIN_Allocated(acutBuildList(RTDXF0, L"3DFACE", 8, surface, 10, t[0].data(), 11, t[1].data(), 12, t[2].data(),
                                      13, t[2].data(), -3, 1001, L"TIMBRIX_DTM", 1000, surface, 0)));
-    ads_name last;
-    if (acdbEntMake(list.head) != RTNORM || acdbEntLast(last) != RTNORM) {
-      takeBack();
+    if (acdbEntMake(list.head) != RTNORM || !made.RecordLast()) {
+      made.TakeBack();
       return false;
     }
-    made.push_back({last[0], last[1]});
   }
   acdbEntDel(face);
   return true;

@@ -91,16 +91,14 @@ bool MAIN_EdgeHit(const double* s, const double* e, const ads_point p1, const ad
 // a face that has none carry over from the faces read before. False when the
 // entity cannot be read (the message printed).
 bool MAIN_ReadSliceFace(const ads_name entity, std::wstring& lastName, int& lastColour, SLICE_FACE& face) {
-  struct resbuf* apps = MAIN_Allocated(acutBuildList(RTSTR, L"TIMBRIX_DTM", 0));
-  struct resbuf* list = acdbEntGetX(entity, apps);
-  acutRelRb(apps);
-  if (!list) {
+  const MAIN_OwnedResbuf list(
+      acdbEntGetX(entity, MAIN_OwnedResbuf(MAIN_Allocated(acutBuildList(RTSTR, L"TIMBRIX_DTM", 0))).head));
+  if (!list.head) {
     acutPrintf(L"\nError using ads_entget");
     return false;
   }
-  MAIN_UndoOnThrow releaseList([&] { acutRelRb(list); });
   bool named = false, inDtm = false, inXdata = false;
-  for (const struct resbuf* rb = list; rb; rb = rb->rbnext) {
+  for (const struct resbuf* rb = list.head; rb; rb = rb->rbnext) {
     if (rb->restype == -3) inXdata = true;
     if (inXdata) {
       if (rb->restype == 1001) inDtm = rb->resval.rstring && MAIN_SameAppName(rb->resval.rstring, L"TIMBRIX_DTM");
@@ -118,7 +116,6 @@ bool MAIN_ReadSliceFace(const ads_name entity, std::wstring& lastName, int& last
       for (int k = 0; k < 3; ++k) corner[k] = rb->resval.rpoint[k];
     if (rb->restype == 62) lastColour = rb->resval.rint;
   }
-  acutRelRb(list);
   face.name = lastName;
   face.colour = lastColour;
   return true;
@@ -164,20 +161,15 @@ int MAIN_PointInFaceZ(const ads_point point, const SLICE_FACE& face, ads_point o
 
 int MAIN_SliceSurface(const ads_point p1, const ads_point p2, const ACHAR* layer) {
   MAIN_ZoomToPoints(p1, p2);
-  ads_name faces = {0, 0};
-  int selected = RTERROR;
+  MAIN_OwnedSet faces;
   {
     const MAIN_OwnedResbuf fence(MAIN_Allocated(acutBuildList(RTPOINT, p1, RTPOINT, p2, 0)));
     const MAIN_OwnedResbuf filter(MAIN_Allocated(acutBuildList(RTDXF0, L"3DFACE", 0)));
-    selected = acedSSGet(L"_F", fence.head, nullptr, filter.head, faces);
+    if (acedSSGet(L"_F", fence.head, nullptr, filter.head, faces.name) != RTNORM) return 1;
+    faces.held = true;
   }
-  if (selected != RTNORM) return 1;
-  MAIN_UndoOnThrow freeFaces([&] { acedSSFree(faces); });
   int32_t count = 0;
-  if (acedSSLength(faces, &count) != RTNORM || count <= 0) {
-    acedSSFree(faces);
-    return 1;
-  }
+  if (acedSSLength(faces.name, &count) != RTNORM || count <= 0) return 1;
 
   std::vector<SLICE_FACE> faceList;
   std::vector<SLICE_HIT> hits;
@@ -185,16 +177,12 @@ int MAIN_SliceSurface(const ads_point p1, const ads_point p2, const ACHAR* layer
   int lastColour = 256;
   for (int32_t i = 0; i < count; ++i) {
     ads_name entity;
-    if (acedSSName(faces, i, entity) != RTNORM) {
+    if (acedSSName(faces.name, i, entity) != RTNORM) {
       acutPrintf(L"\nError using ads_ssname");
-      acedSSFree(faces);
       return 1;
     }
     SLICE_FACE face = {};
-    if (!MAIN_ReadSliceFace(entity, lastName, lastColour, face)) {
-      acedSSFree(faces);
-      return 1;
-    }
+    if (!MAIN_ReadSliceFace(entity, lastName, lastColour, face)) return 1;
     faceList.push_back(face);
     const double* edges[3][2] = {{face.c10, face.c11}, {face.c12, face.c10}, {face.c11, face.c12}};
     for (const auto& edge : edges) {
@@ -202,7 +190,7 @@ int MAIN_SliceSurface(const ads_point p1, const ads_point p2, const ACHAR* layer
       if (MAIN_EdgeHit(edge[0], edge[1], p1, p2, face, hit)) hits.push_back(hit);
     }
   }
-  acedSSFree(faces);
+  faces.Free();
 
   // The ends of the slice that lie inside a face.
   for (const SLICE_FACE& face : faceList) {

@@ -1,7 +1,6 @@
 // volume_facetten, oppervlakte_facetten, clip_facetten, opp_vlak and opp_model.
 #include "tin/tin_functions.h"
 
-#include <array>
 #include <cmath>
 #include <vector>
 
@@ -154,25 +153,14 @@ int clip_facetten(resbuf* args) {
   // keep the original surface.
   size_t count = 0;
   for (const FACET_NODE* f = faces.head; f; f = f->next) ++count;
-  std::vector<std::array<int64_t, 2>> made;
-  made.reserve(count); // no allocation between a face made and its name kept
-  auto takeBack = [&] {
-    for (const auto& name : made) {
-      const ads_name e = {name[0], name[1]};
-      acdbEntDel(e);
-    }
-    made.clear();
-  };
-  MAIN_UndoOnThrow<decltype(takeBack)&> unwinding(takeBack);
+  MAIN_MadeEntities made(count);
   for (const FACET_NODE* f = faces.head; f; f = f->next) {
     const MAIN_OwnedResbuf entity(NewFaceList(f, a.layer));
     const int status = entity.head ? acdbEntMake(entity.head) : RTERROR;
-    ads_name last;
-    if (status != RTNORM || acdbEntLast(last) != RTNORM) {
-      takeBack();
+    if (status != RTNORM || !made.RecordLast()) {
+      made.TakeBack();
       return Fail(L"\nFOUT : MAIN.ARX : facet niet aangemaakt, oppervlak niet geknipt !");
     }
-    made.push_back({last[0], last[1]});
   }
 
   const MAIN_OwnedResbuf erase(MAIN_Allocated(acutBuildList(RTSTR, L"_ERASE", RTPICKS, a.ss, RTSTR, L"", 0)));

@@ -194,14 +194,7 @@ void ClipToPolygon(FACET_NODE** triangles, const POLYGON_VERTEX* polygon, int co
 int WriteFaces(const FACET_NODE* triangles, double maxSide, const ACHAR* name) {
   size_t count = 0;
   for (const FACET_NODE* t = triangles; t; t = t->next) ++count;
-  std::vector<std::array<int64_t, 2>> made;
-  made.reserve(count); // no allocation between a face made and its name kept
-  MAIN_UndoOnThrow takeBack([&] {
-    for (const auto& face : made) {
-      const ads_name e = {face[0], face[1]};
-      acdbEntDel(e);
-    }
-  });
+  MAIN_MadeEntities made(count);
   int refused = 0;
   for (const FACET_NODE* t = triangles; t; t = t->next) {
     if (acutDistance(t->C, t->B) > maxSide) continue;
@@ -209,9 +202,8 @@ int WriteFaces(const FACET_NODE* triangles, double maxSide, const ACHAR* name) {
     if (acutDistance(t->A, t->C) > maxSide) continue;
     const MAIN_OwnedResbuf face(MAIN_Allocated(acutBuildList(RTDXF0, L"3DFACE", 8, name, 10, t->C, 11, t->B, 12, t->A,
                                                              13, t->A, -3, 1001, L"TIMBRIX_DTM", 1000, name, 0)));
-    ads_name last;
     if (acdbEntMake(face.head) != RTNORM) ++refused;
-    else if (acdbEntLast(last) == RTNORM) made.push_back({last[0], last[1]});
+    else made.RecordLast();
   }
   return refused;
 }
