@@ -74,19 +74,18 @@ TEST_F(ToleranceOracle, SelfCrossingsAndPseudoNodesAsEveryPair) {
   // meet at 1e160 (no finite distance from the origin: its square overflows),
   // and two at -1e153 and 1e153 (far apart, still at a finite distance).
   const GRB_SEGMENT_LIST ends = {
-      {{0, 0, 0}, {5, 0, 0}, 0},         {{5, 0, 0}, {5, 5, 0}, 1},
-      {{20, 0, 0}, {30, 0, 0}, 2},       {{1e160, 0, 0}, {1e160, 7, 0}, 3},
-      {{1e160, 7, 0}, {1e160, 9, 0}, 4}, {{-1e153, 1, 0}, {-1e153, 2, 0}, 5},
+      {{0, 0, 0}, {5, 0, 0}, 0},         {{5, 0, 0}, {5, 5, 0}, 1},         {{20, 0, 0}, {30, 0, 0}, 2},
+      {{1e160, 0, 0}, {1e160, 7, 0}, 3}, {{1e160, 7, 0}, {1e160, 9, 0}, 4}, {{-1e153, 1, 0}, {-1e153, 2, 0}, 5},
       {{1e153, 1, 0}, {1e153, 2, 0}, 6},
   };
   const GRB_SEGMENT_LIST twoEnds(ends.begin(), ends.begin() + 2);
   // Candidates of every kind a scan can meet: repeated places, coordinates
   // that are not finite, and far ones in and beyond the reach of a finite distance.
-  std::vector<GRB_POINT> odd = {
-      {1, 1, 0},      {1, 1, 0},      {1.0005, 1, 0}, {kNaN, 1, 0},  {1, 1, kInf},   {1e153, 0, 0},  {-1e153, 3, 0},
-      {1e160, 0, 0},  {1e160, 5, 0},  {-1e160, 0, 0}, {1e200, 1, 0}, {1e200, 2, 0},  {-kInf, 0, 0}, {kNaN, kNaN, kNaN},
-      {0, 1e160, 0},  {0, 1e160, 1},  {1, 1, 0},      {2e154, 0, 0}, {-2e154, 0, 0}, {1e300, 0, 0}, {1e300, 0, 1e300},
-      {1.0, 1.0, 0.0}};
+  std::vector<GRB_POINT> odd = {{1, 1, 0},         {1, 1, 0},      {1.0005, 1, 0}, {kNaN, 1, 0},       {1, 1, kInf},
+                                {1e153, 0, 0},     {-1e153, 3, 0}, {1e160, 0, 0},  {1e160, 5, 0},      {-1e160, 0, 0},
+                                {1e200, 1, 0},     {1e200, 2, 0},  {-kInf, 0, 0},  {kNaN, kNaN, kNaN}, {0, 1e160, 0},
+                                {0, 1e160, 1},     {1, 1, 0},      {2e154, 0, 0},  {-2e154, 0, 0},     {1e300, 0, 0},
+                                {1e300, 0, 1e300}, {1.0, 1.0, 0.0}};
 
   for (double tol : kTolerances) {
     SCOPED_TRACE(Name(tol));
@@ -171,8 +170,8 @@ protected:
   // the linetype when `layer` is set; a tolerance that is not finite has no literal.
   std::vector<GRB_POINT> Call(const wchar_t* function, double tol, bool layer) {
     const simhost::Counters before = simhost::counters();
-    resbuf* args = layer ? acutBuildList(RTSTR, L"NET", RTSTR, L"CONTINUOUS", RTREAL, tol, 0)
-                         : acutBuildList(RTREAL, tol, 0);
+    resbuf* args =
+        layer ? acutBuildList(RTSTR, L"NET", RTSTR, L"CONTINUOUS", RTREAL, tol, 0) : acutBuildList(RTREAL, tol, 0);
     for (int i = 0; i < MAIN_LispFunctionCount; ++i)
       if (std::wstring(function) == MAIN_LispFunctions[i].name) {
         const simhost::CallRecord record = simhost::invokeCode(app, i, args);
