@@ -236,22 +236,22 @@ bool GapPointThroughWindow(const GapPoint& p, const Polyline& own, double minimu
 
 std::vector<size_t> GRB_DedupeIndices(const std::vector<GRB_POINT>& found, double tolerance) {
   std::vector<size_t> kept;
+  // A distance is never below zero: at or below zero, or NaN, no point lies
+  // closer than the tolerance to another, and every point is kept.
+  if (!(tolerance > 0)) {
+    kept.reserve(found.size());
+    for (size_t i = 0; i < found.size(); ++i) kept.push_back(i);
+    return kept;
+  }
   const auto close = [&](size_t a, size_t b) {
     const ads_point p = {found[a].x, found[a].y, found[a].z}, q = {found[b].x, found[b].y, found[b].z};
     return MAIN_WithinTolerance(p, q, tolerance);
   };
-  if (!(tolerance > 0) || !std::isfinite(tolerance)) { // no grid for these: every pair
-    for (size_t i = 0; i < found.size(); ++i) {
-      bool seen = false;
-      for (size_t k : kept)
-        if (close(i, k)) {
-          seen = true;
-          break;
-        }
-      if (!seen) kept.push_back(i);
-    }
-    return kept;
-  }
+  // At +inf every finite distance is within. The host squares the differences,
+  // so a finite distance stays below 2^512: cells of 2^513 hold every point
+  // within of another in the same or a neighbouring cell, as cells of the
+  // tolerance's size do for a finite tolerance.
+  const double cell = std::isinf(tolerance) ? std::ldexp(1.0, 513) : tolerance;
   // Kept points by cells of the tolerance's size: a point closer than the
   // tolerance lies in the same or a neighbouring cell. Points too far out for a
   // cell number are compared with every kept point.
@@ -262,7 +262,14 @@ std::vector<size_t> GRB_DedupeIndices(const std::vector<GRB_POINT>& found, doubl
     return (static_cast<uint64_t>(x) << 32) ^ static_cast<uint64_t>(y) * 0x9E3779B97F4A7C15ull;
   };
   for (size_t i = 0; i < found.size(); ++i) {
-    const double cx = std::floor(found[i].x / tolerance), cy = std::floor(found[i].y / tolerance);
+    const GRB_POINT& f = found[i];
+    // A point with a coordinate that is not finite is at no finite distance
+    // from any point: it is kept and is never near another.
+    if (!std::isfinite(f.x) || !std::isfinite(f.y) || !std::isfinite(f.z)) {
+      kept.push_back(i);
+      continue;
+    }
+    const double cx = std::floor(f.x / cell), cy = std::floor(f.y / cell);
     const bool inGrid = std::fabs(cx) < limit && std::fabs(cy) < limit;
     bool seen = false;
     const auto check = [&](const std::vector<size_t>& list) {
@@ -312,24 +319,37 @@ int GRB_SegmentsOfData(const struct resbuf* data, int index, GRB_SEGMENT_LIST& s
 }
 
 void GRB_FindPseudoNodes(const GRB_SEGMENT_LIST& ends, double tolerance, std::vector<GRB_POINT>& found) {
+  // A distance is never below zero: at or below zero, or NaN, no end meets
+  // another, not even its own polyline's.
+  if (!(tolerance > 0)) return;
   std::vector<GRB_BOX> boxes;
   for (const GRB_SEGMENT& e : ends) {
     boxes.push_back(GRB_BoxOf(e.start, e.start, 0));
     boxes.push_back(GRB_BoxOf(e.end, e.end, 0));
   }
   const GRB_Grid grid(boxes);
+  // At +inf the box around an end is every box: the polylines are walked in
+  // order. Only a count of exactly two matters, so a walk stops at three.
+  const bool everyLine = std::isinf(tolerance);
   std::vector<int> near;
   for (const GRB_SEGMENT& line : ends) {
     for (const double* e : {line.start, line.end}) {
-      grid.Query(GRB_BoxOf(e, e, tolerance), near);
+      const auto meets = [&](const GRB_SEGMENT& o) {
+        return MAIN_WithinTolerance(e, o.start, tolerance) || MAIN_WithinTolerance(e, o.end, tolerance);
+      };
       int count = 0;
-      int last = -1;
-      for (int k : near) {
-        const int other = k / 2; // both ends of a polyline come one after the other
-        if (other == last) continue;
-        last = other;
-        const GRB_SEGMENT& o = ends[static_cast<size_t>(other)];
-        if (MAIN_WithinTolerance(e, o.start, tolerance) || MAIN_WithinTolerance(e, o.end, tolerance)) ++count;
+      if (everyLine) {
+        for (const GRB_SEGMENT& o : ends)
+          if (meets(o) && ++count > 2) break;
+      } else {
+        grid.Query(GRB_BoxOf(e, e, tolerance), near);
+        int last = -1;
+        for (int k : near) {
+          const int other = k / 2; // both ends of a polyline come one after the other
+          if (other == last) continue;
+          last = other;
+          if (meets(ends[static_cast<size_t>(other)]) && ++count > 2) break;
+        }
       }
       if (count == 2) found.push_back(PointOf(e));
     }

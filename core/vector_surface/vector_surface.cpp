@@ -141,7 +141,12 @@ int intersect_vector_surface(struct resbuf* args) {
         if (!MAIN_SectionIntersection(p, dir, vector == 0 ? falling : rising, crossing[pair[0]], crossing[pair[1]],
                                       hit))
           continue;
+        // A candidate at distance 0 is P itself, which is no hit: P lying on
+        // the face, or a meeting behind P that the tolerance on the vector's
+        // parameter let in and clamped to P (on a steep vector that tolerance
+        // reaches metres behind P).
         const double distance = MAIN_Distance3d(p, hit);
+        if (!(distance > 0)) continue;
         if (!found || distance < nearest) {
           found = true;
           nearest = distance;

@@ -2,14 +2,18 @@
 // messages, and the load-time binding to Corvel (main does not load without it).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "corvel/corvel.h"
+#include "entry/lisp_function.h"
 #include "simhost/testapi.h"
 #include "testing/main_plugin.h"
 
@@ -81,6 +85,78 @@ TEST_P(Etrs89Bd72, RefusesMissingAndNonRealArguments) {
       {L"(ETRS89_BD72 50.8 4.35 100)", L"\nError: ETRS89_BD72 argument 3 is not a real."},
   };
   for (const LispCase& c : cases) EXPECT_EQ(callNil(c.source), c.expected) << narrow(c.source);
+}
+
+TEST_P(Etrs89Bd72, RefusesValuesThatAreNotFinite) {
+  const wchar_t* const notFinite[3] = {L"\nError: ETRS89_BD72 argument 1 is not a finite number.",
+                                       L"\nError: ETRS89_BD72 argument 2 is not a finite number.",
+                                       L"\nError: ETRS89_BD72 argument 3 is not a finite number."};
+  // 1e400 reads as +inf; NaN has no literal and goes in as a built argument list.
+  const LispCase cases[] = {
+      {L"(ETRS89_BD72 1e400 4.35 100.0)", notFinite[0]},
+      {L"(ETRS89_BD72 -1e400 4.35 100.0)", notFinite[0]},
+      {L"(ETRS89_BD72 50.8 1e400 100.0)", notFinite[1]},
+      {L"(ETRS89_BD72 50.8 -1e400 100.0)", notFinite[1]},
+      {L"(ETRS89_BD72 50.8 4.35 1e400)", notFinite[2]},
+      {L"(ETRS89_BD72 50.8 4.35 -1e400)", notFinite[2]},
+      {L"(ETRS89_BD72 1e400 1e400 1e400)", notFinite[0]},
+      {L"(ETRS89_BD72 1e400 4 100.0)", L"\nError: ETRS89_BD72 argument 2 is not a real."}, // types first
+  };
+  for (const LispCase& c : cases) EXPECT_EQ(callNil(c.source), c.expected) << narrow(c.source);
+
+  int code = -1;
+  for (int i = 0; i < MAIN_LispFunctionCount; ++i)
+    if (std::wstring(MAIN_LispFunctions[i].name) == L"ETRS89_BD72") code = i;
+  ASSERT_GE(code, 0);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (int position = 0; position < 3; ++position) {
+    double in[3] = {50.8, 4.35, 100.0};
+    in[position] = nan;
+    const simhost::Counters before = simhost::counters();
+    const simhost::CallRecord record =
+        simhost::invokeCode(app, code, acutBuildList(RTREAL, in[0], RTREAL, in[1], RTREAL, in[2], 0));
+    EXPECT_EQ(record.printed, notFinite[position]);
+    EXPECT_EQ(record.result, L"nil");
+    EXPECT_EQ(simhost::counters(), before);
+  }
+}
+
+TEST_P(Etrs89Bd72, EveryFiniteValueIsConvertedAsItComes) {
+  // Far outside every grid and the projection's reach: the library's answer,
+  // whatever it is, comes back.
+  const double cases[][3] = {
+      {91.0, 4.35, 100.0},
+      {1e300, 4.35, 100.0},
+      {50.8, -1e300, 100.0},
+      {50.8, 4.35, 1e308},
+      {50.8, 4.35, -1.7976931348623157e308},
+      {4.9e-324, 0.0, -0.0},
+      {-90.0, 180.0, -1e6},
+  };
+  int code = -1;
+  for (int i = 0; i < MAIN_LispFunctionCount; ++i)
+    if (std::wstring(MAIN_LispFunctions[i].name) == L"ETRS89_BD72") code = i;
+  ASSERT_GE(code, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c[0]) + " " + std::to_string(c[1]) + " " + std::to_string(c[2]));
+    double want[3];
+    GeoETRS89ToLambert72(c[0], c[1], c[2], &want[0], &want[1], &want[2]);
+    const simhost::CallRecord record =
+        simhost::invokeCode(app, code, acutBuildList(RTREAL, c[0], RTREAL, c[1], RTREAL, c[2], 0));
+    EXPECT_EQ(record.printed, L"");
+    // The three reals of the answer as the host shows them ("NaN", "1.0e+308").
+    ASSERT_EQ(record.result.front(), L'(');
+    const wchar_t* at = record.result.c_str() + 1;
+    for (int k = 0; k < 3; ++k) {
+      wchar_t* end = nullptr;
+      const double got = std::wcstod(at, &end);
+      ASSERT_NE(end, at) << narrow(record.result);
+      at = end;
+      if (std::isnan(want[k])) EXPECT_TRUE(std::isnan(got)) << narrow(record.result);
+      else EXPECT_EQ(got, want[k]) << narrow(record.result);
+    }
+    EXPECT_EQ(std::wstring(at), L")");
+  }
 }
 
 MAIN_PLUGIN_FORMS(Etrs89Bd72);

@@ -74,10 +74,7 @@ TEST_P(VectorSurface, TheNearestMeetingOfEitherVector) {
       {L"'(0.0 15.0 10.0) 0 1.5707963267948966 10.0 5.0", {0, 17, 11}, 3},
       // Not along an axis: the sight line and the cuts lie in one vertical plane.
       {L"'(0.0 0.0 10.0) 0 0.7 10.0 5.0", {2 * std::cos(0.7), 2 * std::sin(0.7), 9}, 1},
-      // P lies on the surface: a hit at distance 0.
-      {L"'(1.0 1.0 9.0) 0 0.0 10.0 5.0", {1, 1, 9}, 1},
       // Level vectors: both meet the face at P's height, the falling one is kept.
-      {L"'(145.0 0.0 5.0) 0 0.0 10.0 0.0", {145, 0, 5}, 1},
       {L"'(141.0 0.0 5.0) 0 0.0 10.0 0.0", {145, 0, 5}, 1},
   };
   for (const auto& c : cases) {
@@ -112,14 +109,61 @@ TEST_P(VectorSurface, NoMeetingAnswersNil) {
       {L"'(-10.0 0.0 10.0) 0 3.141592653589793 5.0 50.0", L"empty selection set\n"}, // toward nothing
       {L"'(-10.0 0.0 19.0) 0 0.0 5.0 5.0", L"empty selection set\n"},                // the face behind is not selected
       {L"'(-2.0 -10.0 10.0) 0 1.5707963267948966 0.0 5.0", L"empty selection set\n"},
+      // P lies on the face: both vectors meet it at P, at distance 0, which is no hit.
+      {L"'(1.0 1.0 9.0) 0 0.0 10.0 5.0", L""},
+      {L"'(1.0 1.0 9.0) 1 0.0 10.0 5.0", L""},
   };
   for (const LispCase& c : cases)
     EXPECT_EQ(callNil(L"(intersect_vector_surface " + std::wstring(c.source) + L")"), c.expected) << narrow(c.source);
+  EXPECT_EQ(entityCount(), 4u) << "nothing drawn";
+  // A level face crossing P's height at P itself: both level vectors meet it at P only.
+  square(142, -20, 148, 80, [](double x, double) { return x - 140; });
+  EXPECT_EQ(callNil(L"(intersect_vector_surface '(145.0 0.0 5.0) 1 0.0 10.0 0.0)"), L"");
+  EXPECT_EQ(entityCount(), 6u) << "nothing drawn";
   // A face that holds the whole sight line in plan has no edge crossing.
   simhost::newDrawing();
   square(-100, -100, 100, 100, level(9.0));
   EXPECT_EQ(callNil(L"(intersect_vector_surface '(0.0 -50.0 10.0) 0 0.0 10.0 5.0)"), L"");
   EXPECT_TRUE(simhost::temporaryVectors().empty());
+}
+
+TEST_P(VectorSurface, SteepVectorsMeetTheFaceAheadOfP) {
+  // z = 1 + 0.1 x over (0..10, 0..10): 1.5 at (5, 5), split along the diagonal
+  // through (5, 5). Along x from (5, 5, z0) a vector of height difference dz over
+  // 10 m meets it 10 (z0 - 1.5) / (1 + |dz|) m ahead, the falling one for dz > 0,
+  // the rising one for dz < 0, or not at all where that lies beyond x = 10. The
+  // line of the other vector meets the face behind P: never a hit, however
+  // close behind P a steep vector puts it.
+  square(0, 0, 10, 10, [](double x, double) { return 1 + 0.1 * x; });
+  const double heights[] = {1e-3, 0.5, 10, 20, 1e3, 1e8, 1e9, 1e10, 1e15, 1e20, 1e100, 1e300};
+  for (const double z0 : {2.0, 10.0})
+    for (const double magnitude : heights)
+      for (const double dz : {magnitude, -magnitude}) {
+        wchar_t real[40], source[160];
+        std::swprintf(real, 40, std::fabs(dz) < 1e15 ? L"%.3f" : L"%.0e", dz);
+        std::swprintf(source, 160, L"(intersect_vector_surface '(5.0 5.0 %.1f) 1 0.0 10.0 %ls)", z0, real);
+        SCOPED_TRACE(narrow(source));
+        const double ahead = 10 * (z0 - 1.5) / (1 + std::fabs(dz));
+        const size_t before = entityCount();
+        if (ahead > 5) {
+          EXPECT_EQ(callNil(source), L"");
+          EXPECT_EQ(entityCount(), before) << "nothing drawn";
+          continue;
+        }
+        const std::vector<double> want = {5 + ahead, 5, 1.5 + 0.1 * ahead};
+        const std::wstring value = call(source);
+        ASSERT_TRUE(near(value, want));
+        const std::vector<double> hit = pointOf(value);
+        EXPECT_GT(std::hypot(hit[0] - 5, hit[2] - z0), 0.4) << "not P";
+        // The LINE from P to the hit, in the colour of the vector that met the face.
+        ASSERT_EQ(entityCount(), before + 1);
+        const std::wstring line =
+            eval(L"(list (assoc 0 (setq e (entget (entlast)))) (assoc 62 e) (assoc 10 e) (assoc 11 e))");
+        EXPECT_EQ(line.substr(0, line.find(L" (11 ")), std::wstring(L"((0 . \"LINE\") (62 . ") +
+                                                           (dz > 0 ? L"1" : L"3") + L") (10 5.0 5.0 " +
+                                                           (z0 == 2.0 ? L"2.0" : L"10.0") + L")");
+        EXPECT_EQ(line.substr(line.find(L" (11 ") + 1), L"(11 " + value.substr(1) + L")");
+      }
 }
 
 TEST_P(VectorSurface, ArgumentAndReadErrors) {
