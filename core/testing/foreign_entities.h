@@ -46,8 +46,8 @@ inline std::wstring Source(double x0, double y0, double x1, double y1) {
          L"  (entmake '((0 . \"ATTDEF\") (10 0.0 0.0 0.0) (40 . 0.5) (1 . \"\") (3 . \"NR\") (2 . \"NR\") (70 . 0)))"
          L"  (entmake '((0 . \"ENDBLK\")))))" +
          L" (entmake '((0 . \"INSERT\") (8 . \"MERKEN\") (2 . \"MERK\") (66 . 1) (10 " + at(0.5, 0.4, 3) + L")))" +
-         L" (entmake '((0 . \"ATTRIB\") (10 " + at(0.5, 0.4, 3) +
-         L") (40 . 0.5) (1 . \"17\") (2 . \"NR\") (70 . 0)))" + L" (entmake '((0 . \"SEQEND\")))" + L" T)";
+         L" (entmake '((0 . \"ATTRIB\") (10 " + at(0.5, 0.4, 3) + L") (40 . 0.5) (1 . \"17\") (2 . \"NR\") (70 . 0)))" +
+         L" (entmake '((0 . \"SEQEND\")))" + L" T)";
 }
 
 // Makes them in the current drawing; answers the value of the LISP, T when
@@ -58,11 +58,11 @@ inline std::wstring Make(double x0, double y0, double x1, double y1) {
 
 // The data of every live entity of the drawing that is not a 3DFACE, in
 // creation order (with the VERTEXes, ATTRIBs and SEQENDs that follow a
-// POLYLINE or INSERT), one entity per line.
-inline std::wstring Snapshot() {
+// POLYLINE or INSERT), one entity per line; those on `skipLayer` left out.
+inline std::wstring Snapshot(const std::wstring& skipLayer = L"") {
   std::wstring out;
   for (const auto& info : simhost::entities(simhost::activeDatabase())) {
-    if (info.type == L"3DFACE") continue;
+    if (info.type == L"3DFACE" || (!skipLayer.empty() && info.layer == skipLayer)) continue;
     ads_name name;
     simhost::makeEntityName(info.name, name);
     out += entity_test::DataOf(name) + L"\n";
