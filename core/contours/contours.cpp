@@ -12,6 +12,7 @@
 
 #include "entity/entity.h"
 #include "geometry/facets.h"
+#include "geometry/left_out.h"
 #include "work_limits/work_limits.h"
 
 namespace {
@@ -458,7 +459,9 @@ int hoogtelijnen(struct resbuf* args) {
     return 0;
   }
   MAIN_OwnedFacets faces;
-  if (MAIN_ReadFacetList(a.faces, faces)) {
+  MAIN_FACE_READ read;
+  if (MAIN_ReadFacetList(a.faces, faces, &read)) {
+    MAIN_PrintLeftOut(MAIN_TEXT_DUTCH, MAIN_LEFT_OUT_NOT_A_FACE, static_cast<long>(read.others.size()), read.entities);
     std::vector<CONTOUR_SEGMENT> pieces;
     if (MAIN_CutFacets(faces.head, a.interval, a.single, pieces)) MAIN_ChainContours(pieces, a.value);
   }

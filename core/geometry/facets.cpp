@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <cwctype>
 #include <new>
 #include <vector>
 #if defined(__linux__)
@@ -199,7 +200,20 @@ void CopyCorners(const resbuf* data, FACET_NODE* node) {
 
 } // namespace
 
-int MAIN_ReadFacets(const ads_name ss, FACET_NODE** head) {
+bool MAIN_IsFaceData(const resbuf* data) {
+  for (const resbuf* rb = data; rb; rb = rb->rbnext) {
+    if (rb->restype != 0) continue;
+    const ACHAR* type = rb->resval.rstring;
+    const ACHAR* face = L"3DFACE";
+    if (!type) return false;
+    for (; *type && *face; ++type, ++face)
+      if (std::towupper(static_cast<wint_t>(*type)) != static_cast<wint_t>(*face)) return false;
+    return !*type && !*face;
+  }
+  return false;
+}
+
+int MAIN_ReadFacets(const ads_name ss, FACET_NODE** head, MAIN_FACE_READ* read) {
   FACET_NODE* const first = *head;
   FACET_NODE* current = first;
   current->next = nullptr;
@@ -208,6 +222,11 @@ int MAIN_ReadFacets(const ads_name ss, FACET_NODE** head) {
   if (acedSSLength(ss, &count) != RTNORM) {
     acutPrintf(L"\nFout opgetreden bij acedSSLength");
     return 0;
+  }
+  if (read) {
+    read->entities = count;
+    read->faces = 0;
+    read->others.clear();
   }
   resbuf* data = nullptr;
   // Ends a failed read, or one left by an exception: frees the entity data held
@@ -231,10 +250,15 @@ int MAIN_ReadFacets(const ads_name ss, FACET_NODE** head) {
     if (acedSSName(ss, i, entity) != RTNORM) return fail(L"\nFout opgetreden bij acedSSName");
     data = acdbEntGet(entity);
     if (!data) return fail(L"\nFout opgetreden bij acdbEntGet");
-    CopyCorners(data, current);
-    FACET_NODE* node = new FACET_NODE{};
-    node->next = current;
-    current = node;
+    if (MAIN_IsFaceData(data)) {
+      CopyCorners(data, current);
+      FACET_NODE* node = new FACET_NODE{};
+      node->next = current;
+      current = node;
+      if (read) ++read->faces;
+    } else if (read) {
+      read->others.push_back(i);
+    }
     if (acedUsrBrk()) return fail(L"\nUser break");
     acutRelRb(data);
     data = nullptr;
@@ -245,11 +269,11 @@ int MAIN_ReadFacets(const ads_name ss, FACET_NODE** head) {
   return 1;
 }
 
-int MAIN_ReadFacetList(const ads_name ss, MAIN_OwnedFacets& faces) {
+int MAIN_ReadFacetList(const ads_name ss, MAIN_OwnedFacets& faces, MAIN_FACE_READ* read) {
   MAIN_FreeFacets(&faces.head);
   FACET_NODE* const first = new FACET_NODE{};
   faces.head = first;
-  if (!MAIN_ReadFacets(ss, &faces.head)) {
+  if (!MAIN_ReadFacets(ss, &faces.head, read)) {
     MAIN_FreeFacets(&faces.head);
     return 0;
   }

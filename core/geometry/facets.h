@@ -9,6 +9,9 @@
 // is the host's acutDistance over x, y and z; a "plan" distance or test uses x
 // and y alone.
 
+#include <cstdint>
+#include <vector>
+
 #include "simhost/host.h"
 
 // One triangle of a surface. A is read from group 12 of a 3DFACE, B from 11 and
@@ -57,16 +60,31 @@ void MAIN_AskForLargePages(const void* data, size_t bytes);
 
 // ---- face, segment and point lists -------------------------------------------
 
-// Builds the face list of a selection set. On entry *head holds one node that the
-// caller allocated; it receives the set's first entity and ends up last, so the
-// list runs from the set's last entity to its first. Answers 1, or 0 after
+// Whether an entity's data list is that of a 3DFACE (its type, group 0, compared
+// without regard to case).
+bool MAIN_IsFaceData(const struct resbuf* data);
+
+// What a read of faces found in a selection set.
+struct MAIN_FACE_READ {
+  long entities = 0; // entities in the set
+  long faces = 0;    // 3DFACEs read into the list
+  // The set's indices of the entities left out (not 3DFACEs), ascending.
+  std::vector<int32_t> others;
+};
+
+// Builds the face list of the 3DFACEs of a selection set; entities of any other
+// type are left out (and left alone). On entry *head holds one node that the
+// caller allocated; it receives the set's first 3DFACE and ends up last, so the
+// list runs from the set's last 3DFACE to its first. Answers 1, or 0 after
 // printing "\nFout opgetreden bij acedSSName", "\nFout opgetreden bij acdbEntGet",
-// "\nFout opgetreden bij acedSSLength" or "\nUser break"; a failed read frees what
-// it allocated and leaves *head designating the caller's node alone, as does an
-// exception on its way out (the host's or an allocation failure). An empty set
-// sets *head to null and leaves the caller's node to the caller, who frees it.
-// An entity that lacks group 10, 11 or 12 gives zero corners for what it lacks.
-int MAIN_ReadFacets(const ads_name ss, FACET_NODE** head);
+// "\nFout opgetreden bij acedSSLength" or "\nUser break" (polled once per entity
+// read); a failed read frees what it allocated and leaves *head designating the
+// caller's node alone, as does an exception on its way out (the host's or an
+// allocation failure). A set without 3DFACEs sets *head to null and leaves the
+// caller's node to the caller, who frees it. A 3DFACE that lacks group 10, 11 or
+// 12 gives zero corners for what it lacks. `read`, when given, receives what the
+// read found.
+int MAIN_ReadFacets(const ads_name ss, FACET_NODE** head, MAIN_FACE_READ* read = nullptr);
 
 // Appends a copy of the facet's corners at the tail. Answers the node after which
 // the copy was linked, or null when the list was empty and the copy became its head.
@@ -126,7 +144,7 @@ struct MAIN_PointStackGuard {
 // MAIN_ReadFacets with the first node made (and, for an empty set, freed) here:
 // answers 1 with the set's faces in `faces` (none for an empty set), or 0 after
 // the read's message with `faces` empty.
-int MAIN_ReadFacetList(const ads_name ss, MAIN_OwnedFacets& faces);
+int MAIN_ReadFacetList(const ads_name ss, MAIN_OwnedFacets& faces, MAIN_FACE_READ* read = nullptr);
 
 // Counts the 3D points of a LISP list from its list-begin item up to its first
 // list end (or the end of the chain).
@@ -145,6 +163,16 @@ double MAIN_Distance2D(const double* a, const double* b);
 bool MAIN_WithinTolerance(const ads_point a, const ads_point b, double tolerance);
 int MAIN_IsCounterClockwise(const double* p, const double* a, const double* b);
 int MAIN_PointInFacet(const double* p, const FACET_NODE* facet, int* flag);
+// The turning sense in plan of a facet's corners A, B, C: 1 counter-clockwise,
+// the only sense in which MAIN_PointInFacet finds points (a 3DFACE whose corners
+// 10, 11, 12 run clockwise); -1 clockwise, a facet no point test finds; 0 when
+// a corner's x or y is not finite or the plan cross product (B - A) x (C - A) is
+// exactly 0 or not a number (corners on one line in plan): a facet without a
+// plan area, which holds no point in either sense.
+int MAIN_FacetTurn(const FACET_NODE* facet);
+int MAIN_CornerTurn(const double* a, const double* b, const double* c);
+// The facets of a list that turn clockwise (MAIN_FacetTurn -1).
+long MAIN_CountClockwiseFacets(const FACET_NODE* head);
 int MAIN_SideOfLine(const double* p, const double* a, const double* b);
 double MAIN_PlaneZ(const double* point, const FACET_NODE* facet);
 double MAIN_EdgeZ(const ads_point p1, const ads_point p2, const double* q);

@@ -48,6 +48,24 @@ int MAIN_PointInFacet(const double* p, const FACET_NODE* facet, int* flag) {
   return 1;
 }
 
+int MAIN_CornerTurn(const double* a, const double* b, const double* c) {
+  for (const double* p : {a, b, c})
+    if (!std::isfinite(p[0]) || !std::isfinite(p[1])) return 0;
+  const double cross = Cross2D(a, b, c);
+  if (cross > 0) return 1;
+  if (cross < 0) return -1;
+  return 0; // zero, or not a number
+}
+
+int MAIN_FacetTurn(const FACET_NODE* facet) { return MAIN_CornerTurn(facet->A, facet->B, facet->C); }
+
+long MAIN_CountClockwiseFacets(const FACET_NODE* head) {
+  long n = 0;
+  for (const FACET_NODE* f = head; f; f = f->next)
+    if (MAIN_FacetTurn(f) < 0) ++n;
+  return n;
+}
+
 int MAIN_SideOfLine(const double* p, const double* a, const double* b) {
   const double s = Cross2D(p, a, b) / 2;
   if (s == 0) return 0;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "entry/barrier.h"
+#include "geometry/left_out.h"
 
 namespace {
 
@@ -226,7 +227,7 @@ int MAIN_RefineFacets(FACET_NODE** faces, const SEGMENT_NODE* segments, const PO
 }
 
 int MAIN_RefineAndClip(short language, const ads_name ss, const resbuf* breaklines, const resbuf* polygon,
-                       FACET_NODE** faces) {
+                       FACET_NODE** faces, MAIN_FACE_READ* read) {
   *faces = nullptr;
   // Everything the stage holds is owned here, so that an exception frees it too.
   MAIN_PointStackGuard stack;
@@ -242,8 +243,15 @@ int MAIN_RefineAndClip(short language, const ads_name ss, const resbuf* breaklin
     if (!vertices.empty()) MAIN_ReadPolygon(polygon, vertices.data());
   }
 
-  // Faces.
-  if (!MAIN_ReadFacetList(ss, list)) return 0;
+  // Faces; the point pass finds no point in a facet that turns clockwise
+  // (corners 10, 11, 12 counter-clockwise).
+  MAIN_FACE_READ own;
+  if (!read) read = &own;
+  if (!MAIN_ReadFacetList(ss, list, read)) return 0;
+  const MAIN_TEXT_LANGUAGE text = MAIN_TextLanguage(language);
+  MAIN_PrintLeftOut(text, MAIN_LEFT_OUT_NOT_A_FACE, static_cast<long>(read->others.size()), read->entities);
+  if (MAIN_PointStack)
+    MAIN_PrintLeftOut(text, MAIN_LEFT_OUT_COUNTER_CLOCKWISE, MAIN_CountClockwiseFacets(list.head), read->faces);
 
   if (const ACHAR* line = ProgressLine(language)) acutPrintf(L"%ls", line);
   acutPrintf(L"\n");

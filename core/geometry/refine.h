@@ -11,9 +11,14 @@
 // polygon: the list-begin item of the polygon argument, or null for nil.
 // Answers 1 with the remaining faces in *faces (the caller frees them with
 // MAIN_FreeFacets), or 0 after printing the failure, with *faces null. The point
-// stack is empty on every return.
+// stack is empty on every return. Only the set's 3DFACEs are read; after the
+// read it says in one line how many entities it left out, and, when there are
+// breakline points to place, how many faces it left out of their look-up
+// because their corners 10, 11, 12 run counter-clockwise (in the language of
+// the code; no line for none).
+// `read`, when given, receives what the read found.
 int MAIN_RefineAndClip(short language, const ads_name ss, const struct resbuf* breaklines, const struct resbuf* polygon,
-                       FACET_NODE** faces);
+                       FACET_NODE** faces, MAIN_FACE_READ* read = nullptr);
 
 // The passes after the faces are read: the point pass (the points of
 // MAIN_PointStack, which it leaves empty), the segment pass over `segments`

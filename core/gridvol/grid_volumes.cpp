@@ -8,6 +8,7 @@
 
 #include "entity/entity.h"
 #include "entry/barrier.h"
+#include "geometry/left_out.h"
 #include "gridvol/facet_index.h"
 #include "work_limits/work_limits.h"
 
@@ -65,9 +66,17 @@ Box Extremes(const std::vector<POLYGON_VERTEX>& vertices) {
 // A face list read from a selection set, freed with the object.
 class Surface {
 public:
-  // Reads the set; false when MAIN_ReadFacets failed (it printed why).
-  bool Read(const ads_name ss) {
-    if (!MAIN_ReadFacetList(ss, faces_)) return false;
+  // Reads the set's 3DFACEs; false when MAIN_ReadFacets failed (it printed why).
+  // Says in one line each, in `language`, how many entities of the set were not
+  // 3DFACEs and how many faces no point look-up finds (corners 10, 11, 12
+  // counter-clockwise), when there are any.
+  bool Read(const ads_name ss, MAIN_TEXT_LANGUAGE language, MAIN_SELECTION selection = MAIN_THE_SELECTION) {
+    MAIN_FACE_READ read;
+    if (!MAIN_ReadFacetList(ss, faces_, &read)) return false;
+    MAIN_PrintLeftOut(language, MAIN_LEFT_OUT_NOT_A_FACE, static_cast<long>(read.others.size()), read.entities,
+                      selection);
+    MAIN_PrintLeftOut(language, MAIN_LEFT_OUT_COUNTER_CLOCKWISE, MAIN_CountClockwiseFacets(faces_.head), read.faces,
+                      selection);
     index_ = std::make_unique<MAIN_FACET_INDEX>(faces_.head);
     return true;
   }
@@ -194,7 +203,7 @@ int vol_vlak_model(resbuf* args) {
   const Box box = Extremes(polygon);
   if (!GridWithin(box, g, draw ? kMaxKeptGridPoints : kMaxSummedGridPoints)) return 0;
   Surface surface;
-  if (!surface.Read(ss)) return 0;
+  if (!surface.Read(ss, MAIN_TextLanguage(language))) return 0;
   static const ACHAR* const progress[4] = {L"\nBerekenen...\n", L"\nBerechnen...\n", L"\nCalculating...\n",
                                            L"\nCalcul...\n"};
   PrintProgress(language, progress);
@@ -245,7 +254,9 @@ int vol_model_model(resbuf* args) {
                                            L"\nPlease wait... computing...\n", L"\nCalcul...\n"};
   PrintProgress(language, progress);
   Surface top, bottom;
-  if (!top.Read(first) || !bottom.Read(second)) return 0;
+  if (!top.Read(first, MAIN_TextLanguage(language), MAIN_FIRST_SELECTION) ||
+      !bottom.Read(second, MAIN_TextLanguage(language), MAIN_SECOND_SELECTION))
+    return 0;
 
   Sums sums;
   bool covered = true;
@@ -280,7 +291,7 @@ int dtm_square(resbuf* args) {
   const Box box = Extremes(polygon);
   if (!GridWithin(box, g, kMaxKeptGridPoints)) return 0;
   Surface surface;
-  if (!surface.Read(ss)) return 0;
+  if (!surface.Read(ss, MAIN_TEXT_DUTCH)) return 0;
 
   // Each point goes in front of the chain, so the last grid point comes first.
   MAIN_OwnedResbuf chain;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include "entity/entity.h"
 #include "entry/barrier.h"
+#include "geometry/facets.h"
+#include "geometry/left_out.h"
 #include "point_xdata/point_xdata.h"
 #include "registry/registry.h"
 #include "view/view.h"
@@ -134,6 +136,13 @@ void MAIN_WriteSection(std::vector<SLICE_HIT>& group, const ACHAR* layer) {
   ENTITY_Write3dPolyline(vertices, colour, layer);
 }
 
+// Says in one line how many of the faces the command's slices met no end of a
+// slice is looked up in, when there are any.
+void MAIN_PrintFacesLeftOut(const SLICE_TEXTS& texts, const SLICE_FACES_MET& met) {
+  MAIN_PrintLeftOut(&texts == &MAIN_SliceDutch ? MAIN_TEXT_DUTCH : MAIN_TEXT_ENGLISH, MAIN_LEFT_OUT_COUNTER_CLOCKWISE,
+                    static_cast<long>(met.counterClockwise.size()), static_cast<long>(met.all.size()));
+}
+
 } // namespace
 
 int MAIN_IsClockwise(const ads_point p, const ads_point a, const ads_point b) {
@@ -159,7 +168,7 @@ int MAIN_PointInFaceZ(const ads_point point, const SLICE_FACE& face, ads_point o
   return 1;
 }
 
-int MAIN_SliceSurface(const ads_point p1, const ads_point p2, const ACHAR* layer) {
+int MAIN_SliceSurface(const ads_point p1, const ads_point p2, const ACHAR* layer, SLICE_FACES_MET* met) {
   MAIN_ZoomToPoints(p1, p2);
   MAIN_OwnedSet faces;
   {
@@ -183,6 +192,11 @@ int MAIN_SliceSurface(const ads_point p1, const ads_point p2, const ACHAR* layer
     }
     SLICE_FACE face = {};
     if (!MAIN_ReadSliceFace(entity, lastName, lastColour, face)) return 1;
+    if (met) {
+      const std::pair<int64_t, int64_t> name(entity[0], entity[1]);
+      met->all.insert(name);
+      if (MAIN_CornerTurn(face.c12, face.c11, face.c10) < 0) met->counterClockwise.insert(name);
+    }
     faceList.push_back(face);
     const double* edges[3][2] = {{face.c10, face.c11}, {face.c12, face.c10}, {face.c11, face.c12}};
     for (const auto& edge : edges) {
@@ -229,7 +243,9 @@ int c_slice_surface(struct resbuf* /*args*/) {
   }
   ACHAR* layer = MAIN_CurrentLayer();
   MAIN_UndoOnThrow freeLayer([&] { acutDelString(layer); });
-  MAIN_SliceSurface(start, end, layer ? layer : L"0");
+  SLICE_FACES_MET met;
+  MAIN_SliceSurface(start, end, layer ? layer : L"0", &met);
+  MAIN_PrintFacesLeftOut(texts, met);
   acutDelString(layer);
   acedRetVoid();
   return 1;
@@ -281,6 +297,7 @@ int c_slice_surface_multiple(struct resbuf* /*args*/) {
     return 1;
   }
   acutPrintf(L"%ls", texts.processing);
+  SLICE_FACES_MET met;
   if (distance > 0.0) {
     for (long k = 0;; ++k) {
       if (acedUsrBrk()) {
@@ -291,10 +308,11 @@ int c_slice_surface_multiple(struct resbuf* /*args*/) {
       acutPolar(start, angle, static_cast<double>(k) * increment, centre);
       acutPolar(centre, angle + MAIN_HalfPi, width * 0.5, p1);
       acutPolar(centre, angle - MAIN_HalfPi, width * 0.5, p2);
-      MAIN_SliceSurface(p1, p2, layer ? layer : L"0");
+      MAIN_SliceSurface(p1, p2, layer ? layer : L"0", &met);
       if (!(static_cast<double>(k) * increment < distance)) break;
     }
   }
+  MAIN_PrintFacesLeftOut(texts, met);
   acutDelString(layer);
   acedRetVoid();
   return 1;

@@ -4,7 +4,10 @@
 // picked range line (command slice_surface_multiple). A section is a 3D
 // POLYLINE per surface name, through the points where the line crosses the
 // edges of that surface's 3DFACEs, on the current layer in the faces' colour.
+#include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 #include "simhost/host.h"
 
@@ -33,8 +36,17 @@ struct SLICE_HIT {
 int c_slice_surface(struct resbuf* args);
 int c_slice_surface_multiple(struct resbuf* args);
 
-// Draws the sections of the slice P1-P2 (only x and y count) on `layer`. Answers 1.
-int MAIN_SliceSurface(const ads_point p1, const ads_point p2, const ACHAR* layer);
+// The faces the slices of one command met, by entity name, and those of them
+// whose corners 10, 11, 12 run counter-clockwise in plan: MAIN_PointInFaceZ
+// never finds a slice's end in those.
+struct SLICE_FACES_MET {
+  std::set<std::pair<int64_t, int64_t>> all;
+  std::set<std::pair<int64_t, int64_t>> counterClockwise;
+};
+
+// Draws the sections of the slice P1-P2 (only x and y count) on `layer`. Answers
+// 1. `met`, when given, gathers the faces the slice selected.
+int MAIN_SliceSurface(const ads_point p1, const ads_point p2, const ACHAR* layer, SLICE_FACES_MET* met = nullptr);
 // 1 when the point lies strictly inside the face in plan (corners running
 // clockwise), with `out` the point at the height of the face's plane; else 0.
 int MAIN_PointInFaceZ(const ads_point point, const SLICE_FACE& face, ads_point out);

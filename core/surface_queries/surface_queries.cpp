@@ -4,6 +4,8 @@
 #include <cwctype>
 #include "entity/entity.h"
 #include "entry/barrier.h"
+#include "geometry/facets.h"
+#include "geometry/left_out.h"
 #include "registry/registry.h"
 
 namespace {
@@ -131,6 +133,7 @@ int uiterste_facetten(struct resbuf* args) {
 
   double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
   bool any = false;
+  long others = 0; // entities of the set that are not 3DFACEs: left out
   for (int32_t i = 0; i < length; ++i) {
     ads_name entity;
     if (acedSSName(ss, i, entity) != RTNORM) {
@@ -142,8 +145,14 @@ int uiterste_facetten(struct resbuf* args) {
       acutPrintf(L"\nFout opgetreden bij acdbEntGet");
       return 0;
     }
-    const resbuf* item = data.head;
-    while (item && (item->restype < 10 || item->restype > 13)) item = item->rbnext;
+    // The corners of a 3DFACE; an entity of another type gives none.
+    const resbuf* item = nullptr;
+    if (MAIN_IsFaceData(data.head)) {
+      item = data.head;
+      while (item && (item->restype < 10 || item->restype > 13)) item = item->rbnext;
+    } else {
+      ++others;
+    }
     for (int k = 0; k < 3 && item && item->restype == 10 + k; ++k, item = item->rbnext) {
       const double* p = item->resval.rpoint;
       if (!any) {
@@ -162,6 +171,7 @@ int uiterste_facetten(struct resbuf* args) {
       return 0;
     }
   }
+  MAIN_PrintLeftOut(MAIN_TEXT_DUTCH, MAIN_LEFT_OUT_NOT_A_FACE, others, length);
   if (!any) return 0;
 
   const MAIN_OwnedResbuf list(MAIN_Allocated(acutBuildList(RTREAL, xmin, RTREAL, xmax, RTREAL, ymin, RTREAL, ymax, 0)));

@@ -7,6 +7,7 @@
 #include "entity/entity.h"
 #include "entry/barrier.h"
 #include "entry/host_binding.h"
+#include "geometry/left_out.h"
 #include "geometry/refine.h"
 
 namespace {
@@ -88,7 +89,10 @@ int SumAreas(const resbuf* args, double (*area)(const FACET_NODE*)) {
   double total = 0.0;
   {
     MAIN_OwnedFacets faces;
-    if (!MAIN_ReadFacetList(ss, faces)) return RTERROR;
+    MAIN_FACE_READ read;
+    if (!MAIN_ReadFacetList(ss, faces, &read)) return RTERROR;
+    MAIN_PrintLeftOut(MAIN_TextLanguage(args->resval.rint), MAIN_LEFT_OUT_NOT_A_FACE,
+                      static_cast<long>(read.others.size()), read.entities);
     for (const FACET_NODE* f = faces.head; f; f = f->next) total += area(f);
   }
   const MAIN_OwnedResbuf result(MAIN_Allocated(acutBuildList(RTREAL, total, 0)));
@@ -100,6 +104,28 @@ int SumAreas(const resbuf* args, double (*area)(const FACET_NODE*)) {
 resbuf* NewFaceList(const FACET_NODE* face, const ACHAR* layer) {
   return acutBuildList(RTDXF0, L"3DFACE", 8, layer, 10, face->C, 11, face->B, 12, face->A, 13, face->A, -3, 1001,
                        L"TIMBRIX_DTM", 1000, layer, 0);
+}
+
+// The host's command list "_ERASE" <face> ... "" naming the set's entities
+// that `read` took as faces, in the set's order.
+resbuf* ReadFacesErase(const ads_name ss, const MAIN_FACE_READ& read) {
+  MAIN_OwnedResbuf list(MAIN_Allocated(acutBuildList(RTSTR, L"_ERASE", 0)));
+  resbuf* tail = list.head;
+  size_t other = 0;
+  for (int32_t i = 0; i < read.entities; ++i) {
+    if (other < read.others.size() && read.others[other] == i) {
+      ++other;
+      continue;
+    }
+    ads_name face;
+    if (acedSSName(ss, i, face) != RTNORM) continue;
+    tail->rbnext = MAIN_Allocated(acutNewRb(RTENAME));
+    tail = tail->rbnext;
+    tail->resval.rlname[0] = face[0];
+    tail->resval.rlname[1] = face[1];
+  }
+  tail->rbnext = MAIN_Allocated(acutBuildList(RTSTR, L"", 0));
+  return list.Release();
 }
 
 } // namespace
@@ -146,7 +172,8 @@ int clip_facetten(resbuf* args) {
                                                L"\nFOUT : MAIN.ARX : vijfde argument is geen lijst !", &a))
     return Fail(wrong);
   MAIN_OwnedFacets faces;
-  if (!MAIN_RefineAndClip(a.language, a.ss, a.breaklines, a.polygon, &faces.head)) return RTERROR;
+  MAIN_FACE_READ read;
+  if (!MAIN_RefineAndClip(a.language, a.ss, a.breaklines, a.polygon, &faces.head, &read)) return RTERROR;
 
   // Write the new faces; if the host refuses one, or the call ends by an
   // exception before the old faces are erased, take back those made so far and
@@ -163,8 +190,14 @@ int clip_facetten(resbuf* args) {
     }
   }
 
-  const MAIN_OwnedResbuf erase(MAIN_Allocated(acutBuildList(RTSTR, L"_ERASE", RTPICKS, a.ss, RTSTR, L"", 0)));
-  HOST_Command(erase.head);
+  // Erase the faces that were read, and only those: the set's other entities stay.
+  if (read.others.empty()) {
+    const MAIN_OwnedResbuf erase(MAIN_Allocated(acutBuildList(RTSTR, L"_ERASE", RTPICKS, a.ss, RTSTR, L"", 0)));
+    HOST_Command(erase.head);
+  } else if (read.faces > 0) {
+    const MAIN_OwnedResbuf erase(ReadFacesErase(a.ss, read));
+    HOST_Command(erase.head);
+  }
   acedSSFree(a.ss);
   return RTNORM;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "contours/tests/contours_fixture.h"
+#include "testing/foreign_entities.h"
 
 namespace {
 
@@ -64,6 +65,35 @@ TEST_P(Contours, PyramidGivesAClosedRingAtEveryLevel) {
     const double s = 4 - level;
     EXPECT_TRUE(SameRing(c.vertices, {{s, s}, {-s, s}, {-s, -s}, {s, -s}}));
   }
+}
+
+TEST_P(Contours, AMixedSelectionDrawsTheContoursOfItsFacesAlone) {
+  // The contours of the pyramid alone, as data lists.
+  auto contours = [] {
+    std::wstring out;
+    for (const auto& info : simhost::entities(simhost::activeDatabase())) {
+      if (info.type != L"LWPOLYLINE" || info.layer != L"0") continue;
+      ads_name name;
+      simhost::makeEntityName(info.name, name);
+      out += entity_test::DataOf(name) + L"\n";
+    }
+    return out;
+  };
+  Pyramid();
+  SelectFaces();
+  EXPECT_EQ(Run(L"\"terrein\" \"\" faces 0.5 0"), L"");
+  const std::wstring alone = contours();
+  ASSERT_FALSE(alone.empty());
+
+  // The same faces among entities of other types (one of them an LWPOLYLINE).
+  Restart();
+  Pyramid();
+  ASSERT_EQ(foreign_entities::Make(-4, -4, 4, 4), L"T");
+  const std::wstring others = foreign_entities::Snapshot();
+  ASSERT_EQ(eval(L"(setq faces (ssget \"X\"))").rfind(L"<Selection set", 0), 0u);
+  EXPECT_EQ(Run(L"\"terrein\" \"\" faces 0.5 0"), L"\nWeggelaten: 6 van 10 entiteiten van de selectie (geen 3DFACE).");
+  EXPECT_EQ(contours(), alone);
+  EXPECT_EQ(foreign_entities::Snapshot(L"0"), others);
 }
 
 TEST_P(Contours, WhatIsDrawn) {

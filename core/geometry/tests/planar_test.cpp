@@ -37,6 +37,40 @@ TEST(PointInFacet, InsideEdgeCornerAndTurningSense) {
   }
 }
 
+TEST(PointInFacet, TheTurnOfAFacetSaysWhetherAnyPointCanBeFound) {
+  const double inf = INFINITY, nan = NAN;
+  struct Case {
+    const char* what;
+    FACET_NODE facet;
+    int turn;
+  };
+  const Case cases[] = {
+      {"counter-clockwise", kTriangle, 1},
+      {"clockwise", Facet(kTriangle.A, kTriangle.C, kTriangle.B), -1},
+      {"a sliver the other way", Facet({0, 0, 0}, {10, 1e-9, 0}, {20, 0, 0}), -1},
+      {"corners on one line", Facet({0, 0, 0}, {5, 5, 9}, {10, 10, 0}), 0},
+      {"two corners alike", Facet({0, 0, 0}, {0, 0, 0}, {10, 3, 0}), 0},
+      {"upright: one line in plan", Facet({1, 1, 0}, {1, 1, 5}, {4, 4, 2}), 0},
+      {"a corner at infinity", Facet({0, 0, 0}, {inf, 0, 0}, {0, 10, 0}), 0},
+      {"a corner not a number", Facet({0, 0, 0}, {10, nan, 0}, {0, 10, 0}), 0},
+  };
+  FACET_NODE* list = nullptr;
+  for (const Case& c : cases) {
+    EXPECT_EQ(MAIN_FacetTurn(&c.facet), c.turn) << c.what;
+    MAIN_AppendFacet(&list, &c.facet);
+    // A facet of either other turn holds no point: not even its own centroid.
+    double centroid[3] = {0, 0, 0};
+    MAIN_FacetCentroid(centroid, &c.facet);
+    int flag = 1;
+    if (c.turn != 1) {
+      EXPECT_EQ(MAIN_PointInFacet(centroid, &c.facet, &flag), 0) << c.what;
+    }
+  }
+  EXPECT_EQ(MAIN_CountClockwiseFacets(list), 2);
+  EXPECT_EQ(MAIN_CountClockwiseFacets(nullptr), 0);
+  MAIN_FreeFacets(&list);
+}
+
 TEST(PlanPredicates, TurningSenseAndSideOfLine) {
   const double a[3] = {0, 0, 0}, b[3] = {10, 0, 0};
   struct Case {

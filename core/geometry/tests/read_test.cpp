@@ -88,30 +88,61 @@ TEST_F(ReadFacets, AnEmptySetLeavesTheCallersNodeToTheCaller) {
   delete mine;
 }
 
-TEST_F(ReadFacets, EntitiesWithoutTheCornerGroupsGiveZeroCorners) {
-  const ads_point at = {3, 4, 5};
-  resbuf* point = acutBuildList(RTDXF0, L"POINT", 10, at, 0);
-  ASSERT_EQ(acdbEntMake(point), RTNORM);
-  acutRelRb(point);
-  const ads_point p = {1, 2, 3}, q = {4, 5, 6};
-  resbuf* line = acutBuildList(RTDXF0, L"LINE", 10, p, 11, q, 0);
-  ASSERT_EQ(acdbEntMake(line), RTNORM);
-  acutRelRb(line);
+TEST_F(ReadFacets, OnlyThe3DFacesOfTheSetAreRead) {
+  // A POINT and a LINE before, between and after two faces.
+  auto make = [](resbuf* list) {
+    ASSERT_EQ(acdbEntMake(list), RTNORM);
+    acutRelRb(list);
+  };
+  const ads_point at = {3, 4, 5}, p = {1, 2, 3}, q = {4, 5, 6};
+  make(acutBuildList(RTDXF0, L"POINT", 10, at, 0));
+  Face(0, 10);
+  make(acutBuildList(RTDXF0, L"LINE", 10, p, 11, q, 0));
+  Face(10, 20);
+  make(acutBuildList(RTDXF0, L"POINT", 10, at, 0));
   Select();
   // The caller's node comes in dirty: nothing of it may survive.
   FACET_NODE* mine = new FACET_NODE{};
   for (double* v : {mine->A, mine->B, mine->C}) v[0] = v[1] = v[2] = 99;
   FACET_NODE* head = mine;
-  ASSERT_EQ(MAIN_ReadFacets(ss_, &head), 1);
+  MAIN_FACE_READ read;
+  read.others = {7};
+  ASSERT_EQ(MAIN_ReadFacets(ss_, &head, &read), 1);
   ASSERT_EQ(Count(head), 2);
-  const FACET_NODE* fromLine = head;
-  EXPECT_EQ(fromLine->C[2], 3.0);
-  EXPECT_EQ(fromLine->B[2], 6.0);
-  EXPECT_EQ(fromLine->A[0], 0.0);
-  const FACET_NODE* fromPoint = head->next;
-  EXPECT_EQ(fromPoint->C[0], 3.0);
-  for (const double* v : {fromPoint->A, fromPoint->B}) EXPECT_TRUE(v[0] == 0 && v[1] == 0 && v[2] == 0);
+  EXPECT_EQ(head->C[2], 20.0);
+  EXPECT_EQ(head->next, mine) << "the caller's node holds the first face and ends the list";
+  EXPECT_EQ(mine->C[2], 10.0);
+  EXPECT_EQ(mine->A[0], 4.0);
+  EXPECT_EQ(read.entities, 5);
+  EXPECT_EQ(read.faces, 2);
+  EXPECT_EQ(read.others, (std::vector<int32_t>{0, 2, 4}));
+  EXPECT_EQ(Printed(), L"") << "the callers say what was left out";
   MAIN_FreeFacets(&head);
+  acedSSFree(ss_);
+
+  // A set without faces is read as an empty one; the user break is polled for
+  // every entity all the same.
+  ASSERT_EQ(acedSSGet(L"X", nullptr, nullptr, nullptr, ss_), RTNORM);
+  ads_name none;
+  resbuf* filter = acutBuildList(RTDXF0, L"POINT,LINE", 0);
+  ASSERT_EQ(acedSSGet(L"X", nullptr, nullptr, filter, none), RTNORM);
+  acutRelRb(filter);
+  mine = new FACET_NODE{};
+  head = mine;
+  ASSERT_EQ(MAIN_ReadFacets(none, &head, &read), 1);
+  EXPECT_EQ(head, nullptr);
+  EXPECT_EQ(read.entities, 3);
+  EXPECT_EQ(read.faces, 0);
+  EXPECT_EQ(read.others.size(), 3u);
+  simhost::breakAtPoll(3);
+  simhost::beginInteractionCall();
+  head = mine;
+  EXPECT_EQ(MAIN_ReadFacets(none, &head), 0);
+  simhost::breakAtPoll(0);
+  EXPECT_EQ(head, mine);
+  EXPECT_EQ(Printed(), L"\nUser break");
+  delete mine;
+  acedSSFree(none);
 }
 
 TEST_F(ReadFacets, FailedReadsPrintTheirMessageAndKeepOnlyTheCallersNode) {

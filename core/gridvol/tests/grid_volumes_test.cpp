@@ -2,6 +2,7 @@
 // plug-in, in both host forms.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -11,6 +12,7 @@
 #include "simhost/drawing.h"
 #include "simhost/interaction.h"
 #include "simhost/testapi.h"
+#include "testing/foreign_entities.h"
 #include "testing/main_plugin.h"
 
 namespace {
@@ -381,6 +383,108 @@ TEST_P(GridVolumes, FailedFaceReadEndsWithoutAResult) {
   EXPECT_EQ(callNil(std::wstring(L"(vol_vlak_model 0 base 1 0.0 1.0 T ") + kSquare + L")"), message);
   EXPECT_EQ(callNil(std::wstring(L"(dtm_square base 1.0 ") + kSquare + L")"), message);
   EXPECT_TRUE(Raster().empty());
+}
+
+// A surface of 100 faces over 0 .. 20 by 0 .. 10 (squares of 2 m, two faces
+// each) at z = 1 + x / 10 + sin(y): on layer FOUND with corners 10, 11, 12
+// clockwise in plan, on layer REVERSED with the same corners the other way.
+void HundredFaces() {
+  auto z = [](double x, double y) { return 1 + x / 10 + std::sin(y); };
+  for (int i = 0; i < 10; ++i)
+    for (int j = 0; j < 5; ++j) {
+      const double x = 2.0 * i, y = 2.0 * j;
+      const ads_point a = {x, y, z(x, y)}, b = {x + 2, y, z(x + 2, y)}, c = {x + 2, y + 2, z(x + 2, y + 2)},
+                      d = {x, y + 2, z(x, y + 2)};
+      for (const auto& [p, q, r] : {std::array<const double*, 3>{a, b, c}, std::array<const double*, 3>{a, c, d}}) {
+        for (const bool found : {true, false}) {
+          resbuf* list = acutBuildList(RTDXF0, L"3DFACE", 8, found ? L"FOUND" : L"REVERSED", 10, found ? r : p, 11, q,
+                                       12, found ? p : r, 13, found ? p : r, 0);
+          ASSERT_EQ(acdbEntMake(list), RTNORM);
+          acutRelRb(list);
+        }
+      }
+    }
+}
+
+const wchar_t* const kField = L"'((0.0 0.0 0.0) (20.0 0.0 0.0) (20.0 10.0 0.0) (0.0 10.0 0.0))";
+
+TEST_P(GridVolumes, FacesWhoseCornersRunCounterClockwiseAreCounted) {
+  HundredFaces();
+  Select(L"found", L"FOUND");
+  Select(L"reversed", L"REVERSED");
+  const std::wstring field = kField;
+  const std::wstring dutch =
+      L"\nWeggelaten: 100 van 100 facetten van de selectie (hoekpunten 10, 11, 12 tegen de klok in).";
+  // The surface with its corners clockwise gives the volumes; reversed it is
+  // never found, as before, but no longer silently.
+  const std::wstring volumes = call(L"(vol_vlak_model 0 found 0 1.0 0.5 nil " + field + L")");
+  ASSERT_EQ(volumes.rfind(L"(", 0), 0u);
+  EXPECT_NE(volumes, L"(0.0 0 0.0 0)");
+  const std::wstring both = call(L"(vol_model_model 0 found found 0 0.0 0.5 nil " + field + L")");
+  const struct {
+    std::wstring call;
+    std::wstring value;
+    std::wstring printed;
+  } cases[] = {
+      {L"(vol_vlak_model 0 found 0 1.0 0.5 nil " + field + L")", volumes, L"\nBerekenen...\n"},
+      {L"(vol_vlak_model 0 reversed 0 1.0 0.5 nil " + field + L")", L"(0.0 0 0.0 0)", dutch + L"\nBerekenen...\n"},
+      {L"(vol_vlak_model 2 reversed 0 1.0 0.5 nil " + field + L")", L"(0.0 0 0.0 0)",
+       L"\nLeft out: 100 of 100 faces of the selection (corners 10, 11, 12 counter-clockwise).\nCalculating...\n"},
+      {L"(vol_model_model 0 found found 0 0.0 0.5 nil " + field + L")", both, L"\nEven geduld...berekenen...\n"},
+      {L"(vol_model_model 0 found reversed 0 0.0 0.5 nil " + field + L")", L"nil",
+       L"\nEven geduld...berekenen...\n\nWeggelaten: 100 van 100 facetten van de tweede selectie (hoekpunten 10, 11, "
+       L"12 tegen de klok in)."},
+      {L"(vol_model_model 3 reversed found 0 0.0 0.5 T " + field + L")", L"(0.0 0 0.0 0)",
+       L"\nCalcul...\n\nIgnorées : 100 sur 100 faces de la première sélection (sommets 10, 11, 12 dans le sens "
+       L"antihoraire)."},
+      {L"(dtm_square reversed 10.0 " + field + L")",
+       L"((20.0 20.0 0.0) (20.0 10.0 0.0) (10.0 20.0 0.0) (10.0 10.0 0.0) (0.0 20.0 0.0) (0.0 10.0 0.0))", dutch},
+  };
+  for (const auto& c : cases) {
+    std::wstring printed;
+    EXPECT_EQ(call(c.call, &printed), c.value) << narrow(c.call);
+    EXPECT_EQ(printed, c.printed) << narrow(c.call);
+  }
+  std::wstring printed;
+  EXPECT_NE(call(L"(dtm_square found 10.0 " + field + L")", &printed),
+            L"((20.0 20.0 0.0) (20.0 10.0 0.0) (10.0 20.0 0.0) (10.0 10.0 0.0) (0.0 20.0 0.0) (0.0 10.0 0.0))");
+  EXPECT_EQ(printed, L"");
+}
+
+TEST_P(GridVolumes, AMixedSelectionGivesTheResultsOfItsFaces) {
+  HundredFaces();
+  ASSERT_EQ(foreign_entities::Make(0, 0, 20, 10), L"T");
+  const std::wstring others = foreign_entities::Snapshot();
+  Select(L"faces", L"FOUND");
+  eval(L"(setq mixed (ssget \"X\" '((-4 . \"<NOT\") (8 . \"REVERSED\") (-4 . \"NOT>\"))))");
+  ASSERT_EQ(eval(L"(sslength mixed)"), L"106");
+  const std::wstring field = kField;
+  const std::wstring dutch = L"\nWeggelaten: 6 van 106 entiteiten van de selectie (geen 3DFACE).";
+  const struct {
+    std::wstring call; // with SET where the set goes
+    std::wstring line;
+    bool lineFirst;
+  } cases[] = {
+      {L"(vol_vlak_model 0 SET 0 1.0 0.5 nil " + field + L")", dutch, true},
+      {L"(vol_vlak_model 1 SET 0 1.0 0.5 T " + field + L")",
+       L"\nAusgelassen: 6 von 106 Objekten der Auswahl (kein 3DFACE).", true},
+      {L"(vol_model_model 2 SET faces 0 0.0 0.5 nil " + field + L")",
+       L"\nLeft out: 6 of 106 entities of the first selection (not a 3DFACE).", false},
+      {L"(vol_model_model 0 faces SET 0 0.0 0.5 nil " + field + L")",
+       L"\nWeggelaten: 6 van 106 entiteiten van de tweede selectie (geen 3DFACE).", false},
+      {L"(dtm_square SET 1.0 " + field + L")", dutch, true},
+  };
+  for (const auto& c : cases) {
+    std::wstring alone = c.call, mixed = c.call;
+    alone.replace(alone.find(L"SET"), 3, L"faces");
+    mixed.replace(mixed.find(L"SET"), 3, L"mixed");
+    std::wstring printedAlone, printedMixed;
+    const std::wstring value = call(alone, &printedAlone);
+    ASSERT_NE(value, L"nil") << narrow(alone);
+    EXPECT_EQ(call(mixed, &printedMixed), value) << narrow(mixed);
+    EXPECT_EQ(printedMixed, c.lineFirst ? c.line + printedAlone : printedAlone + c.line) << narrow(mixed);
+  }
+  EXPECT_EQ(foreign_entities::Snapshot(), others);
 }
 
 } // namespace

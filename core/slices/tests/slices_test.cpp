@@ -233,12 +233,60 @@ TEST_P(Slices, NothingMetDrawsNothing) {
   answer(28, 1);
   answer(29, 2);
   const size_t mark = simhost::eventCount();
-  EXPECT_EQ(command(L"slice_surface"), L"ERROR: empty vector in function ExtendsVertexList.");
+  EXPECT_EQ(command(L"slice_surface"),
+            L"ERROR: empty vector in function ExtendsVertexList.\nLeft out: 1 of 1 faces "
+            L"of the selection (corners 10, 11, 12 counter-clockwise).");
   std::vector<std::wstring> alerts;
   for (const auto& e : simhost::events(mark))
     if (e.kind == simhost::EventKind::Alert) alerts.push_back(e.text);
   EXPECT_EQ(alerts, std::vector<std::wstring>{L"Error in SVK_ENTITY: empty vertex list"});
   EXPECT_TRUE(sections().empty());
+}
+
+TEST_P(Slices, FacesWhoseCornersRunCounterClockwiseAreCountedOncePerCommand) {
+  // Two squares at level 10: A's faces run clockwise, R's the other way.
+  square(0, 0, 10, 10, L"A", 2, level);
+  const double a[3] = {20, 0, 10}, b[3] = {20, 10, 10}, c[3] = {30, 10, 10}, d[3] = {30, 0, 10};
+  face(a, c, b, L"R", 4);
+  face(a, d, c, L"R", 4);
+  // A slice from inside a face of each: R's section lacks its start (the faces
+  // keep their rule), and the line says why.
+  const struct {
+    double x0, x1;
+    const wchar_t* printed;
+    const wchar_t* section;
+  } cases[] = {
+      {7, 15, L"", L"[SNEDE 2: (7.0000 4.0000 10.0000) (10.0000 4.0000 10.0000)]"},
+      {27, 35, L"\nLeft out: 1 of 1 faces of the selection (corners 10, 11, 12 counter-clockwise).",
+       L"[SNEDE 4: (30.0000 4.0000 10.0000)]"},
+  };
+  for (const auto& k : cases) {
+    const size_t before = sections().size();
+    answer(k.x0, 4);
+    answer(k.x1, 4);
+    EXPECT_EQ(command(L"slice_surface"), k.printed) << k.x0;
+    std::vector<Section> made = sections();
+    made.erase(made.begin(), made.begin() + static_cast<long>(before));
+    EXPECT_EQ(show(made), k.section) << k.x0;
+  }
+
+  // Sections at x = 5, 15 and 25 across both squares: R's two faces are met by
+  // one section, A's by another, and the line comes once, after the sections.
+  setLanguage("DU");
+  answer(5, 5);
+  answer(25, 5);
+  simhost::answerReal(20.0);
+  simhost::answerReal(10.0);
+  EXPECT_EQ(
+      command(L"slice_surface_multiple"),
+      L"\nBerekenen...\n\nWeggelaten: 2 van 4 facetten van de selectie (hoekpunten 10, 11, 12 tegen de klok in).");
+  answer(22, 5);
+  answer(28, 5);
+  simhost::answerReal(20.0);
+  simhost::answerReal(3.0);
+  EXPECT_EQ(command(L"slice_surface_multiple"),
+            L"\nBerekenen...\n\nWeggelaten: 2 van 2 facetten van de selectie (hoekpunten 10, 11, 12 tegen de klok in).")
+      << "three sections meet the same two faces";
 }
 
 TEST_P(Slices, MultipleSectionsAcrossTheRangeLine) {

@@ -11,6 +11,7 @@
 #include "simhost/registry.h"
 #include "simhost/selection.h"
 #include "surface_queries/surface_queries.h"
+#include "testing/foreign_entities.h"
 #include "testing/main_plugin.h"
 
 using namespace simhost;
@@ -73,9 +74,16 @@ TEST_P(SurfaceQueries, UitersteFacettenGivesThePlanBoxOfCorners10To12) {
   Face({1, 2, 50}, {4, 3, -7}, {2, 8, 0}, {-100, -100, 0}, L"S"); // the fourth corner does not count
   Face({3, 1.5, 0}, {5, 2, 0}, {4, 4, 0}, {4, 4, 0}, L"");
   EXPECT_EQ(call(L"(uiterste_facetten (ssget \"X\"))"), L"(1.0 5.0 1.5 8.0)");
-  // A LINE adds its two end points.
+  // Entities of other types are left out, and the line says how many.
   Line({-2, 3, 0}, {2, 9.5, 0});
-  EXPECT_EQ(call(L"(uiterste_facetten (ssget \"X\"))"), L"(-2.0 5.0 1.5 9.5)");
+  ASSERT_EQ(foreign_entities::Make(-50, -50, 50, 50), L"T");
+  const std::wstring others = foreign_entities::Snapshot();
+  std::wstring printed;
+  EXPECT_EQ(call(L"(uiterste_facetten (ssget \"X\"))", &printed), L"(1.0 5.0 1.5 8.0)");
+  EXPECT_EQ(printed, L"\nWeggelaten: 7 van 9 entiteiten van de selectie (geen 3DFACE).");
+  EXPECT_EQ(foreign_entities::Snapshot(), others);
+  EXPECT_EQ(call(L"(uiterste_facetten (ssget \"X\" '((0 . \"LINE\"))))", &printed), L"nil");
+  EXPECT_EQ(printed, L"\nWeggelaten: 2 van 2 entiteiten van de selectie (geen 3DFACE).");
 
   const LispCase failures[] = {
       {L"(uiterste_facetten)", L"\nGeen argumenten toegekend !"},

@@ -13,6 +13,7 @@
 #include "simhost/interaction.h"
 #include "simhost/selection.h"
 #include "simhost/testapi.h"
+#include "testing/foreign_entities.h"
 #include "testing/main_plugin.h"
 
 namespace {
@@ -435,18 +436,115 @@ TEST_P(TinSurface, UserBreakWhileReadingAndWhileSplitting) {
   EXPECT_EQ(FaceCount(), 32) << "nothing written, nothing erased";
 }
 
-TEST_P(TinFunctions, EntitiesWithoutFaceCornersGiveZeroCorners) {
-  const ads_point at = {3, 4, 5};
-  resbuf* point = acutBuildList(RTDXF0, L"POINT", 10, at, 0);
-  ASSERT_EQ(acdbEntMake(point), RTNORM);
-  acutRelRb(point);
+// ---- selections that hold more than faces -------------------------------------------------
+
+TEST_P(TinSurface, AMixedSelectionGivesTheResultsOfItsFacesAndLeavesTheRestAlone) {
+  ASSERT_EQ(foreign_entities::Make(0, 0, 40, 40), L"T");
+  const std::wstring others = foreign_entities::Snapshot();
+  const std::wstring stage = L" ss " + breaklines_ + L" " + polygon_ + L")";
+  auto line = [](const wchar_t* start, const wchar_t* rest) { return std::wstring(start) + L"6" + rest; };
+  const std::wstring dutch = line(L"\nWeggelaten: ", L" van 38 entiteiten van de selectie (geen 3DFACE).");
+  const struct {
+    std::wstring call;
+    std::wstring line;
+    bool lineFirst; // the stage says it before its progress line, the area sums after theirs
+  } cases[] = {
+      {L"(volume_facetten 0" + stage, dutch, true},
+      {L"(volume_facetten 7 ss nil nil)", dutch, true},
+      {L"(oppervlakte_facetten 1" + stage, line(L"\nAusgelassen: ", L" von 38 Objekten der Auswahl (kein 3DFACE)."),
+       true},
+      {L"(opp_vlak 2 ss)", line(L"\nLeft out: ", L" of 38 entities of the selection (not a 3DFACE)."), false},
+      {L"(opp_model 3 ss)", line(L"\nIgnorées : ", L" sur 38 entités de la sélection (pas une 3DFACE)."), false},
+  };
+  for (const auto& c : cases) {
+    SelectFaces();
+    const std::wstring alone = Call(c.call);
+    const std::wstring printedAlone = printed_;
+    EXPECT_EQ(printedAlone.find(L"3DFACE"), std::wstring::npos) << narrow(c.call);
+    Select(L"ss", nullptr);
+    ASSERT_EQ(Length(), 38);
+    EXPECT_EQ(Call(c.call), alone) << narrow(c.call);
+    EXPECT_EQ(printed_, c.lineFirst ? c.line + printedAlone : printedAlone + c.line) << narrow(c.call);
+  }
+  EXPECT_EQ(FaceCount(), 32);
+  EXPECT_EQ(foreign_entities::Snapshot(), others);
+
+  // clip_facetten writes the faces its faces give and erases those faces alone.
+  SelectFaces();
+  const auto expected = Numbers(Call(L"(volume_facetten 0" + stage));
+  acdbRegApp(L"TIMBRIX_DTM");
   Select(L"ss", nullptr);
-  const auto values = Numbers(Call(L"(volume_facetten 0 ss nil nil)"));
-  ASSERT_EQ(values.size(), 6u);
-  EXPECT_EQ(values[0], 0.0);
-  EXPECT_EQ(values[1], 0.0);
-  EXPECT_EQ(values[2], 5.0);
-  EXPECT_EQ(values[4], 0.0);
+  EXPECT_EQ(Call(L"(clip_facetten 2 \"GRONDSLAG\"" + stage), L"nil");
+  EXPECT_EQ(printed_,
+            line(L"\nLeft out: ", L" of 38 entities of the selection (not a 3DFACE).") + L"\nComputing...\n\n");
+  EXPECT_EQ(Length(), -1) << "the set was released";
+  EXPECT_EQ(foreign_entities::Snapshot(), others) << "no entity but the faces read was erased or changed";
+  EXPECT_EQ(static_cast<size_t>(FaceCount()), expected.size() / 6);
+  EXPECT_EQ(FaceCount(L"GRONDSLAG", L"TIMBRIX_DTM"), FaceCount()) << "every original face was erased";
+  SelectFaces();
+  const auto after = Numbers(Call(L"(volume_facetten 0 ss nil nil)"));
+  ASSERT_EQ(after.size(), expected.size());
+  EXPECT_NEAR(Sum(after, 4, 6), area_, 1e-6);
+  EXPECT_NEAR(Sum(after, 5, 6), volume_, 1e-5);
+
+  // A set without faces: nothing to write, nothing erased.
+  Select(L"others", acutBuildList(-4, L"<NOT", RTDXF0, L"3DFACE", -4, L"NOT>", 0));
+  ASSERT_EQ(Length(L"others"), 6);
+  const int faces = FaceCount();
+  EXPECT_EQ(Call(L"(clip_facetten 0 \"S\" others nil nil)"), L"nil");
+  EXPECT_EQ(printed_, L"\nWeggelaten: 6 van 6 entiteiten van de selectie (geen 3DFACE).\nBerekenen...\n\n");
+  EXPECT_EQ(FaceCount(), faces);
+  EXPECT_EQ(foreign_entities::Snapshot(), others);
+  Select(L"others", acutBuildList(-4, L"<NOT", RTDXF0, L"3DFACE", -4, L"NOT>", 0));
+  EXPECT_EQ(Call(L"(volume_facetten 0 others nil nil)"), L"nil");
+  EXPECT_EQ(Numbers(Call(L"(opp_vlak 0 others)")), std::vector<double>{0});
+}
+
+TEST_P(TinFunctions, FacesThatTheBreaklinePointsCannotFindAreCounted) {
+  // Two squares of two faces each. On layer FOUND the corners 10, 11, 12 of
+  // every face run clockwise in plan; on layer MIXED those of the second square
+  // run counter-clockwise, and a face without plan area comes with them.
+  auto face = [](const wchar_t* layer, const P3& g10, const P3& g11, const P3& g12) {
+    const ads_point c = {g10.x, g10.y, g10.z}, b = {g11.x, g11.y, g11.z}, a = {g12.x, g12.y, g12.z};
+    resbuf* list = acutBuildList(RTDXF0, L"3DFACE", 8, layer, 10, c, 11, b, 12, a, 13, a, 0);
+    ASSERT_EQ(acdbEntMake(list), RTNORM);
+    acutRelRb(list);
+  };
+  for (const wchar_t* layer : {L"FOUND", L"MIXED"}) {
+    face(layer, {10, 10, 1}, {10, 0, 1}, {0, 0, 1});
+    face(layer, {0, 10, 1}, {10, 10, 1}, {0, 0, 1});
+  }
+  face(L"FOUND", {30, 10, 2}, {30, 0, 2}, {20, 0, 2});
+  face(L"FOUND", {20, 10, 2}, {30, 10, 2}, {20, 0, 2});
+  face(L"MIXED", {20, 0, 2}, {30, 0, 2}, {30, 10, 2});
+  face(L"MIXED", {20, 0, 2}, {30, 10, 2}, {20, 10, 2});
+  face(L"MIXED", {40, 0, 3}, {45, 5, 3}, {50, 10, 3});
+  Select(L"found", acutBuildList(RTDXF0, L"3DFACE", 8, L"FOUND", 0));
+  Select(L"mixed", acutBuildList(RTDXF0, L"3DFACE", 8, L"MIXED", 0));
+
+  // A breakline point in the first triangle of each square: it splits that
+  // face into three where the face is found.
+  const std::wstring points = L" '(((7 2 0) (7 3 0)) ((27 2 0) (27 3 0))) nil)";
+  const std::wstring counted =
+      L"\nWeggelaten: 2 van 5 facetten van de selectie (hoekpunten 10, 11, 12 tegen de klok in).";
+  const struct {
+    std::wstring call;
+    size_t faces;
+    std::wstring printed;
+  } cases[] = {
+      {L"(volume_facetten 0 found" + points, 8, L"\nBerekenen...\n\n"},
+      {L"(volume_facetten 0 mixed" + points, 7, counted + L"\nBerekenen...\n\n"},
+      {L"(volume_facetten 2 mixed" + points, 7,
+       L"\nLeft out: 2 of 5 faces of the selection (corners 10, 11, 12 counter-clockwise).\nComputing...\n\n"},
+      // Without breakline points nothing is looked up and nothing is left out.
+      {L"(volume_facetten 0 mixed nil nil)", 5, L"\nBerekenen...\n\n"},
+      {L"(oppervlakte_facetten 0 mixed" + points, 1, counted + L"\nBerekenen...\n\n"}, // releases the set
+  };
+  for (const auto& c : cases) {
+    const auto values = Numbers(Call(c.call));
+    EXPECT_EQ(values.size(), c.call.find(L"oppervlakte") == 1 ? 1 : 6 * c.faces) << narrow(c.call);
+    EXPECT_EQ(printed_, c.printed) << narrow(c.call);
+  }
 }
 
 MAIN_PLUGIN_FORMS(TinFunctions);
