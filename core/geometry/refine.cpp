@@ -5,8 +5,14 @@
 
 #include "entry/barrier.h"
 #include "geometry/left_out.h"
+#include "geometry/split_bound.h"
 
 namespace {
+
+// Printed when a segment splits more faces than stood when it began (see
+// geometry/split_bound.h); the function then ends with nil.
+const ACHAR* const MAIN_REFINE_UNRESOLVED =
+    L"\nFOUT : MAIN.ARX : breeklijnen niet in te passen, de coördinaten zijn te groot voor de tolerantie van 1e-6 !";
 
 const ACHAR* ProgressLine(short language) {
   switch (language) {
@@ -18,10 +24,12 @@ const ACHAR* ProgressLine(short language) {
   }
 }
 
-// The face list with its tail, so that appending does not walk the list.
+// The face list with its tail, so that appending does not walk the list, and
+// its length.
 struct FacetList {
   FACET_NODE* head = nullptr;
   FACET_NODE* tail = nullptr;
+  size_t count = 0;
 
   void Append(const double* a, const double* b, const double* c) {
     FACET_NODE* node = new FACET_NODE{};
@@ -33,6 +41,7 @@ struct FacetList {
     node->next = nullptr;
     (tail ? tail->next : head) = node;
     tail = node;
+    ++count;
   }
   // Unlinks and frees `node`, whose predecessor is `prev` (null at the head).
   // Within the passes below, the node is always the first in list order with its
@@ -41,6 +50,22 @@ struct FacetList {
     (prev ? prev->next : head) = node->next;
     if (tail == node) tail = prev;
     delete node;
+    --count;
+  }
+};
+
+// The faces one split makes, in the order they go to the tail.
+struct NewFaces {
+  FACET_NODE faces[3];
+  int n = 0;
+
+  void Append(const double* a, const double* b, const double* c) {
+    FACET_NODE& f = faces[n++];
+    for (int i = 0; i < 3; ++i) {
+      f.A[i] = a[i];
+      f.B[i] = b[i];
+      f.C[i] = c[i];
+    }
   }
 };
 
@@ -52,8 +77,8 @@ struct Crossing {
 };
 
 // Splits `face` along the segment (ends p and q, already taken in plan) when one
-// of the six cases holds; the new faces go to the tail. Answers 1 when split.
-int SplitFacet(FacetList& list, const FACET_NODE* face, const ads_point p, const ads_point q) {
+// of the six cases holds: `list` gets the new faces. Answers 1 when split.
+int SplitFacet(NewFaces& list, const FACET_NODE* face, const ads_point p, const ads_point q) {
   const double *A = face->A, *B = face->B, *C = face->C;
   const ads_point a = {A[0], A[1], 0.0}, b = {B[0], B[1], 0.0}, c = {C[0], C[1], 0.0};
   Crossing ab, bc, ca, ac;
@@ -160,7 +185,10 @@ int MAIN_RefineFacets(FACET_NODE** faces, const SEGMENT_NODE* segments, const PO
                       int vertexCount) {
   FacetList list;
   list.head = *faces;
-  for (FACET_NODE* f = list.head; f; f = f->next) list.tail = f;
+  for (FACET_NODE* f = list.head; f; f = f->next) {
+    list.tail = f;
+    ++list.count;
+  }
   int result = 1;
   // The list stays whole at every step: an exception hands it back as it stands.
   MAIN_UndoOnThrow handBack([&] { *faces = list.head; });
@@ -190,10 +218,18 @@ int MAIN_RefineFacets(FACET_NODE** faces, const SEGMENT_NODE* segments, const PO
   for (const SEGMENT_NODE* segment = segments; segment && result; segment = segment->next) {
     const ads_point p = {segment->p[0], segment->p[1], 0.0};
     const ads_point q = {segment->q[0], segment->q[1], 0.0};
+    MAIN_SegmentSplits splits(list.count);
     FACET_NODE* prev = nullptr;
     FACET_NODE* face = list.head;
     while (face) {
-      if (SplitFacet(list, face, p, q)) {
+      NewFaces split;
+      if (SplitFacet(split, face, p, q)) {
+        if (!splits.Allow()) {
+          acutPrintf(L"%ls", MAIN_REFINE_UNRESOLVED);
+          result = 0;
+          break;
+        }
+        for (int k = 0; k < split.n; ++k) list.Append(split.faces[k].A, split.faces[k].B, split.faces[k].C);
         FACET_NODE* next = face->next;
         list.Remove(prev, face);
         face = next;

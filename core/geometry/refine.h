@@ -24,7 +24,11 @@ int MAIN_RefineAndClip(short language, const ads_name ss, const struct resbuf* b
 // MAIN_PointStack, which it leaves empty), the segment pass over `segments`
 // (newest first) and the clip to the polygon (none when vertexCount < 1).
 // Answers 1, or 0 after a user break in the segment pass ("\nUser break\n"
-// printed); either way *faces holds the faces, which the caller frees.
+// printed) or when a segment would split more faces than stood when it began
+// (geometry/split_bound.h: the coordinates are too large for the tolerance of
+// 1e-6; "\nFOUT : MAIN.ARX : breeklijnen niet in te passen, de coördinaten zijn
+// te groot voor de tolerantie van 1e-6 !" printed). Either way *faces holds the
+// faces as they stand, which the caller frees.
 int MAIN_RefineFacets(FACET_NODE** faces, const SEGMENT_NODE* segments, const POLYGON_VERTEX* vertices,
                       int vertexCount);
 

@@ -1,6 +1,7 @@
 #include "tin_generation/adsfunc.h"
 
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -14,6 +15,25 @@ namespace {
 
 // Points closer than this in x and in y are one point.
 constexpr double MERGE_TOLERANCE = 1e-5;
+
+// The surface is built to tolerances of 1e-6 (a crossing on a corner, an end on a
+// corner) and 1e-5 (the merge), which the doubles no longer tell apart from 2^33
+// (1e-6) on. Its in-circle test squares the coordinates, and loses far more than
+// the doubles' spacing long before that: seven points over 100 m give a wrong
+// surface from about 1.6e8 on, closer points sooner. A coordinate is taken only
+// where the doubles lie at most a hundredth of the finer tolerance apart: below
+// 2^26 = 67108864 in x and in y, which holds every projected coordinate of a
+// survey, false origins included.
+constexpr double COORDINATE_RESOLUTION = 1e-6 / 100;
+
+// The first power of two at which the doubles lie further apart than that.
+constexpr double CoordinateLimit() {
+  double limit = 1.0;
+  while (limit * DBL_EPSILON <= COORDINATE_RESOLUTION) limit *= 2;
+  return limit;
+}
+constexpr double COORDINATE_LIMIT = CoordinateLimit();
+static_assert(COORDINATE_LIMIT == 67108864.0, "the texts below name the limit");
 
 const ACHAR* TriangulationText(short language) {
   switch (language) {
@@ -58,6 +78,33 @@ const ACHAR* UnresolvedText(short language) {
     return L"\nBreaklines cannot be forced in: the coordinates are too large for the tolerance of 1e-6. No faces "
            L"written.\n";
   }
+}
+
+const ACHAR* TooLargeText(short language) {
+  switch (language) {
+  case 0:
+    return L"\nDe coördinaten zijn te groot voor de toleranties van 1e-6 en 1e-5: x en y moeten tussen -67108864 en "
+           L"67108864 liggen. Geen facetten geschreven.\n";
+  case 1:
+    return L"\nDie Koordinaten sind zu groß für die Toleranzen von 1e-6 und 1e-5: x und y müssen zwischen "
+           L"-67108864 und 67108864 liegen. Keine Flächen geschrieben.\n";
+  case 3:
+    return L"\nCoordonnées trop grandes pour les tolérances de 1e-6 et 1e-5 : x et y doivent être compris entre "
+           L"-67108864 et 67108864. Aucune face écrite.\n";
+  default:
+    return L"\nThe coordinates are too large for the tolerances of 1e-6 and 1e-5: x and y must lie between -67108864 "
+           L"and 67108864. No faces written.\n";
+  }
+}
+
+// Whether x and y lie where the tolerances are resolved (a coordinate that is not
+// finite does not).
+bool Resolved(const double* p) { return std::fabs(p[0]) < COORDINATE_LIMIT && std::fabs(p[1]) < COORDINATE_LIMIT; }
+
+bool BreaklinesResolved(const SEGMENT_NODE* breaklines) {
+  for (const SEGMENT_NODE* s = breaklines; s; s = s->next)
+    if (!Resolved(s->p) || !Resolved(s->q)) return false;
+  return true;
 }
 
 // What one call holds; released on every way out.
@@ -130,10 +177,11 @@ private:
   std::vector<std::array<double, 2>> odd_;
 };
 
-enum class ReadResult { Done, Failed };
+enum class ReadResult { Done, Failed, TooLarge };
 
 // Pushes one point per group-10 item of every entity of the set, merging close
-// points; counts the points pushed.
+// points; counts the points pushed. Stops at the first point whose coordinates
+// are too large for the tolerances.
 ReadResult ReadPoints(const ads_name ss, long* count) {
   *count = 0;
   KeptPoints kept;
@@ -154,6 +202,7 @@ ReadResult ReadPoints(const ads_name ss, long* count) {
       return ReadResult::Failed;
     }
     for (const resbuf* item = data.head; item; item = item->rbnext) {
+      if (item->restype == 10 && !Resolved(item->resval.rpoint)) return ReadResult::TooLarge;
       if (item->restype == 10 && !kept.Merges(item->resval.rpoint)) {
         MAIN_PushPoint(&MAIN_PointStack, item->resval.rpoint);
         kept.Keep(item->resval.rpoint);
@@ -288,8 +337,12 @@ int adsfunc(struct resbuf* args) {
   if (const ACHAR* text = TriangulationText(language)) acutPrintf(L"%ls", text);
   acutPrintf(L"\n");
 
+  // Coordinates the tolerances cannot be resolved at are refused before any work.
+  if (!BreaklinesResolved(run.breaklines)) return Fail(TooLargeText(language));
   long count = 0;
-  if (ReadPoints(ss, &count) != ReadResult::Done) return 0;
+  const ReadResult read = ReadPoints(ss, &count);
+  if (read == ReadResult::TooLarge) return Fail(TooLargeText(language));
+  if (read != ReadResult::Done) return 0;
   if (count == 0) return Fail(NoPointText(language));
 
   double frameLeft = 0.0, frameRight = 0.0;

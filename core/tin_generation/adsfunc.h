@@ -3,7 +3,9 @@
 // selection set, with optional breaklines and an optional boundary polygon.
 //
 // (adsfunc maxSide language surfaceName selectionSet breaklines boundary)
-// Gives LISP nil; the handler's status is 0.
+// Gives LISP nil; the handler's status is 0. A point or breakline end at 2^26 =
+// 67108864 or beyond in x or y (or not finite), where the doubles no longer resolve
+// its tolerances, is refused with a message before any face is made.
 
 #include "geometry/facets.h"
 

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <utility>
 #include <vector>
+#include "geometry/split_bound.h"
 #include "simhost/host.h"
 
 namespace {
@@ -350,12 +351,7 @@ int MAIN_ForceBreaklines(FACET_NODE** triangles, SEGMENT_NODE** breaklines, shor
     if (!stage.kept[si]) continue;
     const SEGMENT_NODE* s = stage.segments[si];
     acutPrintf(L"\rProcessing: %d from %d...", j++, total);
-    // A segment splits each triangle standing when it begins at most once, and the
-    // triangles it makes lie along it: more splits than that mean it is splitting
-    // its own pieces again, as it does without end where the coordinates are too
-    // large to resolve the tolerances of the crossings.
-    const size_t mostSplits = standing;
-    size_t splits = 0;
+    MAIN_SegmentSplits splits(standing);
 
     // The triangles this segment may split, in list order.
     candidates.clear();
@@ -386,7 +382,7 @@ int MAIN_ForceBreaklines(FACET_NODE** triangles, SEGMENT_NODE** breaklines, shor
       FACET_NODE out[3];
       const int n = MAIN_SplitFacet(s, &stage.triangles[static_cast<size_t>(i)], out);
       if (n > 0) {
-        if (++splits > mostSplits) {
+        if (!splits.Allow()) {
           stage.Store(triangles, breaklines);
           return -1;
         }

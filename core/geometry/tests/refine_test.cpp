@@ -8,6 +8,8 @@
 
 #include "geometry/refine.h"
 #include "geometry/tests/fixtures.h"
+#include "testing/deadline.h"
+#include "testing/segment_walk.h"
 #include "simhost/testapi.h"
 
 namespace {
@@ -324,6 +326,53 @@ TEST_F(Refine, ASquareTinWithBreaklinesKeepsItsAreaAndSurface) {
                     MAIN_SegmentsIntersect(p, q, c, a, 1, k),
                 0);
     }
+  }
+}
+
+// A 7 x 7 grid of squares over 100 m, two faces each, with two breaklines,
+// moved by 1e11: doubles there lie 1.5e-5 apart, too far to place a crossing
+// within 1e-6 of the segment, and the segment pass splits its own pieces again
+// and again. It stops at the first split beyond the faces that stood when the
+// segment began: the faces it holds then are those of the plain list walk that
+// counts that bound on its own, corner for corner in plan. At 1e6 and 3e10 the
+// same surface is refined to the end.
+TEST_F(Refine, SegmentPassStopsAtTheFirstSplitBeyondTheFacesThatStood) {
+  for (const double offset : {1e11, 1e6, 3e10}) {
+    SCOPED_TRACE(offset);
+    const double step = 100.0 / 7;
+    for (int i = 0; i < 7; ++i)
+      for (int j = 0; j < 7; ++j) {
+        const XY a = {offset + i * step, offset + j * step}, c = {offset + (i + 1) * step, offset + (j + 1) * step};
+        AddFace(OnPlane(a, {c.x, a.y}, c));
+        AddFace(OnPlane(a, c, {a.x, c.y}));
+      }
+    AddSegment({offset + 21.3, offset + 61.9}, {offset + 52.9, offset + 13.1});
+    AddSegment({offset + 52.7, offset + 0.2}, {offset + 37.0, offset + 53.6});
+    FACET_NODE* walked = nullptr;
+    for (const FACET_NODE* f = faces_; f; f = f->next) MAIN_AppendFacet(&walked, f);
+    const bool ends = segment_walk::Walk(&walked, segments_);
+    EXPECT_EQ(ends, offset != 1e11);
+
+    const size_t mark = simhost::eventCount();
+    {
+      const Deadline deadline(30, "the segment pass at 1e11");
+      EXPECT_EQ(MAIN_RefineFacets(&faces_, segments_, nullptr, 0), ends ? 1 : 0);
+    }
+    EXPECT_EQ(simhost::printedText(mark),
+              ends ? L""
+                   : L"\nFOUT : MAIN.ARX : breeklijnen niet in te passen, de coördinaten zijn te groot voor de "
+                     L"tolerantie van 1e-6 !");
+    EXPECT_GT(Count(faces_), 98 + 2 * 7);
+    ASSERT_EQ(Count(faces_), Count(walked));
+    for (const FACET_NODE *f = faces_, *w = walked; f; f = f->next, w = w->next)
+      for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(f->A[k], w->A[k]);
+        ASSERT_EQ(f->B[k], w->B[k]);
+        ASSERT_EQ(f->C[k], w->C[k]);
+      }
+    MAIN_FreeFacets(&walked);
+    MAIN_FreeFacets(&faces_);
+    MAIN_FreeSegments(&segments_);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "simhost/interaction.h"
 #include "simhost/selection.h"
 #include "simhost/testapi.h"
+#include "testing/deadline.h"
 #include "testing/foreign_entities.h"
 #include "testing/main_plugin.h"
 
@@ -498,6 +499,64 @@ TEST_P(TinSurface, AMixedSelectionGivesTheResultsOfItsFacesAndLeavesTheRestAlone
   Select(L"others", acutBuildList(-4, L"<NOT", RTDXF0, L"3DFACE", -4, L"NOT>", 0));
   EXPECT_EQ(Call(L"(volume_facetten 0 others nil nil)"), L"nil");
   EXPECT_EQ(Numbers(Call(L"(opp_vlak 0 others)")), std::vector<double>{0});
+}
+
+// A 7 x 7 grid of squares over 100 m, two faces each, with two breaklines, moved
+// by 1e11: there the segment pass would split its own pieces without end. Each of
+// the three functions says so and answers nil, leaving the drawing and the set as
+// they were. Moved by 1e6, the same calls answer and clip_facetten writes its
+// surface.
+TEST_P(TinFunctions, BreaklinesAtCoordinatesTooLargeForTheToleranceAreRefused) {
+  const std::wstring refused =
+      L"\nBerekenen...\n\n\nFOUT : MAIN.ARX : breeklijnen niet in te passen, de coördinaten "
+      L"zijn te groot voor de tolerantie van 1e-6 !";
+  for (const double offset : {1e11, 1e6}) {
+    SCOPED_TRACE(offset);
+    SetUp();
+    acdbRegApp(L"TIMBRIX_DTM");
+    const double step = 100.0 / 7;
+    const auto at = [&](int i, int j) { return P3{offset + i * step, offset + j * step, 10 + i + 0.5 * j}; };
+    for (int i = 0; i < 7; ++i)
+      for (int j = 0; j < 7; ++j) {
+        FaceABC(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+        FaceABC(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+      }
+    const auto point = [&](double x, double y, double z) { return Point({offset + x, offset + y, z}); };
+    const std::wstring lines = L"'((" + point(21.3, 61.9, 0) + L" " + point(52.9, 13.1, 5) + L") (" +
+                               point(52.7, 0.2, 0) + L" " + point(37.0, 53.6, 5) + L"))";
+    const Deadline deadline(30, "the refinement at 1e11");
+    const bool tooLarge = offset == 1e11;
+
+    SelectFaces();
+    const std::wstring volume = Call(L"(volume_facetten 0 ss " + lines + L" nil)");
+    if (tooLarge) {
+      EXPECT_EQ(volume, L"nil");
+      EXPECT_EQ(printed_, refused);
+      EXPECT_EQ(Length(), 98);
+    } else {
+      EXPECT_EQ(Numbers(volume).size() % 6, 0u);
+      EXPECT_GT(Numbers(volume).size(), 6u * (98 + 2 * 7));
+      EXPECT_EQ(printed_, L"\nBerekenen...\n\n");
+    }
+
+    SelectFaces();
+    const std::wstring area = Call(L"(oppervlakte_facetten 0 ss " + lines + L" nil)");
+    EXPECT_EQ(area == L"nil", tooLarge) << narrow(area);
+    EXPECT_EQ(printed_, tooLarge ? refused : L"\nBerekenen...\n\n");
+    EXPECT_EQ(Length(), tooLarge ? 98 : -1) << "released only after an answer";
+
+    SelectFaces();
+    EXPECT_EQ(Call(L"(clip_facetten 0 \"S\" ss " + lines + L" nil)"), L"nil");
+    EXPECT_EQ(printed_, tooLarge ? refused : L"\nBerekenen...\n\n");
+    if (tooLarge) {
+      EXPECT_EQ(Length(), 98);
+      EXPECT_EQ(FaceCount(), 98) << "nothing written, nothing erased";
+      EXPECT_EQ(FaceCount(L"S", L"TIMBRIX_DTM"), 0);
+    } else {
+      EXPECT_EQ(static_cast<size_t>(FaceCount(L"S", L"TIMBRIX_DTM")), Numbers(volume).size() / 6);
+      EXPECT_EQ(FaceCount(), FaceCount(L"S", L"TIMBRIX_DTM")) << "the originals erased";
+    }
+  }
 }
 
 TEST_P(TinFunctions, FacesThatTheBreaklinePointsCannotFindAreCounted) {

@@ -101,6 +101,8 @@ protected:
     return out;
   }
 
+  void ExpectSameFacesAsTheReference(double x0, double y0);
+
   ads_name ss = {0, 0};
   bool haveSet = false;
 };
@@ -231,10 +233,23 @@ TEST_P(Adsfunc, TextsPerLanguage) {
   EXPECT_EQ(Call(L"(adsfunc 1000.0 2 \"S\" ss nil nil)").printed, L"\nCalculating triangles...\n\n" + counting);
 }
 
+// Refusals of coordinates too large for the tolerances, per language.
+const std::wstring kTooLarge[4] = {
+    L"\nDe coördinaten zijn te groot voor de toleranties van 1e-6 en 1e-5: x en y moeten tussen -67108864 en 67108864 "
+    L"liggen. Geen facetten geschreven.\n",
+    L"\nDie Koordinaten sind zu groß für die Toleranzen von 1e-6 und 1e-5: x und y müssen zwischen -67108864 und "
+    L"67108864 liegen. Keine Flächen geschrieben.\n",
+    L"\nThe coordinates are too large for the tolerances of 1e-6 and 1e-5: x and y must lie between -67108864 and "
+    L"67108864. No faces written.\n",
+    L"\nCoordonnées trop grandes pour les tolérances de 1e-6 et 1e-5 : x et y doivent être compris entre -67108864 et "
+    L"67108864. Aucune face écrite.\n",
+};
+
 // Five points and two breaklines placed at an offset. Near 1e10 doubles lie 1.9e-6
 // apart, more than the 1e-6 within which a crossing meets a corner: there the
-// breaklines would split the pieces they make again and again, without end. The
-// same points and breaklines near 1e6 give a surface.
+// breaklines would split the pieces they make again and again, without end. Such
+// coordinates are refused before any work, and nothing is written; the same
+// points and breaklines near 1e6 give a surface.
 TEST_P(Adsfunc, BreaklinesAtCoordinatesTooLargeForTheToleranceWriteNothing) {
   const double points[5][3] = {
       {64.4, 42.4, 7.2}, {6.9, 70.1, 3.8}, {61.2, 17.2, 3.4}, {27.0, 33.0, 7.3}, {47.4, 96.2, 5.8}};
@@ -244,12 +259,8 @@ TEST_P(Adsfunc, BreaklinesAtCoordinatesTooLargeForTheToleranceWriteNothing) {
     int language;
     std::wstring message; // "" for faces written
   } cases[] = {
-      {1e10, 2,
-       L"\nBreaklines cannot be forced in: the coordinates are too large for the tolerance of 1e-6. No faces "
-       L"written.\n"},
-      {1e10, 0,
-       L"\nBreeklijnen niet in te passen: de coördinaten zijn te groot voor de tolerantie van 1e-6. Geen facetten "
-       L"geschreven.\n"},
+      {1e10, 2, kTooLarge[2]},
+      {1e10, 0, kTooLarge[0]},
       {1e6, 2, L""},
   };
   for (const auto& c : cases) {
@@ -278,6 +289,54 @@ TEST_P(Adsfunc, BreaklinesAtCoordinatesTooLargeForTheToleranceWriteNothing) {
       ASSERT_GE(call.printed.size(), c.message.size());
       EXPECT_EQ(call.printed.substr(call.printed.size() - c.message.size()), c.message);
       EXPECT_TRUE(Faces().empty());
+    }
+  }
+}
+
+// Seven points, the corners of a 100 m square, its centre and two more, give
+// eight faces; moved by 1e10 they gave five. From 2^26 = 67108864 on in x or in
+// y, where doubles lie more than a hundredth of the 1e-6 tolerance apart, or at a
+// coordinate that is not finite (a breakline end here: a drawing holds none),
+// adsfunc says so in the language of the call, before it triangulates, and writes
+// nothing. Just inside the limit, on either side, it writes the eight faces.
+TEST_P(Adsfunc, CoordinatesTooLargeForTheTolerancesAreRefusedBeforeAnyWork) {
+  const double seven[7][3] = {{0, 0, 1},   {100, 0, 2}, {100, 100, 3}, {0, 100, 4},
+                              {50, 50, 5}, {25, 70, 6}, {80, 30, 7}};
+  const double limit = 67108864.0;
+  const struct {
+    const char* what;
+    double x0, y0;
+    int language;
+    const wchar_t* breaklines;
+    bool refused;
+  } cases[] = {
+      {"at 1e10", 1e10, 1e10, 2, L"nil", true},
+      {"at 1e9", 1e9, 1e9, 0, L"nil", true},
+      {"a corner on the limit in x", limit - 100, 0, 1, L"nil", true},
+      {"a corner on the limit in -y", 0, -limit, 3, L"nil", true},
+      {"a breakline end on the limit", 0, 0, 0, L"'(((10 10 0) (67108864 10 0)))", true},
+      {"a breakline end at infinity", 0, 0, 2, L"'(((10 10 0) (1e400 10 0)))", true},
+      {"just inside the limit", limit - 100.5, -limit + 0.5, 2, L"nil", false},
+      {"just inside, with a breakline", 0, 0, 2, L"'(((10 10 0) (67108863.5 10 0)))", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    haveSet = false;
+    for (const auto& p : seven) Point(c.x0 + p[0], c.y0 + p[1], p[2]);
+    SelectAll();
+    const CallRecord call =
+        Call(L"(adsfunc 1000.0 " + std::to_wstring(c.language) + L" \"S\" ss " + c.breaklines + L" nil)");
+    if (c.refused) {
+      const std::wstring& message = kTooLarge[c.language];
+      ASSERT_GE(call.printed.size(), message.size());
+      EXPECT_EQ(call.printed.substr(call.printed.size() - message.size()), message);
+      EXPECT_EQ(call.printed.find(L"Processing"), std::wstring::npos) << "refused before triangulating";
+      EXPECT_TRUE(Faces().empty());
+    } else {
+      EXPECT_EQ(call.printed.find(L"1e-5"), std::wstring::npos);
+      if (std::wstring(c.breaklines) == L"nil") EXPECT_EQ(Faces().size(), 8u);
+      else EXPECT_GT(Faces().size(), 8u);
     }
   }
 }
@@ -414,13 +473,13 @@ TEST_P(Adsfunc, ReadingFailuresAndUserBreaksWriteNothing) {
 
 // The faces of a call against the list-walking reference of every step (merge,
 // insertion, breaklines, boundary clip or frame removal, side filter), corner for
-// corner, bit for bit and in the same order.
-TEST_P(Adsfunc, SameFacesAsTheListWalkingReference) {
+// corner, bit for bit and in the same order, for a survey placed at (x0, y0).
+void Adsfunc::ExpectSameFacesAsTheReference(double x0, double y0) {
   std::mt19937 rng(99);
   std::uniform_real_distribution<double> xy(0.0, 60.0), z(5.0, 25.0);
   std::vector<Pt> read; // group-10 points in the order adsfunc reads them
   for (int i = 0; i < 250; ++i) {
-    Pt p{xy(rng), xy(rng), z(rng)};
+    Pt p{x0 + xy(rng), y0 + xy(rng), z(rng)};
     if (i % 10 == 9) p = {read[static_cast<size_t>(i / 2)][0] + 4e-6, read[static_cast<size_t>(i / 2)][1] - 9e-6, 0.0};
     if (i % 25 == 24) p = {std::round(p[0]), std::round(p[1]), p[2]}; // on a metre raster
     read.push_back(p);
@@ -429,14 +488,20 @@ TEST_P(Adsfunc, SameFacesAsTheListWalkingReference) {
   SelectAll();
 
   using Seg = std::array<Pt, 2>;
-  const std::vector<Seg> breaklines = {{Pt{-1, 3.5, 10}, Pt{61, 50.25, 20}},
-                                       {Pt{30, -2, 7}, Pt{30, 62, 9}},
-                                       {Pt{12.5, 12.5, 15}, Pt{47.75, 40.125, 11}}};
-  const std::vector<Pt> polygon = {Pt{5, 5, 0}, Pt{55, 8, 0}, Pt{50, 52, 0}, Pt{20, 58, 0}, Pt{3, 30, 0}};
+  std::vector<Seg> breaklines = {{Pt{-1, 3.5, 10}, Pt{61, 50.25, 20}},
+                                 {Pt{30, -2, 7}, Pt{30, 62, 9}},
+                                 {Pt{12.5, 12.5, 15}, Pt{47.75, 40.125, 11}}};
+  std::vector<Pt> polygon = {Pt{5, 5, 0}, Pt{55, 8, 0}, Pt{50, 52, 0}, Pt{20, 58, 0}, Pt{3, 30, 0}};
+  for (Seg& s : breaklines)
+    for (Pt& p : s) p[0] += x0, p[1] += y0;
+  for (Pt& p : polygon) p[0] += x0, p[1] += y0;
   const auto text = [](const std::vector<Pt>& pts) {
     std::wstring out;
-    for (const Pt& p : pts)
-      out += L"(" + std::to_wstring(p[0]) + L" " + std::to_wstring(p[1]) + L" " + std::to_wstring(p[2]) + L")";
+    wchar_t item[96];
+    for (const Pt& p : pts) {
+      std::swprintf(item, 96, L"(%.17g %.17g %.17g)", p[0], p[1], p[2]);
+      out += item;
+    }
     return out;
   };
   std::wstring lines;
@@ -505,6 +570,29 @@ TEST_P(Adsfunc, SameFacesAsTheListWalkingReference) {
       for (int k = 0; k < 3; ++k)
         ASSERT_EQ(std::memcmp(got[i][k].data(), expected[i][k].data(), sizeof(Pt)), 0)
             << "face " << i << " corner " << k;
+  }
+}
+
+TEST_P(Adsfunc, SameFacesAsTheListWalkingReference) { ExpectSameFacesAsTheReference(0, 0); }
+
+// Every coordinate a survey uses is taken, with the faces the reference gives:
+// Lambert 72 and Lambert 2008 around Belgium and at their false origins, UTM zones
+// 31 and 32 with their northings and eastings up to 700000.
+TEST_P(Adsfunc, SurveyCoordinatesAreTakenWithTheFacesOfTheReference) {
+  const struct {
+    const char* grid;
+    double x0, y0;
+  } origins[] = {
+      {"Lambert 72", 150000, 170000},        {"Lambert 72, false origin", 150000.013, 5400088.438},
+      {"Lambert 2008", 650000, 670000},      {"Lambert 2008, false origin", 649328, 665262},
+      {"UTM 31", 600000, 5600000},           {"UTM 32", 290000, 5650000},
+      {"UTM, far easting", 700000, 5700000},
+  };
+  for (const auto& o : origins) {
+    SCOPED_TRACE(o.grid);
+    SetUp();
+    haveSet = false;
+    ExpectSameFacesAsTheReference(o.x0, o.y0);
   }
 }
 

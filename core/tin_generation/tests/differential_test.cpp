@@ -11,6 +11,7 @@
 #include <vector>
 #include "literal_engine.h"
 #include "oracle.h"
+#include "testing/deadline.h"
 #include "tin_generation/delaunay.h"
 
 namespace {
@@ -52,8 +53,9 @@ long Count(const FACET_NODE* t) {
 }
 
 // Both engines on the same points (pushed in the given order, so the last is
-// inserted first) and the same breaklines (given in order, applied newest first).
-void ExpectSameAsReference(const std::vector<Pt>& points, const std::vector<Seg>& segs = {}) {
+// inserted first) and the same breaklines (given in order, applied newest first);
+// `forced` is what the breakline stage is to answer (-1 where it stops a segment).
+void ExpectSameAsReference(const std::vector<Pt>& points, const std::vector<Seg>& segs = {}, int forced = 1) {
   FACET_NODE* fast = nullptr;
   FACET_NODE* slow = nullptr;
   double fl = 0, fr = 0, sl = 0, sr = 0;
@@ -67,8 +69,8 @@ void ExpectSameAsReference(const std::vector<Pt>& points, const std::vector<Seg>
   if (!segs.empty()) {
     SEGMENT_NODE* fastSegs = NewestFirst(segs);
     SEGMENT_NODE* slowSegs = NewestFirst(segs);
-    EXPECT_EQ(MAIN_ForceBreaklines(&fast, &fastSegs, 2), 1);
-    tin_literal::ForceBreaklines(&slow, &slowSegs);
+    EXPECT_EQ(MAIN_ForceBreaklines(&fast, &fastSegs, 2), forced);
+    EXPECT_EQ(tin_literal::ForceBreaklines(&slow, &slowSegs), forced == 1);
     EXPECT_EQ(Difference(fast, slow), "") << "breaklines, " << Count(slow) << " faces";
     EXPECT_EQ(SegmentDifference(fastSegs, slowSegs), "");
     MAIN_FreeSegments(&fastSegs);
@@ -233,6 +235,28 @@ TEST(SameAsReference, Breaklines) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ExpectSameAsReference(c.points, c.segs);
+  }
+}
+
+// Five points and two breaklines moved by 1e10, where doubles lie 1.9e-6 apart,
+// more than the 1e-6 within which a crossing meets a corner: a breakline splits its
+// own pieces again and again. The stage stops at the first split beyond the
+// triangles that stood when the segment began and holds then the triangles of the
+// list walk that counts that bound on its own, triangle for triangle. Moved by 1e6
+// both run to the end.
+TEST(SameAsReference, BreaklinesStopAtTheFirstSplitBeyondTheTrianglesThatStood) {
+  const std::vector<Pt> points = {
+      {64.4, 42.4, 7.2}, {6.9, 70.1, 3.8}, {61.2, 17.2, 3.4}, {27.0, 33.0, 7.3}, {47.4, 96.2, 5.8}};
+  const std::vector<Seg> lines = {{Pt{21.3, 61.9, 0}, Pt{52.9, 13.1, 5}}, {Pt{52.7, 0.2, 0}, Pt{37.0, 53.6, 5}}};
+  for (const double offset : {1e10, 1e6}) {
+    SCOPED_TRACE(offset);
+    std::vector<Pt> moved = points;
+    for (Pt& p : moved) p[0] += offset, p[1] += offset;
+    std::vector<Seg> movedLines = lines;
+    for (Seg& s : movedLines)
+      for (Pt& p : s) p[0] += offset, p[1] += offset;
+    const Deadline deadline(30, "the breakline stage at 1e10");
+    ExpectSameAsReference(moved, movedLines, offset == 1e10 ? -1 : 1);
   }
 }
 

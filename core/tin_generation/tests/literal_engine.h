@@ -2,6 +2,7 @@
 // The triangulation engine as plain list walks: every search walks the triangle
 // list from its head. Slow (quadratic) and kept here only as the reference the
 // indexed engine of the plug-in must match face for face.
+#include "testing/segment_walk.h"
 #include "tin_generation/delaunay.h"
 
 namespace tin_literal {
@@ -218,29 +219,16 @@ inline bool SegmentIsEdge(const SEGMENT_NODE* s, const FACET_NODE* t) {
   return false;
 }
 
-// As MAIN_ForceBreaklines, without texts and break checks.
-inline void ForceBreaklines(FACET_NODE** triangles, SEGMENT_NODE** breaklines) {
+// As MAIN_ForceBreaklines, without texts and break checks: false where it stops a
+// segment that splits more triangles than stood when it began.
+inline bool ForceBreaklines(FACET_NODE** triangles, SEGMENT_NODE** breaklines) {
   for (const FACET_NODE* t = *triangles; t; t = t->next)
     for (SEGMENT_NODE* s = *breaklines; s; s = s->next)
       if (SegmentIsEdge(s, t)) {
         MAIN_RemoveSegment(s, breaklines);
         break;
       }
-  for (const SEGMENT_NODE* s = *breaklines; s; s = s->next) {
-    FACET_NODE* t = *triangles;
-    while (t) {
-      FACET_NODE out[3];
-      const int n = MAIN_SplitFacet(s, t, out);
-      if (n > 0) {
-        for (int k = 0; k < n; ++k) MAIN_AppendFacet(triangles, &out[k]);
-        FACET_NODE* following = t->next;
-        MAIN_RemoveFacet(t, triangles);
-        t = following;
-      } else {
-        t = t->next;
-      }
-    }
-  }
+  return segment_walk::Walk(triangles, *breaklines);
 }
 
 } // namespace tin_literal
