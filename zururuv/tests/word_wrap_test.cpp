@@ -19,7 +19,7 @@ TEST(WordWrapLoad, LinesEndAtLineFeedsAndCountSquared) {
       {std::u16string(200, u'a') + u"\r\n" + std::u16string(300, u'b'), 200 * 200 + 300 * 300, 300},
       {std::u16string(150, u'a') + u"\n" + std::u16string(150, u'b') + u"\n", 2 * 150 * 150, 150}, // an LF alone
       {std::u16string(60, u'a') + u"\r" + std::u16string(60, u'b'), 121 * 121, 121}, // a CR alone ends no line
-      {std::u16string(150, u'a') + u"\r", 151 * 151, 151},                          // ... nor ends the text
+      {std::u16string(150, u'a') + u"\r", 151 * 151, 151},                           // ... nor ends the text
       {u"\n\n", 0, 0},
   };
   for (const auto& c : cases) {
