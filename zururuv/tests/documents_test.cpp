@@ -11,6 +11,10 @@
 
 #include "text/text_tools.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 using namespace std::string_literals;
@@ -73,6 +77,11 @@ const FileCase kFiles[] = {
     {"zero byte first", 0, "\0ab"s, u" ab", false, true, 3, false, ""},
     {"zero byte inside", 0, "a\0b\0"s, u"a b ", false, true, 4, false, ""},
     {"LF only", 0, "one\ntwo\n"s, u"one\ntwo\n", false, false, 8, true, ""},
+    {"LF only with a lone CR", 0, "one\ntwo\rstill two\n"s, u"one\ntwo\rstill two\n", false, false, 18, true, ""},
+    {"Unicode LF only with lone CRs", 0,
+     "\xFF\xFE"
+     "\r\0a\0\n\0\r\0"s,
+     u"\ra\n\r", true, false, 4, true, ""},
     {"mixed line ends", 0, "a\r\nb\nc\rd"s, u"a\r\nb\nc\rd", false, false, 8, false, ""},
     {"CR LF only", 0, "a\r\nb\r\n"s, u"a\r\nb\r\n", false, false, 6, false, ""},
     {"FF alone is ANSI", 1252, "\xFF"s, u"\u00FF", false, false, 1, false, ""},
@@ -160,32 +169,87 @@ TEST(DocumentFiles, LineEndsAreCountedInTheFileNotInTheText) {
 }
 
 TEST(DocumentFiles, EncodeSelectsTheForm) {
+  using zururuv::EncodeResult;
   struct Case {
     const char* name;
     unsigned codePage;
     std::u16string text;
     bool unicode, unix;
     std::string bytes;
+    EncodeResult result;
   } cases[] = {
       {"Unicode starts with FF FE", 0, u"A\u4E00", true, false,
        "\xFF\xFE"
-       "A\0\x00\x4E"s},
-      {"UNIX drops every CR", 0, u"a\r\nb\rc\r\r\n", false, true, "a\nbc\n"s},
-      {"Unicode UNIX", 0, u"a\r\nb", true, true,
+       "A\0\x00\x4E"s,
+       EncodeResult::ok},
+      {"UNIX turns CR LF into LF, other CRs stay", 0, u"a\r\nb\rc\r\r\n\r", false, true, "a\nb\rc\r\n\r"s,
+       EncodeResult::ok},
+      {"Unicode UNIX", 0, u"a\r\nb\r", true, true,
        "\xFF\xFE"
-       "a\0\n\0b\0"s},
-      {"empty Unicode", 0, u"", true, false, "\xFF\xFE"s},
-      {"empty ANSI", 0, u"", false, false, ""s},
-      {"missing characters become the default", 1252, u"\u0100x\u4E00", false, false, "?x?"s},
-      {"double-byte characters", 932, u"\u3042x\u00E9", false, false, "\x82\xA0x?"s},
+       "a\0\n\0b\0\r\0"s,
+       EncodeResult::ok},
+      {"empty Unicode", 0, u"", true, false, "\xFF\xFE"s, EncodeResult::ok},
+      {"empty ANSI", 0, u"", false, false, ""s, EncodeResult::ok},
+      {"what the code page holds", 1252, u"Gr\u00FC\u00DFe \u20AC?", false, false,
+       "Gr\xFC\xDF"
+       "e \x80?"s,
+       EncodeResult::ok},
+      {"missing characters become the default and are reported", 1252, u"\u0100x\u4E00", false, false, "?x?"s,
+       EncodeResult::substituted},
+      {"Greek, Chinese and a surrogate pair", 1252, u"Gr\u00FC\u00DFe \u03A9 \u4E2D\u6587 \U0001F600", false, false,
+       "\x47\x72\xFC\xDF\x65\x20\x3F\x20\x3F\x3F\x20\x3F\x3F"s, EncodeResult::substituted},
+      {"double-byte characters", 932, u"\u3042x", false, false, "\x82\xA0x"s, EncodeResult::ok},
+      {"double-byte code page without the character", 932, u"\u3042x\u00E9", false, false, "\x82\xA0x?"s,
+       EncodeResult::substituted},
   };
   for (const Case& c : cases) {
     if (!Applies(c.codePage)) continue;
     std::string bytes;
-    ASSERT_EQ(zururuv::EncodeTextFile(c.text, c.unicode, c.unix, bytes), zururuv::EncodeResult::ok);
+    EXPECT_EQ(zururuv::EncodeTextFile(c.text, c.unicode, c.unix, bytes), c.result) << c.name;
     EXPECT_EQ(Hex(bytes), Hex(c.bytes)) << c.name;
   }
 }
+
+#ifdef _WIN32
+// The system's conversion as it behaves for code page 65001 (UTF-8): it refuses every flag but one
+// and a report of replaced characters; Wine's own takes them, so the refusal is played here.
+int __stdcall ConvertLikeUtf8(unsigned codePage, unsigned long flags, const wchar_t* text, int length, char* bytes,
+                              int capacity, const char* defaultChar, int* usedDefault) {
+  if ((flags & ~static_cast<unsigned long>(WC_ERR_INVALID_CHARS)) || defaultChar || usedDefault) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  return WideCharToMultiByte(codePage, flags, text, length, bytes, capacity, defaultChar, usedDefault);
+}
+
+TEST(DocumentFiles, ReplacedCharactersAreReportedInEveryCodePage) {
+  using zururuv::EncodeResult;
+  struct Case {
+    unsigned codePage;
+    std::u16string text;
+    EncodeResult result;
+  } cases[] = {
+      {1252, u"Gr\u00FC\u00DFe", EncodeResult::ok},
+      {1252, u"Gr\u00FC\u00DFe \u03A9", EncodeResult::substituted},
+      {1252, u"\u0100", EncodeResult::substituted}, // no best fit to A
+      {932, u"\u3042\u65E5", EncodeResult::ok},
+      {932, u"\u03A9\u0100", EncodeResult::substituted},
+      {65001, u"Gr\u00FC\u00DFe \u03A9 \u4E2D \U0001F600", EncodeResult::ok},
+      {65001,
+       u"a\xD800"
+       u"b",
+       EncodeResult::substituted}, // a lone surrogate has no UTF-8 form
+      {65001, u"\xDC00", EncodeResult::substituted},
+  };
+  for (const Case& c : cases) {
+    std::string bytes;
+    const zururuv::WideToMultiByteCall convert = c.codePage == 65001 ? ConvertLikeUtf8 : WideCharToMultiByte;
+    EXPECT_EQ(zururuv::EncodeInCodePage(c.codePage, c.text, bytes, convert), c.result)
+        << c.codePage << " " << Hex(bytes);
+    EXPECT_FALSE(bytes.empty()) << "the bytes are there to be written anyway";
+  }
+}
+#endif
 
 // The conversion of these code pages fails when asked for no best fit: saving must not ask.
 TEST(DocumentFiles, NoBestFitOnlyWhereTheCodePageTakesIt) {

@@ -111,7 +111,9 @@ EncodeResult EncodeInCodePage(unsigned codePage, std::u16string_view text, std::
   // Sizes stay below kMaxTextFileBytes, so they fit an int.
   const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
   const int length = static_cast<int>(text.size());
-  const unsigned long flags = RefusesNoBestFit(codePage) ? 0 : WC_NO_BEST_FIT_CHARS;
+  // These code pages take neither the flag nor the report of a replaced character.
+  const bool refuses = RefusesNoBestFit(codePage);
+  const unsigned long flags = refuses ? 0 : WC_NO_BEST_FIT_CHARS;
   const int needed = convert(codePage, flags, wide, length, nullptr, 0, nullptr, nullptr);
   if (needed <= 0) return EncodeResult::notConverted;
   try {
@@ -119,11 +121,25 @@ EncodeResult EncodeInCodePage(unsigned codePage, std::u16string_view text, std::
   } catch (const std::bad_alloc&) {
     return EncodeResult::noMemory;
   }
-  if (convert(codePage, flags, wide, length, bytes.data(), needed, nullptr, nullptr) != needed) {
+  int usedDefault = 0;
+  if (convert(codePage, flags, wide, length, bytes.data(), needed, nullptr, refuses ? nullptr : &usedDefault) !=
+      needed) {
     bytes.clear();
     return EncodeResult::notConverted;
   }
-  return EncodeResult::ok;
+  if (usedDefault) return EncodeResult::substituted;
+  if (!refuses) return EncodeResult::ok;
+  // No report from the conversion: the bytes must give the text back.
+  std::u16string back;
+  try {
+    back.resize(text.size());
+  } catch (const std::bad_alloc&) {
+    bytes.clear();
+    return EncodeResult::noMemory;
+  }
+  const int made = MultiByteToWideChar(codePage, 0, bytes.data(), needed, reinterpret_cast<wchar_t*>(back.data()),
+                                       static_cast<int>(back.size()));
+  return made == length && back == text ? EncodeResult::ok : EncodeResult::substituted;
 }
 
 EncodeResult EncodeSystemAnsi(std::u16string_view text, std::string& bytes) {
@@ -159,6 +175,7 @@ EncodeResult EncodeSystemAnsi(std::u16string_view text, std::string& bytes) {
   } catch (const std::bad_alloc&) {
     return EncodeResult::noMemory;
   }
+  bool substituted = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
     unsigned char b = '?';
@@ -167,10 +184,11 @@ EncodeResult EncodeSystemAnsi(std::u16string_view text, std::string& bytes) {
     } else {
       const char16_t* found = std::find(std::begin(kCp1252High), std::end(kCp1252High), c);
       if (found != std::end(kCp1252High)) b = static_cast<unsigned char>(0x80 + (found - kCp1252High));
+      else substituted = true;
     }
     bytes[i] = static_cast<char>(b);
   }
-  return EncodeResult::ok;
+  return substituted ? EncodeResult::substituted : EncodeResult::ok;
 }
 
 bool SameFileNameIgnoringCase(std::u16string_view a, std::u16string_view b) {
@@ -208,10 +226,16 @@ EncodeResult EncodeTextFile(std::u16string_view text, bool unicode, bool unix, s
                             AnsiEncoder encodeAnsi) {
   try {
     std::u16string copy(text);
-    if (unix) copy.erase(std::remove(copy.begin(), copy.end(), CR), copy.end());
+    if (unix) {
+      // Only line ends go back to LF: a CR before anything else is text of its own.
+      std::size_t kept = 0;
+      for (std::size_t i = 0; i < copy.size(); ++i)
+        if (!(copy[i] == CR && i + 1 < copy.size() && copy[i + 1] == LF)) copy[kept++] = copy[i];
+      copy.resize(kept);
+    }
     if (!unicode) {
       const EncodeResult result = encodeAnsi(copy, bytes);
-      if (result != EncodeResult::ok) bytes.clear();
+      if (result != EncodeResult::ok && result != EncodeResult::substituted) bytes.clear();
       return result;
     }
     bytes.clear();

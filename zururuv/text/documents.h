@@ -26,11 +26,18 @@ inline constexpr std::uint64_t kMaxTextFileBytes = 0x7FFFFFF0;
 inline bool FitsTextFileSize(std::uint64_t size) { return size <= kMaxTextFileBytes; }
 
 // What turning a text into the bytes of a file gives. A failed conversion leaves no bytes to write:
-// the file must not be written then.
-enum class EncodeResult { ok, noMemory, notConverted };
+// the file must not be written then. `substituted`: the bytes are complete, but characters that
+// the ANSI code page lacks were replaced by its default character; writing them loses those
+// characters, so the user is asked first.
+enum class EncodeResult { ok, noMemory, notConverted, substituted };
+
+// The question a save asks before it writes such bytes ("%s" is the title). Yes, No and Cancel.
+inline constexpr char16_t kAnsiReplacesCharacters[] =
+    u"Some characters of %s cannot be stored in the ANSI code page: saved as ANSI, they would be "
+    u"replaced.\n\nYes: save in Unicode instead\nNo: save as ANSI anyway\nCancel: do not save";
 
 // Conversions between the system ANSI code page and UTF-16. The decoder returns false when memory
-// is short.
+// is short; the encoder reports `substituted` when a character had no place in the code page.
 using AnsiDecoder = bool (*)(std::string_view bytes, std::u16string& text);
 using AnsiEncoder = EncodeResult (*)(std::u16string_view text, std::string& bytes);
 // The system's own: the ANSI code page of Windows there; natively a stand-in for code page 1252.
@@ -44,7 +51,9 @@ unsigned SystemAnsiCodePage();
 bool RefusesNoBestFit(unsigned codePage);
 #ifdef _WIN32
 // EncodeSystemAnsi into the given code page through the given call, which has the form of the
-// system's WideCharToMultiByte (EncodeSystemAnsi passes that one and the ANSI code page).
+// system's WideCharToMultiByte (EncodeSystemAnsi passes that one and the ANSI code page). A
+// replaced character is what the call reports as such, or, for the code pages that cannot report
+// it (RefusesNoBestFit), a text that does not come back the same from the bytes.
 using WideToMultiByteCall = int(__stdcall*)(unsigned codePage, unsigned long flags, const wchar_t* text, int length,
                                             char* bytes, int capacity, const char* defaultChar, int* usedDefault);
 EncodeResult EncodeInCodePage(unsigned codePage, std::u16string_view text, std::string& bytes,
@@ -69,7 +78,7 @@ inline bool HasUnixLineEnds(const DecodedTextFile& f) { return f.lineFeeds > 0 &
 bool DecodeTextFile(std::string_view bytes, DecodedTextFile& out, AnsiDecoder decodeAnsi = DecodeSystemAnsi);
 
 // The bytes of a file for the text: FF FE and UTF-16 little-endian when unicode, else the ANSI
-// code page; with unix every CR is left out.
+// code page; with unix every CR LF is written as LF (a CR that ends no line stays).
 EncodeResult EncodeTextFile(std::u16string_view text, bool unicode, bool unix, std::string& bytes,
                             AnsiEncoder encodeAnsi = EncodeSystemAnsi);
 

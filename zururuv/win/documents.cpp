@@ -10,9 +10,12 @@
 #include "text/documents.h"
 #include "text/shell_text.h"
 #include "text/text_tools.h"
+#include "text/word_wrap.h"
+#include "view_settings.h"
 #include "win/settings/settings_registry.h"
 
 zururuv::AnsiEncoder g_saveAnsiEncoder = zururuv::EncodeSystemAnsi;
+SaveFileCalls g_saveFileCalls;
 
 namespace {
 
@@ -74,48 +77,164 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
   return true;
 }
 
-// Creates a new, empty file beside the target (same folder, so that it can take the target's
-// place by a rename) without sharing; its name goes to tempName.
-HANDLE CreateTempBeside(const wchar_t* target, std::wstring& tempName) {
-  const DWORD needed = GetFullPathNameW(target, 0, nullptr, nullptr);
-  if (needed == 0) return INVALID_HANDLE_VALUE;
+bool IsExtendedPath(const std::wstring& path) { return path.compare(0, 4, L"\\\\?\\") == 0; }
+
+// The full path in the form that no length limit applies to: "\\?\C:\..." or "\\?\UNC\server\...".
+// Device names and paths already in that form stay as they are.
+std::wstring ExtendedPath(const std::wstring& full) {
+  if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\') return L"\\\\?\\" + full;
+  if (full.size() >= 3 && full[0] == L'\\' && full[1] == L'\\' && full[2] != L'?' && full[2] != L'.')
+    return L"\\\\?\\UNC\\" + full.substr(2);
+  return full;
+}
+
+std::wstring FullPath(const wchar_t* name) {
+  const DWORD needed = GetFullPathNameW(name, 0, nullptr, nullptr);
+  if (needed == 0) return {};
   std::wstring full(needed, L'\0');
-  const DWORD made = GetFullPathNameW(target, needed, full.data(), nullptr);
-  if (made == 0 || made >= needed) return INVALID_HANDLE_VALUE;
+  const DWORD made = GetFullPathNameW(name, needed, full.data(), nullptr);
+  if (made == 0 || made >= needed) return {};
   full.resize(made);
-  const std::size_t slash = full.find_last_of(L"\\/");
+  return full;
+}
+
+// Where the text of a save goes: the file the name leads to, through any link, so that the link
+// stays and the file it leads to gets the text. For a name that leads to no file (yet), its full path.
+std::wstring SaveTarget(const wchar_t* fileName) {
+  HANDLE file = g_saveFileCalls.createFile(fileName, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    std::wstring final(MAX_PATH, L'\0');
+    DWORD made = GetFinalPathNameByHandleW(file, final.data(), static_cast<DWORD>(final.size()), VOLUME_NAME_DOS);
+    if (made >= final.size()) {
+      final.resize(made);
+      made = GetFinalPathNameByHandleW(file, final.data(), static_cast<DWORD>(final.size()), VOLUME_NAME_DOS);
+    }
+    CloseHandle(file);
+    if (made > 0 && made < final.size()) {
+      final.resize(made);
+      return final;
+    }
+  }
+  return FullPath(fileName);
+}
+
+// Creates a new, empty file beside the target (same folder, so that it can take the target's
+// place) without sharing; its name goes to tempName. The name is short, and where the path would
+// still reach the length limit it takes the form without one (the target then too).
+HANDLE CreateTempBeside(std::wstring& target, std::wstring& tempName) {
+  constexpr std::size_t kTempNameLength = 10; // ~z0000.tmp
+  std::size_t slash = target.find_last_of(L"\\/");
   if (slash == std::wstring::npos) return INVALID_HANDLE_VALUE;
-  static unsigned counter = 0;
+  if (slash + 1 + kTempNameLength >= MAX_PATH && !IsExtendedPath(target)) {
+    target = ExtendedPath(target);
+    if (!IsExtendedPath(target)) return INVALID_HANDLE_VALUE;
+    slash = target.find_last_of(L'\\');
+  }
+  static unsigned counter = GetCurrentProcessId() ^ GetTickCount();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    wchar_t name[40] = {};
-    swprintf(name, 40, L"~zur%lx%x.tmp", static_cast<unsigned long>(GetCurrentProcessId()), ++counter);
-    tempName = full.substr(0, slash + 1) + name;
-    HANDLE file = CreateFileW(tempName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    wchar_t name[kTempNameLength + 1] = {};
+    swprintf(name, kTempNameLength + 1, L"~z%04x.tmp", ++counter & 0xFFFF);
+    tempName = target.substr(0, slash + 1) + name;
+    HANDLE file = g_saveFileCalls.createFile(tempName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
   }
   return INVALID_HANDLE_VALUE;
 }
 
-// Loads the file into the window. With includedUnix null a UNIX file of the document is
-// converted by the posted command; else the detection is only reported there.
-const wchar_t* LoadFile(HWND edit, const wchar_t* fileName, bool* includedUnix) {
+// What a save carries over from the old file to the new one itself: the attributes that can be set
+// (the system's replacement carries them on Windows, not everywhere).
+constexpr DWORD kCarriedAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE |
+                                     FILE_ATTRIBUTE_TEMPORARY;
+
+// The file a save is to write, with the attributes of the file there now (INVALID_FILE_ATTRIBUTES:
+// none); a message when it cannot be written.
+const wchar_t* FindSaveTarget(const wchar_t* fileName, std::wstring& target, DWORD& attributes) {
+  target = SaveTarget(fileName);
+  if (target.empty()) return kCouldNotWrite;
+  attributes = GetFileAttributesW(target.c_str());
+  // A read-only file is not replaced, as it could not be written in place either.
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+    return kCouldNotWrite;
+  return nullptr;
+}
+
+// Writes the bytes into a new file beside the target, which then takes the target's place: a
+// failed save leaves the old file as it was. An existing file is replaced by the system's call
+// for it, which keeps what belongs to the file (attributes, security, other streams).
+const wchar_t* WriteReplacing(std::wstring target, DWORD attributes, const std::string& bytes) {
+  std::wstring tempName;
+  HANDLE file = CreateTempBeside(target, tempName);
+  if (file == INVALID_HANDLE_VALUE) return kCouldNotWrite;
+  bool written = WriteAll(file, bytes);
+  if (!CloseHandle(file)) written = false;
+  if (written && attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes & kCarriedAttributes) SetFileAttributesW(tempName.c_str(), attributes & kCarriedAttributes);
+    written = g_saveFileCalls.replaceFile(target.c_str(), tempName.c_str(), nullptr,
+                                          REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
+                                          nullptr) != FALSE;
+  } else if (written) {
+    written = g_saveFileCalls.moveFile(tempName.c_str(), target.c_str(),
+                                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+  }
+  if (written) return nullptr;
+  DeleteFileW(tempName.c_str());
+  return kCouldNotWrite;
+}
+
+// Asks before a save in the ANSI code page replaces characters: IDYES (Unicode instead), IDNO
+// (ANSI anyway) or IDCANCEL.
+int AskBeforeReplacingCharacters(const wchar_t* fileName) {
+  wchar_t title[kMaxPath + 1] = {};
+  if (GetFileTitleW(fileName, title, kMaxPath + 1) != 0) title[0] = 0;
+  const std::u16string question = zururuv::FormatDocMessage(zururuv::kAnsiReplacesCharacters, View(title));
+  return MessageBoxW(g_shell.mainWindow, Wide(question.c_str()), kAppTitle,
+                     MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON1);
+}
+
+// What Include from File learns about the file it loads; the document's flags are left alone.
+struct IncludedForm {
+  bool unix = false;    // LF line ends with `autounix` on: the text is to be converted
+  bool unicode = false; // a UTF-16 file
+};
+
+// Loads the file into the window. With included null the document takes the file's form (a UNIX
+// file is converted by the posted command); else the form is only reported there.
+const wchar_t* LoadFile(HWND edit, const wchar_t* fileName, IncludedForm* included) {
   zururuv::DecodedTextFile decoded;
   {
     std::string bytes;
     if (const wchar_t* failure = ReadWholeFile(fileName, bytes)) return failure;
     if (!zururuv::DecodeTextFile(bytes, decoded)) return kNoMemory;
   }
-  SetDocUnicode(decoded.unicode ? 1 : 0);
+  if (included) {
+    included->unicode = decoded.unicode;
+  } else {
+    SetDocUnicode(decoded.unicode ? 1 : 0);
+  }
+  // A text that the edit control cannot wrap in reasonable time goes into a control that does not
+  // wrap; else putting it in would leave the editor unresponsive, for hours with a line of megabytes.
+  std::size_t unwrapped = 0;
+  if (edit == g_shell.editControl && g_settings.wordwrap) {
+    const zururuv::WrapLoad load = zururuv::MeasureWrapLoad(decoded.text);
+    if (zururuv::TooSlowToWrap(load) && ApplyWordWrap(0, 0)) {
+      edit = g_shell.editControl;
+      unwrapped = load.longestLine;
+    }
+  }
   SetWindowTextW(edit, Wide(decoded.text.c_str()));
+  if (unwrapped) ShowAppMessage(Wide(zururuv::FormatWrapMessage(zururuv::kWrapSwitchedOff, unwrapped).c_str()));
   if (decoded.binary) return kBinaryWarning;
   if (static_cast<std::uint64_t>(GetWindowTextLengthW(edit)) != decoded.expectedLength) return kLengthWarning;
   AddRecentFile(fileName);
   const bool unixFile = g_settings.autounix && zururuv::HasUnixLineEnds(decoded);
-  if (includedUnix) {
-    *includedUnix = unixFile;
-  } else if (unixFile) {
-    PostMessageW(g_shell.mainWindow, WM_COMMAND, IDM_LOADUNIX, 0);
+  if (included) {
+    included->unix = unixFile;
+    return nullptr;
   }
+  if (unixFile) PostMessageW(g_shell.mainWindow, WM_COMMAND, IDM_LOADUNIX, 0);
   SetDocUnix(unixFile ? 1 : 0);
   return nullptr;
 }
@@ -174,42 +293,40 @@ bool ReadWindowText(HWND window, std::u16string& text) {
 
 const wchar_t* LoadTextFile(HWND edit, const wchar_t* fileName) { return LoadFile(edit, fileName, nullptr); }
 
-// Loads a file for Include from File; unixText tells whether its LF line ends are to be
-// converted (only the included text is).
-const wchar_t* LoadIncludedFile(HWND edit, const wchar_t* fileName, bool& unixText) {
-  unixText = false;
-  return LoadFile(edit, fileName, &unixText);
+const wchar_t* LoadIncludedFile(HWND edit, const wchar_t* fileName, bool& unixText, bool& unicodeText) {
+  IncludedForm form;
+  const wchar_t* failure = LoadFile(edit, fileName, &form);
+  unixText = form.unix;
+  unicodeText = form.unicode;
+  return failure;
 }
 
-const wchar_t* SaveTextFile(HWND edit, const wchar_t* fileName) {
-  // The text goes into a new file beside the old one, which it replaces only when every byte
-  // was written: a failed save leaves the old file as it was.
-  std::wstring tempName;
-  HANDLE file = CreateTempBeside(fileName, tempName);
-  if (file == INVALID_HANDLE_VALUE) return kCouldNotWrite;
-  const wchar_t* failure = nullptr;
+const wchar_t* SaveTextFile(HWND edit, const wchar_t* fileName, int* savedUnicode) {
+  if (savedUnicode) *savedUnicode = g_document.unicode;
+  std::wstring target;
+  DWORD attributes = INVALID_FILE_ATTRIBUTES;
+  if (const wchar_t* failure = FindSaveTarget(fileName, target, attributes)) return failure;
+  std::string bytes;
   {
     std::u16string text;
-    std::string bytes;
-    const zururuv::EncodeResult encoded =
-        ReadWindowText(edit, text)
-            ? zururuv::EncodeTextFile(text, g_document.unicode != 0, g_document.unix != 0, bytes, g_saveAnsiEncoder)
-            : zururuv::EncodeResult::noMemory;
-    if (encoded == zururuv::EncodeResult::noMemory) failure = kNoMemory;
-    else if (encoded != zururuv::EncodeResult::ok) failure = Wide(zururuv::kTextNotConverted);
-    else if (!WriteAll(file, bytes)) failure = kCouldNotWrite;
+    if (!ReadWindowText(edit, text)) return kNoMemory;
+    const bool unix = g_document.unix != 0;
+    zururuv::EncodeResult encoded =
+        zururuv::EncodeTextFile(text, g_document.unicode != 0, unix, bytes, g_saveAnsiEncoder);
+    if (encoded == zururuv::EncodeResult::substituted) {
+      switch (AskBeforeReplacingCharacters(fileName)) {
+      case IDYES:
+        encoded = zururuv::EncodeTextFile(text, true, unix, bytes);
+        if (savedUnicode) *savedUnicode = 1;
+        break;
+      case IDNO: encoded = zururuv::EncodeResult::ok; break;
+      default: return ResultCancelled;
+      }
+    }
+    if (encoded == zururuv::EncodeResult::noMemory) return kNoMemory;
+    if (encoded != zururuv::EncodeResult::ok) return Wide(zururuv::kTextNotConverted);
   }
-  if (!CloseHandle(file) && !failure) failure = kCouldNotWrite;
-  if (!failure) {
-    // A read-only file is not replaced, as it could not be written in place either.
-    const DWORD attributes = GetFileAttributesW(fileName);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
-      failure = kCouldNotWrite;
-    else if (!MoveFileExW(tempName.c_str(), fileName, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      failure = kCouldNotWrite;
-  }
-  if (failure) DeleteFileW(tempName.c_str());
-  return failure;
+  return WriteReplacing(target, attributes, bytes);
 }
 
 const wchar_t* OpenDocument(HWND edit, const wchar_t* name, wchar_t* pathOut, wchar_t* titleOut) {

@@ -17,14 +17,26 @@ void SetDocModified(int flag);
 // UNIX flags; 0 on success, else a message ("%s" for the title). A file with LF line ends and
 // the `autounix` setting on is converted by a posted command.
 const wchar_t* LoadTextFile(HWND edit, const wchar_t* fileName);
-// LoadTextFile for Include from File: a UNIX file (with `autounix` on) is not converted but
-// reported in unixText, so that only the included text is converted.
-const wchar_t* LoadIncludedFile(HWND edit, const wchar_t* fileName, bool& unixText);
-// Writes the window's text in the form the document's flags select. The old file is replaced
-// only when the whole text was converted and written. 0 on success, else a message.
-const wchar_t* SaveTextFile(HWND edit, const wchar_t* fileName);
+// LoadTextFile for Include from File, which leaves the document's flags alone: a UNIX file (with
+// `autounix` on) is not converted but reported in unixText, so that only the included text is
+// converted, and unicodeText tells whether the file was UTF-16.
+const wchar_t* LoadIncludedFile(HWND edit, const wchar_t* fileName, bool& unixText, bool& unicodeText);
+// Writes the window's text in the form the document's flags select. When the ANSI form would
+// replace characters that the code page lacks, the user is asked first: Unicode instead
+// (savedUnicode then 1), ANSI anyway, or Cancel (ResultCancelled, nothing written). A link is
+// followed: the file it leads to gets the text. The old file is replaced only when the whole
+// text was converted and written, and keeps its attributes. 0 on success, else a message.
+const wchar_t* SaveTextFile(HWND edit, const wchar_t* fileName, int* savedUnicode = nullptr);
 // The conversion to the ANSI code page that saving uses: the system's, unless a test puts another in.
 extern zururuv::AnsiEncoder g_saveAnsiEncoder;
+// The file calls that saving makes: the system's, unless a test puts in calls that keep a rule of
+// Windows that Wine does not (the length limit of paths).
+struct SaveFileCalls {
+  decltype(&CreateFileW) createFile = CreateFileW;
+  decltype(&ReplaceFileW) replaceFile = ReplaceFileW;
+  decltype(&MoveFileExW) moveFile = MoveFileExW;
+};
+extern SaveFileCalls g_saveFileCalls;
 // Makes the name (maybe in double quotes) a full long path and its title, then loads the file;
 // an empty name opens nothing and returns 0.
 const wchar_t* OpenDocument(HWND edit, const wchar_t* name, wchar_t* pathOut, wchar_t* titleOut);

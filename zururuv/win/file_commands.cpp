@@ -5,7 +5,9 @@
 #include "documents.h"
 #include "text/documents.h"
 #include "text/text_tools.h"
+#include "text/word_wrap.h"
 #include "text_tools_win.h"
+#include "view_settings.h"
 
 namespace {
 
@@ -80,13 +82,24 @@ CommandResult OpenRecent(int index) {
   return FinishLoad(OpenDocument(g_shell.editControl, g_shell.startFile, g_document.path, g_document.title));
 }
 
+// Saves the document under the path; the title names it in the messages. A document that the
+// user chose to save in Unicode instead of losing characters stays Unicode.
+CommandResult SaveDocument(const wchar_t* path, const wchar_t* title) {
+  int savedUnicode = g_document.unicode;
+  const wchar_t* failure = SaveTextFile(g_shell.editControl, path, &savedUnicode);
+  if (failure == ResultCancelled) return ResultCancelled;
+  if (failure) return FinishFailedSave(failure, title);
+  if (savedUnicode != g_document.unicode) SetDocUnicode(savedUnicode);
+  return ResultSuccess;
+}
+
 CommandResult SaveAs() {
   // The dialog works on copies: the document keeps its path and title unless the save succeeds.
   wchar_t path[kMaxPath + 1], title[kMaxPath + 1];
   wcscpy(path, g_document.path);
   wcscpy(title, g_document.title);
   if (!ShowSaveDialog(g_shell.mainWindow, path, title)) return ResultCancelled;
-  if (const wchar_t* failure = SaveTextFile(g_shell.editControl, path)) return FinishFailedSave(failure, title);
+  if (CommandResult result = SaveDocument(path, title)) return result;
   wcscpy(g_document.path, path);
   wcscpy(g_document.title, title);
   UpdateCaption(g_document.title);
@@ -96,8 +109,7 @@ CommandResult SaveAs() {
 
 CommandResult Save() {
   if (!g_document.path[0]) return SaveAs();
-  if (const wchar_t* failure = SaveTextFile(g_shell.editControl, g_document.path))
-    return FinishFailedSave(failure, g_document.title);
+  if (CommandResult result = SaveDocument(g_document.path, g_document.title)) return result;
   SetDocModified(0);
   return ResultSuccess;
 }
@@ -130,8 +142,8 @@ CommandResult IncludeFromFile() {
   if (!ShowOpenDialog(g_shell.mainWindow, path, title)) return ResultCancelled;
   HiddenEdit hidden;
   if (!hidden.get()) return Wide(kOutOfMemory);
-  bool unixText = false;
-  if (const wchar_t* failure = LoadIncludedFile(hidden.get(), path, unixText)) {
+  bool unixText = false, unicodeText = false;
+  if (const wchar_t* failure = LoadIncludedFile(hidden.get(), path, unixText, unicodeText)) {
     ShowLoadFailure(failure, title);
     return ResultReported;
   }
@@ -141,7 +153,17 @@ CommandResult IncludeFromFile() {
     if (!ConvertFromUnix(text, converted)) return Wide(kOutOfMemory);
     text.swap(converted);
   }
+  // A text the edit control cannot wrap in reasonable time is not put into a control that wraps.
+  if (g_settings.wordwrap) {
+    const zururuv::WrapLoad load = zururuv::MeasureWrapLoad(text);
+    if (zururuv::TooSlowToWrap(load) && ApplyWordWrap(0, 0))
+      ShowAppMessage(Wide(zururuv::FormatWrapMessage(zururuv::kWrapSwitchedOff, load.longestLine).c_str()));
+  }
   ReplaceSelection(Wide(text.c_str()));
+  // The document takes the form of the included file, but a Unicode document stays Unicode: the
+  // included text is already in its characters, and ANSI could lose some of the document's.
+  if (unicodeText) SetDocUnicode(1);
+  SetDocUnix(unixText ? 1 : 0);
   return ResultSuccess;
 }
 
@@ -152,7 +174,9 @@ CommandResult ExcludeToFile() {
   if (!hidden.get()) return Wide(kOutOfMemory);
   if (CommandResult copied = RunTextTool(kToolCopyToWindow, 1, reinterpret_cast<INT_PTR>(hidden.get()), 1))
     return copied;
-  if (const wchar_t* failure = SaveTextFile(hidden.get(), path)) return FinishFailedSave(failure, title);
+  const wchar_t* failure = SaveTextFile(hidden.get(), path);
+  if (failure == ResultCancelled) return ResultCancelled;
+  if (failure) return FinishFailedSave(failure, title);
   ReplaceSelection(L"");
   return ResultSuccess;
 }

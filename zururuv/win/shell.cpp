@@ -86,6 +86,12 @@ bool MayClose(HWND window) {
 
 void OnDestroy() {
   if (!g_shell.quitWithoutPrompt && g_parts.SaveSettingsToRegistry) g_parts.SaveSettingsToRegistry(0);
+  // The edit control goes before its font: taking another font would make it lay out its whole
+  // text once more, which takes as long as wrapping it.
+  if (g_shell.editControl) {
+    DestroyWindow(g_shell.editControl);
+    g_shell.editControl = nullptr;
+  }
   if (g_parts.DeleteEditFont) g_parts.DeleteEditFont();
   if (g_shell.recentPopup) {
     DestroyMenu(g_shell.recentPopup);

@@ -4,6 +4,8 @@
 #include <new>
 #include <string>
 
+#include "text/word_wrap.h"
+
 namespace {
 
 LOGFONTW g_stockFixed = {};
@@ -142,6 +144,19 @@ int ApplyWordWrap(int on, int force) {
     return 0;
   }
   GetWindowTextW(old, text, length + 1);
+  // The edit control would take minutes or hours to wrap a text with lines of many thousand
+  // characters, with the editor unresponsive all the while: such a text is not wrapped.
+  if (on) {
+    const zururuv::WrapLoad load =
+        zururuv::MeasureWrapLoad(std::u16string_view(reinterpret_cast<const char16_t*>(text), length));
+    if (zururuv::TooSlowToWrap(load)) {
+      delete[] text;
+      ShowAppMessage(reinterpret_cast<const wchar_t*>(
+          zururuv::FormatWrapMessage(zururuv::kWrapRefused, load.longestLine).c_str()));
+      g_settings.wordwrap = (GetWindowLongPtrW(old, GWL_STYLE) & ES_AUTOHSCROLL) ? 0 : 1;
+      return 0;
+    }
+  }
   DWORD start = 0, end = 0;
   SendMessageW(old, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
   const bool hadFocus = GetFocus() == old;

@@ -14,7 +14,8 @@ void ApplyTextLimit(int n);
 void ApplyLeftMargin(int m);
 void ApplyTabSize(int n);
 void ApplyStayOnTop(int on);
-// 0 when the control could not be re-created ("Out of Memory!" was shown).
+// 0 when the control could not be re-created ("Out of Memory!" was shown) or when word wrap was
+// refused for a text that the control cannot wrap in reasonable time (a message was shown).
 int ApplyWordWrap(int on, int force);
 
 // The two stock LOGFONTs (system fixed font, system font) and the one the edit font was made from.

@@ -24,6 +24,7 @@ constexpr int kSaveAs = 41014;
 constexpr int kRecentNewest = 41109;
 constexpr int kInclude = 43301;
 constexpr int kExclude = 43302;
+constexpr int kWordWrap = 45003;
 constexpr int kFileNameBox = 0x47C; // the file name combo box of the file dialogs
 
 // Waits up to 20 seconds for a condition; the program may be slow under load.
@@ -193,6 +194,60 @@ TEST_F(DocumentsRobot, SavePromptOnCloseCancelNoAndYes) {
     EXPECT_EQ(e.WaitForExit(20000), 0);
     EXPECT_EQ(ReadBytes(path), "text!") << "Yes saves before closing";
   }
+}
+
+TEST_F(DocumentsRobot, AnAnsiSaveAsksBeforeItReplacesCharacters) {
+  const std::wstring path = folder_ + L"greeting.txt";
+  DeleteFileW(path.c_str());
+  const std::wstring text = L"Gr\u00FC\u00DFe \u03A9 \u4E2D\u6587 \U0001F600";
+  const std::wstring question =
+      L"Some characters of greeting.txt cannot be stored in the ANSI code page: saved as "
+      L"ANSI, they would be replaced.\n\nYes: save in Unicode instead\nNo: save as ANSI "
+      L"anyway\nCancel: do not save";
+  Editor e;
+  ASSERT_TRUE(e.Start(L""));
+  ASSERT_EQ(e.StatusPart(1), L"ANSI") << "a new document is ANSI";
+  e.Type(text);
+  ASSERT_TRUE(WaitFor([&] { return e.EditText() == text; })) << e.EditText();
+  e.PostCommand(kSaveAs);
+  ASSERT_TRUE(ChooseFile(e, L"Save As", path));
+  EXPECT_EQ(Answer(e, IDCANCEL), question);
+  e.Settle();
+  EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing written";
+  EXPECT_EQ(e.Caption(), L"Untitled - NIB Zururuv");
+  EXPECT_EQ(e.StatusPart(3), L"Mod");
+  e.PostCommand(kSaveAs);
+  ASSERT_TRUE(ChooseFile(e, L"Save As", path));
+  EXPECT_EQ(Answer(e, IDYES), question);
+  ASSERT_TRUE(WaitFor([&] { return e.Caption() == L"greeting.txt - NIB Zururuv"; })) << e.Caption();
+  std::string unicode = "\xFF\xFE";
+  for (wchar_t c : text) unicode += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+  EXPECT_EQ(ReadBytes(path), unicode);
+  EXPECT_EQ(e.StatusPart(1), L"Unicode");
+  EXPECT_EQ(e.StatusPart(3), L"");
+  e.PostCommand(kExit);
+  EXPECT_EQ(e.WaitForExit(), 0);
+}
+
+// A line of a megabyte, as minified data has: the edit control would take hours to wrap it.
+TEST_F(DocumentsRobot, WordWrapOfAMegabyteLineIsRefusedAndTheEditorStaysResponsive) {
+  const std::wstring path = folder_ + L"minified.json";
+  std::string line;
+  while (line.size() < 1000000) line += "{\"key\":12345,\"name\":\"abcdef ghij\"},";
+  WriteBytes(path, line);
+  Editor e;
+  ASSERT_TRUE(e.Start(L"\"" + path + L"\""));
+  ASSERT_EQ(SendMessageW(e.edit(), WM_GETTEXTLENGTH, 0, 0), static_cast<LRESULT>(line.size()));
+  e.PostCommand(kWordWrap);
+  EXPECT_EQ(Answer(e, IDOK),
+            L"Word wrap stays off: the lines of this text are too long for the edit control to "
+            L"wrap them in reasonable time (the longest has " +
+                std::to_wstring(line.size()) + L" characters).");
+  DWORD_PTR ignored = 0;
+  EXPECT_NE(SendMessageTimeoutW(e.window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored), 0) << "responsive";
+  EXPECT_TRUE(GetWindowLongPtrW(e.edit(), GWL_STYLE) & ES_AUTOHSCROLL) << "the control does not wrap";
+  e.Press(VK_ESCAPE, false, true);
+  EXPECT_EQ(e.WaitForExit(20000), 0);
 }
 
 } // namespace

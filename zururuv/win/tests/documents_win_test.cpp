@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,9 @@
 #include <vector>
 
 #include "test_support.h"
+#include "testing/deadline.h"
+#include "text/word_wrap.h"
+#include "view_settings.h"
 
 namespace {
 
@@ -77,6 +81,7 @@ protected:
   }
   void TearDown() override {
     g_saveAnsiEncoder = zururuv::EncodeSystemAnsi;
+    g_saveFileCalls = {};
     EditorWindowTest::TearDown();
   }
   std::wstring File(const std::wstring& name, const std::string& bytes) {
@@ -167,6 +172,9 @@ TEST_F(Documents, SaveWritesTheSelectedFormAndRoundTripsKeepTheBytes) {
       "\xFF\xFE"
       "u\0\n\0"s,
       "mixed\r\nand\nlone\r"s,
+      "one\ntwo\rstill two\n"s, // a UNIX file with a CR that ends no line
+      "\xFF\xFE"
+      "\r\0a\0\n\0\r\0"s,
   };
   g_settings.autounix = 1;
   for (const std::string& bytes : fixtures) {
@@ -193,7 +201,7 @@ TEST_F(Documents, SaveWritesTheSelectedFormAndRoundTripsKeepTheBytes) {
 std::vector<std::wstring> TempFilesIn(const std::wstring& folder) {
   std::vector<std::wstring> names;
   WIN32_FIND_DATAW found = {};
-  HANDLE search = FindFirstFileW((folder + L"~zur*.tmp").c_str(), &found);
+  HANDLE search = FindFirstFileW((folder + L"~z*.tmp").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return names;
   do names.push_back(found.cFileName);
   while (FindNextFileW(search, &found));
@@ -261,6 +269,200 @@ TEST_F(Documents, AFailedConversionKeepsTheFileAndTheModifiedDocument) {
   EXPECT_EQ(StatusPart(3), L"Mod");
   EXPECT_EQ(g_document.modified, 1);
   EXPECT_TRUE(TempFilesIn(folder_).empty());
+}
+
+// UTF-16 little-endian bytes of a text, with the byte-order mark.
+std::string UnicodeBytes(const std::wstring& text) {
+  std::string bytes = "\xFF\xFE";
+  for (wchar_t c : text) {
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>(c >> 8);
+  }
+  return bytes;
+}
+
+const wchar_t kBeyondAnsi[] = L"Gr\u00FC\u00DFe \u03A9 \u4E2D\u6587 \U0001F600";
+
+TEST_F(Documents, AnAnsiSaveThatWouldReplaceCharactersAsksFirst) {
+  if (zururuv::SystemAnsiCodePage() != 1252) GTEST_SKIP() << "code page " << zururuv::SystemAnsiCodePage();
+  const std::wstring question =
+      L"NIB Zururuv: Some characters of replace.txt cannot be stored in the ANSI code page: saved as ANSI, they "
+      L"would be replaced.\n\nYes: save in Unicode instead\nNo: save as ANSI anyway\nCancel: do not save";
+  struct Case {
+    int answer;
+    LRESULT result;
+    std::string bytes;
+    const wchar_t* status;
+  } cases[] = {
+      {IDYES, 0, UnicodeBytes(kBeyondAnsi), L"Unicode||"},
+      {IDNO, 0, "\x47\x72\xFC\xDF\x65\x20\x3F\x20\x3F\x3F\x20\x3F\x3F"s, L"ANSI||"},
+      {IDCANCEL, 1, "old text"s, L"ANSI||Mod"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    g_boxes.clear();
+    SetDocUnicode(0);
+    const std::wstring path = ModifiedDocument(L"replace.txt", "old text", kBeyondAnsi);
+    g_answers = {c.answer};
+    EXPECT_EQ(Command(IDM_SAVE), c.result);
+    EXPECT_EQ(ReadBytes(path), c.bytes);
+    EXPECT_EQ(Status(), c.status);
+    EXPECT_EQ(Boxes(), std::vector<std::wstring>{question});
+    EXPECT_TRUE(TempFilesIn(folder_).empty());
+  }
+  // Cancel in the prompt of a closing document keeps the window.
+  g_boxes.clear();
+  g_answers = {IDYES, IDCANCEL};
+  EXPECT_EQ(PromptSaveChanges(g_shell.mainWindow, g_document.title), IDCANCEL);
+  EXPECT_EQ(Boxes().size(), 2u);
+  // A text that the code page holds is saved without a question.
+  g_boxes.clear();
+  const std::wstring path = ModifiedDocument(L"replace.txt", "old text", L"Gr\u00FC\u00DFe \u20AC");
+  EXPECT_EQ(Command(IDM_SAVE), 0);
+  EXPECT_EQ(ReadBytes(path),
+            "Gr\xFC\xDF"
+            "e \x80"s);
+  EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(Documents, IncludeFromFileKeepsAUnicodeDocumentUnicode) {
+  const std::wstring path = ModifiedDocument(L"unicode.txt", "old text", kBeyondAnsi);
+  SetDocUnicode(1);
+  const int end = GetWindowTextLengthW(g_shell.editControl);
+  SendMessageW(g_shell.editControl, EM_SETSEL, end, end);
+  // A file it cannot include changes nothing, its form included.
+  g_dialogFile = File(L"include-zero.txt", "a\0b"s);
+  EXPECT_EQ(Command(IDM_INCLUDEFILE), 3);
+  EXPECT_EQ(Status(), L"Unicode||Mod");
+  // An ANSI file is taken in as text of the Unicode document.
+  g_dialogFile = File(L"include-ansi.txt", " caf\xE9"s);
+  EXPECT_EQ(Command(IDM_INCLUDEFILE), 0);
+  EXPECT_EQ(Status(), L"Unicode||Mod");
+  g_boxes.clear();
+  EXPECT_EQ(Command(IDM_SAVE), 0);
+  EXPECT_EQ(ReadBytes(path), UnicodeBytes(std::wstring(kBeyondAnsi) + L" caf\u00E9"));
+  EXPECT_TRUE(g_boxes.empty());
+}
+
+// The attributes of a file survive a save (Wine keeps hidden and system, not read-only files,
+// which are not replaced).
+TEST_F(Documents, SaveKeepsTheAttributesOfTheFile) {
+  const std::wstring path = ModifiedDocument(L"attributes.txt", "old text", L"new text");
+  const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+  ASSERT_TRUE(SetFileAttributesW(path.c_str(), kept));
+  ASSERT_EQ(GetFileAttributesW(path.c_str()), kept);
+  EXPECT_EQ(Command(IDM_SAVE), 0);
+  EXPECT_EQ(ReadBytes(path), "new text");
+  EXPECT_EQ(GetFileAttributesW(path.c_str()), kept);
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Windows refuses paths of MAX_PATH characters and more that lack the "\\?\" form (Wine takes
+// them): these calls keep that rule.
+bool TooLongForWindows(const wchar_t* path) { return wcsncmp(path, L"\\\\?\\", 4) != 0 && wcslen(path) >= MAX_PATH; }
+HANDLE WINAPI CreateLikeWindows(const wchar_t* name, DWORD access, DWORD share, SECURITY_ATTRIBUTES* security,
+                                DWORD disposition, DWORD flags, HANDLE templateFile) {
+  if (TooLongForWindows(name)) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  return CreateFileW(name, access, share, security, disposition, flags, templateFile);
+}
+BOOL WINAPI ReplaceLikeWindows(const wchar_t* replaced, const wchar_t* replacement, const wchar_t* backup, DWORD flags,
+                               void* exclude, void* reserved) {
+  if (TooLongForWindows(replaced) || TooLongForWindows(replacement)) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  return ReplaceFileW(replaced, replacement, backup, flags, exclude, reserved);
+}
+BOOL WINAPI MoveLikeWindows(const wchar_t* from, const wchar_t* to, DWORD flags) {
+  if (TooLongForWindows(from) || TooLongForWindows(to)) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  return MoveFileExW(from, to, flags);
+}
+
+TEST_F(Documents, AFileNearTheLengthLimitOfPathsSaves) {
+  g_saveFileCalls = {CreateLikeWindows, ReplaceLikeWindows, MoveLikeWindows};
+  // A folder whose files have paths of 259 characters with a name of five.
+  std::wstring folder = folder_;
+  while (folder.size() < MAX_PATH - 1 - 5 - 1) {
+    folder += std::wstring(std::min<std::size_t>(100, MAX_PATH - 1 - 5 - 1 - folder.size()), L'd') + L"\\";
+    CreateDirectoryW(folder.c_str(), nullptr);
+  }
+  ASSERT_EQ(folder.size(), static_cast<std::size_t>(MAX_PATH - 1 - 5));
+  SetWindowTextW(g_shell.editControl, L"new text");
+  for (const char* old : {"old text", ""}) { // an existing file, a new one
+    SCOPED_TRACE(old);
+    const std::wstring path = folder + L"a.txt";
+    ASSERT_EQ(path.size(), static_cast<std::size_t>(MAX_PATH - 1));
+    DeleteFileW(path.c_str());
+    if (*old) WriteBytes(path, old);
+    EXPECT_EQ(SaveTextFile(g_shell.editControl, path.c_str()), nullptr);
+    EXPECT_EQ(ReadBytes(path), "new text");
+    EXPECT_TRUE(TempFilesIn(folder).empty());
+  }
+  g_saveFileCalls = {};
+}
+
+// A folder that the test's runner prepared (ZURURUV_LINK_FOLDER, a Unix path): target\target.txt
+// with the text "old text", and link.txt, a symbolic link to it.
+TEST_F(Documents, SaveThroughALinkWritesItsTargetAndKeepsTheLink) {
+  const char* unixFolder = std::getenv("ZURURUV_LINK_FOLDER");
+  if (!unixFolder) GTEST_SKIP() << "run through linked-file.sh";
+  std::wstring folder = L"Z:";
+  for (const char* p = unixFolder; *p; ++p) folder += *p == '/' ? L'\\' : static_cast<wchar_t>(*p);
+  const std::wstring link = folder + L"\\link.txt", target = folder + L"\\target\\target.txt";
+  ASSERT_EQ(ReadBytes(link), "old text");
+  wcscpy(g_document.path, link.c_str());
+  wcscpy(g_document.title, L"link.txt");
+  SetWindowTextW(g_shell.editControl, L"new text");
+  SetDocModified(1);
+  EXPECT_EQ(Command(IDM_SAVE), 0);
+  EXPECT_EQ(ReadBytes(target), "new text");
+  // The link still leads to the target.
+  HANDLE file = CreateFileW(link.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  wchar_t final[MAX_PATH] = {};
+  GetFinalPathNameByHandleW(file, final, MAX_PATH, VOLUME_NAME_DOS);
+  CloseHandle(file);
+  EXPECT_EQ(std::wstring(final), L"\\\\?\\" + target);
+  EXPECT_TRUE(TempFilesIn(folder + L"\\").empty());
+  EXPECT_TRUE(TempFilesIn(folder + L"\\target\\").empty());
+}
+
+// A line of 100,000 characters: the edit control under Wine takes over half a minute to wrap it.
+TEST_F(Documents, TextsTooLongToWrapAreLoadedWithoutWordWrap) {
+  const std::string longLine = "first\r\n" + std::string(100000, 'x');
+  const std::wstring message =
+      L"NIB Zururuv: Word wrap has been switched off: the lines of this text are too long for the edit control to "
+      L"wrap them in reasonable time (the longest has 100000 characters).";
+  for (int include : {0, 1}) {
+    SCOPED_TRACE(include);
+    SetWindowTextW(g_shell.editControl, L"ab");
+    ASSERT_EQ(ApplyWordWrap(1, 0), 1);
+    SendMessageW(g_shell.editControl, EM_SETSEL, 1, 1);
+    g_boxes.clear();
+    const std::wstring path = File(L"long-line.txt", longLine);
+    {
+      const Deadline deadline(30, "loading a line of 100000 characters with word wrap on");
+      if (include) {
+        g_dialogFile = path;
+        EXPECT_EQ(Command(IDM_INCLUDEFILE), 0);
+      } else {
+        EXPECT_EQ(LoadTextFile(g_shell.editControl, path.c_str()), nullptr);
+      }
+    }
+    std::vector<std::wstring> expected{message};
+    if (include) expected.insert(expected.begin(), L"dialog Open");
+    EXPECT_EQ(Boxes(), expected);
+    EXPECT_EQ(g_settings.wordwrap, 0);
+    EXPECT_TRUE(GetWindowLongPtrW(g_shell.editControl, GWL_STYLE) & ES_AUTOHSCROLL);
+    const std::wstring text(longLine.begin(), longLine.end());
+    EXPECT_EQ(EditText(), include ? L"a" + text + L"b" : text);
+  }
 }
 
 // A folder that the test's runner made read-only (ZURURUV_READONLY_FOLDER, a Unix path) and

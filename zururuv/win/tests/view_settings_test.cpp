@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "testing/deadline.h"
 
 namespace {
 
@@ -98,6 +99,52 @@ TEST_F(ViewSettings, UnforcedWordWrapToTheSameValueKeepsTheControl) {
   EXPECT_EQ(g_shell.editControl, edit);
   EXPECT_EQ(ApplyWordWrap(0, 1), 1);
   EXPECT_NE(g_shell.editControl, edit) << "forced: re-created";
+}
+
+// A line of 100,000 characters: the edit control under Wine takes over half a minute to wrap it.
+TEST_F(ViewSettings, WordWrapIsRefusedForLinesTheControlCannotWrapInTime) {
+  ASSERT_TRUE(Start());
+  const std::wstring text = L"short line\r\n" + std::wstring(100000, L'x') + L"\r\nlast";
+  SetWindowTextW(g_shell.editControl, text.c_str());
+  SendMessageW(g_shell.editControl, EM_SETSEL, 3, 5);
+  HWND edit = g_shell.editControl;
+  {
+    const Deadline deadline(30, "word wrap of a line of 100000 characters");
+    EXPECT_EQ(Command(IDM_WORDWRAP), 3) << "reported";
+  }
+  ASSERT_EQ(test_support::g_boxes.size(), 1u);
+  EXPECT_EQ(test_support::g_boxes[0].caption, L"NIB Zururuv");
+  EXPECT_EQ(test_support::g_boxes[0].text,
+            L"Word wrap stays off: the lines of this text are too long for the edit control to wrap them in "
+            L"reasonable time (the longest has 100000 characters).");
+  EXPECT_EQ(g_shell.editControl, edit) << "the control stays";
+  EXPECT_TRUE(GetWindowLongPtrW(edit, GWL_STYLE) & ES_AUTOHSCROLL);
+  EXPECT_EQ(g_settings.wordwrap, 0);
+  EXPECT_FALSE(MenuChecked(4, IDM_WORDWRAP));
+  EXPECT_EQ(EditText(), text);
+  EXPECT_EQ(Selection(edit), (std::pair<DWORD, DWORD>{3, 5}));
+}
+
+// What the edit control is sent while the main window is destroyed.
+int g_fontsSent = 0;
+WNDPROC g_editProc = nullptr;
+LRESULT CALLBACK CountFonts(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SETFONT) ++g_fontsSent;
+  return CallWindowProcW(g_editProc, window, message, wParam, lParam);
+}
+
+// A new font makes the control lay out (and wrap) its whole text again: closing the editor must
+// not cost that once more.
+TEST_F(ViewSettings, ClosingSendsTheEditControlNoFont) {
+  ASSERT_TRUE(Start());
+  ASSERT_NE(EditFont(), nullptr);
+  g_editProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(g_shell.editControl, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountFonts)));
+  g_fontsSent = 0;
+  g_shell.quitWithoutPrompt = 1;
+  DestroyWindow(g_shell.mainWindow);
+  EXPECT_EQ(g_fontsSent, 0);
+  EXPECT_EQ(EditFont(), nullptr) << "the font is deleted all the same";
 }
 
 TEST_F(ViewSettings, TextLimitMarginAndTabs) {
