@@ -8,6 +8,8 @@
 #include <vector>
 #include "simhost/host.h"
 
+class MAIN_MadeEntities;
+
 // One 3DFACE met by a slice: corners 10, 11 and 12, surface name and colour.
 struct SLICE_FACE {
   double c10[3];
@@ -33,8 +35,9 @@ struct SLICE_HIT {
 int c_slice_surface(struct resbuf* args);
 int c_slice_surface_multiple(struct resbuf* args);
 
-// Draws the sections of the slice P1-P2 (only x and y count) on `layer`. Answers 1.
-int MAIN_SliceSurface(const ads_point p1, const ads_point p2, const ACHAR* layer);
+// Draws the sections of the slice P1-P2 (only x and y count) on `layer`, each
+// kept in `made` when one is given. Answers 1.
+int MAIN_SliceSurface(const ads_point p1, const ads_point p2, const ACHAR* layer, MAIN_MadeEntities* made = nullptr);
 // 1 when the point lies strictly inside the face in plan (corners running
 // clockwise), with `out` the point at the height of the face's plane; else 0.
 int MAIN_PointInFaceZ(const ads_point point, const SLICE_FACE& face, ads_point out);
