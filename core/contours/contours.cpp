@@ -432,9 +432,11 @@ int MAIN_ChainContours(std::vector<CONTOUR_SEGMENT>& pieces, const ACHAR* value)
 
   const auto groups = MAIN_ContourLevelGroups(pieces);
   pieces.clear();
-  const ContourChainWriter write = [&xdata](SVK_ENTITY& chain, int closed) {
+  // A call that runs out of memory part way takes back the contours it wrote.
+  MAIN_MadeEntities made;
+  const ContourChainWriter write = [&xdata, &made](SVK_ENTITY& chain, int closed) {
     const double elevation = chain.front().z;
-    ENTITY_WriteLwPolyline(chain, elevation, 256, L"0", closed, xdata.head); // a refused polyline is skipped
+    ENTITY_WriteLwPolyline(chain, elevation, 256, L"0", closed, xdata.head, &made); // a refused polyline is skipped
   };
   int status = RTNORM;
   for (const auto& group : groups) {

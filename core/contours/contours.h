@@ -25,7 +25,8 @@ int hoogtelijnen(struct resbuf* args);
 // each level group and writes every chain with xdata (SARVIK_CONTOURS, value).
 // A piece whose ends meet those of a piece already in its group (within 0.001,
 // either way round) is dropped first. Consumes the pieces. Answers RTNORM, or
-// RTCAN after a user break (polylines written before it stay).
+// RTCAN after a user break (polylines written before it stay). A call that ends
+// by an exception (the host out of memory) erases the polylines it wrote.
 int MAIN_ChainContours(std::vector<CONTOUR_SEGMENT>& pieces, const ACHAR* value);
 
 // Cuts every face of the list at its levels (every multiple of `interval`, or the

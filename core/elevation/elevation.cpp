@@ -124,7 +124,8 @@ void MAIN_LoadElevLabelTable(ELEV_LABELS& labels) {
     labels.byPointHandle[labels.records[k].slot[LABEL_POINTHANDLE]].push_back(k);
 }
 
-int MAIN_RefreshElevLabels(const ads_name entity, const ACHAR* text, const ELEV_LABELS& labels) {
+int MAIN_RefreshElevLabels(const ads_name entity, const ACHAR* text, const ELEV_LABELS& labels,
+                           MAIN_ChangedEntities* changed) {
   MAIN_NAME handle;
   if (MAIN_EntityHandle(entity, handle) != RTNORM) return 0;
   if (handle[0] == L'\0') return RTNORM; // no handle: no label can be its own
@@ -135,6 +136,7 @@ int MAIN_RefreshElevLabels(const ads_name entity, const ACHAR* text, const ELEV_
     const MAIN_OwnedResbuf list(acdbEntGet(label.entity));
     for (struct resbuf* rb = list.head; rb; rb = rb->rbnext)
       if (rb->restype == 1) {
+        if (changed) changed->Keep(list.head);
         MAIN_ReplaceString(rb, text);
         break;
       }
@@ -147,21 +149,23 @@ int MAIN_RefreshElevLabels(const ads_name entity, const ACHAR* text, const ELEV_
   return RTNORM;
 }
 
-int MAIN_AddToElevation(const ads_name entity, double delta, const ELEV_LABELS& labels) {
+int MAIN_AddToElevation(const ads_name entity, double delta, const ELEV_LABELS& labels, MAIN_ChangedEntities* journal) {
   const MAIN_OwnedResbuf list(MAIN_EntGetElev(entity));
+  const std::vector<struct resbuf*> strings = MAIN_ElevationStrings(list.head);
+  if (journal && !strings.empty()) journal->Keep(list.head);
   ACHAR text[HOST_RTOS_BUFFER] = L"";
   bool changed = false;
-  for (struct resbuf* rb : MAIN_ElevationStrings(list.head)) {
+  for (struct resbuf* rb : strings) {
     if (!MAIN_ElevationText(MAIN_LeadingReal(rb->resval.rstring) + delta, text)) return 0;
     MAIN_ReplaceString(rb, text);
     changed = true;
   }
   if (!MAIN_ModifyEntity(list.head, entity)) return 0;
-  if (changed) MAIN_RefreshElevLabels(entity, text, labels);
+  if (changed) MAIN_RefreshElevLabels(entity, text, labels, journal);
   return RTNORM;
 }
 
-int MAIN_SetElevation(const ads_name set, double elevation, const ELEV_LABELS& labels) {
+int MAIN_SetElevation(const ads_name set, double elevation, const ELEV_LABELS& labels, MAIN_ChangedEntities* journal) {
   ACHAR text[HOST_RTOS_BUFFER];
   if (!MAIN_ElevationText(elevation, text)) return 0;
   int32_t count = 0;
@@ -176,14 +180,16 @@ int MAIN_SetElevation(const ads_name set, double elevation, const ELEV_LABELS& l
       return 0;
     }
     const MAIN_OwnedResbuf list(MAIN_EntGetElev(entity));
+    const std::vector<struct resbuf*> strings = MAIN_ElevationStrings(list.head);
+    if (journal && !strings.empty()) journal->Keep(list.head);
     bool changed = false;
-    for (struct resbuf* rb : MAIN_ElevationStrings(list.head)) {
+    for (struct resbuf* rb : strings) {
       MAIN_ReplaceString(rb, text);
       changed = true;
     }
     if (!MAIN_ModifyEntity(list.head, entity)) return 0;
     // The labels show the new height as they do after a relative change.
-    if (changed) MAIN_RefreshElevLabels(entity, text, labels);
+    if (changed) MAIN_RefreshElevLabels(entity, text, labels, journal);
   }
   return RTNORM;
 }
@@ -196,7 +202,8 @@ int ChElevPoint(struct resbuf* args) {
   const ads_name entity = {args->resval.rlname[0], args->resval.rlname[1]};
   ELEV_LABELS labels;
   MAIN_LoadElevLabelTable(labels);
-  MAIN_AddToElevation(entity, delta, labels);
+  MAIN_ChangedEntities changed; // a call that runs out of memory puts the point and its labels back
+  MAIN_AddToElevation(entity, delta, labels, &changed);
   acedRetNil();
   return RTNORM;
 }
@@ -225,6 +232,7 @@ int ChElevStation(struct resbuf* args) {
     acedRetInt(0);
     return RTNORM;
   }
+  MAIN_ChangedEntities changed; // a call that runs out of memory puts every point and label back
   for (int32_t i = 0; i < count; ++i) {
     ads_name point;
     if (acedSSName(points, i, point) != RTNORM) {
@@ -232,7 +240,7 @@ int ChElevStation(struct resbuf* args) {
       acedSSFree(points);
       return 0;
     }
-    MAIN_AddToElevation(point, delta, labels); // a failed point does not stop the others
+    MAIN_AddToElevation(point, delta, labels, &changed); // a failed point does not stop the others
   }
   acedSSFree(points);
   acedRetInt(count);
@@ -247,7 +255,8 @@ int ChElevAbsolut(struct resbuf* args) {
   const ads_name set = {args->resval.rlname[0], args->resval.rlname[1]};
   ELEV_LABELS labels;
   MAIN_LoadElevLabelTable(labels);
-  MAIN_SetElevation(set, elevation, labels);
+  MAIN_ChangedEntities changed; // a call that runs out of memory puts every entity and label back
+  MAIN_SetElevation(set, elevation, labels, &changed);
   acedSSFree(set);
   acedRetNil();
   return RTNORM;

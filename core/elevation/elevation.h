@@ -8,6 +8,8 @@
 #include "point_xdata/point_xdata.h"
 #include "simhost/host.h"
 
+class MAIN_ChangedEntities;
+
 int ChElevPoint(struct resbuf* args);
 int ChElevStation(struct resbuf* args);
 int ChElevAbsolut(struct resbuf* args);
@@ -22,12 +24,18 @@ struct ELEV_LABELS {
 // Reads the elevation labels of the drawing (MAIN_LoadElevLabels) and indexes them.
 void MAIN_LoadElevLabelTable(ELEV_LABELS& labels);
 
+// The routines below keep every point and label they change in `changed`, when
+// one is given, before changing it: the caller's call can then put them all back.
+
 // Adds `delta` to every elevation string of the entity and rewrites its labels.
 // RTNORM, or 0 after a message.
-int MAIN_AddToElevation(const ads_name entity, double delta, const ELEV_LABELS& labels);
+int MAIN_AddToElevation(const ads_name entity, double delta, const ELEV_LABELS& labels,
+                        MAIN_ChangedEntities* changed = nullptr);
 // Writes one elevation into every entity of the set and rewrites their labels.
 // RTNORM, or 0 after a message (the entities after a refused one stay unchanged).
-int MAIN_SetElevation(const ads_name set, double elevation, const ELEV_LABELS& labels);
+int MAIN_SetElevation(const ads_name set, double elevation, const ELEV_LABELS& labels,
+                      MAIN_ChangedEntities* changed = nullptr);
 // Writes `text` into every label of the point, in table order. RTNORM, or 0
 // after a message (the later labels stay unchanged).
-int MAIN_RefreshElevLabels(const ads_name entity, const ACHAR* text, const ELEV_LABELS& labels);
+int MAIN_RefreshElevLabels(const ads_name entity, const ACHAR* text, const ELEV_LABELS& labels,
+                           MAIN_ChangedEntities* changed = nullptr);

@@ -56,12 +56,22 @@ int AttachXData(const resbuf* xdata) {
   return rc == RTNORM ? RTNORM : RTERROR;
 }
 
+// Hands `list` to acdbEntMake and releases it; an entity the host accepted is
+// kept in `made` when one is given.
+int MakeKept(resbuf* list, MAIN_MadeEntities* made) {
+  const int status = MakeAndRelease(list);
+  if (status == RTNORM && made) made->RecordLast();
+  return status;
+}
+
 // Makes the entity of `list` (released here), then attaches the xdata chain when
 // given. An entity whose xdata cannot be attached for lack of memory is erased
-// again: the exception leaves no entity without its xdata behind.
-int MakeWithXData(resbuf* list, const resbuf* xdata) {
-  if (MakeAndRelease(list) != RTNORM) return RTERROR;
+// again: the exception leaves no entity without its xdata behind. With `made`,
+// the entity is kept there as soon as it stands, and `made` erases it.
+int MakeWithXData(resbuf* list, const resbuf* xdata, MAIN_MadeEntities* made) {
+  if (MakeKept(list, made) != RTNORM) return RTERROR;
   if (!xdata) return RTNORM;
+  if (made) return AttachXData(xdata);
   MAIN_UndoOnThrow eraseMade([] {
     ads_name last;
     if (acdbEntLast(last) == RTNORM) acdbEntDel(last);
@@ -95,8 +105,15 @@ resbuf* MAIN_CopyResbuf(const resbuf* chain) {
   return copy.Release();
 }
 
+namespace {
+// Names kept per block after the first one.
+constexpr size_t kNameBlock = 8192;
+} // namespace
+
 MAIN_MadeEntities::MAIN_MadeEntities(size_t expected) : exceptions_(std::uncaught_exceptions()) {
-  names_.reserve(expected);
+  blocks_.reserve(4);
+  blocks_.emplace_back();
+  blocks_.back().reserve(expected + 1);
 }
 
 MAIN_MadeEntities::~MAIN_MadeEntities() {
@@ -108,19 +125,72 @@ MAIN_MadeEntities::~MAIN_MadeEntities() {
   }
 }
 
+void MAIN_MadeEntities::Keep(const ads_name entity) {
+  blocks_.back().push_back({entity[0], entity[1]}); // within the room made before
+  ++count_;
+  if (blocks_.back().size() < blocks_.back().capacity()) return;
+  // Room for the next name. Should this fail, the name just kept is taken back
+  // with the others while the exception unwinds.
+  if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size());
+  std::vector<Name> next;
+  next.reserve(kNameBlock);
+  blocks_.push_back(std::move(next));
+}
+
 bool MAIN_MadeEntities::RecordLast() {
   ads_name last;
   if (acdbEntLast(last) != RTNORM) return false;
-  names_.push_back({last[0], last[1]});
+  Keep(last);
   return true;
 }
 
-void MAIN_MadeEntities::TakeBack() {
-  for (const auto& name : names_) {
+int MAIN_MadeEntities::Erase(const ads_name entity) {
+  const int status = acdbEntDel(entity);
+  if (status == RTNORM) Keep(entity);
+  return status;
+}
+
+void MAIN_MadeEntities::TakeBack(size_t from) {
+  while (count_ > from) {
+    if (blocks_.back().empty()) {
+      blocks_.pop_back(); // the block before it is full; the name below makes room in it
+      continue;
+    }
+    const Name name = blocks_.back().back();
+    blocks_.back().pop_back();
+    --count_;
     const ads_name e = {name[0], name[1]};
-    acdbEntDel(e);
+    acdbEntDel(e); // erases what was made, restores what was erased
   }
-  names_.clear();
+}
+
+MAIN_ChangedEntities::MAIN_ChangedEntities() : exceptions_(std::uncaught_exceptions()) {}
+
+MAIN_ChangedEntities::~MAIN_ChangedEntities() {
+  if (std::uncaught_exceptions() > exceptions_) {
+    try {
+      TakeBack();
+    } catch (...) {
+      // Already unwinding: the first exception is the one reported.
+    }
+  }
+  Release();
+}
+
+void MAIN_ChangedEntities::Keep(const resbuf* list) {
+  MAIN_OwnedResbuf copy(MAIN_CopyResbuf(list));
+  kept_.push_back(copy.head);
+  copy.Release();
+}
+
+void MAIN_ChangedEntities::TakeBack() {
+  for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) acdbEntMod(*it);
+  Release();
+}
+
+void MAIN_ChangedEntities::Release() {
+  for (resbuf* list : kept_) acutRelRb(list);
+  kept_.clear();
 }
 
 const resbuf* MAIN_NextArgument(const resbuf* rb) {
@@ -135,17 +205,17 @@ const resbuf* MAIN_NextArgument(const resbuf* rb) {
 }
 
 int ENTITY_WriteLwPolyline(SVK_ENTITY& vertices, double elevation, int colour, const ACHAR* layer, int closed,
-                           const resbuf* xdata) {
+                           const resbuf* xdata, MAIN_MadeEntities* made) {
   if (vertices.empty()) return RTERROR;
   MAIN_OwnedResbuf list(MAIN_Allocated(acutBuildList(RTDXF0, L"LWPOLYLINE", 100, L"AcDbEntity", 100, L"AcDbPolyline",
                                                      90, static_cast<int32_t>(vertices.size()), 62, colour, 8, layer,
                                                      70, 128 + closed, 38, elevation, 0)));
   AppendPoints(&list.head, vertices, 10);
   vertices.clear();
-  return MakeWithXData(list.Release(), xdata);
+  return MakeWithXData(list.Release(), xdata, made);
 }
 
-int ENTITY_Write3dPolyline(SVK_ENTITY& vertices, int colour, const ACHAR* layer) {
+int ENTITY_Write3dPolyline(SVK_ENTITY& vertices, int colour, const ACHAR* layer, MAIN_MadeEntities* made) {
   if (vertices.empty()) {
     acedAlert(L"Error in SVK_ENTITY: empty vertex list");
     return RTERROR;
@@ -159,7 +229,7 @@ int ENTITY_Write3dPolyline(SVK_ENTITY& vertices, int colour, const ACHAR* layer)
       rc = MakeAndRelease(acutBuildList(RTDXF0, L"VERTEX", 8, layer, 62, colour, 10, at, 70, 32, 0));
       if (rc != RTNORM) break;
     }
-    if (rc == RTNORM) rc = MakeAndRelease(acutBuildList(RTDXF0, L"SEQEND", 8, layer, 62, colour, 0));
+    if (rc == RTNORM) rc = MakeKept(acutBuildList(RTDXF0, L"SEQEND", 8, layer, 62, colour, 0), made);
     if (rc != RTNORM) acdbEntMake(nullptr); // drops the unfinished polyline
   }
   vertices.clear();
@@ -178,7 +248,7 @@ int ExtendsVertexList(const std::vector<ENTITY_VERTEX>& vertices) {
   return RTERROR;
 }
 
-int ENTITY_MakePoint(const ENTITY_SURVEY_POINT& point, int mode) {
+int ENTITY_MakePoint(const ENTITY_SURVEY_POINT& point, int mode, MAIN_MadeEntities* made) {
   const ads_point at = {point.x, point.y, point.z};
   MAIN_OwnedResbuf list(acutBuildList(RTDXF0, L"POINT", 8, L"0", 62, mode == 1 ? 6 : 256, 10, at, -3, 1001,
                                       L"SARVIK_NR", 1000, point.number.c_str(), -3, 1001, L"SARVIK_FEAT", 1000,
@@ -186,37 +256,37 @@ int ENTITY_MakePoint(const ENTITY_SURVEY_POINT& point, int mode) {
   if (list.head && mode == 1)
     MAIN_AppendResbuf(&list.head,
                       MAIN_Allocated(acutBuildList(-3, 1001, L"VORTA_POINT", 1000, L"PREVIOUS_COLOR", 1070, 256, 0)));
-  return MakeAndRelease(list.Release());
+  return MakeKept(list.Release(), made);
 }
 
-int ENTITY_SetAttributes(const ENTITY_ATTRIBUTES& attributes, ads_name entity) {
+int ENTITY_SetAttributes(const ENTITY_ATTRIBUTES& attributes, ads_name entity, MAIN_ChangedEntities* changed) {
+  MAIN_ChangedEntities own;
+  MAIN_ChangedEntities& journal = changed ? *changed : own;
   ads_name next;
   while (acdbEntNext(entity, next) == RTNORM) {
     entity[0] = next[0];
     entity[1] = next[1];
-    resbuf* data = acdbEntGet(entity);
-    if (!data) {
+    const MAIN_OwnedResbuf data(acdbEntGet(entity));
+    if (!data.head) {
       acutPrintf(L"\nError using ads_entget");
       break;
     }
-    const resbuf* type = FindGroup(data, 0);
-    if (!type || !type->resval.rstring || std::wcscmp(type->resval.rstring, L"ATTRIB") != 0) {
-      acutRelRb(data);
-      break;
-    }
-    const resbuf* tag = FindGroup(data, 2);
+    const resbuf* type = FindGroup(data.head, 0);
+    if (!type || !type->resval.rstring || std::wcscmp(type->resval.rstring, L"ATTRIB") != 0) break;
+    const resbuf* tag = FindGroup(data.head, 2);
     const std::wstring* value = nullptr;
     if (tag && tag->resval.rstring)
       for (const auto& pair : attributes)
         if (pair.first == tag->resval.rstring) value = &pair.second;
-    resbuf* text = FindGroup(data, 1);
+    resbuf* text = FindGroup(data.head, 1);
     if (value && text) {
+      journal.Keep(data.head);
+      ACHAR* copy = MAIN_Allocated(acutNewString(value->c_str()));
       acutDelString(text->resval.rstring);
-      text->resval.rstring = acutNewString(value->c_str());
+      text->resval.rstring = copy;
     }
-    acdbEntMod(data);
+    acdbEntMod(data.head);
     acdbEntUpd(entity);
-    acutRelRb(data);
   }
   return 0;
 }
@@ -248,13 +318,13 @@ int ENTITY_MakeTextStyle(const ACHAR* name) {
 }
 
 int ENTITY_MakeText(const ACHAR* layer, int colour, const ACHAR* style, const ACHAR* justification, const ACHAR* text,
-                    const ads_point at, double height, double rotation, const resbuf* xdata) {
+                    const ads_point at, double height, double rotation, const resbuf* xdata, MAIN_MadeEntities* made) {
   int horizontal = 0, vertical = 0;
   ENTITY_TextJustification(justification, &horizontal, &vertical);
   if (ENTITY_MakeTextStyle(style) != RTNORM) return RTERROR;
   return MakeWithXData(acutBuildList(RTDXF0, L"TEXT", 8, layer, 62, colour, 10, at, 40, height, 1, text, 50, rotation,
                                      7, style, 72, horizontal, 11, at, 73, vertical, 0),
-                       xdata);
+                       xdata, made);
 }
 
 int ENTITY_IsClosed(const ads_name entity) {
@@ -265,6 +335,7 @@ int ENTITY_IsClosed(const ads_name entity) {
   return closed;
 }
 
-int ENTITY_MakeLine(const ads_point start, const ads_point end, int colour, const ACHAR* layer, const resbuf* xdata) {
-  return MakeWithXData(acutBuildList(RTDXF0, L"LINE", 8, layer, 62, colour, 10, start, 11, end, 0), xdata);
+int ENTITY_MakeLine(const ads_point start, const ads_point end, int colour, const ACHAR* layer, const resbuf* xdata,
+                    MAIN_MadeEntities* made) {
+  return MakeWithXData(acutBuildList(RTDXF0, L"LINE", 8, layer, 62, colour, 10, start, 11, end, 0), xdata, made);
 }

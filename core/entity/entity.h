@@ -11,6 +11,9 @@
 // A null from the host's list calls is a lack of memory: it throws
 // std::bad_alloc, and no entity is left half-made (an unfinished 3D polyline is
 // dropped, an entity whose xdata could not be copied is erased).
+//
+// A writer or maker given a MAIN_MadeEntities keeps there every entity it made,
+// so that the caller's call can take all of its work back (see below).
 
 #include <array>
 #include <cstddef>
@@ -21,6 +24,9 @@
 #include <vector>
 
 #include "simhost/host.h"
+
+class MAIN_MadeEntities;
+class MAIN_ChangedEntities;
 
 // One polyline vertex: position, the bulge of the segment that starts here and
 // the length along the polyline from its first vertex.
@@ -52,17 +58,18 @@ using ENTITY_ATTRIBUTES = std::vector<std::pair<std::wstring, std::wstring>>;
 // written) on `layer` at `elevation`; group 70 is 128 plus `closed` (0 or 1).
 // An empty list gives RTERROR at once and is left alone; otherwise the list is
 // emptied and the answer is RTNORM, or RTERROR when the host refused the entity
-// or its xdata (a polyline whose xdata was refused stays in the drawing).
+// or its xdata (a polyline whose xdata was refused stays in the drawing, and
+// is kept in `made`).
 int ENTITY_WriteLwPolyline(SVK_ENTITY& vertices, double elevation, int colour, const ACHAR* layer, int closed,
-                           const struct resbuf* xdata);
+                           const struct resbuf* xdata, MAIN_MadeEntities* made = nullptr);
 
 // Writes the list as a 3D POLYLINE with one VERTEX per entry and its SEQEND.
 // An empty list shows the alert "Error in SVK_ENTITY: empty vertex list" and
 // gives RTERROR. A refused header sends no vertices; a refused vertex or SEQEND
 // ends the write and asks the host to drop the unfinished polyline (a null list
 // to acdbEntMake). Either way the list is emptied and the answer is RTERROR;
-// RTNORM when every part went in.
-int ENTITY_Write3dPolyline(SVK_ENTITY& vertices, int colour, const ACHAR* layer);
+// RTNORM when every part went in (the finished polyline kept in `made`).
+int ENTITY_Write3dPolyline(SVK_ENTITY& vertices, int colour, const ACHAR* layer, MAIN_MadeEntities* made = nullptr);
 
 // RTNORM when the list (or array) holds at least one vertex; otherwise prints
 // "ERROR: empty vector in function ExtendsVertexList." and gives RTERROR.
@@ -116,41 +123,84 @@ struct MAIN_OwnedSet {
   }
 };
 
-// The entities one call makes, for work that must be whole or not at all (a
-// surface written in place of another): RecordLast() keeps the name of the
-// entity made last, TakeBack() erases every one kept. The same happens when the
-// owner's scope is left by an exception, so no half-written result stays.
+// The entities one call makes or erases, so that a call that cannot finish
+// (the host out of memory) leaves the drawing as it found it. RecordLast() keeps
+// the entity made last, Keep() one the caller names, Erase() erases an entity and
+// keeps it. TakeBack() undoes them newest first: an entity made is erased, an
+// entity erased stands again. The same happens when the owner's scope is left by
+// an exception; a normal exit (a user break included) keeps the work.
+//
+// Keeping a name never allocates: there is always room for the next one, and
+// the room after it is made once the name is kept (a failure to make it is an
+// exception that takes back the entity just kept with the others).
 class MAIN_MadeEntities {
 public:
-  // Room for `expected` names, so that keeping a name allocates nothing.
-  explicit MAIN_MadeEntities(size_t expected);
+  // Room for `expected` names before the first growth.
+  explicit MAIN_MadeEntities(size_t expected = 0);
   ~MAIN_MadeEntities();
   MAIN_MadeEntities(const MAIN_MadeEntities&) = delete;
   MAIN_MadeEntities& operator=(const MAIN_MadeEntities&) = delete;
-  // Keeps the entity made last; false when the host cannot name it.
+  // Keeps the entity made last; false when the host cannot name it. Call it only
+  // after the host accepted the entity.
   bool RecordLast();
+  // Keeps an entity the call made.
+  void Keep(const ads_name entity);
+  // Erases an entity that stood before and keeps it; the host's answer.
+  int Erase(const ads_name entity);
+  // How many entities are kept: a mark for TakeBack.
+  size_t Count() const { return count_; }
+  // Undoes, newest first, every entity kept from position `from` on.
+  void TakeBack(size_t from = 0);
+
+private:
+  using Name = std::array<int64_t, 2>;
+  // Blocks of names; the last one always has room for one more.
+  std::vector<std::vector<Name>> blocks_;
+  size_t count_ = 0;
+  int exceptions_;
+};
+
+// The entities one call changes (acdbEntMod), so that a call that cannot finish
+// hands each one back as it found it. Keep() copies an entity's data list as read,
+// before the caller changes it: it allocates, and a failure there leaves that
+// entity unchanged. TakeBack() hands the copies back to the host, newest first;
+// the same happens when the owner's scope is left by an exception. A normal exit
+// keeps the changes. The lists must carry the entity's name (group -1) and the
+// xdata of the applications the change touches, as acdbEntGetX gives them.
+class MAIN_ChangedEntities {
+public:
+  MAIN_ChangedEntities();
+  ~MAIN_ChangedEntities();
+  MAIN_ChangedEntities(const MAIN_ChangedEntities&) = delete;
+  MAIN_ChangedEntities& operator=(const MAIN_ChangedEntities&) = delete;
+  void Keep(const struct resbuf* list);
   void TakeBack();
 
 private:
-  std::vector<std::array<int64_t, 2>> names_;
+  void Release();
+  std::vector<struct resbuf*> kept_;
   int exceptions_;
 };
 
 // A POINT on layer "0" with xdata SARVIK_NR (number) and SARVIK_FEAT (feature
 // code); mode 1 makes it colour 6 with VORTA_POINT "PREVIOUS_COLOR" 256 as well,
 // any other mode colour 256. RTNORM, or RTERROR when the host refused it.
-int ENTITY_MakePoint(const ENTITY_SURVEY_POINT& point, int mode);
+int ENTITY_MakePoint(const ENTITY_SURVEY_POINT& point, int mode, MAIN_MadeEntities* made = nullptr);
 
 // Writes the values of the matching tags into the ATTRIBs that follow the
-// insert named by `entity`, which is advanced along the walk. Answers 0.
-int ENTITY_SetAttributes(const ENTITY_ATTRIBUTES& attributes, ads_name entity);
+// insert named by `entity`, which is advanced along the walk. Answers 0. Each
+// attribute is kept in `changed` (or, without one, in a journal of its own)
+// before it changes: a lack of memory part way puts the changed ones back.
+int ENTITY_SetAttributes(const ENTITY_ATTRIBUTES& attributes, ads_name entity, MAIN_ChangedEntities* changed = nullptr);
 
 // A TEXT at `at` (also its alignment point) in `style`, made first when the
 // drawing lacks it. An unknown justification prints its error line and makes
 // the text with groups 72 and 73 both 0. RTNORM, or RTERROR when the host
-// refused the style, the text or its xdata.
+// refused the style, the text or its xdata. A style made here stays (it is a
+// table record, not an entity).
 int ENTITY_MakeText(const ACHAR* layer, int colour, const ACHAR* style, const ACHAR* justification, const ACHAR* text,
-                    const ads_point at, double height, double rotation, const struct resbuf* xdata);
+                    const ads_point at, double height, double rotation, const struct resbuf* xdata,
+                    MAIN_MadeEntities* made = nullptr);
 
 // Groups 72 and 73 of a justification code ("R", "BL" ... "TR", case-sensitive).
 // Any other code prints "ERROR: ENTITY_TextJustification, wrong input
@@ -167,4 +217,4 @@ int ENTITY_IsClosed(const ads_name entity);
 
 // A LINE from `start` to `end`. RTNORM, or RTERROR when the host refused it or its xdata.
 int ENTITY_MakeLine(const ads_point start, const ads_point end, int colour, const ACHAR* layer,
-                    const struct resbuf* xdata);
+                    const struct resbuf* xdata, MAIN_MadeEntities* made = nullptr);

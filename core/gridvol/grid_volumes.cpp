@@ -141,17 +141,20 @@ bool GridWithin(const Box& box, double g, long limit) {
   return false;
 }
 
-// The sums of the two volume functions, with the raster POINTs they draw.
+// The sums of the two volume functions, with the raster POINTs they draw. The
+// POINTs are kept so that a call that ends by an exception (the host out of
+// memory) erases them again; a user break keeps them.
 struct Sums {
   double upper = 0, lower = 0;
   int32_t upperCount = 0, lowerCount = 0;
+  MAIN_MadeEntities raster;
 
   void Add(double x, double y, double d, bool draw) {
     if (draw) {
       const ads_point at = {x, y, d};
       const MAIN_OwnedResbuf point(
           MAIN_Allocated(acutBuildList(RTDXF0, L"POINT", 8, L"SARVIK_VOLUME_RASTER", 62, d > 0 ? 3 : 1, 10, at, 0)));
-      acdbEntMake(point.head);
+      if (acdbEntMake(point.head) == RTNORM) raster.RecordLast();
     }
     if (d > 0) {
       upper += std::fabs(d);

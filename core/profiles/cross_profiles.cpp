@@ -164,9 +164,10 @@ int RenumberXData(resbuf* list, const std::wstring& name, long from, long add, b
 // One pass of hernummer_dw_profiel over the entities with the xdata of `app`;
 // marker TEXTs get their new number as text. With `apply` false it changes
 // nothing and only looks for new numbers that do not fit (printing nothing).
-// Answers false when the function must end (its message printed).
+// Each entity is kept in `changed` before it changes. Answers false when the
+// function must end (its message printed).
 bool RenumberEntities(const ACHAR* app, bool texts, const std::wstring& name, long from, long add, bool apply,
-                      bool* overflow) {
+                      bool* overflow, MAIN_ChangedEntities& changed) {
   OwnSet set;
   if (set.Select(MAIN_OwnedResbuf(XDataFilter(app)).head) != RTNORM) return true;
   const int32_t length = set.Length();
@@ -183,7 +184,9 @@ bool RenumberEntities(const ACHAR* app, bool texts, const std::wstring& name, lo
       ok = false;
       break;
     }
-    if (!RenumberXData(data.get(), name, from, add, apply, overflow) || !apply) continue;
+    if (!RenumberXData(data.get(), name, from, add, false, overflow) || !apply) continue;
+    changed.Keep(data.get());
+    RenumberXData(data.get(), name, from, add, true, overflow);
     if (texts && data.Text(0) == L"TEXT") {
       resbuf* text = const_cast<resbuf*>(data.Find(1));
       if (text) SetString(text, Decimal(Number(text->resval.rstring ? text->resval.rstring : L"") + add));
@@ -293,17 +296,21 @@ int hernummer_dw_profiel(resbuf* args) {
   const long from = args->rbnext->resval.rint, add = args->rbnext->rbnext->resval.rint;
   acedRetNil();
 
+  // Every entity renumbered is kept: a call that ends by an exception (the host
+  // out of memory) puts them all back. A refused change ends the call with the
+  // entities already renumbered left renumbered.
+  MAIN_ChangedEntities changed;
   // A number that the xdata cannot hold refuses the whole renumbering before anything changes.
   bool overflow = false;
-  if (!RenumberEntities(kDrawingApp, false, name, from, add, false, &overflow) ||
-      !RenumberEntities(kMarkerApp, true, name, from, add, false, &overflow))
+  if (!RenumberEntities(kDrawingApp, false, name, from, add, false, &overflow, changed) ||
+      !RenumberEntities(kMarkerApp, true, name, from, add, false, &overflow, changed))
     return 0;
   if (overflow) return Fail(L"\nFOUT : MAIN.ARX : nieuw dp_nummer past niet in een integer !");
 
   acutPrintf(L"\nRenumber profile drawings...\n");
-  if (!RenumberEntities(kDrawingApp, false, name, from, add, true, &overflow)) return 0;
+  if (!RenumberEntities(kDrawingApp, false, name, from, add, true, &overflow, changed)) return 0;
   acutPrintf(L"\nRenumber profile markers...\n");
-  if (!RenumberEntities(kMarkerApp, true, name, from, add, true, &overflow)) return 0;
+  if (!RenumberEntities(kMarkerApp, true, name, from, add, true, &overflow, changed)) return 0;
   acutPrintf(L"\nRenumber profiles ...\n");
 
   OwnSet inserts;
@@ -324,6 +331,7 @@ int hernummer_dw_profiel(resbuf* args) {
     if (!value) continue;
     const long long number = Number(value->resval.rstring ? value->resval.rstring : L"");
     if (number < from) continue;
+    changed.Keep(attribute.get());
     SetString(value, Decimal(number + add));
     if (acdbEntMod(attribute.get()) != RTNORM) return Fail(kEntModFailed);
   }

@@ -155,6 +155,9 @@ int projecteer_punten(resbuf* args) {
   const MAIN_OwnedResbuf featApp(MAIN_Allocated(acutBuildList(RTSTR, L"SARVIK_FEAT", 0)));
   int32_t length = 0;
   if (acedSSLength(ss, &length) != RTNORM) length = 0;
+  // The inserts made are kept: a call that ends by an exception (the host out of
+  // memory) erases them again; a user break or a read failure keeps them.
+  MAIN_MadeEntities inserted;
   for (int32_t i = 0; i < length; ++i) {
     ads_name ent;
     if (acedSSName(ss, i, ent) != RTNORM) {
@@ -200,7 +203,11 @@ int projecteer_punten(resbuf* args) {
         acutBuildList(RTSTR, L"_INSERT", RTSTR, L"LP_POINT", RT3DPOINT, at, RTSTR, L"1", RTSTR, L"1", RTSTR, L"0",
                       RTSTR, profile.c_str(), RTREAL, foot.chainage, RTSTR, layer.c_str(), RTSTR, values[0], RTSTR,
                       values[1], RTSTR, values[2], RTSTR, values[3], RTSTR, values[4], 0)));
+    ads_name before = {0, 0}, after;
+    const bool stood = acdbEntLast(before) == RTNORM;
     HOST_Command(command.head);
+    if (acdbEntLast(after) == RTNORM && (!stood || after[0] != before[0] || after[1] != before[1]))
+      inserted.Keep(after);
   }
   acedRetNil();
   return 0;

@@ -146,26 +146,27 @@ std::vector<Triangle> SplitFace(const BREAKLINE& s, const Corner& P10, const Cor
 }
 
 // Makes the replacements of a face and erases the face once all of them are in
-// the drawing. When the host refuses one, or the call ends by an exception, those
-// already made are erased again and the face stays; answers false after a refusal.
-bool ReplaceFace(const ads_name face, const std::vector<Triangle>& triangles, const ACHAR* surface) {
-  MAIN_MadeEntities made(triangles.size());
+// the drawing, each kept in the call's `work`. When the host refuses one, those
+// already made are erased again and the face stays; answers false then.
+bool ReplaceFace(const ads_name face, const std::vector<Triangle>& triangles, const ACHAR* surface,
+                 MAIN_MadeEntities& work) {
+  const size_t mark = work.Count();
   for (const Triangle& t : triangles) {
     const MAIN_OwnedResbuf list(
         MAIN_Allocated(acutBuildList(RTDXF0, L"3DFACE", 8, surface, 10, t[0].data(), 11, t[1].data(), 12, t[2].data(),
                                      13, t[2].data(), -3, 1001, L"TIMBRIX_DTM", 1000, surface, 0)));
-    if (acdbEntMake(list.head) != RTNORM || !made.RecordLast()) {
-      made.TakeBack();
+    if (acdbEntMake(list.head) != RTNORM || !work.RecordLast()) {
+      work.TakeBack(mark);
       return false;
     }
   }
-  acdbEntDel(face);
+  work.Erase(face);
   return true;
 }
 
 // Splits the surface's faces that one segment crosses; answers how many faces
 // had to stay whole because the host refused their replacements.
-int ApplySegment(const BREAKLINE& s, const std::wstring& filterName, const ACHAR* surface) {
+int ApplySegment(const BREAKLINE& s, const std::wstring& filterName, const ACHAR* surface, MAIN_MadeEntities& work) {
   const MAIN_OwnedResbuf filter(MAIN_Allocated(acutBuildList(RTDXF0, L"3DFACE", 8, filterName.c_str(), 0)));
   const double a[2] = {s.p[0], s.p[1]};
   const double b[2] = {s.q[0], s.q[1]};
@@ -181,7 +182,7 @@ int ApplySegment(const BREAKLINE& s, const std::wstring& filterName, const ACHAR
       Corner p10, p11, p12;
       if (acedSSName(ss.name, i, face) != RTNORM || !ReadCorners(face, p10, p11, p12)) break;
       const std::vector<Triangle> triangles = SplitFace(s, p10, p11, p12);
-      if (!triangles.empty() && !ReplaceFace(face, triangles, surface)) ++keptWhole;
+      if (!triangles.empty() && !ReplaceFace(face, triangles, surface, work)) ++keptWhole;
     }
   }
   return keptWhole;
@@ -190,8 +191,9 @@ int ApplySegment(const BREAKLINE& s, const std::wstring& filterName, const ACHAR
 bool TooLong(const Corner& a, const Corner& b, double maxSide) { return acutDistance(a.data(), b.data()) > maxSide; }
 
 // Erases the faces whose centroid lies outside the polygon or, without one, the
-// faces with a side longer than maxSide.
-void Trim(const std::wstring& filterName, const std::vector<POLYGON_VERTEX>& polygon, double maxSide) {
+// faces with a side longer than maxSide; each is kept in the call's `work`.
+void Trim(const std::wstring& filterName, const std::vector<POLYGON_VERTEX>& polygon, double maxSide,
+          MAIN_MadeEntities& work) {
   const MAIN_OwnedResbuf filter(MAIN_Allocated(acutBuildList(RTDXF0, L"3DFACE", 8, filterName.c_str(), 0)));
   MAIN_OwnedSet ss;
   if (acedSSGet(L"_X", nullptr, nullptr, filter.head, ss.name) == RTNORM) {
@@ -206,7 +208,7 @@ void Trim(const std::wstring& filterName, const std::vector<POLYGON_VERTEX>& pol
       const bool erase =
           count > 0 ? MAIN_CentroidOutsidePolygon(polygon.data(), count, p10.data(), p11.data(), p12.data()) == 1
                     : TooLong(p10, p11, maxSide) || TooLong(p11, p12, maxSide) || TooLong(p12, p10, maxSide);
-      if (erase) acdbEntDel(face);
+      if (erase) work.Erase(face);
     }
   }
 }
@@ -271,16 +273,20 @@ int sarvik_surface(struct resbuf* args) {
   }
 
   const std::wstring filterName = MAIN_EscapeWildcards(surface.c_str());
+  // Every face made or erased is kept: a call that ends by an exception (the host
+  // out of memory) erases the new faces and restores the old ones, so the surface
+  // is left as it was found.
+  MAIN_MadeEntities work;
   int keptWhole = 0;
   if (!table.empty()) {
     if (const ACHAR* text = ComputingText(language)) acutPrintf(L"%ls", text);
     acutPrintf(L"\n");
-    for (const BREAKLINE& s : table) keptWhole += ApplySegment(s, filterName, surface.c_str());
+    for (const BREAKLINE& s : table) keptWhole += ApplySegment(s, filterName, surface.c_str(), work);
   }
   const int segments = static_cast<int>(table.size());
   table.clear();
 
-  Trim(filterName, polygon, maxSide);
+  Trim(filterName, polygon, maxSide, work);
 
   if (keptWhole > 0) acutPrintf(KeptWholeText(language), keptWhole);
   if (const ACHAR* text = TotalText(language)) acutPrintf(text, segments);

@@ -124,8 +124,9 @@ bool MAIN_ReadSliceFace(const ads_name entity, std::wstring& lastName, int& last
 }
 
 // Writes one surface's hits (in the order found) as a 3D polyline from the
-// lowest station to the highest, crossings within 0.001 merged.
-void MAIN_WriteSection(std::vector<SLICE_HIT>& group, const ACHAR* layer) {
+// lowest station to the highest, crossings within 0.001 merged; the polyline is
+// kept in `made` when one is given.
+void MAIN_WriteSection(std::vector<SLICE_HIT>& group, const ACHAR* layer, MAIN_MadeEntities* made) {
   const int colour = group.front().colour;
   std::stable_sort(group.begin(), group.end(),
                    [](const SLICE_HIT& a, const SLICE_HIT& b) { return a.station < b.station; });
@@ -133,7 +134,7 @@ void MAIN_WriteSection(std::vector<SLICE_HIT>& group, const ACHAR* layer) {
   MAIN_DedupeStations(group, kept);
   SVK_ENTITY vertices;
   for (const SLICE_HIT& hit : kept) vertices.push_back({hit.x, hit.y, hit.z, 0.0, 0.0});
-  ENTITY_Write3dPolyline(vertices, colour, layer);
+  ENTITY_Write3dPolyline(vertices, colour, layer, made);
 }
 
 // Says in one line how many of the faces the command's slices met no end of a
@@ -168,7 +169,8 @@ int MAIN_PointInFaceZ(const ads_point point, const SLICE_FACE& face, ads_point o
   return 1;
 }
 
-int MAIN_SliceSurface(const ads_point p1, const ads_point p2, const ACHAR* layer, SLICE_FACES_MET* met) {
+int MAIN_SliceSurface(const ads_point p1, const ads_point p2, const ACHAR* layer, SLICE_FACES_MET* met,
+                      MAIN_MadeEntities* made) {
   MAIN_ZoomToPoints(p1, p2);
   MAIN_OwnedSet faces;
   {
@@ -224,12 +226,12 @@ int MAIN_SliceSurface(const ads_point p1, const ads_point p2, const ACHAR* layer
   std::vector<SLICE_HIT> group;
   for (const SLICE_HIT& hit : hits) {
     if (!group.empty() && group.front().name != hit.name) {
-      MAIN_WriteSection(group, layer);
+      MAIN_WriteSection(group, layer, made);
       group.clear();
     }
     group.push_back(hit);
   }
-  MAIN_WriteSection(group, layer);
+  MAIN_WriteSection(group, layer, made);
   return 1;
 }
 
@@ -244,7 +246,8 @@ int c_slice_surface(struct resbuf* /*args*/) {
   ACHAR* layer = MAIN_CurrentLayer();
   MAIN_UndoOnThrow freeLayer([&] { acutDelString(layer); });
   SLICE_FACES_MET met;
-  MAIN_SliceSurface(start, end, layer ? layer : L"0", &met);
+  MAIN_MadeEntities sections; // erased again when the command runs out of memory
+  MAIN_SliceSurface(start, end, layer ? layer : L"0", &met, &sections);
   MAIN_PrintFacesLeftOut(texts, met);
   acutDelString(layer);
   acedRetVoid();
@@ -298,6 +301,9 @@ int c_slice_surface_multiple(struct resbuf* /*args*/) {
   }
   acutPrintf(L"%ls", texts.processing);
   SLICE_FACES_MET met;
+  // Every section of the command is erased again when it runs out of memory; a
+  // user break keeps those drawn.
+  MAIN_MadeEntities sections;
   if (distance > 0.0) {
     for (long k = 0;; ++k) {
       if (acedUsrBrk()) {
@@ -308,7 +314,7 @@ int c_slice_surface_multiple(struct resbuf* /*args*/) {
       acutPolar(start, angle, static_cast<double>(k) * increment, centre);
       acutPolar(centre, angle + MAIN_HalfPi, width * 0.5, p1);
       acutPolar(centre, angle - MAIN_HalfPi, width * 0.5, p2);
-      MAIN_SliceSurface(p1, p2, layer ? layer : L"0", &met);
+      MAIN_SliceSurface(p1, p2, layer ? layer : L"0", &met, &sections);
       if (!(static_cast<double>(k) * increment < distance)) break;
     }
   }

@@ -11,6 +11,8 @@
 #include <vector>
 #include "simhost/host.h"
 
+class MAIN_MadeEntities;
+
 // One 3DFACE met by a slice: corners 10, 11 and 12, surface name and colour.
 struct SLICE_FACE {
   double c10[3];
@@ -44,9 +46,11 @@ struct SLICE_FACES_MET {
   std::set<std::pair<int64_t, int64_t>> counterClockwise;
 };
 
-// Draws the sections of the slice P1-P2 (only x and y count) on `layer`. Answers
-// 1. `met`, when given, gathers the faces the slice selected.
-int MAIN_SliceSurface(const ads_point p1, const ads_point p2, const ACHAR* layer, SLICE_FACES_MET* met = nullptr);
+// Draws the sections of the slice P1-P2 (only x and y count) on `layer`, each
+// kept in `made` when one is given. Answers 1. `met`, when given, gathers the
+// faces the slice selected.
+int MAIN_SliceSurface(const ads_point p1, const ads_point p2, const ACHAR* layer, SLICE_FACES_MET* met = nullptr,
+                      MAIN_MadeEntities* made = nullptr);
 // 1 when the point lies strictly inside the face in plan (corners running
 // clockwise), with `out` the point at the height of the face's plane; else 0.
 int MAIN_PointInFaceZ(const ads_point point, const SLICE_FACE& face, ads_point out);

@@ -4,12 +4,15 @@
 
 #include <cstdio>
 #include <functional>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "entity/entity.h"
 #include "entity/tests/data_list.h"
 #include "simhost/drawing.h"
 #include "simhost/testapi.h"
+#include "testing/failing_allocator.h"
 
 namespace {
 
@@ -32,6 +35,17 @@ protected:
     simhost::resetSession();
   }
   static size_t EntityCount() { return simhost::entities(simhost::activeDatabase()).size(); }
+  // The names of the live entities, in drawing order.
+  static std::vector<int64_t> Live() {
+    std::vector<int64_t> names;
+    for (const auto& e : simhost::entities(simhost::activeDatabase())) names.push_back(e.name);
+    return names;
+  }
+  static int64_t Last() {
+    ads_name last = {0, 0};
+    acdbEntLast(last);
+    return last[0];
+  }
   std::wstring Printed() const { return simhost::printedText(mark_); }
   std::wstring Alerts() const {
     std::wstring out;
@@ -286,6 +300,157 @@ TEST_F(Entities, AttributesAndClosedFlag) {
   EXPECT_EQ(ENTITY_IsClosed(line), 0) << "no group 70";
   acdbEntDel(line);
   EXPECT_EQ(ENTITY_IsClosed(line), 0) << "erased";
+}
+
+// What a call keeps and takes back: entities it made are erased, entities it
+// erased stand again, newest first, down to a mark or all of them.
+TEST_F(Entities, MadeEntitiesUndoNewestFirst) {
+  const ads_point p = {0, 0, 0}, q = {1, 1, 0};
+  ASSERT_EQ(ENTITY_MakeLine(p, q, 256, L"0", nullptr), RTNORM);
+  const int64_t a = Last();
+  {
+    MAIN_MadeEntities made;
+    ASSERT_EQ(ENTITY_MakeLine(p, q, 256, L"0", nullptr, &made), RTNORM);
+    const int64_t b = Last();
+    ads_name old = {a, 0};
+    simhost::makeEntityName(a, old);
+    EXPECT_EQ(made.Erase(old), RTNORM);
+    const size_t mark = made.Count();
+    EXPECT_EQ(mark, 2u);
+    ASSERT_EQ(ENTITY_MakeLine(p, q, 256, L"0", nullptr, &made), RTNORM);
+    ads_name c;
+    acdbEntLast(c);
+    EXPECT_EQ(made.Erase(c), RTNORM) << "made and erased by the same call";
+    ASSERT_EQ(ENTITY_MakeLine(p, q, 256, L"0", nullptr, &made), RTNORM);
+    EXPECT_EQ(Live().size(), 2u);
+
+    made.TakeBack(mark);
+    EXPECT_EQ(Live(), std::vector<int64_t>{b}) << "back to the mark: the third line stays erased";
+    made.TakeBack();
+    EXPECT_EQ(Live(), std::vector<int64_t>{a}) << "the erased line stands again";
+    EXPECT_EQ(made.Count(), 0u);
+  }
+  EXPECT_EQ(Live(), std::vector<int64_t>{a}) << "a normal exit keeps what is left";
+
+  // Many names: the blocks fill and are emptied again.
+  MAIN_MadeEntities many;
+  for (int k = 0; k < 10000; ++k) ASSERT_EQ(ENTITY_MakePoint({L"1", double(k), 0, 0, L"X"}, 0, &many), RTNORM);
+  EXPECT_EQ(Live().size(), 10001u);
+  many.TakeBack(5000);
+  EXPECT_EQ(Live().size(), 5001u);
+  many.TakeBack();
+  EXPECT_EQ(Live(), std::vector<int64_t>{a});
+  ASSERT_EQ(ENTITY_MakePoint({L"1", 0, 0, 0, L"X"}, 0, &many), RTNORM);
+  many.TakeBack();
+  EXPECT_EQ(Live(), std::vector<int64_t>{a}) << "kept again after a take-back";
+}
+
+// Keeping a name allocates nothing: the room for it was made before the entity.
+// When making room for the next name fails, the entity kept last goes back with
+// the others as the exception leaves the owner's scope.
+TEST_F(Entities, KeepingANameNeverAllocates) {
+  if (!failing_allocator::available() || !failing_allocator::target(reinterpret_cast<const void*>(&ENTITY_MakeLine)))
+    GTEST_SKIP() << "the plug-in's allocations cannot be made to fail here";
+  const ads_point p = {0, 0, 0}, q = {1, 1, 0};
+  resbuf* line = acutBuildList(RTDXF0, L"LINE", 10, p, 11, q, 0);
+  int made = 0;
+  bool thrown = false;
+  try {
+    MAIN_MadeEntities kept(2);
+    failing_allocator::failFrom(1);
+    for (int k = 0; k < 3; ++k) {
+      if (acdbEntMake(line) != RTNORM) break;
+      ++made;
+      kept.RecordLast();
+    }
+  } catch (const std::bad_alloc&) {
+    thrown = true;
+  }
+  const bool failed = failing_allocator::failed();
+  failing_allocator::off();
+  acutRelRb(line);
+  EXPECT_EQ(made, 3) << "the first names went in without allocating";
+  EXPECT_TRUE(thrown && failed) << "the third name fills the room made ahead; making more fails";
+  EXPECT_EQ(EntityCount(), 0u) << "all three taken back, the last one too";
+}
+
+// A writer given the call's MAIN_MadeEntities keeps each entity as soon as it
+// stands; when the host runs out of memory part way (here its list calls answer
+// null from the n-th on), the call's scope takes back every entity made, the one
+// whose xdata could not be attached included, and nothing else.
+TEST_F(Entities, WritersKeepTheirEntitiesForTheCallsTakeBack) {
+  const ads_point p = {1, 2, 3}, q = {4, 5, 6};
+  ASSERT_EQ(ENTITY_MakeLine(p, q, 256, L"0", nullptr), RTNORM);
+  const std::vector<int64_t> before = Live();
+  resbuf* xdata = acutBuildList(-3, 1001, L"APP", 1000, L"v", 0);
+  auto writeAll = [&](MAIN_MadeEntities& made) {
+    SVK_ENTITY lw = Vertices({{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}});
+    ENTITY_WriteLwPolyline(lw, 0, 256, L"0", 0, xdata, &made);
+    SVK_ENTITY poly = Vertices({{0, 0, 0, 0, 0}, {1, 0, 1, 0, 0}});
+    ENTITY_Write3dPolyline(poly, 256, L"0", &made);
+    ENTITY_MakePoint({L"5", 1, 1, 1, L"X"}, 1, &made);
+    ENTITY_MakeText(L"0", 256, L"Standard", L"MC", L"t", p, 1, 0, xdata, &made);
+    ENTITY_MakeLine(p, q, 256, L"0", xdata, &made);
+  };
+  long n = 1;
+  for (; n < 1000; ++n) {
+    simhost::refuseAllocationsFrom(n);
+    bool thrown = false;
+    try {
+      MAIN_MadeEntities made;
+      writeAll(made);
+    } catch (const std::bad_alloc&) {
+      thrown = true;
+    }
+    const bool refused = simhost::refusedAllocations() > 0;
+    simhost::refuseAllocationsFrom(0);
+    EXPECT_EQ(thrown, refused) << n;
+    if (!refused) break;
+    ASSERT_EQ(Live(), before) << "allocation " << n;
+  }
+  EXPECT_GT(n, 10) << "the writers ran out of memory at many places";
+  EXPECT_EQ(Live().size(), before.size() + 5) << "the run that went through wrote all five";
+  acutRelRb(xdata);
+}
+
+// ENTITY_SetAttributes changes all matching attributes or, when the host runs out
+// of memory part way, none: those changed already are put back.
+TEST_F(Entities, AttributesChangeWholeOrNotAtAll) {
+  const ads_point at = {0, 0, 0};
+  ASSERT_EQ(simhost::makeInsertWithAttributes(simhost::activeDatabase(), L"B", at,
+                                              {{L"A", L"old"}, {L"B", L"keep"}, {L"C", L"old"}}),
+            RTNORM);
+  const int64_t insert = simhost::entities(simhost::activeDatabase()).front().name;
+  auto values = [&] {
+    std::wstring out;
+    ads_name sub;
+    simhost::makeEntityName(insert, sub);
+    while (acdbEntNext(sub, sub) == RTNORM) {
+      const MAIN_OwnedResbuf data(acdbEntGet(sub));
+      for (const resbuf* rb = data.head; rb; rb = rb->rbnext)
+        if (rb->restype == 1) out += std::wstring(rb->resval.rstring ? rb->resval.rstring : L"(null)") + L";";
+    }
+    return out;
+  };
+  long n = 1;
+  for (; n < 100; ++n) {
+    ads_name walk;
+    simhost::makeEntityName(insert, walk);
+    simhost::refuseAllocationsFrom(n);
+    bool thrown = false;
+    try {
+      ENTITY_SetAttributes({{L"A", L"1"}, {L"C", L"3"}}, walk);
+    } catch (const std::bad_alloc&) {
+      thrown = true;
+    }
+    const bool refused = simhost::refusedAllocations() > 0;
+    simhost::refuseAllocationsFrom(0);
+    EXPECT_EQ(thrown, refused) << n;
+    if (!refused) break;
+    EXPECT_EQ(values(), L"old;keep;old;") << "allocation " << n;
+  }
+  EXPECT_GT(n, 2);
+  EXPECT_EQ(values(), L"1;keep;3;");
 }
 
 } // namespace
