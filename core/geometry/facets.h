@@ -180,7 +180,13 @@ int MAIN_SegmentsIntersect(const ads_point a1, const ads_point a2, const ads_poi
                            ads_point out);
 bool MAIN_PointOnSegment(const ads_point p, const ads_point a, const ads_point b);
 double* MAIN_FacetCentroid(double* out, const FACET_NODE* facet);
+// Centre (x, y) of the circle through A, B, C in plan. Worked out from the
+// corners' offsets to A, so that it stays as exact at survey coordinates as near
+// the origin; collinear corners give a centre that is not finite.
 double* MAIN_Circumcenter(double* out, const FACET_NODE* facet);
+// The same centre less A (x, y): the offset from corner A, before the rounding
+// that adding A back brings at large coordinates.
+double* MAIN_CircumcenterOffset(double* out, const FACET_NODE* facet);
 double MAIN_FacetArea3D(const FACET_NODE* facet);
 double MAIN_FacetAreaPlan(const FACET_NODE* facet);
 double MAIN_FacetPrismVolume(const FACET_NODE* facet);

@@ -107,14 +107,23 @@ double* MAIN_FacetCentroid(double* out, const FACET_NODE* facet) {
   return out;
 }
 
+double* MAIN_CircumcenterOffset(double* out, const FACET_NODE* facet) {
+  // The closed formula with A at the origin: squares of the corners' offsets to A
+  // instead of squares of their coordinates, whose rounding at coordinates of
+  // millions is larger than a dense survey's triangles.
+  const double bx = facet->B[0] - facet->A[0], by = facet->B[1] - facet->A[1];
+  const double cx = facet->C[0] - facet->A[0], cy = facet->C[1] - facet->A[1];
+  const double d = 2 * ((cy - by) * bx - (cx - bx) * by);
+  const double b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
+  out[0] = ((cy - by) * b2 - by * (c2 - b2)) / d;
+  out[1] = (bx * (c2 - b2) - (cx - bx) * b2) / d;
+  return out;
+}
+
 double* MAIN_Circumcenter(double* out, const FACET_NODE* facet) {
-  const double ax = facet->A[0], ay = facet->A[1];
-  const double bx = facet->B[0], by = facet->B[1];
-  const double cx = facet->C[0], cy = facet->C[1];
-  const double d = 2 * ((cy - by) * (bx - ax) - (cx - bx) * (by - ay));
-  const double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
-  out[0] = ((cy - by) * (b2 - a2) - (by - ay) * (c2 - b2)) / d;
-  out[1] = ((bx - ax) * (c2 - b2) - (cx - bx) * (b2 - a2)) / d;
+  MAIN_CircumcenterOffset(out, facet);
+  out[0] += facet->A[0];
+  out[1] += facet->A[1];
   return out;
 }
 

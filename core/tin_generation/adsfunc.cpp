@@ -18,11 +18,13 @@ constexpr double MERGE_TOLERANCE = 1e-5;
 
 // The surface is built to tolerances of 1e-6 (a crossing on a corner, an end on a
 // corner) and 1e-5 (the merge), which the doubles no longer tell apart from 2^33
-// (1e-6) on. Its in-circle test squares the coordinates, and loses far more than
-// the doubles' spacing long before that: seven points over 100 m give a wrong
-// surface from about 1.6e8 on, closer points sooner. A coordinate is taken only
-// where the doubles lie at most a hundredth of the finer tolerance apart: below
-// 2^26 = 67108864 in x and in y, which holds every projected coordinate of a
+// (1e-6) on. The triangulation alone, its tests worked out relative to a corner,
+// gives the faces of the same points near the origin far beyond that; the
+// breakline stage does not: dense points (2 cm apart) with breaklines gave faces
+// of their own (a crossing split twice, 1e-6 apart) from 2^28 on, where the
+// doubles lie a seventeenth of 1e-6 apart. A coordinate is taken only where the
+// doubles lie at most a hundredth of the finer tolerance apart, a quarter of that:
+// below 2^26 = 67108864 in x and in y, which holds every projected coordinate of a
 // survey, false origins included.
 constexpr double COORDINATE_RESOLUTION = 1e-6 / 100;
 

@@ -56,9 +56,13 @@ void MAIN_PointListBounds(double* xmax, double* ymax, double* xmin, double* ymin
 }
 
 int MAIN_InCircumcircle(const double* p, const FACET_NODE* facet) {
+  // Everything relative to corner A: the offsets of nearby points are exact, so the
+  // test gives the same answer wherever the points lie.
   double centre[3] = {0.0, 0.0, 0.0};
-  MAIN_Circumcenter(centre, facet);
-  return MAIN_SquaredDistance2D(p, centre) < MAIN_SquaredDistance2D(facet->C, centre) ? 1 : 0;
+  MAIN_CircumcenterOffset(centre, facet);
+  const double point[2] = {p[0] - facet->A[0], p[1] - facet->A[1]};
+  const double corner[2] = {facet->C[0] - facet->A[0], facet->C[1] - facet->A[1]};
+  return MAIN_SquaredDistance2D(point, centre) < MAIN_SquaredDistance2D(corner, centre) ? 1 : 0;
 }
 
 void MAIN_RemoveFrameFacets(double x1, double x2, FACET_NODE** triangles) {

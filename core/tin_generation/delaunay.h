@@ -18,8 +18,9 @@ constexpr double MAIN_FRAME_MARGIN = 5.0;
 // (which must hold at least one point).
 void MAIN_PointListBounds(double* xmax, double* ymax, double* xmin, double* ymin);
 
-// 1 when p lies strictly inside the circumcircle of `facet` (plan); a point on the
-// circle, or a facet with collinear corners, gives 0.
+// 1 when p lies strictly inside the circumcircle of `facet` (plan): closer to the
+// centre than corner C, all taken relative to corner A. A point on the circle, or
+// a facet with collinear corners, gives 0.
 int MAIN_InCircumcircle(const double* p, const FACET_NODE* facet);
 
 // Unlinks and frees every triangle one of whose corners has an x exactly equal to

@@ -195,6 +195,25 @@ TEST(FacetPoints, CentroidAndCircumcentre) {
   EXPECT_DOUBLE_EQ(c[1], 1.5);
 }
 
+// The circumcentre of a small triangle at survey coordinates is the one near the
+// origin, moved: squaring coordinates of millions would round it by more than the
+// triangle's size.
+TEST(FacetPoints, CircumcentreOfASmallTriangleAtSurveyCoordinates) {
+  const double origins[][2] = {{0, 0}, {150000, 170000}, {650000, 670000}, {700000, 5700000}, {-2e7, 6.5e7}};
+  for (const auto& o : origins) {
+    SCOPED_TRACE(o[1]);
+    // Right angle at A, sides 1/16 and 1/32 m: the centre is the middle of B-C.
+    const FACET_NODE f = Facet({o[0], o[1], 0}, {o[0] + 0.0625, o[1], 0}, {o[0], o[1] + 0.03125, 0});
+    double c[2], u[2];
+    EXPECT_EQ(MAIN_Circumcenter(c, &f), c);
+    EXPECT_EQ(c[0], o[0] + 0.03125);
+    EXPECT_EQ(c[1], o[1] + 0.015625);
+    EXPECT_EQ(MAIN_CircumcenterOffset(u, &f), u);
+    EXPECT_EQ(u[0], 0.03125);
+    EXPECT_EQ(u[1], 0.015625);
+  }
+}
+
 // ---- polygon -------------------------------------------------------------------
 
 int Outside(const std::vector<POLYGON_VERTEX>& polygon, double x, double y) {

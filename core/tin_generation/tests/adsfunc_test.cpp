@@ -596,6 +596,69 @@ TEST_P(Adsfunc, SurveyCoordinatesAreTakenWithTheFacesOfTheReference) {
   }
 }
 
+// Points 2 cm to 0.2 m apart on a grid of 1/1024 m, so that moving them by a survey
+// origin and back is exact.
+std::vector<Pt> DenseCluster(unsigned seed, int n, double size) {
+  std::mt19937 rng(seed);
+  const auto coordinate = [&] { return double(rng() % static_cast<unsigned>(size * 1024)) / 1024; };
+  std::vector<Pt> pts;
+  while (static_cast<int>(pts.size()) < n) {
+    const Pt p{coordinate(), coordinate(), double(rng() % 1000) / 64};
+    bool apart = true;
+    for (const Pt& q : pts) apart &= std::hypot(q[0] - p[0], q[1] - p[1]) >= 0.02;
+    if (apart) pts.push_back(p);
+  }
+  return pts;
+}
+
+// A dense cluster at Lambert 2008 and UTM coordinates gives the faces of the same
+// cluster at its own small coordinates, moved: the same corners in the same order.
+// The circumcircle test once squared the coordinates themselves, whose rounding
+// near 5.7e6 is larger than such triangles: the 21 points of the first cluster at
+// UTM then gave a face folded over its neighbours (clockwise, overlapping four
+// others).
+TEST_P(Adsfunc, DenseClusterAtSurveyCoordinatesGivesTheFacesOfTheClusterNearTheOrigin) {
+  const struct {
+    unsigned seed;
+    int n;
+    double size;
+  } clusters[] = {{2, 21, 1.0}, {3, 21, 1.0}, {8, 30, 0.5}};
+  const struct {
+    const char* grid;
+    double x0, y0;
+  } origins[] = {{"Lambert 2008", 650000, 670000},
+                 {"Lambert 2008, false origin", 649328, 665262},
+                 {"UTM 31", 600000, 5600000},
+                 {"UTM, far easting", 700000, 5700000}};
+  for (const auto& c : clusters) {
+    SCOPED_TRACE("cluster " + std::to_string(c.seed));
+    const std::vector<Pt> pts = DenseCluster(c.seed, c.n, c.size);
+    const auto run = [&](double x0, double y0) {
+      SetUp();
+      haveSet = false;
+      for (const Pt& p : pts) Point(x0 + p[0], y0 + p[1], p[2]);
+      SelectAll();
+      Call(L"(adsfunc 1000.0 2 \"S\" ss nil nil)");
+      std::vector<Tri> back = Triangles();
+      for (Tri& t : back)
+        for (Pt& p : t) p[0] -= x0, p[1] -= y0;
+      return back;
+    };
+    const std::vector<Tri> reference = run(0, 0);
+    // The reference itself is the Delaunay triangulation of the cluster.
+    std::vector<Pt> all = pts;
+    for (const Pt& f : FrameCorners(pts)) all.push_back(f);
+    std::set<Key> delaunay;
+    for (const Key& k : DelaunayOracle(all))
+      if (k[2] < static_cast<int>(pts.size())) delaunay.insert(k);
+    ASSERT_EQ(Keys(reference, all), delaunay);
+    for (const auto& o : origins) {
+      SCOPED_TRACE(o.grid);
+      EXPECT_EQ(run(o.x0, o.y0), reference);
+    }
+  }
+}
+
 MAIN_PLUGIN_FORMS(Adsfunc);
 
 } // namespace

@@ -148,6 +148,27 @@ TEST(Insertion, CollinearCornersNeverHoldAPointInTheirCircle) {
   EXPECT_EQ(MAIN_InCircumcircle(onCircle, &tri), 0);
 }
 
+// The circumcircle test of a triangle 6 cm across gives the same answers at survey
+// coordinates as near the origin, a point on the circle included (a millimetre in
+// or out decides; the corner of the rectangle lies exactly on it).
+TEST(Insertion, CircumcircleTestOfASmallTriangleAtSurveyCoordinates) {
+  const double origins[][2] = {{0, 0}, {650000, 670000}, {600000, 5600000}, {700000, 5700000}, {-2e7, 6.5e7}};
+  const double mm = 1.0 / 1024;
+  const struct {
+    double dx, dy;
+    int inside;
+  } points[] = {{0.0625, 0.03125, 0}, {0.0625 - mm, 0.03125, 1}, {0.0625 + mm, 0.03125, 0},
+                {0.03125, -0.019, 1}, {0.03125, -0.0197, 0},     {0.0625, 0.03125 - mm, 1}};
+  for (const auto& o : origins) {
+    SCOPED_TRACE(o[1]);
+    FACET_NODE tri{{o[0], o[1], 0}, {o[0] + 0.0625, o[1], 0}, {o[0], o[1] + 0.03125, 0}, nullptr};
+    for (const auto& p : points) {
+      const double at[3] = {o[0] + p.dx, o[1] + p.dy, 0};
+      EXPECT_EQ(MAIN_InCircumcircle(at, &tri), p.inside) << p.dx << ", " << p.dy;
+    }
+  }
+}
+
 TEST(Insertion, ShuffledGridKeepsEveryPoint) {
   // Grid points fall on edges of the network built so far and lie by fours on
   // circles: every one of them must still become a vertex.
