@@ -348,7 +348,7 @@ struct Spatial : DrawingTest {
       auto a = s.point();
       auto c = s.point();
       const int shape = s.below(10);
-      if (shape == 0) c = a; // a point
+      if (shape == 0) c = a;       // a point
       if (shape == 1) c[0] = a[0]; // no width
       if (shape == 2) a = {-kInf, s.coordinate()};
       if (shape == 3) a = {kNaN, 0};
@@ -420,8 +420,9 @@ TEST_F(Spatial, RandomDrawingsChangedBetweenQueriesSelectAsTheWalk) {
     }
     std::string dxf;
     ASSERT_TRUE(simhost::drawingText(0, dxf));
-    const std::string extra = "0\r\nARC\r\n8\r\nA\r\n10\r\n5\r\n20\r\n5\r\n30\r\n0\r\n40\r\n3\r\n50\r\n0\r\n51\r\n90\r\n"
-                              "0\r\nHATCH\r\n8\r\nA\r\n2\r\nSOLID\r\n";
+    const std::string extra =
+        "0\r\nARC\r\n8\r\nA\r\n10\r\n5\r\n20\r\n5\r\n30\r\n0\r\n40\r\n3\r\n50\r\n0\r\n51\r\n90\r\n"
+        "0\r\nHATCH\r\n8\r\nA\r\n2\r\nSOLID\r\n";
     const size_t at = dxf.find("0\r\nENDSEC", dxf.find("ENTITIES"));
     ASSERT_NE(at, std::string::npos);
     dxf.insert(at, extra);
@@ -487,20 +488,22 @@ TEST_F(Spatial, EdgesOfTheIndexSelectAsTheWalk) {
     acdbEntLast(e);
     names.push_back(e[0]);
   };
-  add(point(10, 10));                                           // a
-  add(line(0, -1000, 1e300, -1000));                            // b: a coordinate of 1e300
-  add(l.type(L"CIRCLE").point(10, 50, 50).real(40, kInf));      // c: an infinite radius
-  add(arc(100, 110, 1e-10));                                    // d: nearly straight, radius 2.5e10
-  add(arc(200, 210, kNaN));                                     // e: a bulge that is not a number
-  add(point(150000.3, 200000.7));                               // f: where floats step by 1/64
-  add(l.type(L"3DFACE").point(10, 300, 300).point(11, 310, 300).point(12, 310, 310)); // g
-  add(l.type(L"TEXT").point(10, 400, 400).str(1, L"t"));        // h
+  add(point(10, 10));                                      // a
+  add(line(0, -1000, 1e300, -1000));                       // b: a coordinate of 1e300
+  add(l.type(L"CIRCLE").point(10, 50, 50).real(40, kInf)); // c: an infinite radius
+  add(arc(100, 110, 1e-10));                               // d: nearly straight, radius 2.5e10
+  add(arc(200, 210, kNaN));                                // e: a bulge that is not a number
+  add(point(150000.3, 200000.7));                          // f: where floats step by 1/64
+  add(l.type(L"3DFACE").point(10, 300, 300).point(11, 310, 300).point(12, 310, 310));            // g
+  add(l.type(L"TEXT").point(10, 400, 400).str(1, L"t"));                                         // h
   add(line(0.65636772410905386, 0.33295610124129432, 0.52722550571735394, 0.26744604039892411)); // i
-  add(point(1e35, 1e35));                                       // j: beyond the index's boxes
-  add(l.type(L"LWPOLYLINE").point(10, 500, 500));               // k: one vertex
-  add(point(600, 600));                                         // l: erased below
-  add(point(700, 700).num(67, 1));                              // m: paper space
-  add(arc(800, 810, 1e-300));                                   // n: an arc centre beyond any range
+  add(point(1e35, 1e35));                         // j: beyond the index's boxes
+  add(l.type(L"LWPOLYLINE").point(10, 500, 500)); // k: one vertex
+  add(point(600, 600));                           // l: erased below
+  add(point(700, 700).num(67, 1));                // m: paper space
+  add(arc(800, 810, 1e-300));                     // n: an arc centre beyond any range
+  add(point(1000, 1000));                         // o
+  add(line(3000, 5000, 3000, 5010));              // p
   ads_name erased;
   simhost::makeEntityName(names[11], erased);
   ASSERT_EQ(acdbEntDel(erased), RTNORM);
@@ -526,9 +529,9 @@ TEST_F(Spatial, EdgesOfTheIndexSelectAsTheWalk) {
       {"window inside the face", {{{305, 301}}, {{306, 302}}}, false, "bg"},
       {"window of no width along the face's edge", {{{310, 290}}, {{310, 320}}}, false, "bgn"},
       {"window around the far point (beyond the index)", {{{1e35, 1e35}}, {{1e35, 1e35}}}, false, "jn"},
-      {"window over everything the index can hold", {{{-1e29, -1e29}}, {{1e29, 1e29}}}, false, "abdefghikn"},
-      {"window over everything", {{{-1e305, -1e305}}, {{1e305, 1e305}}}, false, "abdefghijkn"},
-      {"window with an infinite corner", {{{-kInf, 0}}, {{20, 20}}}, false, "abcdegin"},
+      {"window over everything the index can hold", {{{-1e29, -1e29}}, {{1e29, 1e29}}}, false, "abdefghiknop"},
+      {"window over everything", {{{-1e305, -1e305}}, {{1e305, 1e305}}}, false, "abdefghijknop"},
+      {"window with an infinite corner", {{{-kInf, 0}}, {{20, 20}}}, false, "abcdeginp"},
       {"window with a corner not a number", {{{kNaN, 0}}, {{20, 20}}}, false, ""},
       {"fence through the one-vertex polyline", {{{490, 490}}, {{510, 510}}}, true, "bk"},
       {"fence of one point on the face's edge", {{{305, 300}}, {{305, 300}}}, true, "bgn"},
@@ -537,6 +540,9 @@ TEST_F(Spatial, EdgesOfTheIndexSelectAsTheWalk) {
        true,
        "b"},
       {"fence with a point not a number", {{{kNaN, 0}}, {{20, 20}}}, true, "b"},
+      // A window's or fence's tolerance grows with its own coordinates (0.01 here).
+      {"fence from afar passing 0.005 beside the point", {{{-1e7, 1000.005}}, {{1e7, 1000.005}}}, true, "bo"},
+      {"window from afar 0.005 beside the line's end", {{{2990, 5010.005}}, {{1e7, 6000}}}, false, "bp"},
   };
   for (const auto& c : cases) {
     Both b;

@@ -74,7 +74,8 @@ void tileOrder(std::vector<T>& v) {
   const auto cy = [](const T& t) { return static_cast<double>(t.box.y0) + t.box.y1; };
   std::sort(v.begin(), v.end(), [&](const T& a, const T& b) { return cx(a) < cx(b); });
   for (size_t s = 0; s < n; s += perSlab)
-    std::sort(v.begin() + static_cast<std::ptrdiff_t>(s), v.begin() + static_cast<std::ptrdiff_t>(std::min(n, s + perSlab)),
+    std::sort(v.begin() + static_cast<std::ptrdiff_t>(s),
+              v.begin() + static_cast<std::ptrdiff_t>(std::min(n, s + perSlab)),
               [&](const T& a, const T& b) { return cy(a) < cy(b); });
 }
 
@@ -332,7 +333,8 @@ bool SpatialIndex::window(Drawing& d, const double lo[2], const double hi[2], st
   const double m = queryMargin(std::max({std::fabs(lo[0]), std::fabs(lo[1]), std::fabs(hi[0]), std::fabs(hi[1])}),
                                std::max(hi[0] - lo[0], hi[1] - lo[1]));
   const double q[4] = {lo[0] - m, lo[1] - m, hi[0] + m, hi[1] + m};
-  search(d, [&](const Box& b) { return b.x0 <= q[2] && b.x1 >= q[0] && b.y0 <= q[3] && b.y1 >= q[1]; }, out);
+  search(
+      d, [&](const Box& b) { return b.x0 <= q[2] && b.x1 >= q[0] && b.y0 <= q[3] && b.y1 >= q[1]; }, out);
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return true;
