@@ -583,12 +583,13 @@ int Sarvik_GRB_gap(struct resbuf* args) {
     return RTNORM;
   }
   MAIN_OwnedResbuf list;
+  resbuf** tail = &list.head; // appended at the end kept: one pass, however many gaps
   for (size_t i : kept) {
     const GapCandidate& c = found[i];
     const ads_point p = {c.at.x, c.at.y, 0};
-    MAIN_AppendResbuf(&list.head,
-                      MAIN_Allocated(acutBuildList(RTLB, RTPOINT, p, RTENAME, lines[static_cast<size_t>(c.line)].name,
-                                                   RTENAME, c.other, RTLE, 0)));
+    *tail = MAIN_Allocated(
+        acutBuildList(RTLB, RTPOINT, p, RTENAME, lines[static_cast<size_t>(c.line)].name, RTENAME, c.other, RTLE, 0));
+    while (*tail) tail = &(*tail)->rbnext;
   }
   acedRetList(list.head);
   return RTNORM;

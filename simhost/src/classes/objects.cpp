@@ -346,6 +346,7 @@ Acad::ErrorStatus AcDbPoint::setPosition(const AcGePoint3d& p) {
         it.p[1] = p.y;
         it.p[2] = p.z;
       }
+    spatialTouched(*e);
     return Acad::eOk;
   }
   d->pos[0] = p.x;

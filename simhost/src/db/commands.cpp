@@ -141,6 +141,7 @@ int eraseCommand(Input& in, std::wstring& why) {
     if (e->erased) continue;
     e->erased = true;
     for (auto& s : e->subs) s->erased = true;
+    db::spatialTouched(*e);
   }
   return RTNORM;
 }

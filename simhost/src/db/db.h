@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "internal.h"
+#include "db/spatial.h"
 #include "pool.h"
 #include "simhost/drawing.h"
 
@@ -72,11 +73,14 @@ struct Entity {
   uint64_t handle = 0;
   std::wstring layer = L"0";
   int color = 256;
+  uint32_t spatialSlot = 0; // where the drawing's spatial index keeps its box (spatial.cpp)
   std::wstring linetype = L"BYLAYER";
   bool paper = false;
   bool erased = false;
-  bool raw = false; // a type read from a file and kept as stored
-  Items data;       // the type's groups after the head, in reply order
+  bool raw = false;           // a type read from a file and kept as stored
+  bool spatialQueued = false; // a change waits for the spatial index
+  uint32_t order = 0;         // position in the drawing's list of main entities
+  Items data;                 // the type's groups after the head, in reply order
   std::vector<XApp> xdata;
   std::vector<std::unique_ptr<Entity>> subs; // VERTEX/ATTRIB..., then SEQEND
   int64_t blockOwner = 0;                    // non-zero for entities inside a block definition
@@ -165,6 +169,7 @@ struct Drawing {
   uint64_t fileHandles[12] = {};
   bool keepHandles = false;                          // loading: entities keep the handles of the file
   std::map<std::wstring, std::wstring> headerExtras; // unknown header values kept for saving
+  db::SpatialIndex spatial;                          // boxes of `entities` for window and fence selections
 
   uint64_t nextHandle() { return handseed++; }
 };
@@ -227,6 +232,11 @@ bool applyList(Drawing& d, Entity& e, const Items& items, bool making, std::wstr
 void commitEntity(Drawing& d, std::unique_ptr<Entity> e);
 Items entityList(const Entity& e, const std::vector<std::wstring>* apps);
 size_t xdataSize(const std::vector<XApp>& xdata);
+
+// Tells the spatial index of the entity's drawing that the entity (or, for a
+// sub-entity, its owner) was appended, changed its outline, was erased or
+// unerased. Entities of block definitions are not indexed.
+void spatialTouched(Entity& e);
 
 // Entities in creation order including sub-entities (for DXF and iteration).
 bool isComplexHeader(const Entity& e);

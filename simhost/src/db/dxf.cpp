@@ -1005,6 +1005,7 @@ void fill(Drawing& d, PendingLoad& P) {
   }
   // Start from nothing; whatever the file lacks is added afterwards.
   d.entities.clear();
+  d.spatial.clear();
   d.layers.clear();
   d.linetypes.clear();
   d.styles.clear();

@@ -368,10 +368,6 @@ static void discardPending(Drawing& d, const wchar_t* why) {
   detail::liveCounters().pendingComplex = 0;
 }
 
-static std::vector<std::unique_ptr<Entity>>& container(Drawing& d) {
-  return d.pendingBlock ? d.pendingBlock->entities : d.entities;
-}
-
 void commitEntity(Drawing& d, std::unique_ptr<Entity> e) {
   // A drawing may hold millions of entities: each keeps only the room its groups take.
   e->data.shrink_to_fit();
@@ -390,8 +386,12 @@ void commitEntity(Drawing& d, std::unique_ptr<Entity> e) {
   if (d.pendingBlock) {
     e->blockOwner = 1;
     for (auto& s : e->subs) s->blockOwner = 1;
+    d.pendingBlock->entities.push_back(std::move(e));
+    return;
   }
-  container(d).push_back(std::move(e));
+  e->order = static_cast<uint32_t>(d.entities.size());
+  d.entities.push_back(std::move(e));
+  spatialTouched(*d.entities.back());
 }
 
 static int makeTableRecord(Drawing& d, const Parsed& p, std::wstring& why) {
@@ -653,6 +653,7 @@ static int modify(Drawing& d, Entity& e, const Items& given, std::wstring& why) 
   Layer& l = ensureLayer(d, e.layer);
   e.layer = l.name;
   if (!sameName(e.linetype, L"BYLAYER")) e.linetype = ensureLinetype(d, e.linetype).name;
+  spatialTouched(e);
   return RTNORM;
 }
 
@@ -807,6 +808,7 @@ int acdbEntDel(const ads_name ent) {
   if (!e || e->owner || e->blockOwner) return RTERROR;
   e->erased = !e->erased;
   for (auto& s : e->subs) s->erased = e->erased;
+  spatialTouched(*e);
   return RTNORM;
 }
 

@@ -32,9 +32,19 @@ bool onSegment(P2 p, P2 a, P2 b) {
   return t >= -tol / len && t <= 1 + tol / len;
 }
 
+// Whether the boxes of segments ab and cd share a point.
+bool boxesMeet(P2 a, P2 b, P2 c, P2 d) {
+  return std::max(a.x, b.x) >= std::min(c.x, d.x) && std::max(c.x, d.x) >= std::min(a.x, b.x) &&
+         std::max(a.y, b.y) >= std::min(c.y, d.y) && std::max(c.y, d.y) >= std::min(a.y, b.y);
+}
+
 bool segmentsMeet(P2 a, P2 b, P2 c, P2 d) {
   const double d1 = cross(c, d, a), d2 = cross(c, d, b), d3 = cross(a, b, c), d4 = cross(a, b, d);
-  if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
+  // Segments that cross share a point, so their boxes meet. On four nearly
+  // collinear points the signs are rounding noise and can claim a crossing of
+  // segments far apart; the box test refuses those.
+  if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)) && boxesMeet(a, b, c, d))
+    return true;
   return onSegment(a, c, d) || onSegment(b, c, d) || onSegment(c, a, b) || onSegment(d, a, b);
 }
 
@@ -207,6 +217,79 @@ bool windowHits(const Outline& o, P2 lo, P2 hi) {
   for (const auto& area : o.areas)
     if (insideArea(area, lo)) return true;
   return false;
+}
+
+// The tests above accept within tolerances that grow with the coordinates
+// (eps: 1e-9 of the largest), with an arc's radius (1e-9 of it across and along
+// the arc) and, for a line nearly tangent to an arc, with the rounding of the
+// roots (about 3e-8 of the distance from the line's start to the centre). The
+// margins below are several times those, so that a box widened by them holds
+// every place where a test can answer yes.
+namespace {
+constexpr double kCoordinateMargin = 1e-8;
+constexpr double kLengthMargin = 1e-6;
+} // namespace
+
+Reach outlineReach(const Outline& o, double box[4]) {
+  if (o.empty()) return Reach::Nothing;
+  double lox = INFINITY, loy = INFINITY, hix = -INFINITY, hiy = -INFINITY;
+  double magnitude = 1, radius = 0;
+  bool finite = true;
+  const auto take = [&](double x0, double y0, double x1, double y1) {
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) {
+      finite = false;
+      return;
+    }
+    lox = std::min(lox, x0);
+    loy = std::min(loy, y0);
+    hix = std::max(hix, x1);
+    hiy = std::max(hiy, y1);
+    magnitude = std::max({magnitude, std::fabs(x0), std::fabs(y0), std::fabs(x1), std::fabs(y1)});
+  };
+  const auto point = [&](P2 p) { take(p.x, p.y, p.x, p.y); };
+  for (const P2& p : o.points) point(p);
+  for (const Piece& piece : o.pieces) {
+    point(piece.a);
+    point(piece.b);
+    // The same choice as pieceMeets: a bulge on a segment of length 0 is a point.
+    if (piece.bulge == 0 || (piece.a.x == piece.b.x && piece.a.y == piece.b.y)) continue;
+    if (!std::isfinite(piece.bulge)) {
+      finite = false;
+      continue;
+    }
+    const Arc arc = arcOf(piece);
+    if (!std::isfinite(arc.c.x) || !std::isfinite(arc.c.y) || !std::isfinite(arc.r)) {
+      finite = false;
+      continue;
+    }
+    radius = std::max(radius, arc.r);
+    point(arc.c);
+    if (std::fabs(piece.bulge) <= 1) {
+      // At most a half circle: the arc stays within its chord's extent along the
+      // chord and within the sagitta across it.
+      const double s = std::fabs(piece.bulge) * std::hypot(piece.b.x - piece.a.x, piece.b.y - piece.a.y) / 2;
+      take(std::min(piece.a.x, piece.b.x) - s, std::min(piece.a.y, piece.b.y) - s, std::max(piece.a.x, piece.b.x) + s,
+           std::max(piece.a.y, piece.b.y) + s);
+    } else {
+      take(arc.c.x - arc.r, arc.c.y - arc.r, arc.c.x + arc.r, arc.c.y + arc.r);
+    }
+  }
+  for (const auto& area : o.areas)
+    for (const P2& p : area) point(p);
+  if (!finite || magnitude > kReachLimit || radius > kReachLimit) return Reach::Everywhere;
+  if (lox > hix || loy > hiy) return Reach::Nothing; // no point at all (a face without corners)
+  const double margin = kCoordinateMargin * magnitude + kLengthMargin * radius;
+  box[0] = lox - margin;
+  box[1] = loy - margin;
+  box[2] = hix + margin;
+  box[3] = hiy + margin;
+  for (int k = 0; k < 4; ++k)
+    if (!(std::fabs(box[k]) <= kReachLimit)) return Reach::Everywhere;
+  return Reach::Box;
+}
+
+double queryMargin(double magnitude, double length) {
+  return kCoordinateMargin * std::max(magnitude, 1.0) + kLengthMargin * length;
 }
 
 } // namespace simhost::db

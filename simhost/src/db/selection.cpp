@@ -26,6 +26,7 @@ struct SelState {
   int failNameSkip = 0; // calls at that index let through before the failures start
   int failNextGet = 0;
   int64_t failLength = 0;
+  bool spatialIndex = true;
 };
 SelState& state() {
   static SelState s;
@@ -194,6 +195,7 @@ static int select(const std::wstring& rawMode, const void* pt1, const void* pt2,
   std::wstring mode = upper(rawMode);
   if (!mode.empty() && mode[0] == L'_') mode.erase(0, 1);
   std::vector<P2> fence;
+  std::vector<double> fenceXY;
   P2 lo, hi;
   if (mode == L"F") {
     size_t count = 0;
@@ -203,6 +205,8 @@ static int select(const std::wstring& rawMode, const void* pt1, const void* pt2,
         return RTERROR;
       }
       fence.push_back({rb->resval.rpoint[0], rb->resval.rpoint[1]});
+      fenceXY.push_back(rb->resval.rpoint[0]);
+      fenceXY.push_back(rb->resval.rpoint[1]);
     }
     if (fence.size() < 2) {
       why = L"a fence needs two points";
@@ -229,19 +233,30 @@ static int select(const std::wstring& rawMode, const void* pt1, const void* pt2,
   }
   // The plan test comes before the filter: it is far cheaper than building an
   // entity's list, and most entities of a large drawing fail it.
-  for (const auto& e : d->entities) {
-    if (e->erased) continue;
-    if (mode != L"X" && e->paper) continue;
-    if (mode == L"F" && !fenceHits(outlineOf(*e), fence)) continue;
-    if (mode == L"C" && !windowHits(outlineOf(*e), lo, hi)) continue;
+  const auto take = [&](const Entity& e) {
+    if (e.erased) return;
+    if (mode != L"X" && e.paper) return;
+    if (mode == L"F" && !fenceHits(outlineOf(e), fence)) return;
+    if (mode == L"C" && !windowHits(outlineOf(e), lo, hi)) return;
     if (!terms.empty()) {
-      const Items list = entityList(*e, nullptr);
+      const Items list = entityList(e, nullptr);
       bool ok = true;
-      for (const Node& n : terms) ok = ok && eval(n, *e, list);
-      if (!ok) continue;
+      for (const Node& n : terms) ok = ok && eval(n, e, list);
+      if (!ok) return;
     }
-    members.push_back(e->id);
+    members.push_back(e.id);
+  };
+  // A window or fence tests only the entities whose boxes it reaches, in
+  // creation order; the others fail the plan test. The index answers false for
+  // a window or fence it cannot place (coordinates not finite or huge).
+  std::vector<uint32_t> near;
+  const double wlo[2] = {lo.x, lo.y}, whi[2] = {hi.x, hi.y};
+  if (mode != L"X" && state().spatialIndex &&
+      (mode == L"C" ? d->spatial.window(*d, wlo, whi, near) : d->spatial.fence(*d, fenceXY, near))) {
+    for (uint32_t pos : near) take(*d->entities[pos]);
+    return RTNORM;
   }
+  for (const auto& e : d->entities) take(*e);
   return RTNORM;
 }
 
@@ -253,6 +268,9 @@ using namespace db;
 void setNoMatchError(bool error) { state().noMatchError = error; }
 bool noMatchError() { return state().noMatchError; }
 void setOpenSetLimit(int limit) { state().limit = limit; }
+void setSpatialIndex(bool use) { state().spatialIndex = use; }
+size_t spatialIndexBytes(const Drawing* dwg) { return dwg ? dwg->spatial.bytes() : 0; }
+size_t spatialIndexBoxes(const Drawing* dwg) { return dwg ? dwg->spatial.boxes() : 0; }
 
 int ssGet(const ACHAR* mode, const void* pt1, const void* pt2, const resbuf* filter, ads_name ss, bool forLisp) {
   if (!ss) return RTERROR;
