@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -262,6 +263,31 @@ TEST_F(Dxf, ReadsWhatTheIndependentWriterWrites) {
   acutRelRb(blk);
 }
 #endif
+
+// Reals that are not finite (here bulges) are written as "nan", "inf" and
+// "-inf"; the file they are saved in opens again with them.
+TEST_F(Dxf, RealsThatAreNotFiniteSurviveSaveAndLoad) {
+  opened.push_back(simhost::newDrawing());
+  const double inf = HUGE_VAL, nan = std::nan("");
+  const ads_point a{1, 2, 0}, b{3, 4, 0}, c{5, 6, 0};
+  make(acutBuildList(RTDXF0, L"LWPOLYLINE", 90, 3, 70, 0, 10, a, 42, nan, 10, b, 42, inf, 10, c, 42, -inf, 0));
+  const std::wstring original = dump();
+  const fs::path file = dir / "not-finite.dxf";
+  std::wstring error;
+  ASSERT_TRUE(simhost::saveDrawingFile(0, file.wstring(), &error)) << std::string(error.begin(), error.end());
+  std::string first;
+  simhost::drawingText(0, first);
+  EXPECT_NE(first.find("\r\n42\r\nnan\r\n"), std::string::npos);
+  EXPECT_NE(first.find("\r\n42\r\n-inf\r\n"), std::string::npos);
+
+  const int loaded = simhost::openDrawingFile(file.wstring(), &error);
+  ASSERT_NE(loaded, 0) << std::string(error.begin(), error.end());
+  opened.push_back(loaded);
+  EXPECT_EQ(dump(), original);
+  std::string second;
+  simhost::drawingText(loaded, second);
+  EXPECT_EQ(second, first);
+}
 
 TEST_F(Dxf, MalformedFilesAreRefusedWithTheirLine) {
   const std::string head = "0\r\nSECTION\r\n2\r\nENTITIES\r\n";

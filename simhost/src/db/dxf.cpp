@@ -555,9 +555,13 @@ struct Decoder {
   std::wstring text(const Raw& r) const { return decode(r.value, utf8); }
   double real(const Raw& r) const {
     double v;
-    if (!parseReal(std::wstring(r.value.begin(), r.value.end()), v))
-      fail(r.line + 1, L"number expected for group " + std::to_wstring(r.code));
-    return v;
+    const std::wstring t(r.value.begin(), r.value.end());
+    if (parseReal(t, v)) return v;
+    // A drawing may hold reals that are not finite (a bulge or a point made so);
+    // they are written as "nan", "-nan", "inf" or "-inf", and read back as such.
+    if (t == L"nan" || t == L"-nan") return t[0] == L'-' ? -std::nan("") : std::nan("");
+    if (t == L"inf" || t == L"-inf") return t[0] == L'-' ? -HUGE_VAL : HUGE_VAL;
+    fail(r.line + 1, L"number expected for group " + std::to_wstring(r.code));
   }
   int32_t integer(const Raw& r) const {
     long long v;
