@@ -136,6 +136,119 @@ struct Pending {
   std::unique_ptr<Entity> header; // POLYLINE or INSERT awaiting SEQEND
 };
 
+// The letter a name compares as: ASCII and Latin letters without case, every
+// other character as it is. Two names are the same (sameName) when they have
+// the same length and the same such letters.
+inline wchar_t nameLetter(wchar_t c) {
+  if (c >= L'a' && c <= L'z') return static_cast<wchar_t>(c - 32);
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<wchar_t>(c - 32);
+  return c;
+}
+
+// The records of one symbol table in the order they were added, found by name
+// through a hash of their letters (nameLetter) instead of a walk: a drawing may
+// hold hundreds of thousands of layers. `T` is the record, or a unique_ptr to it
+// (blocks, whose slot is empty while the block is being read from a file and
+// then finds nothing). A lookup answers what a walk from the front comparing
+// with sameName would: the first record of that name in a slot that is not empty.
+// Records are never renamed or removed one by one; a slot may be emptied and
+// refilled with the same record only.
+template <class T>
+class NamedTable {
+public:
+  using value_type = T;
+  using iterator = typename std::vector<T>::iterator;
+  using const_iterator = typename std::vector<T>::const_iterator;
+
+  // The record of `name`, or null.
+  auto* find(const std::wstring& name) {
+    decltype(record(records_.front())) found = nullptr;
+    if (slots_.empty()) return found;
+    const uint32_t hash = hashOf(name);
+    const size_t mask = slots_.size() - 1;
+    for (size_t k = hash & mask; slots_[k].at != kEmpty; k = (k + 1) & mask) {
+      const Slot& slot = slots_[k];
+      if (slot.hash == hash && sameLetters(nameOf(records_[slot.at]), name)) {
+        found = record(records_[slot.at]);
+        if (found) break;
+      }
+    }
+    return found;
+  }
+  void push_back(T record) {
+    records_.push_back(std::move(record));
+    if (2 * (records_.size() + 1) > slots_.size()) rebuild(slots_.empty() ? 16 : 2 * slots_.size());
+    enter(static_cast<uint32_t>(records_.size() - 1), hashOf(nameOf(records_.back())));
+  }
+  void clear() {
+    records_.clear();
+    slots_.clear();
+  }
+  size_t size() const { return records_.size(); }
+  bool empty() const { return records_.empty(); }
+  T& operator[](size_t k) { return records_[k]; }
+  const T& operator[](size_t k) const { return records_[k]; }
+  T& back() { return records_.back(); }
+  iterator begin() { return records_.begin(); }
+  iterator end() { return records_.end(); }
+  const_iterator begin() const { return records_.begin(); }
+  const_iterator end() const { return records_.end(); }
+
+private:
+  static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+  struct Slot {
+    uint32_t at = kEmpty; // position in records_
+    uint32_t hash = 0;    // of the name the record had when it was added
+  };
+  template <class R>
+  static R* record(R& r) {
+    return &r;
+  }
+  template <class R>
+  static R* record(std::unique_ptr<R>& r) {
+    return r.get();
+  }
+  template <class R>
+  static const std::wstring& nameOf(const R& r) {
+    return r.name;
+  }
+  template <class R>
+  static const std::wstring& nameOf(const std::unique_ptr<R>& r) {
+    static const std::wstring none;
+    return r ? r->name : none;
+  }
+  static bool sameLetters(const std::wstring& a, const std::wstring& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (nameLetter(a[i]) != nameLetter(b[i])) return false;
+    return true;
+  }
+  static uint32_t hashOf(const std::wstring& name) {
+    uint64_t h = 1469598103934665603ull;
+    for (wchar_t c : name) h = (h ^ static_cast<uint32_t>(nameLetter(c))) * 1099511628211ull;
+    return static_cast<uint32_t>(h ^ (h >> 32));
+  }
+  // Every record keeps a slot, in the order of the records: a probe meets the
+  // first of two records of one name first, as a walk from the front would.
+  void enter(uint32_t at, uint32_t hash) {
+    const size_t mask = slots_.size() - 1;
+    size_t k = hash & mask;
+    while (slots_[k].at != kEmpty) k = (k + 1) & mask;
+    slots_[k] = {at, hash};
+  }
+  // Room for every record but the last, entered again in their order.
+  void rebuild(size_t size) {
+    std::vector<uint32_t> hashes(records_.size() - 1);
+    for (const Slot& slot : slots_)
+      if (slot.at != kEmpty) hashes[slot.at] = slot.hash;
+    slots_.assign(size, Slot{});
+    for (uint32_t at = 0; at < hashes.size(); ++at) enter(at, hashes[at]);
+  }
+
+  std::vector<T> records_;
+  std::vector<Slot> slots_; // open addressing, at most half full; a power of two in size
+};
+
 } // namespace simhost::db
 
 namespace simhost {
@@ -150,12 +263,13 @@ struct Drawing {
   using Block = db::Block;
   int64_t serial = 0;
   std::vector<std::unique_ptr<Entity>> entities; // main entities of both spaces, creation order
-  std::vector<Layer> layers;
-  std::vector<Linetype> linetypes;
-  std::vector<Style> styles;
-  std::vector<AppId> appids;
-  std::vector<NamedView> views;
-  std::vector<std::unique_ptr<Block>> blocks;
+  // Symbol tables, found by name (db::findLayer and its kin).
+  db::NamedTable<Layer> layers;
+  db::NamedTable<Linetype> linetypes;
+  db::NamedTable<Style> styles;
+  db::NamedTable<AppId> appids;
+  db::NamedTable<NamedView> views;
+  db::NamedTable<std::unique_ptr<Block>> blocks;
   std::unique_ptr<Block> pendingBlock; // BLOCK made, ENDBLK not yet
   db::Pending pending;
   uint64_t handseed = 1;
