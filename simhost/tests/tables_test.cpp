@@ -225,3 +225,62 @@ TEST_F(HostTables, BlocksAndTablesOfALoadedFileAreFound) {
 }
 
 } // namespace
+
+namespace {
+
+using simhost::db::Text;
+
+// Texts of the database: one shared copy of each distinct text, released with
+// its last holder; compared exactly (case included).
+TEST(DatabaseTexts, EqualTextsShareOneCopyThatGoesWithItsLastHolder) {
+  const size_t before = Text::distinctTexts();
+  {
+    Text a = L"SARVIK_VOLUME_RASTER";
+    Text b = std::wstring(L"SARVIK_VOLUME_RASTER");
+    Text lower = L"sarvik_volume_raster";
+    Text withNul = std::wstring(L"a\0b", 3);
+    Text empty = L"";
+    EXPECT_EQ(Text::distinctTexts(), before + 3) << "the empty text takes no copy";
+    EXPECT_TRUE(a == b);
+    EXPECT_FALSE(a == lower) << "texts compare with case";
+    EXPECT_EQ(a.c_str(), b.c_str()) << "one copy";
+    EXPECT_EQ(withNul.size(), 3u);
+    EXPECT_TRUE(empty.empty());
+    EXPECT_EQ(empty.str(), L"");
+    EXPECT_EQ(a + L"!", L"SARVIK_VOLUME_RASTER!");
+    EXPECT_TRUE(a == L"SARVIK_VOLUME_RASTER");
+    std::vector<Text> many(1000, a);
+    Text moved = std::move(many.back());
+    many.pop_back();
+    a = lower; // the first copy keeps its other holders
+    EXPECT_EQ(b.str(), L"SARVIK_VOLUME_RASTER");
+    b = b; // NOLINT: assignment to itself keeps the text
+    EXPECT_EQ(b.str(), L"SARVIK_VOLUME_RASTER");
+    many.clear();
+    moved = Text();
+    EXPECT_EQ(Text::distinctTexts(), before + 3);
+    b = L"";
+    EXPECT_EQ(Text::distinctTexts(), before + 2) << "released with its last holder";
+  }
+  EXPECT_EQ(Text::distinctTexts(), before);
+}
+
+TEST_F(HostTables, EntitiesShareTheirTexts) {
+  const ads_point p{1, 2, 3};
+  ASSERT_EQ(acdbRegApp(L"SARVIK_ELEV_MAP"), RTNORM);
+  size_t afterTen = 0;
+  for (int k = 0; k < 1000; ++k) {
+    ASSERT_EQ(make(acutBuildList(RTDXF0, L"3DFACE", 8, L"ELEV_1250", 10, p, 11, p, 12, p, -3, 1001, L"SARVIK_ELEV_MAP",
+                                 1000, L"DTM", 0)),
+              RTNORM);
+    if (k == 9) afterTen = Text::distinctTexts();
+  }
+  EXPECT_EQ(Text::distinctTexts(), afterTen) << "type, layer, marker, application and surface name: one copy each";
+  ads_name last;
+  ASSERT_EQ(acdbEntLast(last), RTNORM);
+  resbuf* x = simhost::entityXData(last, L"sarvik_elev_map");
+  EXPECT_EQ(render(x), L"(1000 \"DTM\")");
+  acutRelRb(x);
+}
+
+} // namespace

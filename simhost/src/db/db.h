@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "db/text.h"
 #include "internal.h"
 #include "pool.h"
 #include "simhost/drawing.h"
@@ -14,15 +15,19 @@ namespace simhost::db {
 
 using detail::ValueKind;
 
-// One group of an entity's data list, owned by the database.
+// One group of an entity's data list, owned by the database. Held by the
+// million: a name's two words share their room with a point's three numbers
+// (the code says which it holds), and the text is shared (Text).
 struct Item {
   short code = 0;
-  int32_t i = 0;           // short or long
-  double p[3] = {0, 0, 0}; // point; p[0] also holds a real
-  int64_t n[2] = {0, 0};   // entity name
-  std::wstring s;          // string
+  int32_t i = 0; // short or long
+  union {
+    double p[3] = {0, 0, 0}; // point; p[0] also holds a real
+    int64_t n[2];            // entity name
+  };
+  Text s; // string
 
-  static Item str(short code, std::wstring s) {
+  static Item str(short code, Text s) {
     Item it;
     it.code = code;
     it.s = std::move(s);
@@ -60,26 +65,26 @@ resbuf* toChain(const Items& items);
 resbuf* toRb(const Item& it);
 
 struct XApp {
-  std::wstring app; // as registered
-  Items items;      // 1000.. items, without the 1001
+  Text app;    // as registered
+  Items items; // 1000.. items, without the 1001
 };
 
 struct Entity {
   int64_t id = 0; // session-unique entity name
   Drawing* dwg = nullptr;
   Entity* owner = nullptr; // the main entity of a VERTEX, ATTRIB or SEQEND
-  std::wstring type;       // upper case
+  Text type;               // upper case
   uint64_t handle = 0;
-  std::wstring layer = L"0";
+  Text layer = L"0";
   int color = 256;
-  std::wstring linetype = L"BYLAYER";
   bool paper = false;
   bool erased = false;
-  bool raw = false; // a type read from a file and kept as stored
-  Items data;       // the type's groups after the head, in reply order
+  bool raw = false;        // a type read from a file and kept as stored
+  bool blockOwner = false; // inside a block definition
+  Text linetype = L"BYLAYER";
+  Items data; // the type's groups after the head, in reply order
   std::vector<XApp> xdata;
   std::vector<std::unique_ptr<Entity>> subs; // VERTEX/ATTRIB..., then SEQEND
-  int64_t blockOwner = 0;                    // non-zero for entities inside a block definition
 
   // A drawing may hold millions: records come from a pool.
   // Nothing derives from it, so every record has its size.

@@ -513,7 +513,7 @@ int makeFromItems(Drawing& d, const Items& items, std::wstring& why) {
 
   auto e = std::make_unique<Entity>();
   e->dwg = &d;
-  e->layer = header ? header->layer : d.clayer;
+  e->layer = header ? header->layer : Text(d.clayer);
   if (header) e->paper = header->paper;
   if (!fillEntity(d, *e, items, p, header, false, why)) return RTERROR;
   if (d.keepHandles)
