@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "db/packed.h"
 #include "db/text.h"
 #include "internal.h"
 #include "pool.h"
@@ -82,8 +83,8 @@ struct Entity {
   bool raw = false;        // a type read from a file and kept as stored
   bool blockOwner = false; // inside a block definition
   Text linetype = L"BYLAYER";
-  Items data; // the type's groups after the head, in reply order
-  std::vector<XApp> xdata;
+  PackedItems data; // the type's groups after the head, in reply order
+  PackedXData xdata;
   std::vector<std::unique_ptr<Entity>> subs; // VERTEX/ATTRIB..., then SEQEND
 
   // A drawing may hold millions: records come from a pool.

@@ -58,6 +58,24 @@ public:
   // Distinct texts held now (for tests).
   static size_t distinctTexts();
 
+  // For packed storage (packed.h): the copy as an opaque word, held once more
+  // (null for the empty text); a word's text (held once more); and letting go
+  // of a word held.
+  const void* holdWord() const {
+    if (rep_) ++rep_->holders;
+    return rep_;
+  }
+  static Text ofWord(const void* word) {
+    Text t;
+    t.rep_ = static_cast<Rep*>(const_cast<void*>(word));
+    if (t.rep_) ++t.rep_->holders;
+    return t;
+  }
+  static void releaseWord(const void* word) {
+    Rep* rep = static_cast<Rep*>(const_cast<void*>(word));
+    if (rep && --rep->holders == 0) drop(rep);
+  }
+
 private:
   friend struct TextTable;
   struct Rep {
