@@ -48,9 +48,12 @@ void AddBand(const double* p1, const double* p2, const double* p3, const double*
   Copy(band.p2, p2);
   Copy(band.p3, p3);
   Copy(band.p4, p4);
-  band.surface = surface;
+  // The name of the band before when it is the same (the bands of a call all
+  // carry one name), otherwise a copy of its own.
+  if (!MAIN_BandList.empty() && *MAIN_BandList.back().surface == surface) band.surface = MAIN_BandList.back().surface;
+  else band.surface = std::make_shared<const std::wstring>(surface);
   band.layer = layer;
-  MAIN_BandList.push_back(band);
+  MAIN_BandList.push_back(std::move(band));
 }
 
 int MakeBand(const ACHAR* type, const double* c10, const double* c11, const double* c12, const double* c13,
@@ -336,8 +339,8 @@ int elevation_map(struct resbuf* args) {
   int refused = 0;
   for (const ELEV_BAND& b : MAIN_BandList) {
     if (acedUsrBrk()) return endCall(USER_BREAK);
-    const int made = flat ? MAIN_WriteBandSolid(b.p1, b.p2, b.p3, b.p4, b.layer.c_str(), b.surface.c_str())
-                          : MAIN_WriteBandFace(b.p1, b.p2, b.p4, b.p3, b.layer.c_str(), b.surface.c_str());
+    const int made = flat ? MAIN_WriteBandSolid(b.p1, b.p2, b.p3, b.p4, b.layer.c_str(), b.surface->c_str())
+                          : MAIN_WriteBandFace(b.p1, b.p2, b.p4, b.p3, b.layer.c_str(), b.surface->c_str());
     if (made != RTNORM) ++refused;
   }
   if (refused > 0) acutPrintf(texts.refused, refused);

@@ -502,6 +502,22 @@ TEST(ElevationBands, BandListIsEmptyAfterEveryCall) {
   EXPECT_EQ(draw_colorlevels(face, 100.0, L"S"), 0);
   EXPECT_EQ(MAIN_BandList.size(), 5u) << "nothing appended after a failure";
 
+  // The bands of one surface share one copy of its name, however long it is; a
+  // band of another surface has its own.
+  const std::wstring longName(255, L'N');
+  MAIN_BandList.clear();
+  ASSERT_EQ(draw_colorlevels(face, 0.5, longName.c_str()), 1);
+  ASSERT_EQ(draw_colorlevels(face, 0.5, longName.c_str()), 1);
+  ASSERT_EQ(draw_colorlevels(face, 0.5, L"S"), 1);
+  ASSERT_EQ(MAIN_BandList.size(), 15u);
+  for (size_t k = 0; k < 15; ++k) {
+    const ELEV_BAND& first = MAIN_BandList[k < 10 ? 0 : 10];
+    EXPECT_EQ(*MAIN_BandList[k].surface, k < 10 ? longName : std::wstring(L"S")) << k;
+    EXPECT_EQ(MAIN_BandList[k].surface.get(), first.surface.get()) << k;
+  }
+  EXPECT_NE(MAIN_BandList[0].surface.get(), MAIN_BandList[10].surface.get());
+  MAIN_BandList.clear();
+
   const struct {
     const char* what;
     std::function<void()> arm;

@@ -70,6 +70,36 @@ struct XApp {
   Items items; // 1000.. items, without the 1001
 };
 
+struct Entity;
+
+// The sub-entities of a complex entity (its VERTEX or ATTRIB records, then its
+// SEQEND). Most entities have none and keep a null pointer only.
+class SubEntities {
+public:
+  using List = std::vector<std::unique_ptr<Entity>>;
+  bool empty() const { return !list_ || list_->empty(); }
+  size_t size() const { return list_ ? list_->size() : 0; }
+  void push_back(std::unique_ptr<Entity> e) {
+    if (!list_) list_ = std::make_unique<List>();
+    list_->push_back(std::move(e));
+  }
+  std::unique_ptr<Entity>& operator[](size_t k) { return (*list_)[k]; }
+  const std::unique_ptr<Entity>& operator[](size_t k) const { return (*list_)[k]; }
+  std::unique_ptr<Entity>& front() { return list_->front(); }
+  std::unique_ptr<Entity>& back() { return list_->back(); }
+  List::iterator begin() { return list_ ? list_->begin() : List::iterator(); }
+  List::iterator end() { return list_ ? list_->end() : List::iterator(); }
+  List::const_iterator begin() const { return list_ ? list_->cbegin() : List::const_iterator(); }
+  List::const_iterator end() const { return list_ ? list_->cend() : List::const_iterator(); }
+  const List& list() const {
+    static const List none;
+    return list_ ? *list_ : none;
+  }
+
+private:
+  std::unique_ptr<List> list_;
+};
+
 struct Entity {
   int64_t id = 0; // session-unique entity name
   Drawing* dwg = nullptr;
@@ -85,7 +115,7 @@ struct Entity {
   Text linetype = L"BYLAYER";
   PackedItems data; // the type's groups after the head, in reply order
   PackedXData xdata;
-  std::vector<std::unique_ptr<Entity>> subs; // VERTEX/ATTRIB..., then SEQEND
+  SubEntities subs; // VERTEX/ATTRIB..., then SEQEND
 
   // A drawing may hold millions: records come from a pool.
   // Nothing derives from it, so every record has its size.

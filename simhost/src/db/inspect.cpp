@@ -43,7 +43,7 @@ resbuf* entityXData(const ads_name ent, const std::wstring& app) {
 static const Entity* byHandle(const std::vector<std::unique_ptr<Entity>>& list, uint64_t h) {
   for (const auto& e : list) {
     if (e->handle == h) return e.get();
-    if (const Entity* s = byHandle(e->subs, h)) return s;
+    if (const Entity* s = byHandle(e->subs.list(), h)) return s;
   }
   return nullptr;
 }
