@@ -18,9 +18,10 @@ namespace {
 constexpr double MIN_INTERVAL = 0.01;
 // More levels than this through one face are taken as bad input.
 constexpr double MAX_LEVELS_PER_FACE = 1e6;
-// The most bands one call makes of its faces: ten million, five for every face of
-// a survey of a million points.
-constexpr long MAX_BANDS = 10000000;
+// The most bands one call makes of its faces: five million, two and a half for
+// every face of a survey of a million points. So many bands take the call to
+// about 3 GB in the host (bench_work_limits); twice as many would not fit in 4 GB.
+constexpr long MAX_BANDS = 5000000;
 const ACHAR* const USER_BREAK = L"\nUser break\n";
 
 struct Texts {

@@ -414,23 +414,22 @@ TEST_P(ElevationMap, LevelsEndWhereAddingTheIntervalNoLongerMovesThem) {
   EXPECT_NEAR(area, 50.0, 1e-9);
 }
 
-// Ten million bands are made, one more is refused before the first is made: faces
+// Five million bands are made, one more is refused before the first is made: faces
 // from 0 to n x 2^-6 give n + 1 bands each at the interval 2^-6.
-TEST_P(ElevationMap, MoreThanTenMillionBandsAreRefused) {
+TEST_P(ElevationMap, MoreThanFiveMillionBandsAreRefused) {
   const double interval = std::ldexp(1.0, -6);
   for (const double last : {999999.0, 1000000.0}) {
     Restart();
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 5; ++i) {
       const double x = 20.0 * i;
-      Face({x, 0, 0}, {x + 10, 0, 0}, {x, 10, (i < 9 ? 999999.0 : last) * interval});
+      Face({x, 0, 0}, {x + 10, 0, 0}, {x, 10, (i < 4 ? 999999.0 : last) * interval});
     }
-    breakAtPoll(11); // polls 1 to 10 count the faces' bands, 11 comes before the first is made
+    breakAtPoll(6); // polls 1 to 5 count the faces' bands, 6 comes before the first is made
     std::wstring printed;
     EXPECT_EQ(call(L"(elevation_map 0.015625 \"S\" \"\")", &printed), L"nil");
     breakAtPoll(0);
-    EXPECT_EQ(printed, last == 999999.0
-                           ? L"\nSelected surface: S \nUser break\n"
-                           : L"\nSelected surface: S \nError: the interval gives more than 10000000 bands.")
+    EXPECT_EQ(printed, last == 999999.0 ? L"\nSelected surface: S \nUser break\n"
+                                        : L"\nSelected surface: S \nError: the interval gives more than 5000000 bands.")
         << last;
     EXPECT_EQ(lastCall().kind, ResultKind::Nil);
     EXPECT_TRUE(Bands().empty());
