@@ -323,8 +323,8 @@ struct Drawing {
 namespace simhost::db {
 
 // Case-insensitive helpers (ASCII and Latin letters).
-std::wstring upper(const std::wstring& s);
-bool sameName(const std::wstring& a, const std::wstring& b);
+SIMHOST_API std::wstring upper(const std::wstring& s);
+SIMHOST_API bool sameName(const std::wstring& a, const std::wstring& b);
 std::wstring hexHandle(uint64_t h);
 bool parseHandle(const std::wstring& text, uint64_t& h);
 

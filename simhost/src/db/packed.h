@@ -14,7 +14,7 @@ struct Item;
 struct XApp;
 using Items = std::vector<Item>;
 
-class PackedItems {
+class SIMHOST_API PackedItems {
 public:
   PackedItems() = default;
   explicit PackedItems(const Items& items) { assign(items.data(), items.size()); }
@@ -37,7 +37,7 @@ public:
   size_t bytes() const;
 
   // Walks the items in order, each unpacked as it is reached.
-  class Iterator {
+  class SIMHOST_API Iterator {
   public:
     Iterator(const uint8_t* at, size_t left) : at_(at), left_(left) {}
     Item operator*() const;
@@ -59,7 +59,7 @@ private:
 // An entity's xdata: the sections of its applications, each the application's
 // name and its items, packed as one list (each section as a 1001 item with the
 // name, then its items).
-class PackedXData {
+class SIMHOST_API PackedXData {
 public:
   PackedXData() = default;
   PackedXData(const std::vector<XApp>& sections) { *this = sections; } // NOLINT: as the sections it holds
@@ -70,7 +70,7 @@ public:
   size_t bytes() const { return items_.bytes(); }
 
   // Walks the sections in order.
-  class Iterator {
+  class SIMHOST_API Iterator {
   public:
     Iterator(PackedItems::Iterator at, PackedItems::Iterator end) : at_(at), end_(end) {}
     XApp operator*() const;

@@ -6,10 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include "simhost/export.h"
 
 namespace simhost::db {
 
-class Text {
+class SIMHOST_API Text {
 public:
   Text() = default;
   Text(const std::wstring& text) : rep_(intern(text.data(), text.size())) {} // NOLINT: converts as a string does

@@ -20,7 +20,7 @@ enum class Kind { T, Int, Real, Str, Sym, Cons, Ename, Pickset };
 // list of numbers or points held as plain numbers (Packed, shared by all its
 // tails), which first and rest answer as if it were made of cons cells. Read the
 // two halves of a cons through first and rest only.
-struct Value {
+struct SIMHOST_API Value {
   Kind kind;
   int32_t i = 0;
   double r = 0.0;
@@ -60,8 +60,8 @@ private:
 };
 
 // The halves of a cons (nil for nil); `v` must be nil or a cons.
-V first(const V& v);
-V rest(const V& v);
+SIMHOST_API V first(const V& v);
+SIMHOST_API V rest(const V& v);
 // The packed list of `packed` from item `at` on (nil past its end).
 V packedList(std::shared_ptr<const Packed> packed, size_t at);
 
@@ -72,24 +72,24 @@ struct LispError : std::runtime_error {
 };
 
 V mkT();
-V mkInt(int32_t i);
-V mkReal(double r);
-V mkStr(const std::wstring& s);
+SIMHOST_API V mkInt(int32_t i);
+SIMHOST_API V mkReal(double r);
+SIMHOST_API V mkStr(const std::wstring& s);
 V mkSym(const std::wstring& name); // stored upper-case
 V mkName(Kind kind, const int64_t name[2]);
-V cons(V car, V cdr);
-V listOf(const std::vector<V>& items);
+SIMHOST_API V cons(V car, V cdr);
+SIMHOST_API V listOf(const std::vector<V>& items);
 
 bool isNumber(const V& v);
 double numberValue(const V& v);
 bool isList(const V& v); // nil or a cons
-bool isProperList(const V& v);
-size_t listLength(const V& v); // of a proper list
+SIMHOST_API bool isProperList(const V& v);
+SIMHOST_API size_t listLength(const V& v); // of a proper list
 std::vector<V> listItems(const V& v);
 bool isSym(const V& v, const wchar_t* upperName);
 
 // LISP notation. `forPrinc` writes strings without quotes and escapes.
-std::wstring show(const V& v, bool forPrinc = false);
+SIMHOST_API std::wstring show(const V& v, bool forPrinc = false);
 // Shortest text that reads back to exactly the same double, always with a point.
 std::wstring showReal(double r);
 
