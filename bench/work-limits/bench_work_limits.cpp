@@ -10,14 +10,15 @@
 // its peak memory (VmHWM, read right after the call; the drawing it works on
 // included) is its own. The child's address space is capped at G gigabytes
 // (default 8, so that a runaway call ends with the memory line instead of taking
-// a shared machine down) and it is stopped after S seconds (default 600).
+// a shared machine down) and it is stopped after S seconds (default 300).
 //
 // The drawings are the worst a user can type for each limit, with the fewest
 // faces: the grid functions over two faces covering the grid, every grid point
 // kept, drawn or summed; hoogtelijnen on two faces apart cut at levels 0.002 m
 // apart, so that every level through a face is a contour of its own (the most
 // entities the limit allows); elevation_map on faces of a million bands each at
-// 0.01 m (and the nine faces from 0 to 10,000 m); slice_surface_multiple
+// 0.01 m, also with a surface name of 255 characters (and the nine faces
+// from 0 to 10,000 m); slice_surface_multiple
 // along a strip of two faces, one section a metre.
 #include <algorithm>
 #include <chrono>
@@ -202,17 +203,19 @@ std::vector<Row> Rows() {
   // elevation_map: faces of a million bands each, one face of the rest, at
   // 0.01 m from 0: at the limit, one band less and one band more (on the first
   // face); and the nine faces from 0 to 10,000 m.
-  auto bandFaces = [](long bands) {
-    return [bands] {
+  auto bandFaces = [](long bands, const std::wstring& surface = L"DTM") {
+    return [bands, surface] {
       long left = bands;
       for (int k = 0; left > 0; ++k) {
         const long here = std::min(left, kBandsPerFace);
-        MakeSurfaceFace(k * 20.0, TopForBands(here), L"DTM");
+        MakeSurfaceFace(k * 20.0, TopForBands(here), surface.c_str());
         left -= here;
       }
     };
   };
   const std::wstring elevation = L"(elevation_map 0.01 \"DTM\" \"3D\")";
+  const std::wstring longName(255, L'N'); // the longest name a band record holds
+
   rows.push_back({"elevation_map", "elevation_map-", "bands", static_cast<double>(kBands - 1), bandFaces(kBands - 1),
                   elevation, L""});
   rows.push_back(
@@ -228,6 +231,8 @@ std::vector<Row> Rows() {
                     }
                   },
                   elevation, L""});
+  rows.push_back({"elevation_map", "elevation_map long name", "bands", static_cast<double>(kBands),
+                  bandFaces(kBands, longName), L"(elevation_map 0.01 \"" + longName + L"\" \"3D\")", L""});
   {
     const double top = 10000.0;
     rows.push_back({"elevation_map", "elevation_map 9 faces", "bands", static_cast<double>(9 * BandsBelow(top)),
@@ -342,7 +347,7 @@ Report Isolated(const Row& row, double capGb, int timeout, std::string& end) {
 
 int main(int argc, char** argv) {
   double capGb = 8;
-  int timeout = 600;
+  int timeout = 300;
   std::vector<std::string> chosen;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--cap-gb") == 0 && i + 1 < argc) capGb = std::atof(argv[++i]);
