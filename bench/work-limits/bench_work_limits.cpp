@@ -17,7 +17,7 @@
 // kept, drawn or summed; hoogtelijnen on two faces apart cut at levels 0.002 m
 // apart, so that every level through a face is a contour of its own (the most
 // entities the limit allows); elevation_map on faces of a million bands each at
-// 0.01 m, also with a surface name of 255 characters (and the nine faces
+// 0.01 m, also with a surface name of 255 characters (and nine faces
 // from 0 to 10,000 m); slice_surface_multiple
 // along a strip of two faces, one section a metre.
 #include <algorithm>
@@ -202,7 +202,7 @@ std::vector<Row> Rows() {
   }
   // elevation_map: faces of a million bands each, one face of the rest, at
   // 0.01 m from 0: at the limit, one band less and one band more (on the first
-  // face); and the nine faces from 0 to 10,000 m.
+  // face); and nine faces from 0 to 10,000 m.
   auto bandFaces = [](long bands, const std::wstring& surface = L"DTM") {
     return [bands, surface] {
       long left = bands;
