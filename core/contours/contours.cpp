@@ -95,8 +95,10 @@ void CutFace(const FACET_NODE* face, double f, std::vector<CONTOUR_SEGMENT>& pie
 }
 
 // The most levels one call cuts its faces at, each level through a face giving at
-// most one piece: twenty million, ten for every face of a survey of a million points.
-constexpr long kMaxContourPieces = 20000000;
+// most one piece: eight million, four for every face of a survey of a million
+// points. So many pieces, each a contour of its own, take the call to about 3 GB
+// in the host (bench_work_limits); twice as many would not fit in 4 GB.
+constexpr long kMaxContourPieces = 8000000;
 
 // Calls cut(f) for every level f at which the face is cut, lowest first, while it
 // answers true; false when it answered false.

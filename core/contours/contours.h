@@ -32,7 +32,7 @@ int MAIN_ChainContours(std::vector<CONTOUR_SEGMENT>& pieces, const ACHAR* value)
 // Cuts every face of the list at its levels (every multiple of `interval`, or the
 // one level `interval` when `single`), appending the pieces in production order.
 // False after a user break, or when every multiple of the interval would cut the
-// faces at more than twenty million levels in all (the message is printed; then
+// faces at more than eight million levels in all (the message is printed; then
 // nothing is cut).
 bool MAIN_CutFacets(const FACET_NODE* faces, double interval, bool single, std::vector<CONTOUR_SEGMENT>& pieces);
 

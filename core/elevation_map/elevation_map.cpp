@@ -18,9 +18,10 @@ namespace {
 constexpr double MIN_INTERVAL = 0.01;
 // More levels than this through one face are taken as bad input.
 constexpr double MAX_LEVELS_PER_FACE = 1e6;
-// The most bands one call makes of its faces: ten million, five for every face of
-// a survey of a million points.
-constexpr long MAX_BANDS = 10000000;
+// The most bands one call makes of its faces: five million, two and a half for
+// every face of a survey of a million points. So many bands take the call to
+// about 3 GB in the host (bench_work_limits); twice as many would not fit in 4 GB.
+constexpr long MAX_BANDS = 5000000;
 const ACHAR* const USER_BREAK = L"\nUser break\n";
 
 struct Texts {
@@ -48,9 +49,12 @@ void AddBand(const double* p1, const double* p2, const double* p3, const double*
   Copy(band.p2, p2);
   Copy(band.p3, p3);
   Copy(band.p4, p4);
-  band.surface = surface;
+  // The name of the band before when it is the same (the bands of a call all
+  // carry one name), otherwise a copy of its own.
+  if (!MAIN_BandList.empty() && *MAIN_BandList.back().surface == surface) band.surface = MAIN_BandList.back().surface;
+  else band.surface = std::make_shared<const std::wstring>(surface);
   band.layer = layer;
-  MAIN_BandList.push_back(band);
+  MAIN_BandList.push_back(std::move(band));
 }
 
 int MakeBand(const ACHAR* type, const double* c10, const double* c11, const double* c12, const double* c13,
@@ -339,8 +343,8 @@ int elevation_map(struct resbuf* args) {
   int refused = 0;
   for (const ELEV_BAND& b : MAIN_BandList) {
     if (acedUsrBrk()) return endCall(USER_BREAK);
-    const int made = flat ? MAIN_WriteBandSolid(b.p1, b.p2, b.p3, b.p4, b.layer.c_str(), b.surface.c_str())
-                          : MAIN_WriteBandFace(b.p1, b.p2, b.p4, b.p3, b.layer.c_str(), b.surface.c_str());
+    const int made = flat ? MAIN_WriteBandSolid(b.p1, b.p2, b.p3, b.p4, b.layer.c_str(), b.surface->c_str())
+                          : MAIN_WriteBandFace(b.p1, b.p2, b.p4, b.p3, b.layer.c_str(), b.surface->c_str());
     if (made != RTNORM) ++refused;
     else written.RecordLast();
   }

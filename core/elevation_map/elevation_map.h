@@ -6,18 +6,20 @@
 //
 // (elevation_map interval surfaceName mode)
 
+#include <memory>
 #include <string>
 #include <vector>
 #include "simhost/host.h"
 
 // One piece of a face in one band. The outline runs p1, p2, p4, p3 (the corner
-// order of a SOLID); a triangle repeats its third corner as p4.
+// order of a SOLID); a triangle repeats its third corner as p4. The bands of one
+// surface share one copy of its name, however long it is: a call makes millions.
 struct ELEV_BAND {
   ads_point p1;
   ads_point p2;
   ads_point p3;
   ads_point p4;
-  std::wstring surface;
+  std::shared_ptr<const std::wstring> surface;
   std::wstring layer;
 };
 

@@ -20,7 +20,7 @@ resbuf* newItem(int code);
 // Deep copy of a chain (strings duplicated); null for null.
 resbuf* copyChain(const resbuf* rb);
 // Host-owned copy of a string (counted).
-ACHAR* newString(const std::wstring& text);
+SIMHOST_API ACHAR* newString(const std::wstring& text);
 
 // The host's wide format convention (acutPrintf): %s is a wide string.
 SIMHOST_API std::wstring formatHost(const ACHAR* format, va_list ap);

@@ -320,11 +320,12 @@ void acdbFail(const ACHAR* text) {
 // A selection set handed to LISP as a result becomes LISP's own copy, which
 // the plug-in's acedSSFree right after does not touch.
 static void ownSets(const lisp::V& v) {
-  for (lisp::V x = v; x; x = x->kind == lisp::Kind::Cons ? x->cdr : nullptr) {
+  for (lisp::V x = v; x; x = x->kind == lisp::Kind::Cons ? lisp::rest(x) : nullptr) {
     if (x->kind == lisp::Kind::Pickset) lispCopyOfSet(x->name, x->name);
-    if (x->kind != lisp::Kind::Cons) break;
-    if (x->car && x->car->kind == lisp::Kind::Pickset) lispCopyOfSet(x->car->name, x->car->name);
-    else if (x->car && x->car->kind == lisp::Kind::Cons) ownSets(x->car);
+    if (x->kind != lisp::Kind::Cons || x->packed) break; // a packed list holds numbers only
+    const lisp::V item = lisp::first(x);
+    if (item && item->kind == lisp::Kind::Pickset) lispCopyOfSet(item->name, item->name);
+    else if (item && item->kind == lisp::Kind::Cons) ownSets(item);
   }
 }
 

@@ -82,4 +82,32 @@ void giveBlock(void* p) {
 #endif
 }
 
+// A block of `size` bytes for packed storage, from the pool of its size rounded up
+// to 16 (up to 1 KB; larger ones from the heap); given back with the same size.
+inline constexpr size_t kSizedBlockLimit = 1024;
+inline size_t sizedClass(size_t size) { return (size + 15) / 16; }
+inline BlockPool& sizedPool(size_t size) {
+  static BlockPool* pools[kSizedBlockLimit / 16 + 1] = {};
+  BlockPool*& pool = pools[sizedClass(size)];
+  if (!pool) pool = new BlockPool(sizedClass(size) * 16);
+  return *pool;
+}
+inline void* takeSized(size_t size) {
+#if SIMHOST_POOLED
+  if (size <= kSizedBlockLimit) return sizedPool(size).take();
+#endif
+  return ::operator new(size);
+}
+inline void giveSized(void* p, size_t size) {
+  (void)size;
+  if (!p) return;
+#if SIMHOST_POOLED
+  if (size <= kSizedBlockLimit) {
+    sizedPool(size).give(p);
+    return;
+  }
+#endif
+  ::operator delete(p);
+}
+
 } // namespace simhost::detail

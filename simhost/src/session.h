@@ -67,16 +67,16 @@ void resetLispTables();
 
 // ---- per-drawing LISP symbols (lisp/eval.cpp) ---------------------------------
 lisp::V symbolValue(const std::wstring& upperName);
-void setSymbolValue(const std::wstring& upperName, const lisp::V& value);
+SIMHOST_API void setSymbolValue(const std::wstring& upperName, const lisp::V& value);
 void resetSymbols();
 
 // ---- conversions across the plug-in boundary (lisp/convert.cpp) ---------------
 // LISP arguments (a list of values) as a fresh counted chain, or null.
-resbuf* argumentsToChain(const lisp::V& args);
+SIMHOST_API resbuf* argumentsToChain(const lisp::V& args);
 // One LISP value as one item (points, numbers, strings, names, T, nil); null when it has no single-item form.
 resbuf* valueToItem(const lisp::V& value);
 // An item chain as LISP values: a list of the items with RTLB/RTLE nesting.
-lisp::V chainToList(const resbuf* chain);
+SIMHOST_API lisp::V chainToList(const resbuf* chain);
 // One item's value (points as lists of reals).
 lisp::V itemToValue(const resbuf* item);
 // Entity data lists both ways: ((0 . "POINT") (10 1.0 2.0 3.0) (-3 ("APP" (1000 . "v")))).

@@ -27,15 +27,15 @@ protected:
 };
 MAIN_PLUGIN_FORMS(ContoursLimit);
 
-TEST_P(ContoursLimit, MoreThanTwentyMillionLevelsAreRefused) {
-  const std::wstring refused = L"\nError: the interval gives more than 20000000 contour pieces.";
+TEST_P(ContoursLimit, MoreThanEightMillionLevelsAreRefused) {
+  const std::wstring refused = L"\nError: the interval gives more than 8000000 contour pieces.";
   const struct {
     double n1, n2;
     std::wstring printed;
   } cases[] = {
-      {10000000, 10000000, L"\nUser break\n"}, // cutting began: stopped at its first poll
-      {10000000, 10000001, refused},
-      {20000001, 0, refused},
+      {4000000, 4000000, L"\nUser break\n"}, // cutting began: stopped at its first poll
+      {4000000, 4000001, refused},
+      {8000001, 0, refused},
   };
   for (const auto& c : cases) {
     TwoFaces(c.n1, c.n2);

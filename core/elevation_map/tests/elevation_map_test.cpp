@@ -414,23 +414,22 @@ TEST_P(ElevationMap, LevelsEndWhereAddingTheIntervalNoLongerMovesThem) {
   EXPECT_NEAR(area, 50.0, 1e-9);
 }
 
-// Ten million bands are made, one more is refused before the first is made: faces
+// Five million bands are made, one more is refused before the first is made: faces
 // from 0 to n x 2^-6 give n + 1 bands each at the interval 2^-6.
-TEST_P(ElevationMap, MoreThanTenMillionBandsAreRefused) {
+TEST_P(ElevationMap, MoreThanFiveMillionBandsAreRefused) {
   const double interval = std::ldexp(1.0, -6);
   for (const double last : {999999.0, 1000000.0}) {
     Restart();
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 5; ++i) {
       const double x = 20.0 * i;
-      Face({x, 0, 0}, {x + 10, 0, 0}, {x, 10, (i < 9 ? 999999.0 : last) * interval});
+      Face({x, 0, 0}, {x + 10, 0, 0}, {x, 10, (i < 4 ? 999999.0 : last) * interval});
     }
-    breakAtPoll(11); // polls 1 to 10 count the faces' bands, 11 comes before the first is made
+    breakAtPoll(6); // polls 1 to 5 count the faces' bands, 6 comes before the first is made
     std::wstring printed;
     EXPECT_EQ(call(L"(elevation_map 0.015625 \"S\" \"\")", &printed), L"nil");
     breakAtPoll(0);
-    EXPECT_EQ(printed, last == 999999.0
-                           ? L"\nSelected surface: S \nUser break\n"
-                           : L"\nSelected surface: S \nError: the interval gives more than 10000000 bands.")
+    EXPECT_EQ(printed, last == 999999.0 ? L"\nSelected surface: S \nUser break\n"
+                                        : L"\nSelected surface: S \nError: the interval gives more than 5000000 bands.")
         << last;
     EXPECT_EQ(lastCall().kind, ResultKind::Nil);
     EXPECT_TRUE(Bands().empty());
@@ -501,6 +500,22 @@ TEST(ElevationBands, BandListIsEmptyAfterEveryCall) {
   EXPECT_EQ(MAIN_BandList[1].layer, L"ELEV_1300");
   EXPECT_EQ(draw_colorlevels(face, 100.0, L"S"), 0);
   EXPECT_EQ(MAIN_BandList.size(), 5u) << "nothing appended after a failure";
+
+  // The bands of one surface share one copy of its name, however long it is; a
+  // band of another surface has its own.
+  const std::wstring longName(255, L'N');
+  MAIN_BandList.clear();
+  ASSERT_EQ(draw_colorlevels(face, 0.5, longName.c_str()), 1);
+  ASSERT_EQ(draw_colorlevels(face, 0.5, longName.c_str()), 1);
+  ASSERT_EQ(draw_colorlevels(face, 0.5, L"S"), 1);
+  ASSERT_EQ(MAIN_BandList.size(), 15u);
+  for (size_t k = 0; k < 15; ++k) {
+    const ELEV_BAND& first = MAIN_BandList[k < 10 ? 0 : 10];
+    EXPECT_EQ(*MAIN_BandList[k].surface, k < 10 ? longName : std::wstring(L"S")) << k;
+    EXPECT_EQ(MAIN_BandList[k].surface.get(), first.surface.get()) << k;
+  }
+  EXPECT_NE(MAIN_BandList[0].surface.get(), MAIN_BandList[10].surface.get());
+  MAIN_BandList.clear();
 
   const struct {
     const char* what;

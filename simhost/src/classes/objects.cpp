@@ -271,7 +271,10 @@ Acad::ErrorStatus AcDbObject::setXData(const resbuf* list) {
   if (!m_data->resident) return mergeXData(m_data->xdata, sections);
   Entity* e = entityOf(m_data->id);
   if (!e) return Acad::eNotApplicable;
-  return mergeXData(e->xdata, sections);
+  std::vector<XApp> merged = e->xdata;
+  const Acad::ErrorStatus merging = mergeXData(merged, sections);
+  if (merging == Acad::eOk) e->xdata = merged;
+  return merging;
 }
 
 // ---- entities --------------------------------------------------------------------------------------
@@ -340,12 +343,14 @@ Acad::ErrorStatus AcDbPoint::setPosition(const AcGePoint3d& p) {
   if (d->resident) {
     Entity* e = entityOf(d->id);
     if (!e) return Acad::eNotApplicable;
-    for (Item& it : e->data)
+    Items data = e->data.items();
+    for (Item& it : data)
       if (it.code == 10) {
         it.p[0] = p.x;
         it.p[1] = p.y;
         it.p[2] = p.z;
       }
+    e->data = data;
     spatialTouched(*e);
     return Acad::eOk;
   }

@@ -263,19 +263,21 @@ int insertCommand(Input& in, std::wstring& why) {
   ins->dwg = d;
   ins->type = L"INSERT";
   ins->layer = d->clayer;
-  ins->data = {db::Item::str(100, L"AcDbBlockReference")};
-  if (!defs.empty()) ins->data.push_back(db::Item::num(66, 1));
-  ins->data.push_back(db::Item::str(2, b->name));
-  ins->data.push_back(db::Item::point(10, at));
-  ins->data.push_back(db::Item::real(41, sx));
-  ins->data.push_back(db::Item::real(42, sy));
-  ins->data.push_back(db::Item::real(43, sx));
-  ins->data.push_back(db::Item::real(50, a));
+  db::Items data = {db::Item::str(100, L"AcDbBlockReference")};
+  if (!defs.empty()) data.push_back(db::Item::num(66, 1));
+  data.push_back(db::Item::str(2, b->name));
+  data.push_back(db::Item::point(10, at));
+  data.push_back(db::Item::real(41, sx));
+  data.push_back(db::Item::real(42, sy));
+  data.push_back(db::Item::real(43, sx));
+  data.push_back(db::Item::real(50, a));
+  ins->data = data;
   for (size_t k = 0; k < defs.size(); ++k) {
     const db::Item* pos = nullptr;
     const db::Item* height = nullptr;
     const db::Item* tag = nullptr;
-    for (const db::Item& it : defs[k]->data) {
+    const db::Items def = defs[k]->data.items();
+    for (const db::Item& it : def) {
       if (it.code == 10 && !pos) pos = &it;
       if (it.code == 40 && !height) height = &it;
       if (it.code == 2 && !tag) tag = &it;

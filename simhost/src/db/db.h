@@ -6,8 +6,10 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "internal.h"
+#include "db/packed.h"
 #include "db/spatial.h"
+#include "db/text.h"
+#include "internal.h"
 #include "pool.h"
 #include "simhost/drawing.h"
 
@@ -15,15 +17,19 @@ namespace simhost::db {
 
 using detail::ValueKind;
 
-// One group of an entity's data list, owned by the database.
+// One group of an entity's data list, owned by the database. Held by the
+// million: a name's two words share their room with a point's three numbers
+// (the code says which it holds), and the text is shared (Text).
 struct Item {
   short code = 0;
-  int32_t i = 0;           // short or long
-  double p[3] = {0, 0, 0}; // point; p[0] also holds a real
-  int64_t n[2] = {0, 0};   // entity name
-  std::wstring s;          // string
+  int32_t i = 0; // short or long
+  union {
+    double p[3] = {0, 0, 0}; // point; p[0] also holds a real
+    int64_t n[2];            // entity name
+  };
+  Text s; // string
 
-  static Item str(short code, std::wstring s) {
+  static Item str(short code, Text s) {
     Item it;
     it.code = code;
     it.s = std::move(s);
@@ -61,29 +67,59 @@ resbuf* toChain(const Items& items);
 resbuf* toRb(const Item& it);
 
 struct XApp {
-  std::wstring app; // as registered
-  Items items;      // 1000.. items, without the 1001
+  Text app;    // as registered
+  Items items; // 1000.. items, without the 1001
+};
+
+struct Entity;
+
+// The sub-entities of a complex entity (its VERTEX or ATTRIB records, then its
+// SEQEND). Most entities have none and keep a null pointer only.
+class SubEntities {
+public:
+  using List = std::vector<std::unique_ptr<Entity>>;
+  bool empty() const { return !list_ || list_->empty(); }
+  size_t size() const { return list_ ? list_->size() : 0; }
+  void push_back(std::unique_ptr<Entity> e) {
+    if (!list_) list_ = std::make_unique<List>();
+    list_->push_back(std::move(e));
+  }
+  std::unique_ptr<Entity>& operator[](size_t k) { return (*list_)[k]; }
+  const std::unique_ptr<Entity>& operator[](size_t k) const { return (*list_)[k]; }
+  std::unique_ptr<Entity>& front() { return list_->front(); }
+  std::unique_ptr<Entity>& back() { return list_->back(); }
+  List::iterator begin() { return list_ ? list_->begin() : List::iterator(); }
+  List::iterator end() { return list_ ? list_->end() : List::iterator(); }
+  List::const_iterator begin() const { return list_ ? list_->cbegin() : List::const_iterator(); }
+  List::const_iterator end() const { return list_ ? list_->cend() : List::const_iterator(); }
+  const List& list() const {
+    static const List none;
+    return list_ ? *list_ : none;
+  }
+
+private:
+  std::unique_ptr<List> list_;
 };
 
 struct Entity {
   int64_t id = 0; // session-unique entity name
   Drawing* dwg = nullptr;
   Entity* owner = nullptr; // the main entity of a VERTEX, ATTRIB or SEQEND
-  std::wstring type;       // upper case
+  Text type;               // upper case
   uint64_t handle = 0;
-  std::wstring layer = L"0";
+  Text layer = L"0";
   int color = 256;
   uint32_t spatialSlot = 0; // where the drawing's spatial index keeps its box (spatial.cpp)
-  std::wstring linetype = L"BYLAYER";
   bool paper = false;
   bool erased = false;
   bool raw = false;           // a type read from a file and kept as stored
+  bool blockOwner = false;    // inside a block definition
   bool spatialQueued = false; // a change waits for the spatial index
   uint32_t order = 0;         // position in the drawing's list of main entities
-  Items data;                 // the type's groups after the head, in reply order
-  std::vector<XApp> xdata;
-  std::vector<std::unique_ptr<Entity>> subs; // VERTEX/ATTRIB..., then SEQEND
-  int64_t blockOwner = 0;                    // non-zero for entities inside a block definition
+  Text linetype = L"BYLAYER";
+  PackedItems data; // the type's groups after the head, in reply order
+  PackedXData xdata;
+  SubEntities subs; // VERTEX/ATTRIB..., then SEQEND
 
   // A drawing may hold millions: records come from a pool.
   // Nothing derives from it, so every record has its size.
@@ -140,6 +176,119 @@ struct Pending {
   std::unique_ptr<Entity> header; // POLYLINE or INSERT awaiting SEQEND
 };
 
+// The letter a name compares as: ASCII and Latin letters without case, every
+// other character as it is. Two names are the same (sameName) when they have
+// the same length and the same such letters.
+inline wchar_t nameLetter(wchar_t c) {
+  if (c >= L'a' && c <= L'z') return static_cast<wchar_t>(c - 32);
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<wchar_t>(c - 32);
+  return c;
+}
+
+// The records of one symbol table in the order they were added, found by name
+// through a hash of their letters (nameLetter) instead of a walk: a drawing may
+// hold hundreds of thousands of layers. `T` is the record, or a unique_ptr to it
+// (blocks, whose slot is empty while the block is being read from a file and
+// then finds nothing). A lookup answers what a walk from the front comparing
+// with sameName would: the first record of that name in a slot that is not empty.
+// Records are never renamed or removed one by one; a slot may be emptied and
+// refilled with the same record only.
+template <class T>
+class NamedTable {
+public:
+  using value_type = T;
+  using iterator = typename std::vector<T>::iterator;
+  using const_iterator = typename std::vector<T>::const_iterator;
+
+  // The record of `name`, or null.
+  auto* find(const std::wstring& name) {
+    decltype(record(records_.front())) found = nullptr;
+    if (slots_.empty()) return found;
+    const uint32_t hash = hashOf(name);
+    const size_t mask = slots_.size() - 1;
+    for (size_t k = hash & mask; slots_[k].at != kEmpty; k = (k + 1) & mask) {
+      const Slot& slot = slots_[k];
+      if (slot.hash == hash && sameLetters(nameOf(records_[slot.at]), name)) {
+        found = record(records_[slot.at]);
+        if (found) break;
+      }
+    }
+    return found;
+  }
+  void push_back(T record) {
+    records_.push_back(std::move(record));
+    if (2 * (records_.size() + 1) > slots_.size()) rebuild(slots_.empty() ? 16 : 2 * slots_.size());
+    enter(static_cast<uint32_t>(records_.size() - 1), hashOf(nameOf(records_.back())));
+  }
+  void clear() {
+    records_.clear();
+    slots_.clear();
+  }
+  size_t size() const { return records_.size(); }
+  bool empty() const { return records_.empty(); }
+  T& operator[](size_t k) { return records_[k]; }
+  const T& operator[](size_t k) const { return records_[k]; }
+  T& back() { return records_.back(); }
+  iterator begin() { return records_.begin(); }
+  iterator end() { return records_.end(); }
+  const_iterator begin() const { return records_.begin(); }
+  const_iterator end() const { return records_.end(); }
+
+private:
+  static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+  struct Slot {
+    uint32_t at = kEmpty; // position in records_
+    uint32_t hash = 0;    // of the name the record had when it was added
+  };
+  template <class R>
+  static R* record(R& r) {
+    return &r;
+  }
+  template <class R>
+  static R* record(std::unique_ptr<R>& r) {
+    return r.get();
+  }
+  template <class R>
+  static const std::wstring& nameOf(const R& r) {
+    return r.name;
+  }
+  template <class R>
+  static const std::wstring& nameOf(const std::unique_ptr<R>& r) {
+    static const std::wstring none;
+    return r ? r->name : none;
+  }
+  static bool sameLetters(const std::wstring& a, const std::wstring& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (nameLetter(a[i]) != nameLetter(b[i])) return false;
+    return true;
+  }
+  static uint32_t hashOf(const std::wstring& name) {
+    uint64_t h = 1469598103934665603ull;
+    for (wchar_t c : name) h = (h ^ static_cast<uint32_t>(nameLetter(c))) * 1099511628211ull;
+    return static_cast<uint32_t>(h ^ (h >> 32));
+  }
+  // Every record keeps a slot, in the order of the records: a probe meets the
+  // first of two records of one name first, as a walk from the front would.
+  void enter(uint32_t at, uint32_t hash) {
+    const size_t mask = slots_.size() - 1;
+    size_t k = hash & mask;
+    while (slots_[k].at != kEmpty) k = (k + 1) & mask;
+    slots_[k] = {at, hash};
+  }
+  // Room for every record but the last, entered again in their order.
+  void rebuild(size_t size) {
+    std::vector<uint32_t> hashes(records_.size() - 1);
+    for (const Slot& slot : slots_)
+      if (slot.at != kEmpty) hashes[slot.at] = slot.hash;
+    slots_.assign(size, Slot{});
+    for (uint32_t at = 0; at < hashes.size(); ++at) enter(at, hashes[at]);
+  }
+
+  std::vector<T> records_;
+  std::vector<Slot> slots_; // open addressing, at most half full; a power of two in size
+};
+
 } // namespace simhost::db
 
 namespace simhost {
@@ -154,12 +303,13 @@ struct Drawing {
   using Block = db::Block;
   int64_t serial = 0;
   std::vector<std::unique_ptr<Entity>> entities; // main entities of both spaces, creation order
-  std::vector<Layer> layers;
-  std::vector<Linetype> linetypes;
-  std::vector<Style> styles;
-  std::vector<AppId> appids;
-  std::vector<NamedView> views;
-  std::vector<std::unique_ptr<Block>> blocks;
+  // Symbol tables, found by name (db::findLayer and its kin).
+  db::NamedTable<Layer> layers;
+  db::NamedTable<Linetype> linetypes;
+  db::NamedTable<Style> styles;
+  db::NamedTable<AppId> appids;
+  db::NamedTable<NamedView> views;
+  db::NamedTable<std::unique_ptr<Block>> blocks;
   std::unique_ptr<Block> pendingBlock; // BLOCK made, ENDBLK not yet
   db::Pending pending;
   uint64_t handseed = 1;
@@ -178,8 +328,8 @@ struct Drawing {
 namespace simhost::db {
 
 // Case-insensitive helpers (ASCII and Latin letters).
-std::wstring upper(const std::wstring& s);
-bool sameName(const std::wstring& a, const std::wstring& b);
+SIMHOST_API std::wstring upper(const std::wstring& s);
+SIMHOST_API bool sameName(const std::wstring& a, const std::wstring& b);
 std::wstring hexHandle(uint64_t h);
 bool parseHandle(const std::wstring& text, uint64_t& h);
 

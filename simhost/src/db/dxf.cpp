@@ -658,6 +658,7 @@ void keepRaw(Drawing& d, const Decoder& dec, const Record& rec, const std::wstri
   e->raw = true;
   e->layer = d.clayer.empty() ? L"0" : d.clayer;
   bool entityMarker = false;
+  Items data;
   for (size_t k = 1; k < rec.size(); ++k) {
     const Raw& r = rec[k];
     switch (r.code) {
@@ -679,14 +680,15 @@ void keepRaw(Drawing& d, const Decoder& dec, const Record& rec, const std::wstri
       Item it;
       it.code = static_cast<short>(r.code);
       it.s = dec.text(r);
-      e->data.push_back(it);
+      data.push_back(it);
       continue;
     }
     Item it;
     it.code = static_cast<short>(r.code);
     it.s = dec.text(r);
-    e->data.push_back(it);
+    data.push_back(it);
   }
+  e->data = data;
   if (!validLayerName(e->layer)) e->layer = L"0";
   if (e->color < 0 || e->color > 256) e->color = 256;
   commitEntity(d, std::move(e));

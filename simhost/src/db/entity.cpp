@@ -120,7 +120,8 @@ static bool buildType(Drawing& d, const std::wstring& type, const Items& g, cons
            Item::num(70, flags)};
   } else if (type == L"VERTEX") {
     if (!require(g, {10}, why)) return false;
-    const Item* ownerFlags = owner ? find(owner->data, 70) : nullptr;
+    const Items ownerData = owner ? owner->data.items() : Items();
+    const Item* ownerFlags = find(ownerData, 70);
     const bool is3d = ownerFlags && (ownerFlags->i & 8);
     int32_t flags = find(g, 70) ? find(g, 70)->i : 0;
     if (is3d) flags |= 32;
@@ -324,7 +325,7 @@ static bool fillEntity(Drawing& d, Entity& e, const Items& items, const Parsed& 
   }
   std::vector<XApp> given;
   if (p.hasXData && !parseXData(d, items, p.xdataFrom, given, modifying, why)) return false;
-  std::vector<XApp> xdata = modifying ? e.xdata : std::vector<XApp>{};
+  std::vector<XApp> xdata = modifying ? e.xdata.sections() : std::vector<XApp>{};
   for (XApp& g : given) {
     bool replaced = false;
     for (auto it = xdata.begin(); it != xdata.end(); ++it)
@@ -369,8 +370,6 @@ static void discardPending(Drawing& d, const wchar_t* why) {
 }
 
 void commitEntity(Drawing& d, std::unique_ptr<Entity> e) {
-  // A drawing may hold millions of entities: each keeps only the room its groups take.
-  e->data.shrink_to_fit();
   if (!e->handle) e->handle = d.nextHandle();
   for (auto& s : e->subs)
     if (!s->handle) s->handle = d.nextHandle();
@@ -513,7 +512,7 @@ int makeFromItems(Drawing& d, const Items& items, std::wstring& why) {
 
   auto e = std::make_unique<Entity>();
   e->dwg = &d;
-  e->layer = header ? header->layer : d.clayer;
+  e->layer = header ? header->layer : Text(d.clayer);
   if (header) e->paper = header->paper;
   if (!fillEntity(d, *e, items, p, header, false, why)) return RTERROR;
   if (d.keepHandles)
@@ -530,7 +529,7 @@ int makeFromItems(Drawing& d, const Items& items, std::wstring& why) {
     }
     return RTNORM;
   }
-  const bool opens = p.type == L"POLYLINE" || (p.type == L"INSERT" && find(e->data, 66));
+  const bool opens = p.type == L"POLYLINE" || (p.type == L"INSERT" && find(e->data.items(), 66));
   if (opens) {
     d.pending.header = std::move(e);
     detail::liveCounters().pendingComplex = 1;

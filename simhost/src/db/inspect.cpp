@@ -43,7 +43,7 @@ resbuf* entityXData(const ads_name ent, const std::wstring& app) {
 static const Entity* byHandle(const std::vector<std::unique_ptr<Entity>>& list, uint64_t h) {
   for (const auto& e : list) {
     if (e->handle == h) return e.get();
-    if (const Entity* s = byHandle(e->subs, h)) return s;
+    if (const Entity* s = byHandle(e->subs.list(), h)) return s;
   }
   return nullptr;
 }
@@ -83,12 +83,13 @@ int makeInsertWithAttributes(Drawing* dwg, const std::wstring& block, const ads_
   ins->dwg = dwg;
   ins->type = L"INSERT";
   ins->layer = layer;
-  ins->data = {Item::str(100, L"AcDbBlockReference")};
-  if (!attributes.empty()) ins->data.push_back(Item::num(66, 1));
-  ins->data.push_back(Item::str(2, block));
-  ins->data.push_back(Item::point(10, at));
-  for (short c : {41, 42, 43}) ins->data.push_back(Item::real(c, 1.0));
-  ins->data.push_back(Item::real(50, 0.0));
+  Items data = {Item::str(100, L"AcDbBlockReference")};
+  if (!attributes.empty()) data.push_back(Item::num(66, 1));
+  data.push_back(Item::str(2, block));
+  data.push_back(Item::point(10, at));
+  for (short c : {41, 42, 43}) data.push_back(Item::real(c, 1.0));
+  data.push_back(Item::real(50, 0.0));
+  ins->data = data;
   for (const auto& [tag, value] : attributes) {
     auto a = std::make_unique<Entity>();
     a->dwg = dwg;

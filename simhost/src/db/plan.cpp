@@ -3,16 +3,17 @@
 #include "db/plan.h"
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace simhost::db {
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 
-const Item* first(const Items& items, int code) {
-  for (const Item& it : items)
-    if (it.code == code) return &it;
-  return nullptr;
+std::optional<Item> first(const PackedItems& items, int code) {
+  for (Item it : items)
+    if (it.code == code) return it;
+  return std::nullopt;
 }
 P2 at(const Item& it) { return {it.p[0], it.p[1]}; }
 
@@ -133,7 +134,7 @@ void addVertices(Outline& o, const std::vector<P2>& v, const std::vector<double>
 void corners(const Entity& e, std::vector<P2>& poly) {
   const int order[4] = {10, 11, e.type == L"SOLID" ? 13 : 12, e.type == L"SOLID" ? 12 : 13};
   for (int c : order)
-    if (const Item* it = first(e.data, c)) poly.push_back(at(*it));
+    if (const auto it = first(e.data, c)) poly.push_back(at(*it));
 }
 } // namespace
 
@@ -147,7 +148,7 @@ Outline outlineOf(const Entity& e) {
   } else if (e.type == L"LWPOLYLINE" || e.type == L"POLYLINE") {
     std::vector<P2> v;
     std::vector<double> bulge;
-    auto read = [&](const Items& items) {
+    auto read = [&](const PackedItems& items) {
       for (const Item& it : items) {
         if (it.code == 10) {
           v.push_back(at(it));
@@ -161,7 +162,7 @@ Outline outlineOf(const Entity& e) {
     else
       for (const auto& s : e.subs)
         if (s->type == L"VERTEX") read(s->data);
-    const Item* flags = first(e.data, 70);
+    const auto flags = first(e.data, 70);
     addVertices(o, v, bulge, flags && (flags->i & 1));
   } else if (e.type == L"3DFACE" || e.type == L"SOLID") {
     std::vector<P2> poly;
@@ -174,7 +175,7 @@ Outline outlineOf(const Entity& e) {
     const double r = first(e.data, 40)->real();
     o.pieces.push_back({{c.x + r, c.y}, {c.x - r, c.y}, 1.0});
     o.pieces.push_back({{c.x - r, c.y}, {c.x + r, c.y}, 1.0});
-  } else if (const Item* p = first(e.data, 10)) {
+  } else if (const auto p = first(e.data, 10)) {
     o.points.push_back(at(*p));
   }
   return o;
@@ -183,7 +184,7 @@ Outline outlineOf(const Entity& e) {
 void extentPoints(const Entity& e, std::vector<P2>& out) {
   if (e.type == L"POLYLINE") {
     for (const auto& s : e.subs)
-      if (const Item* p = first(s->data, 10)) out.push_back(at(*p));
+      if (const auto p = first(s->data, 10)) out.push_back(at(*p));
     return;
   }
   for (const Item& it : e.data)

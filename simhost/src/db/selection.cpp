@@ -131,7 +131,7 @@ bool testItem(const Items& list, const Item& want) {
     }
   switch (detail::valueKind(c)) {
   case ValueKind::String: {
-    const std::wstring value = have ? have->s : (c == 6 ? std::wstring(L"BYLAYER") : std::wstring());
+    const std::wstring value = have ? have->s.str() : (c == 6 ? std::wstring(L"BYLAYER") : std::wstring());
     if (!have && c != 6) return false;
     return wcMatch(value, want.s, true);
   }

@@ -65,22 +65,16 @@ Faults& faults() {
 }
 
 // ---- text helpers -------------------------------------------------------------
-static wchar_t upperChar(wchar_t c) {
-  if (c >= L'a' && c <= L'z') return static_cast<wchar_t>(c - 32);
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<wchar_t>(c - 32);
-  return c;
-}
-
 std::wstring upper(const std::wstring& s) {
   std::wstring out(s);
-  for (auto& c : out) c = upperChar(c);
+  for (auto& c : out) c = nameLetter(c);
   return out;
 }
 
 bool sameName(const std::wstring& a, const std::wstring& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (upperChar(a[i]) != upperChar(b[i])) return false;
+    if (nameLetter(a[i]) != nameLetter(b[i])) return false;
   return true;
 }
 
@@ -238,24 +232,12 @@ void setName(ads_name out, const Entity* e) {
 bool isComplexHeader(const Entity& e) { return !e.subs.empty(); }
 
 // ---- tables -----------------------------------------------------------------------------
-template <class T>
-static T* findIn(std::vector<T>& v, const std::wstring& name) {
-  for (auto& r : v)
-    if (sameName(r.name, name)) return &r;
-  return nullptr;
-}
-
-Layer* findLayer(Drawing& d, const std::wstring& name) { return findIn(d.layers, name); }
-Linetype* findLinetype(Drawing& d, const std::wstring& name) { return findIn(d.linetypes, name); }
-Style* findStyle(Drawing& d, const std::wstring& name) { return findIn(d.styles, name); }
-AppId* findAppId(Drawing& d, const std::wstring& name) { return findIn(d.appids, name); }
-NamedView* findView(Drawing& d, const std::wstring& name) { return findIn(d.views, name); }
-
-Block* findBlock(Drawing& d, const std::wstring& name) {
-  for (auto& b : d.blocks)
-    if (b && sameName(b->name, name)) return b.get();
-  return nullptr;
-}
+Layer* findLayer(Drawing& d, const std::wstring& name) { return d.layers.find(name); }
+Linetype* findLinetype(Drawing& d, const std::wstring& name) { return d.linetypes.find(name); }
+Style* findStyle(Drawing& d, const std::wstring& name) { return d.styles.find(name); }
+AppId* findAppId(Drawing& d, const std::wstring& name) { return d.appids.find(name); }
+NamedView* findView(Drawing& d, const std::wstring& name) { return d.views.find(name); }
+Block* findBlock(Drawing& d, const std::wstring& name) { return d.blocks.find(name); }
 
 Layer& ensureLayer(Drawing& d, const std::wstring& name) {
   if (Layer* l = findLayer(d, name)) return *l;

@@ -25,9 +25,9 @@ bool equalValues(const V& a, const V& b) {
   case Kind::Cons: {
     V x = a, y = b;
     while (x && y && x->kind == Kind::Cons && y->kind == Kind::Cons) {
-      if (!equalValues(x->car, y->car)) return false;
-      x = x->cdr;
-      y = y->cdr;
+      if (!equalValues(first(x), first(y))) return false;
+      x = rest(x);
+      y = rest(y);
     }
     return equalValues(x, y);
   }
@@ -37,11 +37,11 @@ bool equalValues(const V& a, const V& b) {
 
 V car(const V& v) {
   if (!isList(v)) throw LispError(L"bad argument type: consp " + show(v));
-  return v ? v->car : nullptr;
+  return first(v);
 }
 V cdr(const V& v) {
   if (!isList(v)) throw LispError(L"bad argument type: consp " + show(v));
-  return v ? v->cdr : nullptr;
+  return rest(v);
 }
 
 void printText(const std::wstring& text) { logEvent(EventKind::Print, text); }
@@ -82,8 +82,14 @@ const bool g_defined = [] {
     if (!a[0] || a[0]->kind != Kind::Int) throw LispError(L"bad argument type: fixnump " + show(a[0]));
     V p = listArg(a, 1);
     if (a[0]->i < 0) return V();
-    for (int32_t k = 0; k < a[0]->i && p && p->kind == Kind::Cons; ++k) p = p->cdr;
-    return p && p->kind == Kind::Cons ? p->car : V();
+    for (int32_t k = 0; k < a[0]->i && p && p->kind == Kind::Cons; ++k) {
+      if (p->packed) { // straight to the item
+        const size_t at = p->at + static_cast<size_t>(a[0]->i - k);
+        return at < p->packed->count ? p->packed->item(at) : V();
+      }
+      p = rest(p);
+    }
+    return p && p->kind == Kind::Cons ? first(p) : V();
   });
   defineBuiltin(L"length", [](const std::vector<V>& a) {
     argCount(a, 1, 1);
@@ -94,8 +100,10 @@ const bool g_defined = [] {
   });
   defineBuiltin(L"assoc", [](const std::vector<V>& a) {
     argCount(a, 2, 2);
-    for (V p = listArg(a, 1); p && p->kind == Kind::Cons; p = p->cdr)
-      if (p->car && p->car->kind == Kind::Cons && equalValues(p->car->car, a[0])) return p->car;
+    for (V p = listArg(a, 1); p && p->kind == Kind::Cons; p = rest(p)) {
+      const V item = first(p);
+      if (item && item->kind == Kind::Cons && equalValues(first(item), a[0])) return item;
+    }
     return V();
   });
   defineBuiltin(L"princ", [](const std::vector<V>& a) {

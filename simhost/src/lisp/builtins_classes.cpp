@@ -27,11 +27,12 @@ const bool g_defined = [] {
   // dialogs: (select id index-or-text), (type id "text"), (click id), (close).
   defineBuiltin(L"sim:dialog", [](const std::vector<V>& a) {
     for (const V& act : a) {
-      if (!act || act->kind != Kind::Cons || !act->car || act->car->kind != Kind::Sym)
+      const V head = act && act->kind == Kind::Cons ? first(act) : V();
+      if (!head || head->kind != Kind::Sym)
         throw LispError(L"sim:dialog: an action list is expected, got " + show(act));
-      const std::wstring verb = act->car->s;
-      const V id = act->cdr ? act->cdr->car : V();
-      const V arg = act->cdr && act->cdr->cdr ? act->cdr->cdr->car : V();
+      const std::wstring verb = head->s;
+      const V id = first(rest(act));
+      const V arg = first(rest(rest(act)));
       if (verb == L"SELECT" && arg && arg->kind == Kind::Str)
         scriptSelectText(intArg(id, L"sim:dialog select"), arg->s);
       else if (verb == L"SELECT") scriptSelect(intArg(id, L"sim:dialog select"), intArg(arg, L"sim:dialog select"));

@@ -9,7 +9,7 @@
 namespace simhost::lisp {
 
 bool pointOf(const V& v, ads_point p) {
-  if (!isProperList(v)) return false;
+  if (!isProperList(v) || listLength(v) > 3) return false;
   const auto items = listItems(v);
   if (items.size() != 2 && items.size() != 3) return false;
   p[2] = 0;

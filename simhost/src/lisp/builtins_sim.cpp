@@ -46,9 +46,9 @@ const bool g_defined = [] {
         else if (s == L"NONE") answerNone();
         else if (s == L"CANCEL") answerCancel();
         else throw LispError(L"sim:answer: unknown answer " + show(v));
-      } else if (v && v->kind == Kind::Cons && v->car && v->car->kind == Kind::Ename) {
-        if (!v->cdr || !pointOf(v->cdr->car, p)) throw LispError(L"sim:answer: a pick is (entity point)");
-        answerPick(v->car->name, p);
+      } else if (v && v->kind == Kind::Cons && first(v) && first(v)->kind == Kind::Ename) {
+        if (!rest(v) || !pointOf(first(rest(v)), p)) throw LispError(L"sim:answer: a pick is (entity point)");
+        answerPick(first(v)->name, p);
       } else if (pointOf(v, p)) {
         answerPoint(p);
       } else {

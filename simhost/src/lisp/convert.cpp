@@ -19,16 +19,42 @@ bool isPointList(const V& v, size_t& n) {
   if (!v || v->kind != Kind::Cons || !isProperList(v)) return false;
   n = listLength(v);
   if (n != 2 && n != 3) return false;
-  for (V p = v; p; p = p->cdr)
-    if (!isNumber(p->car)) return false;
+  for (V p = v; p; p = rest(p))
+    if (!isNumber(first(p))) return false;
   return true;
 }
 
 resbuf* pointItem(int code, const V& list) {
   resbuf* rb = newItem(code);
   int k = 0;
-  for (V p = list; p && k < 3; p = p->cdr) rb->resval.rpoint[k++] = numberValue(p->car);
+  for (V p = list; p && k < 3; p = rest(p)) rb->resval.rpoint[k++] = numberValue(first(p));
   return rb;
+}
+
+// The items of a packed list from `at` on, each as the item its value gives.
+void appendPacked(resbuf**& tail, const Packed& packed, size_t at) {
+  for (size_t k = at; k < packed.count; ++k) {
+    resbuf* rb = nullptr;
+    switch (packed.shape) {
+    case Packed::Shape::Reals:
+      rb = newItem(RTREAL);
+      rb->resval.rreal = packed.number(k, 0);
+      break;
+    case Packed::Shape::Ints: {
+      const int32_t i = static_cast<int32_t>(packed.number(k, 0));
+      rb = newItem(i >= SHRT_MIN && i <= SHRT_MAX ? RTSHORT : RTLONG);
+      if (rb->restype == RTSHORT) rb->resval.rint = static_cast<short>(i);
+      else rb->resval.rlong = i;
+      break;
+    }
+    case Packed::Shape::Points2:
+    case Packed::Shape::Points3:
+      rb = newItem(packed.shape == Packed::Shape::Points2 ? RTPOINT : RT3DPOINT);
+      for (int j = 0; j < packed.width(); ++j) rb->resval.rpoint[j] = packed.number(k, j);
+      break;
+    }
+    append(tail, rb);
+  }
 }
 
 void appendValue(resbuf**& tail, const V& v, int depth) {
@@ -69,8 +95,10 @@ void appendValue(resbuf**& tail, const V& v, int depth) {
     if (isPointList(v, n)) return append(tail, pointItem(n == 2 ? RTPOINT : RT3DPOINT, v));
     append(tail, newItem(RTLB));
     V p = v;
-    for (; p && p->kind == Kind::Cons; p = p->cdr) appendValue(tail, p->car, depth + 1);
-    if (p) {
+    for (; p && p->kind == Kind::Cons && !p->packed; p = p->cdr_) appendValue(tail, p->car_, depth + 1);
+    if (p && p->packed) {
+      appendPacked(tail, *p->packed, p->at);
+    } else if (p) {
       append(tail, newItem(RTDOTE));
       appendValue(tail, p, depth + 1);
     }
@@ -91,7 +119,7 @@ resbuf* argumentsToChain(const V& args) {
   resbuf* head = nullptr;
   resbuf** tail = &head;
   try {
-    for (V p = args; p && p->kind == Kind::Cons; p = p->cdr) appendValue(tail, p->car, 0);
+    for (V p = args; p && p->kind == Kind::Cons; p = rest(p)) appendValue(tail, first(p), 0);
   } catch (...) {
     acutRelRb(head);
     throw;
@@ -130,29 +158,82 @@ V itemToValue(const resbuf* rb) {
   }
 }
 
+namespace {
+
+// How a result item can be packed: its shape and its numbers; false for an item
+// that a packed list cannot hold.
+bool packable(const resbuf* rb, Packed::Shape& shape, double numbers[3]) {
+  switch (rb->restype) {
+  case RTREAL:
+  case RTANG:
+  case RTORINT:
+    shape = Packed::Shape::Reals;
+    numbers[0] = rb->resval.rreal;
+    return true;
+  case RTSHORT:
+    shape = Packed::Shape::Ints;
+    numbers[0] = rb->resval.rint;
+    return true;
+  case RTLONG:
+    shape = Packed::Shape::Ints;
+    numbers[0] = rb->resval.rlong;
+    return true;
+  case RTPOINT:
+  case RT3DPOINT:
+    shape = rb->restype == RTPOINT ? Packed::Shape::Points2 : Packed::Shape::Points3;
+    for (int k = 0; k < 3; ++k) numbers[k] = rb->resval.rpoint[k];
+    return true;
+  default: return false;
+  }
+}
+
+// A list of fewer items stays made of cons cells.
+constexpr size_t kPackFrom = 16;
+
+} // namespace
+
 V chainToList(const resbuf* chain) {
   // One open list per level, built front to back: `last` is its last cell so far,
-  // and `dotted` marks a level whose next item is its cdr.
+  // and `dotted` marks a level whose next item is its cdr. A level whose items
+  // are all of one packable shape gathers them packed; the first item of another
+  // kind turns those gathered into cells, and so does a level that ends short.
   struct Level {
     V head;
     Value* last = nullptr;
     bool dotted = false;
     bool closed = false;
+    std::shared_ptr<Packed> packed; // the items so far, while they pack
+    bool packing = true;
   };
   std::vector<Level> stack(1);
+  auto addCell = [](Level& l, V v) {
+    V cell = cons(std::move(v), nullptr);
+    Value* raw = cell.get();
+    if (l.last) l.last->cdr_ = std::move(cell);
+    else l.head = std::move(cell);
+    l.last = raw;
+  };
+  auto unpack = [&](Level& l) {
+    l.packing = false;
+    if (!l.packed) return;
+    const std::shared_ptr<Packed> packed = std::move(l.packed);
+    for (size_t k = 0; k < packed->count; ++k) addCell(l, packed->item(k));
+  };
   auto add = [&](V v) {
     Level& l = stack.back();
     if (l.closed) throw LispError(L"malformed list: item after the dotted end");
     if (l.dotted) {
-      l.last->cdr = std::move(v);
+      l.last->cdr_ = std::move(v);
       l.closed = true;
       return;
     }
-    V cell = cons(std::move(v), nullptr);
-    Value* raw = cell.get();
-    if (l.last) l.last->cdr = std::move(cell);
-    else l.head = std::move(cell);
-    l.last = raw;
+    unpack(l);
+    addCell(l, std::move(v));
+  };
+  auto close = [&](Level& l) -> V {
+    if (l.packed && l.packed->count >= kPackFrom) return packedList(std::move(l.packed), 0);
+    unpack(l);
+    return std::move(l.head);
   };
   for (const resbuf* rb = chain; rb; rb = rb->rbnext) {
     if (rb->restype == RTLB) {
@@ -163,17 +244,26 @@ V chainToList(const resbuf* chain) {
       Level l = std::move(stack.back());
       stack.pop_back();
       if (l.dotted && !l.closed) throw LispError(L"malformed list: dot without a value");
-      add(std::move(l.head));
+      add(close(l));
     } else if (rb->restype == RTDOTE) {
-      if (stack.size() == 1 || !stack.back().last || stack.back().dotted)
-        throw LispError(L"malformed list: misplaced dot");
-      stack.back().dotted = true;
+      Level& l = stack.back();
+      unpack(l);
+      if (stack.size() == 1 || !l.last || l.dotted) throw LispError(L"malformed list: misplaced dot");
+      l.dotted = true;
     } else {
-      add(itemToValue(rb));
+      Level& l = stack.back();
+      Packed::Shape shape;
+      double numbers[3];
+      if (l.packing && packable(rb, shape, numbers) && (!l.packed || l.packed->shape == shape)) {
+        if (!l.packed) l.packed = std::make_shared<Packed>(shape);
+        l.packed->add(numbers);
+      } else {
+        add(itemToValue(rb));
+      }
     }
   }
   if (stack.size() != 1) throw LispError(L"malformed list: unbalanced list begin");
-  return std::move(stack[0].head);
+  return close(stack[0]);
 }
 
 // ---- entity data lists -------------------------------------------------------------
@@ -223,10 +313,10 @@ V entityChainToList(const resbuf* chain) {
 }
 
 static resbuf* groupItem(const V& pair) {
-  if (!pair || pair->kind != Kind::Cons || !pair->car || pair->car->kind != Kind::Int)
-    throw LispError(L"bad entity list item: " + show(pair));
-  const int code = pair->car->i;
-  const V value = pair->cdr;
+  const V head = pair && pair->kind == Kind::Cons ? first(pair) : nullptr;
+  if (!head || head->kind != Kind::Int) throw LispError(L"bad entity list item: " + show(pair));
+  const int code = head->i;
+  const V value = rest(pair);
   const ValueKind kind = valueKind(code);
   resbuf* rb = nullptr;
   switch (kind) {
@@ -273,19 +363,20 @@ resbuf* entityListToChain(const V& list) {
   resbuf* head = nullptr;
   resbuf** tail = &head;
   try {
-    for (V p = list; p; p = p->cdr) {
-      const V item = p->car;
-      if (item && item->kind == Kind::Cons && item->car && item->car->kind == Kind::Int && item->car->i == -3) {
+    for (V p = list; p; p = rest(p)) {
+      const V item = first(p);
+      const V itemHead = item && item->kind == Kind::Cons ? first(item) : nullptr;
+      if (itemHead && itemHead->kind == Kind::Int && itemHead->i == -3) {
         append(tail, newItem(-3));
-        if (!isProperList(item->cdr)) throw LispError(L"bad xdata: " + show(item));
-        for (V a = item->cdr; a; a = a->cdr) {
-          const V app = a->car;
-          if (!app || app->kind != Kind::Cons || !app->car || app->car->kind != Kind::Str || !isProperList(app))
-            throw LispError(L"bad xdata: " + show(app));
+        if (!isProperList(rest(item))) throw LispError(L"bad xdata: " + show(item));
+        for (V a = rest(item); a; a = rest(a)) {
+          const V app = first(a);
+          const V appName = app && app->kind == Kind::Cons ? first(app) : nullptr;
+          if (!appName || appName->kind != Kind::Str || !isProperList(app)) throw LispError(L"bad xdata: " + show(app));
           resbuf* name = newItem(1001);
-          name->resval.rstring = newString(app->car->s);
+          name->resval.rstring = newString(appName->s);
           append(tail, name);
-          for (V x = app->cdr; x; x = x->cdr) append(tail, groupItem(x->car));
+          for (V x = rest(app); x; x = rest(x)) append(tail, groupItem(first(x)));
         }
       } else {
         append(tail, groupItem(item));

@@ -31,7 +31,7 @@ const int g_hooks = detail::addDocumentHooks({
 
 std::vector<V> evalArgs(const V& rest, int depth) {
   std::vector<V> out;
-  for (V p = rest; p && p->kind == Kind::Cons; p = p->cdr) out.push_back(eval(p->car, depth + 1));
+  for (V p = rest; p && p->kind == Kind::Cons; p = lisp::rest(p)) out.push_back(eval(first(p), depth + 1));
   return out;
 }
 
@@ -87,19 +87,19 @@ V eval(const V& form, int depth) {
   if (!form) return nullptr;
   if (form->kind == Kind::Sym) return detail::symbolValue(form->s);
   if (form->kind != Kind::Cons) return form;
-  const V head = form->car;
+  const V head = first(form);
   if (!isProperList(form)) throw LispError(L"bad list: " + show(form));
   if (!head || head->kind != Kind::Sym) throw LispError(L"bad function: " + show(head));
   bool handled = false;
-  V v = special(head->s, form->cdr, depth, handled);
+  V v = special(head->s, rest(form), depth, handled);
   if (handled) return v;
   if (const detail::FunctionEntry* fn = detail::findFunction(detail::currentDocument(), head->s)) {
     const detail::FunctionEntry copy = *fn;
-    return detail::invokeFunction(copy, listOf(evalArgs(form->cdr, depth)));
+    return detail::invokeFunction(copy, listOf(evalArgs(rest(form), depth)));
   }
   auto b = builtins().find(head->s);
   if (b == builtins().end()) throw LispError(L"no function definition: " + head->s);
-  return b->second(evalArgs(form->cdr, depth));
+  return b->second(evalArgs(rest(form), depth));
 }
 
 } // namespace simhost::lisp
@@ -176,7 +176,7 @@ int acedPutSym(const ACHAR* sym, resbuf* value) {
   if (!sym || !*sym || currentDocument() == 0) return RTERROR;
   try {
     const V list = chainToList(value);
-    const V v = list && !list->cdr ? list->car : list;
+    const V v = list && !simhost::lisp::rest(list) ? simhost::lisp::first(list) : list;
     setSymbolValue(simhost::lisp::upper(sym), v);
   } catch (const simhost::lisp::LispError&) {
     return RTERROR;

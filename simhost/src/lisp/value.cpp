@@ -16,9 +16,9 @@ using detail::takeBlock;
 
 Value::~Value() {
   // Unlink a list's tail iteratively so that a long list does not recurse once per cell.
-  V next = std::move(cdr);
+  V next = std::move(cdr_);
   while (next && next.use_count() == 1 && next->kind == Kind::Cons) {
-    V after = std::move(next->cdr);
+    V after = std::move(next->cdr_);
     next = std::move(after);
   }
 }
@@ -88,9 +88,47 @@ V mkName(Kind kind, const int64_t name[2]) {
 }
 V cons(V car, V cdr) {
   auto v = make(Kind::Cons);
-  v->car = std::move(car);
-  v->cdr = std::move(cdr);
+  v->car_ = std::move(car);
+  v->cdr_ = std::move(cdr);
   return v;
+}
+
+void Packed::add(const double* numbers) {
+  for (int k = 0; k < width(); ++k) {
+    if (used_ % kBlock == 0) blocks_.push_back(std::make_unique<double[]>(kBlock));
+    blocks_.back()[used_ % kBlock] = numbers[k];
+    ++used_;
+  }
+  ++count;
+}
+
+V Packed::item(size_t k) const {
+  switch (shape) {
+  case Shape::Reals: return mkReal(number(k, 0));
+  case Shape::Ints: return mkInt(static_cast<int32_t>(number(k, 0)));
+  case Shape::Points2: return cons(mkReal(number(k, 0)), cons(mkReal(number(k, 1)), nullptr));
+  case Shape::Points3:
+    return cons(mkReal(number(k, 0)), cons(mkReal(number(k, 1)), cons(mkReal(number(k, 2)), nullptr)));
+  }
+  return nullptr;
+}
+
+V packedList(std::shared_ptr<const Packed> packed, size_t at) {
+  if (!packed || at >= packed->count) return nullptr;
+  auto v = make(Kind::Cons);
+  v->packed = std::move(packed);
+  v->at = at;
+  return v;
+}
+
+V first(const V& v) {
+  if (!v) return nullptr;
+  return v->packed ? v->packed->item(v->at) : v->car_;
+}
+
+V rest(const V& v) {
+  if (!v) return nullptr;
+  return v->packed ? packedList(v->packed, v->at + 1) : v->cdr_;
 }
 V listOf(const std::vector<V>& items) {
   V out;
@@ -102,18 +140,20 @@ bool isNumber(const V& v) { return v && (v->kind == Kind::Int || v->kind == Kind
 double numberValue(const V& v) { return v->kind == Kind::Int ? static_cast<double>(v->i) : v->r; }
 bool isList(const V& v) { return !v || v->kind == Kind::Cons; }
 bool isProperList(const V& v) {
-  V p = v;
-  while (p && p->kind == Kind::Cons) p = p->cdr;
-  return !p;
+  const Value* p = v.get();
+  while (p && p->kind == Kind::Cons && !p->packed) p = p->cdr_.get();
+  return !p || p->packed; // a packed list ends in nil
 }
 size_t listLength(const V& v) {
   size_t n = 0;
-  for (V p = v; p && p->kind == Kind::Cons; p = p->cdr) ++n;
+  const Value* p = v.get();
+  for (; p && p->kind == Kind::Cons && !p->packed; p = p->cdr_.get()) ++n;
+  if (p && p->packed) n += p->packed->count - p->at;
   return n;
 }
 std::vector<V> listItems(const V& v) {
   std::vector<V> out;
-  for (V p = v; p && p->kind == Kind::Cons; p = p->cdr) out.push_back(p->car);
+  for (V p = v; p && p->kind == Kind::Cons; p = rest(p)) out.push_back(first(p));
   return out;
 }
 bool isSym(const V& v, const wchar_t* upperName) { return v && v->kind == Kind::Sym && v->s == upperName; }
@@ -197,13 +237,31 @@ void appendShown(std::wstring& out, const V& v, bool forPrinc) {
     out += L"(";
     const V* p = &v;
     bool first = true;
-    while (*p && (*p)->kind == Kind::Cons) {
+    while (*p && (*p)->kind == Kind::Cons && !(*p)->packed) {
       if (!first) out += L" ";
       first = false;
-      appendShown(out, (*p)->car, forPrinc);
-      p = &(*p)->cdr;
+      appendShown(out, (*p)->car_, forPrinc);
+      p = &(*p)->cdr_;
     }
-    if (*p) {
+    if (*p && (*p)->packed) { // the items as their values would show
+      const Packed& packed = *(*p)->packed;
+      for (size_t k = (*p)->at; k < packed.count; ++k) {
+        if (!first) out += L" ";
+        first = false;
+        if (packed.shape == Packed::Shape::Ints) {
+          out += std::to_wstring(static_cast<int32_t>(packed.number(k, 0)));
+        } else if (packed.shape == Packed::Shape::Reals) {
+          appendReal(out, packed.number(k, 0));
+        } else {
+          out += L"(";
+          for (int j = 0; j < packed.width(); ++j) {
+            if (j > 0) out += L" ";
+            appendReal(out, packed.number(k, j));
+          }
+          out += L")";
+        }
+      }
+    } else if (*p) {
       out += L" . ";
       appendShown(out, *p, forPrinc);
     }

@@ -12,19 +12,58 @@ namespace simhost::lisp {
 
 struct Value;
 using V = std::shared_ptr<Value>;
+struct Packed;
 
 enum class Kind { T, Int, Real, Str, Sym, Cons, Ename, Pickset };
 
-struct Value {
+// A cons is a pair of values, or a packed list: the items from `at` on of a long
+// list of numbers or points held as plain numbers (Packed, shared by all its
+// tails), which first and rest answer as if it were made of cons cells. Read the
+// two halves of a cons through first and rest only.
+struct SIMHOST_API Value {
   Kind kind;
   int32_t i = 0;
   double r = 0.0;
   std::wstring s; // string text, or a symbol's upper-case name
-  V car, cdr;
+  V car_, cdr_;   // a cons that is not packed
   int64_t name[2] = {0, 0};
+  std::shared_ptr<const Packed> packed; // a packed list
+  size_t at = 0;
   explicit Value(Kind k) : kind(k) {}
   ~Value(); // releases long lists without deep recursion
 };
+
+// The numbers of a long list whose items are all reals, all integers, all 2D
+// points or all 3D points (each number of a point a real), in order; the list a
+// call result's chain of such items becomes. Built front to back in blocks, so
+// that a list of millions is never copied as it grows.
+struct Packed {
+  enum class Shape { Reals, Ints, Points2, Points3 };
+  Shape shape = Shape::Reals;
+  size_t count = 0; // items
+
+  explicit Packed(Shape s) : shape(s) {}
+  // Numbers per item.
+  int width() const { return shape == Shape::Points3 ? 3 : shape == Shape::Points2 ? 2 : 1; }
+  double number(size_t item, int k) const {
+    const size_t n = item * static_cast<size_t>(width()) + static_cast<size_t>(k);
+    return blocks_[n / kBlock][n % kBlock];
+  }
+  void add(const double* numbers);
+  // The item as a LISP value: a real, an integer, or a list of two or three reals.
+  V item(size_t k) const;
+
+private:
+  static constexpr size_t kBlock = 1 << 15; // numbers per block
+  std::vector<std::unique_ptr<double[]>> blocks_;
+  size_t used_ = 0; // numbers
+};
+
+// The halves of a cons (nil for nil); `v` must be nil or a cons.
+SIMHOST_API V first(const V& v);
+SIMHOST_API V rest(const V& v);
+// The packed list of `packed` from item `at` on (nil past its end).
+V packedList(std::shared_ptr<const Packed> packed, size_t at);
 
 // A LISP error: the text follows "; error: ".
 struct LispError : std::runtime_error {
@@ -33,24 +72,24 @@ struct LispError : std::runtime_error {
 };
 
 V mkT();
-V mkInt(int32_t i);
-V mkReal(double r);
-V mkStr(const std::wstring& s);
+SIMHOST_API V mkInt(int32_t i);
+SIMHOST_API V mkReal(double r);
+SIMHOST_API V mkStr(const std::wstring& s);
 V mkSym(const std::wstring& name); // stored upper-case
 V mkName(Kind kind, const int64_t name[2]);
-V cons(V car, V cdr);
-V listOf(const std::vector<V>& items);
+SIMHOST_API V cons(V car, V cdr);
+SIMHOST_API V listOf(const std::vector<V>& items);
 
 bool isNumber(const V& v);
 double numberValue(const V& v);
 bool isList(const V& v); // nil or a cons
-bool isProperList(const V& v);
-size_t listLength(const V& v); // of a proper list
+SIMHOST_API bool isProperList(const V& v);
+SIMHOST_API size_t listLength(const V& v); // of a proper list
 std::vector<V> listItems(const V& v);
 bool isSym(const V& v, const wchar_t* upperName);
 
 // LISP notation. `forPrinc` writes strings without quotes and escapes.
-std::wstring show(const V& v, bool forPrinc = false);
+SIMHOST_API std::wstring show(const V& v, bool forPrinc = false);
 // Shortest text that reads back to exactly the same double, always with a point.
 std::wstring showReal(double r);
 
