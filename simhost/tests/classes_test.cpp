@@ -1,6 +1,7 @@
 // The class interface: opening rules, tables and records, entities with
 // xdata, the command stack, and the framework layer's strings and controls.
 #include <gtest/gtest.h>
+#include <limits>
 #include "simhost/classes/scripting.h"
 #include "simhost/drawing.h"
 
@@ -138,6 +139,31 @@ TEST_F(Classes, EntitiesTakeLayerAndXdataAndReadBackThroughBothInterfaces) {
   EXPECT_EQ(acdbOpenObject(wrong, pid, AcDb::kForRead), Acad::eNotThatKindOfClass);
   acutRelRb(xdata);
   acutRelRb(unregistered);
+}
+
+// A polyline goes into the drawing whole or not at all: a vertex the drawing
+// refuses leaves no unfinished header behind for the next entity to join.
+TEST_F(Classes, APolylineWithARefusedVertexIsRefusedWholeAndLeavesNothingPending) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  auto* bad = new AcDb2dPolyline;
+  for (double x : {0.0, nan, 2.0}) bad->appendVertex(new AcDb2dVertex(AcGePoint3d(x, 1, 0)));
+  EXPECT_TRUE(append(bad).isNull());
+  EXPECT_EQ(simhost::counters().pendingComplex, 0);
+  resbuf* seqend = acutBuildList(RTDXF0, L"SEQEND", 0);
+  EXPECT_EQ(acdbEntMake(seqend), RTERROR);
+  acutRelRb(seqend);
+
+  auto* good = new AcDb2dPolyline;
+  for (double x : {0.0, 1.0}) good->appendVertex(new AcDb2dVertex(AcGePoint3d(x, 1, 0)));
+  const AcDbObjectId id = append(good);
+  ASSERT_FALSE(id.isNull());
+  const auto all = simhost::entities(simhost::activeDatabase());
+  ASSERT_EQ(all.size(), 1u); // the second polyline alone
+  EXPECT_EQ(all[0].name, id.value());
+  AcDb2dPolyline* line = nullptr;
+  ASSERT_EQ(acdbOpenObject(line, id, AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(line->vertexCount(), 2);
+  line->close();
 }
 
 TEST_F(Classes, XdataOverSixteenKilobytesIsRefusedAndLeavesTheEntityUnchanged) {

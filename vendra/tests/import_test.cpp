@@ -1,5 +1,6 @@
 // The VADIZE import: layers, entities, xdata, the division and section
 // filter, failures, and the imported drawing saved as a drawing file.
+#include <limits>
 #include <map>
 #include <set>
 #include "simhost/classes/dbobjects.h"
@@ -355,6 +356,50 @@ TEST_F(ImportTest, ShapeTypesDecideWhatIsMade) {
       line->close();
     }
     EXPECT_EQ(vertices, c.vertices) << c.type;
+  }
+}
+
+// A ring the host refuses (a vertex that is not a finite number) is dropped
+// whole: nothing stays pending in the host to take the next entity made as its
+// piece, and the rings and records around it are polylines of their own.
+TEST_F(ImportTest, ARefusedRingIsDroppedWholeAndLeavesNoUnfinishedPolyline) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const std::vector<FieldSpec> fields = {{"SHEET", 'C', 10, 0}};
+  struct Case {
+    const char* name;
+    std::vector<RecordSpec> records;
+    std::vector<int> vertices; // per polyline made
+  } cases[] = {
+      // The refused ring is the last thing the import sends.
+      {"LASTRING",
+       {{{square(0, 0, 1)}, {"41002A0001"}}, {{square(5, 0, 1), {{7, 0}, {nan, 1}, {8, 1}}}, {"41002A0002"}}},
+       {5, 5}},
+      // A refused first vertex, then a ring and a record that must stay whole.
+      {"FIRSTVERTEX",
+       {{{{{inf, 0}, {1, 0}, {1, 1}}, square(2, 2, 1)}, {"41002A0001"}}, {{square(5, 0, 1)}, {"41002A0002"}}},
+       {5, 5}},
+  };
+  vendra_sample::writeText(root / "plugin" / "NISCODE.TXT", "41002;RING\r\n");
+  for (const Case& c : cases) {
+    const fs::path folder = root / c.name / "Ring41002";
+    ASSERT_TRUE(vendra_sample::writeShapefile(folder, "RingCaPa", SHPT_POLYGON, fields, c.records)) << c.name;
+    ASSERT_NE(simhost::newDrawing(), 0);
+    const size_t mark = simhost::eventCount();
+    importAll(folder);
+    EXPECT_EQ(simhost::printedText(mark), L"\n Import finished!") << c.name;
+    std::vector<int> vertices;
+    for (const auto& e : drawn()) {
+      AcDb2dPolyline* line = nullptr;
+      ASSERT_EQ(acdbOpenObject(line, AcDbObjectId::fromValue(e.name), AcDb::kForRead), Acad::eOk) << c.name;
+      vertices.push_back(line->vertexCount());
+      line->close();
+    }
+    EXPECT_EQ(vertices, c.vertices) << c.name;
+    // Nothing unfinished is left for a piece to join.
+    resbuf* seqend = acutBuildList(RTDXF0, L"SEQEND", 0);
+    EXPECT_EQ(acdbEntMake(seqend), RTERROR) << c.name;
+    acutRelRb(seqend);
+    EXPECT_EQ(drawn().size(), c.vertices.size()) << c.name;
   }
 }
 

@@ -655,7 +655,10 @@ Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbObjectId& id, AcDbE
   }
   for (const Items& piece : pieces)
     if (makeFromItems(*d, piece, why) != RTNORM) {
+      // The object goes in whole or not at all: the header made above is dropped
+      // again, or it would take the next entity made as its piece.
       logEvent(EventKind::Other, L"appendAcDbEntity refused: " + why);
+      discardPending(*d, L"appendAcDbEntity refused a piece");
       return Acad::eRefused;
     }
   Entity* made = d->entities.empty() ? nullptr : d->entities.back().get();

@@ -372,6 +372,9 @@ void destroyEntity(std::unique_ptr<Entity>& e);
 // Makes one item of a list in `d` (entity, piece of a complex entity, table
 // record, block bracket). Returns RTNORM or RTERROR; `why` says why.
 int makeFromItems(Drawing& d, const Items& items, std::wstring& why);
+// Drops the complex entity (POLYLINE or INSERT with attributes) whose pieces are
+// still being made, if any; `why` goes to the event log.
+void discardPending(Drawing& d, const wchar_t* why);
 // Rebuilds the type data of `e` from a full list (head groups, type groups,
 // xdata). Used by make and by modification. False with `why` when refused.
 bool applyList(Drawing& d, Entity& e, const Items& items, bool making, std::wstring& why);

@@ -362,7 +362,7 @@ static void commitNames(Drawing& d, Entity& e) {
   for (auto& s : e.subs) commitNames(d, *s);
 }
 
-static void discardPending(Drawing& d, const wchar_t* why) {
+void discardPending(Drawing& d, const wchar_t* why) {
   if (!d.pending.header) return;
   logEvent(EventKind::Other, std::wstring(L"pending ") + d.pending.header->type + L" discarded: " + why);
   d.pending.header.reset();
