@@ -115,6 +115,13 @@ void PackedItems::assign(const Item* items, size_t count) {
   bytes_ = bytes;
 }
 
+PackedItems::PackedItems(const Items& items) { assign(items.data(), items.size()); }
+
+PackedItems& PackedItems::operator=(const Items& items) {
+  PackedItems packed(items);
+  return *this = std::move(packed);
+}
+
 PackedItems::PackedItems(const PackedItems& other) {
   if (!other.bytes_) return;
   const Header h = headerOf(other.bytes_);
@@ -236,6 +243,10 @@ XApp PackedXData::Iterator::operator*() const {
   }
   return x;
 }
+
+PackedXData::PackedXData(const std::vector<XApp>& sections) { *this = sections; }
+
+PackedXData::operator std::vector<XApp>() const { return sections(); }
 
 PackedXData::Iterator& PackedXData::Iterator::operator++() {
   for (++at_; at_ != end_; ++at_)

@@ -17,15 +17,12 @@ using Items = std::vector<Item>;
 class SIMHOST_API PackedItems {
 public:
   PackedItems() = default;
-  explicit PackedItems(const Items& items) { assign(items.data(), items.size()); }
+  explicit PackedItems(const Items& items);
   PackedItems(const PackedItems& other);
   PackedItems(PackedItems&& other) noexcept : bytes_(other.bytes_) { other.bytes_ = nullptr; }
   PackedItems& operator=(const PackedItems& other);
   PackedItems& operator=(PackedItems&& other) noexcept;
-  PackedItems& operator=(const Items& items) {
-    PackedItems packed(items);
-    return *this = std::move(packed);
-  }
+  PackedItems& operator=(const Items& items);
   PackedItems& operator=(std::initializer_list<Item> items);
   ~PackedItems() { clear(); }
 
@@ -62,9 +59,9 @@ private:
 class SIMHOST_API PackedXData {
 public:
   PackedXData() = default;
-  PackedXData(const std::vector<XApp>& sections) { *this = sections; } // NOLINT: as the sections it holds
+  PackedXData(const std::vector<XApp>& sections); // NOLINT: as the sections it holds
   PackedXData& operator=(const std::vector<XApp>& sections);
-  operator std::vector<XApp>() const { return sections(); } // NOLINT: the sections it holds
+  operator std::vector<XApp>() const; // NOLINT: the sections it holds
   std::vector<XApp> sections() const;
   bool empty() const { return items_.empty(); }
   size_t bytes() const { return items_.bytes(); }
