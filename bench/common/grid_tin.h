@@ -41,9 +41,10 @@ inline void MakeGridTin(long faces, double (*height)(double x, double y)) {
     }
 }
 
-// Every face as a set `ss` held by the LISP variable `symbol`; answers its length.
-inline long SelectFaces(const wchar_t* symbol, ads_name ss) {
-  resbuf* filter = acutBuildList(RTDXF0, L"3DFACE", 0);
+// Every face (on `layer`, when one is named) as a set `ss` held by the LISP
+// variable `symbol`; answers its length.
+inline long SelectFaces(const wchar_t* symbol, ads_name ss, const wchar_t* layer = nullptr) {
+  resbuf* filter = layer ? acutBuildList(RTDXF0, L"3DFACE", 8, layer, 0) : acutBuildList(RTDXF0, L"3DFACE", 0);
   simhost::ssGet(L"X", nullptr, nullptr, filter, ss, true);
   acutRelRb(filter);
   resbuf* value = acutNewRb(RTPICKS);

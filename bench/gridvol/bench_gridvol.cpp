@@ -26,6 +26,8 @@
 #include "gridvol/facet_index.h"
 #include "gridvol/tests/literal_walk.h"
 
+#include "../common/grid_tin.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -54,18 +56,6 @@ void MakeTin(const wchar_t* layer, long faces, double origin, double (*height)(d
     }
   extent[0] = origin + columns * 2.0;
   extent[1] = origin + rows * 2.0;
-}
-
-// The faces on `layer` as a set held by the LISP symbol `symbol`.
-void Select(const wchar_t* symbol, const wchar_t* layer, ads_name ss) {
-  resbuf* filter = acutBuildList(RTDXF0, L"3DFACE", 8, layer, 0);
-  simhost::ssGet(L"X", nullptr, nullptr, filter, ss, true);
-  acutRelRb(filter);
-  resbuf* value = acutNewRb(RTPICKS);
-  value->resval.rlname[0] = ss[0];
-  value->resval.rlname[1] = ss[1];
-  acedPutSym(symbol, value);
-  acutRelRb(value);
 }
 
 std::vector<double> Numbers(const std::wstring& text) {
@@ -154,8 +144,8 @@ int main(int argc, char** argv) {
     MakeTin(L"TOP", faces, 0.0, TopHeight, topEnd);
     MakeTin(L"BOTTOM", faces, 1.0, BottomHeight, bottomEnd);
     ads_name top, bottom;
-    Select(L"top", L"TOP", top);
-    Select(L"bottom", L"BOTTOM", bottom);
+    bench::SelectFaces(L"top", top, L"TOP");
+    bench::SelectFaces(L"bottom", bottom, L"BOTTOM");
     // The common extent, as a polygon of its four corners.
     const double box[4] = {1.0, std::fmin(topEnd[0], bottomEnd[0]), 1.0, std::fmin(topEnd[1], bottomEnd[1])};
     const std::wstring polygon = L"'((" + std::to_wstring(box[0]) + L" " + std::to_wstring(box[2]) + L" 0.0) (" +

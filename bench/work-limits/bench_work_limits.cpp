@@ -34,6 +34,7 @@
 #include "simhost/selection.h"
 #include "simhost/testapi.h"
 
+#include "../common/grid_tin.h"
 #include "../common/process.h"
 
 #if defined(__linux__)
@@ -74,14 +75,7 @@ void MakeRectangle(double x0, double y0, double x1, double y1, double z0, double
 // The faces on `layer` as a set held by the LISP symbol `symbol`.
 void SelectLayer(const wchar_t* symbol, const wchar_t* layer) {
   ads_name ss;
-  resbuf* filter = acutBuildList(RTDXF0, L"3DFACE", 8, layer, 0);
-  simhost::ssGet(L"X", nullptr, nullptr, filter, ss, true);
-  acutRelRb(filter);
-  resbuf* value = acutNewRb(RTPICKS);
-  value->resval.rlname[0] = ss[0];
-  value->resval.rlname[1] = ss[1];
-  acedPutSym(symbol, value);
-  acutRelRb(value);
+  bench::SelectFaces(symbol, ss, layer);
 }
 
 // The grid of the grid functions over the polygon from (0.5, 0.5) to
