@@ -2,6 +2,8 @@
 // xdata, the command stack, and the framework layer's strings and controls.
 #include <gtest/gtest.h>
 #include <limits>
+#include <string>
+#include <vector>
 #include "simhost/classes/scripting.h"
 #include "simhost/drawing.h"
 
@@ -164,6 +166,83 @@ TEST_F(Classes, APolylineWithARefusedVertexIsRefusedWholeAndLeavesNothingPending
   ASSERT_EQ(acdbOpenObject(line, id, AcDb::kForRead), Acad::eOk);
   EXPECT_EQ(line->vertexCount(), 2);
   line->close();
+}
+
+// The class interface and entity lists are two ways into one drawing: an
+// entity appended to model space goes there, and its object stays tied to it,
+// while a block definition and a polyline made from lists still wait for their
+// ENDBLK and SEQEND. Both are then finished as if nothing had come between.
+TEST_F(Classes, AppendGoesToItsSpaceWhileABlockAndAPolylineFromListsAreUnfinished) {
+  registerApp(L"APP_A");
+  auto make = [](resbuf* list) {
+    EXPECT_EQ(acdbEntMake(list), RTNORM);
+    acutRelRb(list);
+  };
+  const ads_point o{0, 0, 0}, far{50, 50, 0};
+  make(acutBuildList(RTDXF0, L"POINT", 10, far, 0)); // the last entity of model space
+  make(acutBuildList(RTDXF0, L"BLOCK", 2, L"OPEN", 10, o, 70, 0, 0));
+  make(acutBuildList(RTDXF0, L"CIRCLE", 10, o, 40, 1.0, 0));
+  make(acutBuildList(RTDXF0, L"POLYLINE", 70, 0, 0));
+
+  resbuf* xdata = acutBuildList(1001, L"APP_A", 1000, L"mine", 0);
+  auto* point = new AcDbPoint(AcGePoint3d(1, 2, 3));
+  ASSERT_EQ(point->setXData(xdata), Acad::eOk);
+  acutRelRb(xdata);
+  const AcDbObjectId pid = append(point);
+  auto* line = new AcDb2dPolyline;
+  for (double x : {0.0, 4.0}) line->appendVertex(new AcDb2dVertex(AcGePoint3d(x, 1, 0)));
+  const AcDbObjectId lid = append(line);
+  ASSERT_FALSE(pid.isNull());
+  ASSERT_FALSE(lid.isNull());
+  EXPECT_EQ(simhost::counters().pendingComplex, 1) << "the polyline of the lists still waits for its end";
+
+  const auto model = simhost::entities(simhost::activeDatabase());
+  ASSERT_EQ(model.size(), 3u);
+  EXPECT_EQ(model[1].name, pid.value());
+  EXPECT_EQ(model[2].name, lid.value());
+  // A change through the object reaches the entity it made, and nothing else.
+  AcDbPoint* open = nullptr;
+  ASSERT_EQ(acdbOpenObject(open, pid, AcDb::kForWrite), Acad::eOk);
+  EXPECT_EQ(open->setPosition(AcGePoint3d(7, 8, 9)), Acad::eOk);
+  open->close();
+  struct Expected {
+    int64_t id;
+    double x;
+    bool xdata;
+  } points[] = {{model[0].name, 50, false}, {pid.value(), 7, true}};
+  for (const Expected& e : points) {
+    AcDbPoint* p = nullptr;
+    ASSERT_EQ(acdbOpenObject(p, AcDbObjectId::fromValue(e.id), AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(p->position().x, e.x);
+    resbuf* back = p->xData(L"APP_A");
+    EXPECT_EQ(back != nullptr, e.xdata);
+    acutRelRb(back);
+    p->close();
+  }
+  AcDb2dPolyline* appended = nullptr;
+  ASSERT_EQ(acdbOpenObject(appended, lid, AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(appended->vertexCount(), 2);
+  appended->close();
+
+  make(acutBuildList(RTDXF0, L"VERTEX", 10, far, 0));
+  make(acutBuildList(RTDXF0, L"SEQEND", 0));
+  make(acutBuildList(RTDXF0, L"ENDBLK", 0));
+  resbuf* block = acdbTblSearch(L"BLOCK", L"OPEN", 0);
+  ASSERT_NE(block, nullptr);
+  std::vector<std::wstring> types;
+  for (resbuf* rb = block; rb; rb = rb->rbnext) {
+    if (rb->restype != -2) continue;
+    ads_name e{rb->resval.rlname[0], rb->resval.rlname[1]};
+    do {
+      resbuf* list = acdbEntGet(e);
+      ASSERT_NE(list, nullptr);
+      types.push_back(list->rbnext->resval.rstring);
+      acutRelRb(list);
+    } while (acdbEntNext(e, e) == RTNORM);
+  }
+  acutRelRb(block);
+  EXPECT_EQ(types, (std::vector<std::wstring>{L"CIRCLE", L"POLYLINE", L"VERTEX", L"SEQEND"}));
+  EXPECT_EQ(simhost::entities(simhost::activeDatabase()).size(), 3u);
 }
 
 TEST_F(Classes, XdataOverSixteenKilobytesIsRefusedAndLeavesTheEntityUnchanged) {

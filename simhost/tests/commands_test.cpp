@@ -3,6 +3,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 #include "simhost/commands.h"
 #include "simhost/drawing.h"
 #include "simhost/dxf.h"
@@ -143,6 +144,66 @@ TEST_F(Cmd, InsertFindsTheBlockInSupportFolders) {
   EXPECT_EQ(field(att, 2), L"NR");
   EXPECT_EQ(field(att, 1), L"12");
   fs::remove_all(dir);
+}
+
+// A block definition made from lists stays open and whole through _INSERT,
+// whether the inserted block is in the drawing already or is read from a
+// support file; the insert goes to the drawing, not into the open definition.
+TEST_F(Cmd, InsertLeavesABlockDefinitionFromListsOpenAndWhole) {
+  const fs::path dir = fs::temp_directory_path() / ("simhost_support_" + std::to_string(std::random_device{}()));
+  fs::create_directories(dir);
+  const ads_point o{0, 0, 0}, p{3, 4, 0};
+  const int blockDoc = simhost::newDrawing();
+  make(acutBuildList(RTDXF0, L"CIRCLE", 10, o, 40, 1.0, 0));
+  std::string text;
+  ASSERT_TRUE(simhost::drawingText(blockDoc, text));
+  std::ofstream(dir / "RING.dxf", std::ios::binary) << text;
+  simhost::closeDrawing(blockDoc);
+  simhost::setCurrentDrawing(doc);
+  simhost::addSupportFolder(dir.wstring());
+  lpPoint();
+
+  make(acutBuildList(RTDXF0, L"BLOCK", 2, L"MINE", 10, o, 70, 0, 0));
+  make(acutBuildList(RTDXF0, L"LINE", 10, o, 11, p, 0));
+  EXPECT_EQ(acedCommand(RTSTR, L"_INSERT", RTSTR, L"ring", RTPOINT, p, RTSTR, L"1", RTSTR, L"1", RTSTR, L"0", RTNONE),
+            RTNORM);
+  EXPECT_EQ(acedCommand(RTSTR, L"_INSERT", RTSTR, L"LP_POINT", RTPOINT, p, RTSTR, L"1", RTSTR, L"1", RTSTR, L"0", RTSTR,
+                        L"a", RTSTR, L"b", RTNONE),
+            RTNORM);
+  simhost::clearSupportFolders();
+  fs::remove_all(dir);
+  make(acutBuildList(RTDXF0, L"CIRCLE", 10, p, 40, 2.0, 0));
+  make(acutBuildList(RTDXF0, L"ENDBLK", 0));
+
+  // Each block holds what was made for it, in order; the drawing holds the inserts.
+  struct Case {
+    const wchar_t* block;
+    std::vector<std::wstring> types;
+  } cases[] = {{L"MINE", {L"LINE", L"CIRCLE"}}, {L"RING", {L"CIRCLE"}}, {L"LP_POINT", {L"ATTDEF", L"ATTDEF"}}};
+  for (const Case& c : cases) {
+    resbuf* block = acdbTblSearch(L"BLOCK", c.block, 0);
+    ASSERT_NE(block, nullptr) << std::string(c.block, c.block + wcslen(c.block));
+    std::vector<std::wstring> types;
+    for (resbuf* rb = block; rb; rb = rb->rbnext) {
+      if (rb->restype != -2) continue;
+      ads_name e{rb->resval.rlname[0], rb->resval.rlname[1]};
+      do {
+        resbuf* list = acdbEntGet(e);
+        ASSERT_NE(list, nullptr);
+        types.push_back(list->rbnext->resval.rstring);
+        acutRelRb(list);
+      } while (acdbEntNext(e, e) == RTNORM);
+    }
+    acutRelRb(block);
+    EXPECT_EQ(types, c.types) << std::string(c.block, c.block + wcslen(c.block));
+  }
+  const auto model = simhost::entities(dwg);
+  ASSERT_EQ(model.size(), 2u);
+  ads_name ring, lp;
+  simhost::makeEntityName(model[0].name, ring);
+  simhost::makeEntityName(model[1].name, lp);
+  EXPECT_EQ(field(ring, 2), L"ring");
+  EXPECT_EQ(field(lp, 2), L"LP_POINT");
 }
 
 TEST_F(Cmd, EraseAndZoom) {

@@ -648,21 +648,16 @@ Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbObjectId& id, AcDbE
       head.insert(head.end(), x.items.begin(), x.items.end());
     }
   }
+  // The entity goes to the space of this record, in whole or not at all, and
+  // leaves alone what the list interface is still making (a block definition
+  // awaiting its ENDBLK, a complex entity awaiting its SEQEND).
+  pieces.insert(pieces.begin(), std::move(head));
   std::wstring why;
-  if (makeFromItems(*d, head, why) != RTNORM) {
+  Entity* made = makeInSpace(*d, pieces, why);
+  if (!made) {
     logEvent(EventKind::Other, L"appendAcDbEntity refused: " + why);
     return Acad::eRefused;
   }
-  for (const Items& piece : pieces)
-    if (makeFromItems(*d, piece, why) != RTNORM) {
-      // The object goes in whole or not at all: the header made above is dropped
-      // again, or it would take the next entity made as its piece.
-      logEvent(EventKind::Other, L"appendAcDbEntity refused: " + why);
-      discardPending(*d, L"appendAcDbEntity refused a piece");
-      return Acad::eRefused;
-    }
-  Entity* made = d->entities.empty() ? nullptr : d->entities.back().get();
-  if (!made) return Acad::eRefused;
   if (!e->layer.empty()) { // the vertices keep the layers they were given
     for (size_t k = 0; k < e->vertices.size() && k < made->subs.size(); ++k)
       if (!e->vertices[k]->simData()->layer.empty()) made->subs[k]->layer = e->vertices[k]->simData()->layer;

@@ -193,10 +193,10 @@ db::Block* blockFromSupport(Drawing& d, const std::wstring& name, std::wstring& 
     b->handle = d.nextHandle();
     b->recordHandle = d.nextHandle();
     b->endHandle = d.nextHandle();
-    d.pendingBlock = std::move(b);
+    // Filled directly: a block definition still being made through lists stays as it is.
     for (const auto& e : src->entities)
-      if (!e->erased && !e->paper) db::commitEntity(d, clone(d, *e, nullptr));
-    d.blocks.push_back(std::move(d.pendingBlock));
+      if (!e->erased && !e->paper) db::commitTo(d, b.get(), clone(d, *e, nullptr));
+    d.blocks.push_back(std::move(b));
     detail::closeDocument(doc);
     detail::setCurrentDocument(current);
     logEvent(EventKind::Other, L"block " + name + L" read from " + file.wstring());
@@ -307,7 +307,8 @@ int insertCommand(Input& in, std::wstring& why) {
     seq->layer = d->clayer;
     ins->subs.push_back(std::move(seq));
   }
-  db::commitEntity(*d, std::move(ins));
+  // The insert goes to the drawing, never into a block definition being made through lists.
+  db::commitTo(*d, nullptr, std::move(ins));
   return RTNORM;
 }
 

@@ -381,8 +381,17 @@ bool applyList(Drawing& d, Entity& e, const Items& items, bool making, std::wstr
 // The reply list of an entity, with the xdata of the applications matching any
 // of `apps` (none: no xdata).
 // Gives a new entity (with its sub-entities) handles and names and appends it
-// to the drawing, or to the block being defined.
+// to the drawing, or to the block being defined through lists.
 void commitEntity(Drawing& d, std::unique_ptr<Entity> e);
+// The same, appending to `block`, or to the drawing's spaces when it is null.
+// Answers the entity where it now is.
+Entity* commitTo(Drawing& d, Block* block, std::unique_ptr<Entity> e);
+// Makes one main entity of model or paper space from its list and, for a
+// complex entity, the lists of its pieces up to its SEQEND, through the make
+// rules of makeFromItems, for callers other than the list interface: the list
+// interface's unfinished complex entity or block definition is neither used
+// nor changed. Answers the entity, or null with `why` and nothing made.
+Entity* makeInSpace(Drawing& d, const std::vector<Items>& lists, std::wstring& why);
 Items entityList(const Entity& e, const std::vector<std::wstring>* apps);
 size_t xdataSize(const std::vector<XApp>& xdata);
 

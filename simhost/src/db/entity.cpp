@@ -369,7 +369,9 @@ void discardPending(Drawing& d, const wchar_t* why) {
   detail::liveCounters().pendingComplex = 0;
 }
 
-void commitEntity(Drawing& d, std::unique_ptr<Entity> e) {
+void commitEntity(Drawing& d, std::unique_ptr<Entity> e) { commitTo(d, d.pendingBlock.get(), std::move(e)); }
+
+Entity* commitTo(Drawing& d, Block* block, std::unique_ptr<Entity> e) {
   if (!e->handle) e->handle = d.nextHandle();
   for (auto& s : e->subs)
     if (!s->handle) s->handle = d.nextHandle();
@@ -382,15 +384,16 @@ void commitEntity(Drawing& d, std::unique_ptr<Entity> e) {
     setName(owner.n, e.get());
     seqend.data = {owner};
   }
-  if (d.pendingBlock) {
+  if (block) {
     e->blockOwner = 1;
     for (auto& s : e->subs) s->blockOwner = 1;
-    d.pendingBlock->entities.push_back(std::move(e));
-    return;
+    block->entities.push_back(std::move(e));
+    return block->entities.back().get();
   }
   e->order = static_cast<uint32_t>(d.entities.size());
   d.entities.push_back(std::move(e));
   spatialTouched(*d.entities.back());
+  return d.entities.back().get();
 }
 
 static int makeTableRecord(Drawing& d, const Parsed& p, std::wstring& why) {
@@ -537,6 +540,56 @@ int makeFromItems(Drawing& d, const Items& items, std::wstring& why) {
   }
   commitEntity(d, std::move(e));
   return RTNORM;
+}
+
+namespace {
+// Sets aside the list interface's unfinished work of a drawing (a complex
+// entity awaiting its SEQEND, a block definition awaiting its ENDBLK) and puts
+// it back when it goes, whatever happened in between.
+class ListWorkAside {
+public:
+  explicit ListWorkAside(Drawing& d)
+      : d_(d),
+        header_(std::move(d.pending.header)),
+        block_(std::move(d.pendingBlock)),
+        counted_(detail::liveCounters().pendingComplex) {
+    detail::liveCounters().pendingComplex = 0;
+  }
+  ~ListWorkAside() {
+    d_.pending.header = std::move(header_);
+    d_.pendingBlock = std::move(block_);
+    detail::liveCounters().pendingComplex = counted_;
+  }
+  ListWorkAside(const ListWorkAside&) = delete;
+  ListWorkAside& operator=(const ListWorkAside&) = delete;
+
+private:
+  Drawing& d_;
+  std::unique_ptr<Entity> header_;
+  std::unique_ptr<Block> block_;
+  long counted_;
+};
+} // namespace
+
+Entity* makeInSpace(Drawing& d, const std::vector<Items>& lists, std::wstring& why) {
+  ListWorkAside aside(d);
+  const size_t before = d.entities.size();
+  for (const Items& list : lists)
+    if (makeFromItems(d, list, why) != RTNORM) {
+      // In whole or not at all: a header made from the first list is dropped again.
+      discardPending(d, L"a piece was refused");
+      return nullptr;
+    }
+  if (d.pending.header) {
+    why = L"complex entity without its end";
+    discardPending(d, L"no end was given");
+    return nullptr;
+  }
+  if (d.entities.size() != before + 1) {
+    why = L"no entity was made";
+    return nullptr;
+  }
+  return d.entities.back().get();
 }
 
 Items entityList(const Entity& e, const std::vector<std::wstring>* apps) {
