@@ -6,6 +6,7 @@
 #include <vector>
 #include "simhost/classes/scripting.h"
 #include "simhost/drawing.h"
+#include "drawing_fixture.h"
 
 namespace {
 
@@ -227,20 +228,7 @@ TEST_F(Classes, AppendGoesToItsSpaceWhileABlockAndAPolylineFromListsAreUnfinishe
   make(acutBuildList(RTDXF0, L"VERTEX", 10, far, 0));
   make(acutBuildList(RTDXF0, L"SEQEND", 0));
   make(acutBuildList(RTDXF0, L"ENDBLK", 0));
-  resbuf* block = acdbTblSearch(L"BLOCK", L"OPEN", 0);
-  ASSERT_NE(block, nullptr);
-  std::vector<std::wstring> types;
-  for (resbuf* rb = block; rb; rb = rb->rbnext) {
-    if (rb->restype != -2) continue;
-    ads_name e{rb->resval.rlname[0], rb->resval.rlname[1]};
-    do {
-      resbuf* list = acdbEntGet(e);
-      ASSERT_NE(list, nullptr);
-      types.push_back(list->rbnext->resval.rstring);
-      acutRelRb(list);
-    } while (acdbEntNext(e, e) == RTNORM);
-  }
-  acutRelRb(block);
+  const std::vector<std::wstring> types = simhost::testing::blockEntityTypes(L"OPEN");
   EXPECT_EQ(types, (std::vector<std::wstring>{L"CIRCLE", L"POLYLINE", L"VERTEX", L"SEQEND"}));
   EXPECT_EQ(simhost::entities(simhost::activeDatabase()).size(), 3u);
 }

@@ -181,20 +181,7 @@ TEST_F(Cmd, InsertLeavesABlockDefinitionFromListsOpenAndWhole) {
     std::vector<std::wstring> types;
   } cases[] = {{L"MINE", {L"LINE", L"CIRCLE"}}, {L"RING", {L"CIRCLE"}}, {L"LP_POINT", {L"ATTDEF", L"ATTDEF"}}};
   for (const Case& c : cases) {
-    resbuf* block = acdbTblSearch(L"BLOCK", c.block, 0);
-    ASSERT_NE(block, nullptr) << std::string(c.block, c.block + wcslen(c.block));
-    std::vector<std::wstring> types;
-    for (resbuf* rb = block; rb; rb = rb->rbnext) {
-      if (rb->restype != -2) continue;
-      ads_name e{rb->resval.rlname[0], rb->resval.rlname[1]};
-      do {
-        resbuf* list = acdbEntGet(e);
-        ASSERT_NE(list, nullptr);
-        types.push_back(list->rbnext->resval.rstring);
-        acutRelRb(list);
-      } while (acdbEntNext(e, e) == RTNORM);
-    }
-    acutRelRb(block);
+    const std::vector<std::wstring> types = simhost::testing::blockEntityTypes(c.block);
     EXPECT_EQ(types, c.types) << std::string(c.block, c.block + wcslen(c.block));
   }
   const auto model = simhost::entities(dwg);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <cwchar>
 #include <string>
+#include <vector>
 #include "simhost/drawing.h"
 #include "simhost/testapi.h"
 
@@ -37,6 +38,28 @@ inline std::wstring render(const resbuf* rb, bool exact = false) {
     out += L")";
   }
   return out;
+}
+
+// The types of the entities a block definition holds, in order; none when the
+// drawing has no such block.
+inline std::vector<std::wstring> blockEntityTypes(const wchar_t* name) {
+  std::vector<std::wstring> types;
+  resbuf* block = acdbTblSearch(L"BLOCK", name, 0);
+  for (resbuf* rb = block; rb; rb = rb->rbnext) {
+    if (rb->restype != -2) continue;
+    ads_name e{rb->resval.rlname[0], rb->resval.rlname[1]};
+    do {
+      resbuf* list = acdbEntGet(e);
+      if (!list) {
+        types.push_back(L"<unreadable>");
+        break;
+      }
+      types.push_back(list->rbnext->resval.rstring);
+      acutRelRb(list);
+    } while (acdbEntNext(e, e) == RTNORM);
+  }
+  acutRelRb(block);
+  return types;
 }
 
 // Each test works in a drawing of its own, current for its duration; the live
