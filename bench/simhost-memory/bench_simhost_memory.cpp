@@ -120,8 +120,8 @@ bool MakePoint(long k) {
   const std::wstring number = L"P" + std::to_wstring(k);
   resbuf* list = acutBuildList(RTDXF0, L"POINT", 8, L"PUNTEN", 0);
   Tail(list)->rbnext = PointRb(10, x, y, 20.0 + static_cast<double>(k % 97) / 10.0);
-  Tail(list)->rbnext = acutBuildList(-3, 1001, L"BENCH_SURVEY", 1000, number.c_str(), 1070,
-                                     static_cast<short>(k % 30), 0);
+  Tail(list)->rbnext =
+      acutBuildList(-3, 1001, L"BENCH_SURVEY", 1000, number.c_str(), 1070, static_cast<short>(k % 30), 0);
   const bool made = acdbEntMake(list) == RTNORM;
   acutRelRb(list);
   return made;
@@ -131,8 +131,7 @@ bool MakePoint(long k) {
 bool MakePolyline(long k, int vertices, bool xdata) {
   resbuf* list = acutBuildList(RTDXF0, L"LWPOLYLINE", 8, L"PERCELEN", 90, vertices, 70, 0, 0);
   const double x0 = 150000.0 + static_cast<double>(k % 500) * 2, y0 = 170000.0 + static_cast<double>(k / 500);
-  for (int v = 0; v < vertices; ++v)
-    Tail(list)->rbnext = PointRb(10, x0 + 0.1 * v, y0 + 0.05 * (v % 2) + 0.01, 0.0);
+  for (int v = 0; v < vertices; ++v) Tail(list)->rbnext = PointRb(10, x0 + 0.1 * v, y0 + 0.05 * (v % 2) + 0.01, 0.0);
   if (xdata) {
     const std::wstring parcel = L"perceel " + std::to_wstring(k);
     Tail(list)->rbnext = acutBuildList(-3, 1001, L"BENCH_PARCEL", 1000, parcel.c_str(), 1070, 1, 0);
@@ -329,10 +328,11 @@ int main(int argc, char** argv) {
     PrintStep("save", n, made.save, extra);
     std::snprintf(extra, sizeof extra, "(%ld entities; %.1f MB left after closing)", opened.count, opened.leftMb);
     PrintStep("open", n, opened, extra);
-    std::printf("  %-34s %9ld   opened/made held %.2f (target 1.2), open peak/held %.2f (target 2), open/save "
-                "time %.2f (target 2)\n",
-                "ratios", n, Ratio(opened.heldMb, made.make.heldMb), Ratio(opened.peakMb, opened.heldMb),
-                Ratio(opened.seconds, made.save.seconds));
+    std::printf(
+        "  %-34s %9ld   opened/made held %.2f (target 1.2), open peak/held %.2f (target 2), open/save "
+        "time %.2f (target 2)\n",
+        "ratios", n, Ratio(opened.heldMb, made.make.heldMb), Ratio(opened.peakMb, opened.heldMb),
+        Ratio(opened.seconds, made.save.seconds));
     std::filesystem::remove(file, ec);
   }
 
