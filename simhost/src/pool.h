@@ -1,11 +1,22 @@
 #pragma once
-// Blocks of one size for objects that come by the million (LISP values, result
-// buffer items): a free list over large slabs instead of one heap allocation each.
-// Blocks are reused and never handed back to the system. Under the address
-// sanitizer takeBlock and giveBlock use the heap instead, so that misuse is still caught.
+// Blocks for objects that come by the million: LISP values, result buffer items,
+// entity records and the packed groups of entities. A block's size is rounded up
+// to a multiple of 16 bytes, its class. Blocks of up to 1 KB are cut from slabs
+// of 64 KB, each slab serving one class while it holds blocks, so that a block
+// costs its size and no more. A slab whose blocks have all come back goes to a
+// stock from which every class takes its next slab; slabs come in regions of
+// 1 MB, and a region none of whose slabs is in use goes back to the system (one
+// such region is kept for what comes next). So storage freed in one class serves
+// any other, and the storage of a closed drawing what comes after it. Larger
+// blocks come from the heap.
+//
+// Under the address sanitizer the objects of one size (takeBlock) come from the
+// heap instead, so that misuse of a value or a result buffer is caught at once;
+// the packed groups (takeSized) still come from slabs, their free blocks and
+// unused room poisoned.
 #include <cstddef>
-#include <memory>
-#include <vector>
+#include <new>
+#include "simhost/export.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SIMHOST_POOLED 0
@@ -15,57 +26,19 @@
 
 namespace simhost::detail {
 
-class BlockPool {
-public:
-  explicit BlockPool(size_t size)
-      : size_((size + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t)) {}
-  void* take() {
-    if (free_) {
-      Free* f = free_;
-      free_ = f->next;
-      return f;
-    }
-    if (left_ < size_) {
-      slabs_.push_back(std::make_unique<std::max_align_t[]>(kSlab / sizeof(std::max_align_t)));
-      next_ = reinterpret_cast<char*>(slabs_.back().get());
-      left_ = kSlab;
-    }
-    void* p = next_;
-    next_ += size_;
-    left_ -= size_;
-    return p;
-  }
-  void give(void* p) {
-    Free* f = static_cast<Free*>(p);
-    f->next = free_;
-    free_ = f;
-  }
+inline constexpr size_t kSizedBlockLimit = 1024;
 
-private:
-  struct Free {
-    Free* next;
-  };
-  static constexpr size_t kSlab = 1 << 20;
-  size_t size_;
-  Free* free_ = nullptr;
-  char* next_ = nullptr;
-  size_t left_ = 0;
-  std::vector<std::unique_ptr<std::max_align_t[]>> slabs_;
-};
+// A block of `size` bytes, aligned for any object; throws std::bad_alloc when
+// memory runs out, and then nothing has changed.
+SIMHOST_API void* takeSized(size_t size);
+// Gives back a block of takeSized with the size it was taken with; null is ignored.
+SIMHOST_API void giveSized(void* p, size_t size) noexcept;
 
-// The pool of blocks of `Size` bytes. Never destroyed: objects held by other
-// static objects are released after it would have been.
-template <size_t Size>
-BlockPool& blockPool() {
-  static BlockPool* pool = new BlockPool(Size);
-  return *pool;
-}
-
-// A block of `Size` bytes from its pool, or from the heap under the address sanitizer.
+// A block of `Size` bytes for an object of that size.
 template <size_t Size>
 void* takeBlock() {
 #if SIMHOST_POOLED
-  return blockPool<Size>().take();
+  return takeSized(Size);
 #else
   return ::operator new(Size);
 #endif
@@ -74,40 +47,19 @@ void* takeBlock() {
 // Gives back a block of takeBlock<Size>; null is ignored.
 template <size_t Size>
 void giveBlock(void* p) {
-  if (!p) return;
 #if SIMHOST_POOLED
-  blockPool<Size>().give(p);
+  giveSized(p, Size);
 #else
   ::operator delete(p);
 #endif
 }
 
-// A block of `size` bytes for packed storage, from the pool of its size rounded up
-// to 16 (up to 1 KB; larger ones from the heap); given back with the same size.
-inline constexpr size_t kSizedBlockLimit = 1024;
-inline size_t sizedClass(size_t size) { return (size + 15) / 16; }
-inline BlockPool& sizedPool(size_t size) {
-  static BlockPool* pools[kSizedBlockLimit / 16 + 1] = {};
-  BlockPool*& pool = pools[sizedClass(size)];
-  if (!pool) pool = new BlockPool(sizedClass(size) * 16);
-  return *pool;
-}
-inline void* takeSized(size_t size) {
-#if SIMHOST_POOLED
-  if (size <= kSizedBlockLimit) return sizedPool(size).take();
-#endif
-  return ::operator new(size);
-}
-inline void giveSized(void* p, size_t size) {
-  (void)size;
-  if (!p) return;
-#if SIMHOST_POOLED
-  if (size <= kSizedBlockLimit) {
-    sizedPool(size).give(p);
-    return;
-  }
-#endif
-  ::operator delete(p);
-}
+// What the slabs hold now (for tests and benchmarks).
+struct PoolFigures {
+  size_t regions = 0;    // taken from the system and not given back
+  size_t slabsInUse = 0; // holding blocks
+  size_t blocks = 0;     // handed out and not given back
+};
+SIMHOST_API PoolFigures poolFigures();
 
 } // namespace simhost::detail
