@@ -36,10 +36,10 @@ struct Slab {
   Slab* next = nullptr;
   bool listed = false;
   Region* region = nullptr;
-  Free* free = nullptr;    // blocks given back
-  char* fresh = nullptr;   // the first block never handed out
-  uint32_t size = 0;       // of its blocks (0 in the stock)
-  uint32_t live = 0;       // blocks handed out
+  Free* free = nullptr;  // blocks given back
+  char* fresh = nullptr; // the first block never handed out
+  uint32_t size = 0;     // of its blocks (0 in the stock)
+  uint32_t live = 0;     // blocks handed out
 };
 constexpr size_t kHead = (sizeof(Slab) + 15) / 16 * 16;
 

@@ -363,6 +363,9 @@ Drawing* cur(); // the current drawing's database, or null
 // no fixed order).
 Drawing& ensureDatabase(int doc);
 void initDrawing(Drawing& d);
+// Makes `d` (read from a file) the database of an open drawing, in place of the
+// empty one it was given.
+void installDatabase(int doc, std::unique_ptr<Drawing> d);
 // Forgets the names of a drawing's entities (it is about to go), whatever state
 // it was left in.
 void releaseNames(Drawing& d);

@@ -297,6 +297,13 @@ Drawing& ensureDatabase(int doc) {
   return *slot;
 }
 
+void installDatabase(int doc, std::unique_ptr<Drawing> d) {
+  Drawing& given = ensureDatabase(doc);
+  d->serial = given.serial;
+  releaseNames(given);
+  databases()[doc] = std::move(d);
+}
+
 Drawing* cur() { return simhost::drawingDatabase(detail::currentDocument()); }
 
 void releaseNames(Drawing& d) {
