@@ -227,6 +227,30 @@ TEST_F(Dxf, EveryEntityTypeSurvivesSaveAndLoad) {
 #endif
 }
 
+// Entities keep their handles from the file; the second of two with one handle
+// and one without any get new ones above every handle of the file.
+TEST_F(Dxf, HandlesOfTheFileAreKeptUnlessTakenOrMissing) {
+  const std::string text =
+      "0\nSECTION\n2\nHEADER\n9\n$HANDSEED\n5\n5\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+      "0\nPOINT\n5\n2A\n10\n1\n20\n0\n0\nPOINT\n5\n2A\n10\n2\n20\n0\n"
+      "0\nPOINT\n10\n3\n20\n0\n0\nPOINT\n5\n10\n10\n4\n20\n0\n0\nENDSEC\n0\nEOF\n";
+  const size_t mark = simhost::eventCount();
+  std::wstring error;
+  const int d = simhost::openDrawingText(text, L"handles.dxf", &error);
+  ASSERT_NE(d, 0) << std::string(error.begin(), error.end());
+  opened.push_back(d);
+  const auto list = simhost::entities(simhost::activeDatabase());
+  ASSERT_EQ(list.size(), 4u);
+  EXPECT_EQ(list[0].handle, L"2A");
+  EXPECT_EQ(list[3].handle, L"10");
+  for (int k : {1, 2}) EXPECT_GT(std::stoul(list[k].handle, nullptr, 16), 0x2Au) << list[k].handle;
+  EXPECT_NE(list[1].handle, list[2].handle);
+  bool told = false;
+  for (const auto& e : simhost::events(mark))
+    told = told || e.text.find(L"objects without handles") != std::wstring::npos;
+  EXPECT_TRUE(told);
+}
+
 // A file read a part at a time: lines longer than a part, sections out of their
 // usual order (read in the order the drawing needs them).
 TEST_F(Dxf, LargeFilesWithSectionsInAnyOrderAreRead) {

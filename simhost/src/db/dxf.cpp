@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
-#include <set>
 #include "db/db.h"
 #include "db/dxfread.h"
 #include "db/numbers.h"
@@ -477,7 +476,8 @@ struct Decoder {
     fail(r.line + 1, L"integer expected for group " + std::to_wstring(r.code));
   }
 
-  // Groups of one record as items: points joined from their x, y and z groups.
+  // Groups of one record as items, but for its handle (read apart): points joined
+  // from their x, y and z groups.
   Items items(const Record& rec, bool keepUnknown) const {
     Items out;
     for (size_t k = 0; k < rec.size(); ++k) {
@@ -496,6 +496,7 @@ struct Decoder {
         continue;
       }
       if (c >= 20 && c <= 37) continue; // a y or z without its x
+      if (c == 5) continue;             // a handle: read apart, its text not kept
       if (c == 1001 && (out.empty() || out.back().code != -3)) {
         bool opened = false;
         for (const Item& x : out) opened = opened || x.code == -3;
@@ -627,8 +628,10 @@ void loadEntity(Loaded& L, const Decoder& dec, const Record& rec) {
       L.repairs.push_back(L"layer " + it.s + L" added");
     }
   }
+  uint64_t handle = 0;
+  if (const Raw* h = firstRaw(rec, 5)) parseHandle(dec.text(*h), handle);
   std::wstring why;
-  if (makeFromItems(d, items, why) != RTNORM) {
+  if (makeFromItems(d, items, why, handle) != RTNORM) {
     L.repairs.push_back(L"line " + std::to_wstring(rec[0].line) + L": " + type + L" kept as stored (" + why + L")");
     keepRaw(d, dec, rec, type);
   }
@@ -832,15 +835,10 @@ void loadBlocks(Loaded& L, const Decoder& dec, Lines& lines, const SectionSpan& 
 // After loading: every handle unique and below the seed, the standard records present.
 void settleHandles(Loaded& L, uint64_t fileSeed) {
   Drawing& d = *L.d;
-  std::set<uint64_t> used;
-  std::vector<uint64_t*> fresh;
-  bool missing = false;
-  auto take = [&](uint64_t& h) {
-    if (h == 0 || h >= kTempBase || !used.insert(h).second) {
-      if (h == 0) missing = true;
-      fresh.push_back(&h);
-    }
-  };
+  // Every handle in order; the first of each value keeps it, the others and the
+  // missing or temporary ones get new handles in that order.
+  std::vector<uint64_t*> slots;
+  auto take = [&](uint64_t& h) { slots.push_back(&h); };
   for (auto& l : d.linetypes) take(l.handle);
   for (auto& l : d.layers) take(l.handle);
   for (auto& s : d.styles) take(s.handle);
@@ -859,10 +857,25 @@ void settleHandles(Loaded& L, uint64_t fileSeed) {
   for (auto& e : d.entities) ent(*e);
   for (auto& h : d.fileHandles)
     if (h) take(h);
+  std::vector<bool> fresh(slots.size());
+  std::vector<std::pair<uint64_t, size_t>> byValue; // (handle, position): the first of each value first
+  for (size_t k = 0; k < slots.size(); ++k) {
+    fresh[k] = *slots[k] == 0 || *slots[k] >= kTempBase;
+    if (!fresh[k]) byValue.push_back({*slots[k], k});
+  }
+  std::sort(byValue.begin(), byValue.end());
+  for (size_t k = 1; k < byValue.size(); ++k)
+    if (byValue[k].first == byValue[k - 1].first) fresh[byValue[k].second] = true;
+  const uint64_t top = byValue.empty() ? 0 : byValue.back().first;
+  bool missing = false;
   uint64_t seed = fileSeed;
-  if (!used.empty()) seed = std::max(seed, *used.rbegin() + 1);
+  if (top) seed = std::max(seed, top + 1);
   d.handseed = std::max<uint64_t>(seed, 1);
-  for (uint64_t* h : fresh) *h = d.nextHandle();
+  for (size_t k = 0; k < slots.size(); ++k)
+    if (fresh[k]) {
+      missing = missing || *slots[k] == 0;
+      *slots[k] = d.nextHandle();
+    }
   if (missing) L.repairs.push_back(L"objects without handles were given new ones");
 }
 

@@ -28,9 +28,9 @@ public:
   bool next(std::string_view& line);
   // No line follows.
   bool atEnd();
-  size_t line() const { return line_; }             // the number of the line last read
-  size_t offset() const { return start_ + at_; }    // where the next line begins
-  void seek(size_t offset, size_t lineBefore);      // to a line begun at `offset`
+  size_t line() const { return line_; }          // the number of the line last read
+  size_t offset() const { return start_ + at_; } // where the next line begins
+  void seek(size_t offset, size_t lineBefore);   // to a line begun at `offset`
   // Whether one of the first `n` bytes is NUL.
   bool nulWithin(size_t n);
 
@@ -58,7 +58,7 @@ using Record = std::span<const Raw>;
 // A section: its name and where its groups are.
 struct SectionSpan {
   std::string name;
-  size_t offset = 0;   // of its first group
+  size_t offset = 0;     // of its first group
   size_t lineBefore = 0; // the line before that (its name)
   size_t groups = 0;
   size_t lastLine = 0; // of its last group's code
