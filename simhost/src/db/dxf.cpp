@@ -394,6 +394,8 @@ const wchar_t kCp1252[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2
                              0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
 
 std::wstring decode(const std::string& s, bool utf8) {
+  if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\\'; }))
+    return std::wstring(s.begin(), s.end()); // nothing to convert
   std::wstring raw;
   for (size_t i = 0; i < s.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
@@ -456,6 +458,21 @@ struct Decoder {
   bool utf8 = false;
 
   std::wstring text(const Raw& r) const { return decode(r.value, utf8); }
+  // The text as a shared text. Most texts come again record after record
+  // (markers, layers, applications): the ones met lately are remembered by
+  // their bytes, so that they are neither decoded nor looked up again.
+  Text shared(const Raw& r) const {
+    uint32_t h = 2166136261u;
+    for (char c : r.value) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    Seen& seen = seen_[h % kSeen];
+    if (seen.filled && seen.utf8 == utf8 && seen.bytes == r.value) return seen.text;
+    Text t = text(r);
+    seen.bytes = r.value;
+    seen.text = t;
+    seen.utf8 = utf8;
+    seen.filled = true;
+    return t;
+  }
   double real(const Raw& r) const {
     double v;
     const std::string_view t = r.value;
@@ -509,18 +526,28 @@ struct Decoder {
       Item it;
       it.code = static_cast<short>(c);
       switch (detail::valueKind(c)) {
-      case ValueKind::String: it.s = text(r); break;
+      case ValueKind::String: it.s = shared(r); break;
       case ValueKind::Real: it.p[0] = real(r); break;
       case ValueKind::Short: it.i = static_cast<int16_t>(integer(r)); break;
       case ValueKind::Long: it.i = integer(r); break;
       default:
         if (!keepUnknown) continue;
-        it.s = text(r);
+        it.s = shared(r);
       }
       out.push_back(it);
     }
     return out;
   }
+
+private:
+  static constexpr size_t kSeen = 64;
+  struct Seen {
+    std::string bytes;
+    Text text;
+    bool utf8 = false;
+    bool filled = false;
+  };
+  mutable Seen seen_[kSeen];
 };
 
 std::wstring firstText(const Decoder& dec, const Record& rec, int code) {
@@ -584,13 +611,13 @@ void keepRaw(Drawing& d, const Decoder& dec, const Record& rec, const std::wstri
     if (r.code >= 1000) { // xdata of a kept record: as text groups
       Item it;
       it.code = static_cast<short>(r.code);
-      it.s = dec.text(r);
+      it.s = dec.shared(r);
       data.push_back(it);
       continue;
     }
     Item it;
     it.code = static_cast<short>(r.code);
-    it.s = dec.text(r);
+    it.s = dec.shared(r);
     data.push_back(it);
   }
   e->data = data;
