@@ -2,6 +2,9 @@
 #include "pool.h"
 #include <cstdint>
 #include <memory>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -178,6 +181,12 @@ void giveSized(void* p, size_t size) noexcept {
   } else if (wasFull) {
     open.push(s);
   }
+}
+
+void returnFreePages() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 PoolFigures poolFigures() { return pools().figures; }

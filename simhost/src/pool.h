@@ -54,6 +54,11 @@ void giveBlock(void* p) {
 #endif
 }
 
+// Gives the pages of the process's heap that hold nothing back to the system,
+// where the C library can (glibc), so that the memory of a drawing just closed
+// is not held by the process.
+SIMHOST_API void returnFreePages();
+
 // What the slabs hold now (for tests and benchmarks).
 struct PoolFigures {
   size_t regions = 0;    // taken from the system and not given back
