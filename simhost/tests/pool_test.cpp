@@ -19,7 +19,7 @@ using simhost::detail::takeSized;
 
 // Many blocks of every size, out at once and given back in a shuffled order:
 // each keeps what was written into it, is aligned for any object, and the slabs
-// are all given back at the end.
+// are all given back at the end, and their regions once asked for.
 TEST(Pool, BlocksKeepTheirBytesWhateverTheirSizes) {
   const auto before = poolFigures();
   struct Out {
@@ -51,7 +51,8 @@ TEST(Pool, BlocksKeepTheirBytesWhateverTheirSizes) {
   const auto after = poolFigures();
   EXPECT_EQ(after.blocks, before.blocks);
   EXPECT_EQ(after.slabsInUse, before.slabsInUse);
-  EXPECT_LE(after.regions, before.regions + 1) << "one empty region is kept, the others given back";
+  simhost::detail::returnFreeMemory();
+  EXPECT_LE(poolFigures().regions, before.regions + 1) << "one empty region is kept, the others given back";
 }
 
 // An LWPOLYLINE of `vertices` vertices, made in the current drawing.

@@ -329,7 +329,7 @@ static const int g_documentHooks = detail::addDocumentHooks({
       if (it == databases().end()) return;
       releaseNames(*it->second);
       databases().erase(it);
-      detail::returnFreePages();
+      detail::returnFreeMemory();
     },
 });
 
