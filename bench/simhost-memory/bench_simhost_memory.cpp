@@ -17,12 +17,12 @@
 // POINTS defaults to 1e5 and 1e6, P to 20000, V to 38, L to 6000. The children's
 // address space is capped at G gigabytes (default 6), so that a runaway case ends
 // with its row marked instead of taking a shared machine down.
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -32,12 +32,6 @@
 #include "simhost/testapi.h"
 
 #include "../common/process.h"
-
-#if defined(__linux__)
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -62,41 +56,11 @@ struct Step {
   long count = 0;    // entities or list items, for checking
 };
 
-// Runs `measure` in a child with its address space capped and answers its
-// report, or a report of steps with seconds < 0 when the child did not report
-// (out of memory, killed).
+// Runs `measure` in a child of its own with its address space capped: its
+// report, or one of steps without a result (out of memory, killed).
 template <class R, class F>
 R Isolated(double capGb, F measure) {
-#if defined(__linux__)
-  int fd[2];
-  if (pipe(fd) == 0) {
-    std::fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0) {
-      close(fd[0]);
-      const rlim_t cap = static_cast<rlim_t>(capGb * 1024 * 1024 * 1024);
-      const rlimit limit = {cap, cap};
-      setrlimit(RLIMIT_AS, &limit);
-      R r{};
-      try {
-        r = measure();
-      } catch (...) {
-        r = R{};
-      }
-      const ssize_t written = write(fd[1], &r, sizeof r);
-      _exit(written == static_cast<ssize_t>(sizeof r) ? 0 : 1);
-    }
-    close(fd[1]);
-    R r{};
-    const ssize_t got = read(fd[0], &r, sizeof r);
-    close(fd[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return got == static_cast<ssize_t>(sizeof r) ? r : R{};
-  }
-#endif
-  (void)capGb;
-  return measure();
+  return bench::InChild<R>(measure, capGb).value_or(R{});
 }
 
 // ---- entities ---------------------------------------------------------------------

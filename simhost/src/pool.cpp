@@ -89,18 +89,8 @@ void* take(size_t size) {
   if (size > kSizedBlockLimit) return ::operator new(size);
   const size_t cls = size ? (size + 15) / 16 : 1;
   Slab* s = pools.open[cls] ? pools.open[cls] : openSlab(static_cast<uint32_t>(cls * 16));
-  void* p;
-  if (s->free) {
-    POOL_UNPOISON(s->free, sizeof(Free));
-    p = s->free;
-    s->free = s->free->next;
-  } else {
-    p = s->fresh;
-    s->fresh += s->size;
-  }
-  ++s->live;
-  ++pools.figures.blocks;
-  if (!hasRoom(s)) filled(s);
+  if (s->free) POOL_UNPOISON(s->free, sizeof(Free));
+  void* p = cut(s);
   POOL_POISON(p, s->size);
   POOL_UNPOISON(p, size);
   return p;

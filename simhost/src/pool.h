@@ -78,11 +78,28 @@ SIMHOST_API extern Pools pools;
 inline Slab* slabOf(void* p) { return reinterpret_cast<Slab*>(reinterpret_cast<uintptr_t>(p) & ~uintptr_t(kSlab - 1)); }
 inline bool hasRoom(const Slab* s) { return s->free || s->fresh + s->size <= reinterpret_cast<const char*>(s) + kSlab; }
 
-// What takeSized and giveSized do not do in place: opening a slab for a class,
-// taking a full slab off its class's list, putting it back, sending an empty one
-// to the stock, blocks above the limit, and every block under the sanitizer.
-SIMHOST_API void* take(size_t size);
+// Hands out the next block of `s`, a slab with room; a slab it fills goes off
+// its class's list (filled).
 SIMHOST_API void filled(Slab* s);
+inline void* cut(Slab* s) {
+  void* p;
+  if (s->free) {
+    p = s->free;
+    s->free = s->free->next;
+  } else {
+    p = s->fresh;
+    s->fresh += s->size;
+  }
+  ++s->live;
+  ++pools.figures.blocks;
+  if (!hasRoom(s)) filled(s);
+  return p;
+}
+
+// What takeSized and giveSized do not do in place: opening a slab for a class,
+// putting a full slab back on its class's list, sending an empty one to the
+// stock, blocks above the limit, and every block under the sanitizer.
+SIMHOST_API void* take(size_t size);
 SIMHOST_API void give(void* p, size_t size) noexcept;
 
 } // namespace slabs
@@ -92,20 +109,7 @@ SIMHOST_API void give(void* p, size_t size) noexcept;
 inline void* takeSized(size_t size) {
 #if SIMHOST_POOLED
   if (size <= kSizedBlockLimit) {
-    if (slabs::Slab* s = slabs::pools.open[(size + 15) / 16]) {
-      void* p;
-      if (s->free) {
-        p = s->free;
-        s->free = s->free->next;
-      } else {
-        p = s->fresh;
-        s->fresh += s->size;
-      }
-      ++s->live;
-      ++slabs::pools.figures.blocks;
-      if (!slabs::hasRoom(s)) slabs::filled(s);
-      return p;
-    }
+    if (slabs::Slab* s = slabs::pools.open[(size + 15) / 16]) return slabs::cut(s);
   }
 #endif
   return slabs::take(size);
