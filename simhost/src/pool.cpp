@@ -18,7 +18,7 @@ namespace simhost::detail {
 
 namespace slabs {
 
-Pools pools;
+constinit Pools pools;
 
 struct Region {
   char* memory = nullptr;
