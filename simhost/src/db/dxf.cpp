@@ -497,6 +497,7 @@ struct Decoder {
   // from their x, y and z groups.
   Items items(const Record& rec, bool keepUnknown) const {
     Items out;
+    out.reserve(rec.size() + 1); // at most one item a group, and the -3 before the xdata
     for (size_t k = 0; k < rec.size(); ++k) {
       const Raw& r = rec[k];
       const int c = r.code;
@@ -578,6 +579,7 @@ struct Loaded {
   bool hasView = false;
   double created = 0;
   std::vector<std::wstring> repairs;
+  Text foundApp, foundStyle, foundLayer; // the names last found in their tables
 };
 
 constexpr uint64_t kTempBase = uint64_t(1) << 60;
@@ -636,23 +638,35 @@ void loadEntity(Loaded& L, const Decoder& dec, const Record& rec) {
   Items items = dec.items(rec, false);
   // Repairs: applications, text styles, linetypes named by the record.
   bool inX = false;
+  // A name found once is found again: tables only grow while a file is read.
   for (Item& it : items) {
     if (it.code == -3) inX = true;
-    if (inX && it.code == 1001 && !findAppId(d, it.s)) {
-      if (!validSymbolName(it.s)) continue;
-      ensureAppId(d, it.s);
-      L.repairs.push_back(L"application " + it.s + L" added to APPID");
+    if (inX && it.code == 1001 && !(it.s == L.foundApp)) {
+      if (findAppId(d, it.s)) {
+        L.foundApp = it.s;
+      } else if (validSymbolName(it.s)) {
+        ensureAppId(d, it.s);
+        L.repairs.push_back(L"application " + it.s + L" added to APPID");
+      }
     }
-    if (!inX && it.code == 7 && type == L"TEXT" && !findStyle(d, it.s) && validSymbolName(it.s)) {
-      Style s;
-      s.name = it.s;
-      s.handle = d.nextHandle();
-      d.styles.push_back(s);
-      L.repairs.push_back(L"text style " + it.s + L" added");
+    if (!inX && it.code == 7 && type == L"TEXT" && !(it.s == L.foundStyle)) {
+      if (findStyle(d, it.s)) {
+        L.foundStyle = it.s;
+      } else if (validSymbolName(it.s)) {
+        Style s;
+        s.name = it.s;
+        s.handle = d.nextHandle();
+        d.styles.push_back(s);
+        L.repairs.push_back(L"text style " + it.s + L" added");
+      }
     }
-    if (!inX && it.code == 8 && !findLayer(d, it.s) && validLayerName(it.s)) {
-      ensureLayer(d, it.s);
-      L.repairs.push_back(L"layer " + it.s + L" added");
+    if (!inX && it.code == 8 && !(it.s == L.foundLayer)) {
+      if (findLayer(d, it.s)) {
+        L.foundLayer = it.s;
+      } else if (validLayerName(it.s)) {
+        ensureLayer(d, it.s);
+        L.repairs.push_back(L"layer " + it.s + L" added");
+      }
     }
   }
   uint64_t handle = 0;

@@ -14,10 +14,24 @@ FileError fileError(size_t line, const std::wstring& what) {
   return FileError{L"line " + std::to_wstring(line) + L": " + what};
 }
 
-// The group code of a code line, or false when it is not one.
+// The group code of a code line, or false when it is not one. The usual form
+// (a few digits, perhaps a minus, blanks around) is read here, any other through
+// parseInteger.
 bool groupCode(std::string_view line, int& code) {
+  size_t b = 0, e = line.size();
+  while (b < e && line[b] == ' ') ++b;
+  while (e > b && line[e - 1] == ' ') --e;
+  const bool minus = b < e && line[b] == '-';
   long long c = 0;
-  if (!parseInteger(line, c) || c < -5 || c > 1071) return false;
+  size_t k = b + (minus ? 1 : 0);
+  const bool usual = k < e && e - k <= 5;
+  for (; usual && k < e && line[k] >= '0' && line[k] <= '9'; ++k) c = c * 10 + (line[k] - '0');
+  if (!usual || k < e) {
+    if (!parseInteger(line, c)) return false;
+  } else if (minus) {
+    c = -c;
+  }
+  if (c < -5 || c > 1071) return false;
   code = static_cast<int>(c);
   return true;
 }
