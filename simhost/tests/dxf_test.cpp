@@ -377,6 +377,8 @@ TEST_F(Dxf, MalformedFilesAreRefusedWithTheirLine) {
       {"no SECTION, then no group code", "0\nPOINT\n0\nSECTION\nabc\n1\n", L"line 5: group code"},
       {"no number, then no group code", head + "0\nPOINT\n10\n1,5\n0\nENDSEC\nabc\n", L"line 11: group code"},
       {"no number, then ENDSEC missing", head + "0\nPOINT\n10\n1,5\n", L"line 7: ENDSEC missing"},
+      {"a group code above 1071", head + "0\nPOINT\n1072\nx\n0\nENDSEC\n0\nEOF\n", L"line 7: group code"},
+      {"a group code below -5", head + "0\nPOINT\n-6\nx\n0\nENDSEC\n0\nEOF\n", L"line 7: group code"},
   };
   for (const auto& c : cases) {
     std::wstring error;
@@ -385,6 +387,13 @@ TEST_F(Dxf, MalformedFilesAreRefusedWithTheirLine) {
     EXPECT_NE(error.find(c.error), std::wstring::npos) << c.what << ": " << std::string(error.begin(), error.end());
     EXPECT_EQ(simhost::openDrawings().size(), drawings) << "nothing opened";
   }
+  // Group codes in any form of a whole number: blanks, a plus, leading zeros.
+  const std::string forms = head + " 0\nPOINT\n+10\n1.5\n000020 \n2.5\n\t30\t\n3.5\n  0\nENDSEC\n0\nEOF\n";
+  const int read = simhost::openDrawingText(forms, L"forms.dxf", nullptr);
+  ASSERT_NE(read, 0);
+  opened.push_back(read);
+  const std::wstring formsRead = dump();
+  EXPECT_NE(formsRead.find(L"(10 1.5 2.5 3.5)"), std::wstring::npos) << std::string(formsRead.begin(), formsRead.end());
   // Tolerated: LF line ends, no handles, unknown entity types kept as stored,
   // an application and a layer missing from the tables (repaired).
   const std::string tolerant = head +
