@@ -23,7 +23,8 @@ constinit Pools pools;
 struct Region {
   char* memory = nullptr;
   size_t used = 0;        // slabs holding blocks
-  Region* next = nullptr; // every region, newest first
+  Region* prev = nullptr; // every region, newest first
+  Region* next = nullptr;
 };
 
 namespace {
@@ -31,6 +32,8 @@ namespace {
 constexpr size_t kSlabsPerRegion = 16;
 constexpr size_t kRegion = kSlab * kSlabsPerRegion;
 constexpr size_t kHead = (sizeof(Slab) + 15) / 16 * 16;
+
+size_t emptyRegions = 0; // regions none of whose slabs is in use
 
 char* bodyOf(Slab* s) { return reinterpret_cast<char*>(s) + kHead; }
 
@@ -62,8 +65,22 @@ void addRegion() {
     push(pools.stock, s);
   }
   region->next = pools.regions;
+  if (pools.regions) pools.regions->prev = region.get();
   pools.regions = region.release();
   ++pools.figures.regions;
+  ++emptyRegions;
+}
+
+// Gives an empty region back to the system.
+void dropRegion(Region* r) {
+  for (size_t k = 0; k < kSlabsPerRegion; ++k) remove(pools.stock, reinterpret_cast<Slab*>(r->memory + k * kSlab));
+  (r->prev ? r->prev->next : pools.regions) = r->next;
+  if (r->next) r->next->prev = r->prev;
+  POOL_UNPOISON(r->memory, kRegion);
+  ::operator delete(r->memory, std::align_val_t(kSlab));
+  delete r;
+  --pools.figures.regions;
+  --emptyRegions;
 }
 
 // A slab of the stock for blocks of `size`, listed as having room.
@@ -71,7 +88,7 @@ Slab* openSlab(uint32_t size) {
   if (!pools.stock) addRegion();
   Slab* s = pools.stock;
   remove(pools.stock, s);
-  ++s->region->used;
+  if (s->region->used++ == 0) --emptyRegions;
   ++pools.figures.slabsInUse;
   s->size = size;
   s->free = nullptr;
@@ -118,7 +135,8 @@ void give(void* p, size_t size) noexcept {
     POOL_POISON(bodyOf(s), kSlab - kHead);
     push(pools.stock, s);
     --pools.figures.slabsInUse;
-    --s->region->used;
+    // Empty regions wait for what comes next, but not most of them.
+    if (--s->region->used == 0 && ++emptyRegions > 1 && 2 * emptyRegions > pools.figures.regions) dropRegion(s->region);
   } else if (wasFull) {
     push(pools.open[s->size / 16], s);
   }
@@ -128,20 +146,14 @@ void give(void* p, size_t size) noexcept {
 
 void returnFreeMemory() {
   using namespace slabs;
-  bool kept = false;
-  for (Region** at = &pools.regions; *at;) {
-    Region* r = *at;
-    if (r->used > 0 || !kept) {
-      kept = kept || r->used == 0;
-      at = &r->next;
-      continue;
+  Region* kept = nullptr;
+  for (Region* r = pools.regions; r;) {
+    Region* next = r->next;
+    if (r->used == 0) {
+      if (kept) dropRegion(r);
+      else kept = r;
     }
-    for (size_t k = 0; k < kSlabsPerRegion; ++k) remove(pools.stock, reinterpret_cast<Slab*>(r->memory + k * kSlab));
-    *at = r->next;
-    POOL_UNPOISON(r->memory, kRegion);
-    ::operator delete(r->memory, std::align_val_t(kSlab));
-    delete r;
-    --pools.figures.regions;
+    r = next;
   }
 #if defined(__GLIBC__)
   malloc_trim(0);

@@ -5,8 +5,9 @@
 // of 64 KB, each slab serving one class while it holds blocks, so that a block
 // costs its size and no more. A slab whose blocks have all come back goes to a
 // stock from which every class takes its next slab, so that storage freed in
-// one class serves any other. Slabs come in regions of 1 MB, and when a drawing
-// has closed the regions none of whose slabs is in use go back to the system
+// one class serves any other. Slabs come in regions of 1 MB; a region none of
+// whose slabs is in use waits for what comes next, unless most regions are such,
+// and when a drawing has closed all but one go back to the system
 // (returnFreeMemory). Larger blocks come from the heap.
 //
 // Under the address sanitizer the objects of one size (takeBlock) come from the
