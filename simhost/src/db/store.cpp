@@ -1,4 +1,5 @@
 // Drawings, entity names, handles and table records.
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 #include "db/db.h"
@@ -105,8 +106,9 @@ bool parseHandle(const std::wstring& text, uint64_t& h) {
 
 bool validSymbolName(const std::wstring& name) {
   if (name.empty() || name.size() > 255) return false;
+  constexpr std::wstring_view forbidden = L"<>/\\\":;?*|=`";
   for (wchar_t c : name)
-    if (c < 32 || std::wstring(L"<>/\\\":;?*|=`").find(c) != std::wstring::npos) return false;
+    if (c < 32 || forbidden.find(c) != std::wstring_view::npos) return false;
   return true;
 }
 bool validLayerName(const std::wstring& name) { return validSymbolName(name); }
