@@ -13,8 +13,8 @@ size_t hashOf(std::wstring_view text) { return std::hash<std::wstring_view>()(te
 } // namespace
 
 // The copies by their text: a table of open addressing, probed in order from a
-// text's hash, at most half full, so that a lookup reads one slot or a few
-// neighbours (a drawing may hold a million distinct texts). Never destroyed:
+// text's hash, at most three quarters full, so that a lookup reads one slot or a
+// few neighbours (a drawing may hold a million distinct texts). Never destroyed:
 // texts held by other static objects are released after it would have been.
 struct TextTable {
   struct Slot {
@@ -38,7 +38,7 @@ struct TextTable {
   }
   // Room for one copy more; throws std::bad_alloc with nothing changed.
   void reserveOne() {
-    if (2 * (live + 1) <= slots.size()) return;
+    if (4 * (live + 1) <= 3 * slots.size()) return;
     resize(slots.empty() ? 64 : 2 * slots.size());
   }
   void resize(size_t size) {
