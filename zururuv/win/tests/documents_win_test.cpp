@@ -436,11 +436,13 @@ TEST_F(Documents, SaveThroughALinkWritesItsTargetAndKeepsTheLink) {
 // A line of 100,000 characters: the edit control under Wine takes over half a minute to wrap it.
 TEST_F(Documents, TextsTooLongToWrapAreLoadedWithoutWordWrap) {
   const std::string longLine = "first\r\n" + std::string(100000, 'x');
-  const std::wstring message =
-      L"NIB Zururuv: Word wrap has been switched off: the lines of this text are too long for the edit control to "
-      L"wrap them in reasonable time (the longest has 100000 characters).";
   for (int include : {0, 1}) {
     SCOPED_TRACE(include);
+    // Included, the long line joins the "b" after the caret.
+    const std::wstring message =
+        L"NIB Zururuv: Word wrap has been switched off: the lines of this text are too long for the edit control to "
+        L"wrap them in reasonable time (the longest has " +
+        std::wstring(include ? L"100001" : L"100000") + L" characters).";
     SetWindowTextW(g_shell.editControl, L"ab");
     ASSERT_EQ(ApplyWordWrap(1, 0), 1);
     SendMessageW(g_shell.editControl, EM_SETSEL, 1, 1);
