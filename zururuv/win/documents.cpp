@@ -251,6 +251,12 @@ const wchar_t* FindSaveTarget(const wchar_t* fileName, std::wstring& target, DWO
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// A path as a user writes it: without the "\\?\" of the form without a length limit.
+std::wstring ShownPath(const std::wstring& path) {
+  if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\\\" + path.substr(8);
+  return IsExtendedPath(path) ? path.substr(4) : path;
+}
+
 // A message that names files: it lives until the next one.
 std::wstring g_saveMessage;
 
@@ -268,12 +274,13 @@ const wchar_t* RecoverFailedReplace(const std::wstring& target, const std::wstri
       DeleteFileW(temp.c_str());
       return kCouldNotWrite;
     }
-    g_saveMessage = L"The old file could not be replaced, nor be given its name back: its text is in " + backup +
-                    L" and the new text in " + temp + L".";
+    g_saveMessage = L"The old file could not be replaced, nor be given its name back: its text is in " +
+                    ShownPath(backup) + L" and the new text in " + ShownPath(temp) + L".";
     return g_saveMessage.c_str();
   }
   if (g_saveFileCalls.moveFile(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return nullptr;
-  g_saveMessage = L"The old file has been removed, and the new text could not take its name: it is in " + temp + L".";
+  g_saveMessage =
+      L"The old file has been removed, and the new text could not take its name: it is in " + ShownPath(temp) + L".";
   return g_saveMessage.c_str();
 }
 
@@ -399,10 +406,10 @@ bool NameTakenWithoutFile(const wchar_t* path) {
   return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
 }
 
-// The save dialog's own question before it replaces a file: IDYES or IDNO.
+// The question the system's save dialog asks before it replaces a file: IDYES or IDNO.
 int AskBeforeReplacing(HWND owner, const wchar_t* title) {
   const std::wstring question = std::wstring(title) + L" already exists.\nDo you want to replace it?";
-  return MessageBoxW(owner, question.c_str(), L"Save As", MB_YESNO | MB_ICONWARNING);
+  return MessageBoxW(owner, question.c_str(), L"Confirm Save As", MB_YESNO | MB_ICONWARNING);
 }
 
 } // namespace
@@ -529,8 +536,8 @@ int ShowSaveDialog(HWND owner, wchar_t* path, wchar_t* title) {
   if (proposed) wcscpy(path, L"Untitled");
   PrepareFileDialog(owner, path, title, OFN_OVERWRITEPROMPT | OFN_NOREADONLYRETURN);
   while (GetSaveFileNameW(&g_fileDialog)) {
-    // The dialog asks before it replaces a file, but takes a link that leads nowhere for a free
-    // name: that question is asked here, and No goes back to the dialog, as there.
+    // The dialog asks before it replaces a file, but under Wine takes a link that leads nowhere
+    // for a free name: that question is asked here, and No goes back to the dialog, as there.
     if (!NameTakenWithoutFile(path) || AskBeforeReplacing(owner, title) == IDYES) return 1;
   }
   if (proposed) path[0] = 0;
