@@ -261,14 +261,10 @@ std::wstring ShownPath(const std::wstring& path) {
 std::wstring g_saveMessage;
 
 // After a failed replacement of the target by the temporary file, by what the failure left on
-// disk: the old file still in place (the temporary file goes), the old file under the backup name
-// (it gets its name back), or the old file gone (the temporary file takes its name). No file is
+// disk: the old file under the backup name (it gets its name back), the old file still in place
+// (the temporary file goes), or the old file gone (the temporary file takes its name). No file is
 // deleted while it holds the only copy of a text; the message says where the texts are.
 const wchar_t* RecoverFailedReplace(const std::wstring& target, const std::wstring& temp, const std::wstring& backup) {
-  if (Exists(target)) {
-    DeleteFileW(temp.c_str());
-    return kCouldNotWrite;
-  }
   if (!backup.empty() && Exists(backup)) {
     if (g_saveFileCalls.moveFile(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
       DeleteFileW(temp.c_str());
@@ -277,6 +273,10 @@ const wchar_t* RecoverFailedReplace(const std::wstring& target, const std::wstri
     g_saveMessage = L"The old file could not be replaced, nor be given its name back: its text is in " +
                     ShownPath(backup) + L" and the new text in " + ShownPath(temp) + L".";
     return g_saveMessage.c_str();
+  }
+  if (Exists(target)) {
+    DeleteFileW(temp.c_str());
+    return kCouldNotWrite;
   }
   if (g_saveFileCalls.moveFile(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return nullptr;
   g_saveMessage =

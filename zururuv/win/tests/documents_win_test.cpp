@@ -253,6 +253,14 @@ BOOL WINAPI ReplaceMovingTheOldFileAway(const wchar_t* replaced, const wchar_t*,
   SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
   return FALSE;
 }
+// The same, and another file then answers to the old file's name (a twin in other letter cases).
+BOOL WINAPI ReplaceMovingTheOldFileAwayForAnother(const wchar_t* replaced, const wchar_t* replacement,
+                                                  const wchar_t* backup, DWORD flags, void*, void*) {
+  ReplaceMovingTheOldFileAway(replaced, replacement, backup, flags, nullptr, nullptr);
+  std::ofstream(replaced, std::ios::binary) << "another";
+  SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
+  return FALSE;
+}
 // The old file is removed and the new one keeps its temporary name (Wine, without a backup name).
 BOOL WINAPI ReplaceRemovingTheOldFile(const wchar_t* replaced, const wchar_t*, const wchar_t*, DWORD, void*, void*) {
   DeleteFileW(replaced);
@@ -285,6 +293,14 @@ TEST_F(Documents, AFailedReplacementLeavesEveryTextOnDiskAndSaysWhere) {
        MoveNothing,
        3,
        "",
+       L"NIB Zururuv: The old file could not be replaced, nor be given its name back: its text is in <old> and the new "
+       L"text in <new>.",
+       {"new text", "old text"}},
+      {"old file at the backup name, another under its name",
+       ReplaceMovingTheOldFileAwayForAnother,
+       MoveFileExW,
+       3,
+       "another",
        L"NIB Zururuv: The old file could not be replaced, nor be given its name back: its text is in <old> and the new "
        L"text in <new>.",
        {"new text", "old text"}},
