@@ -265,8 +265,9 @@ int wmain(int argc, wchar_t** argv) {
     }
   }
   if (!pastes.empty()) {
-    std::printf("Ctrl+V of one line (words of 1 to 8 letters) into an empty document; the message box answered at "
-                "once\n");
+    std::printf(
+        "Ctrl+V of one line (words of 1 to 8 letters) into an empty document; the message box answered at "
+        "once\n");
     std::printf("%-20s %10s %-9s %11s %16s %10s\n", "program", "length", "word wrap", "message s", "after its OK s",
                 "total s");
     for (std::size_t length : pastes) {

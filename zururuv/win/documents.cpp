@@ -171,11 +171,11 @@ const wchar_t* SaveTarget(const wchar_t* fileName, std::wstring& target) {
 
 // Names for the files of a save's own beside its target: "~zXXXX.tmp" in the target's folder,
 // where slash is the position of the folder's last separator.
+constexpr std::size_t kNameBesideLength = 10; // ~z0000.tmp
 std::wstring NextNameBeside(const std::wstring& target, std::size_t slash) {
-  constexpr std::size_t kLength = 10; // ~z0000.tmp
   static unsigned counter = GetCurrentProcessId() ^ GetTickCount();
-  wchar_t name[kLength + 1] = {};
-  swprintf(name, kLength + 1, L"~z%04x.tmp", ++counter & 0xFFFF);
+  wchar_t name[kNameBesideLength + 1] = {};
+  swprintf(name, kNameBesideLength + 1, L"~z%04x.tmp", ++counter & 0xFFFF);
   return target.substr(0, slash + 1) + name;
 }
 
@@ -183,10 +183,9 @@ std::wstring NextNameBeside(const std::wstring& target, std::size_t slash) {
 // place) without sharing; its name goes to tempName. The name is short, and where the path would
 // still reach the length limit it takes the form without one (the target then too).
 HANDLE CreateTempBeside(std::wstring& target, std::wstring& tempName) {
-  constexpr std::size_t kTempNameLength = 10; // ~z0000.tmp
   std::size_t slash = target.find_last_of(L"\\/");
   if (slash == std::wstring::npos) return INVALID_HANDLE_VALUE;
-  if (slash + 1 + kTempNameLength >= MAX_PATH && !IsExtendedPath(target)) {
+  if (slash + 1 + kNameBesideLength >= MAX_PATH && !IsExtendedPath(target)) {
     target = ExtendedPath(target);
     if (!IsExtendedPath(target)) return INVALID_HANDLE_VALUE;
     slash = target.find_last_of(L'\\');
