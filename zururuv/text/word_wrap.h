@@ -36,9 +36,10 @@ WrapLoad MeasureWrapLoadAfterReplacing(std::u16string_view text, std::size_t sta
                                        std::u16string_view inserted);
 
 // The most work that word wrap takes on: that of one line of 30,000 characters, or for example of
-// 1,200 lines of 1,000. Measured under Wine in an edit control 640 pixels wide with the system's
-// fixed font, on lines without blanks (the slowest to wrap): one line of 30,000 characters wraps in
-// about 3 s, 1,200 lines of 1,000 in about 2 s, each line of 10,000 in 0.3 s (bench/zururuv-wrap).
+// about 1,200 lines of 1,000 or 9 of 10,000. Under Wine, in an edit control 640 pixels wide with
+// the system's fixed font, texts at that bound wrap in 3 to 5.5 s when their lines have no blanks
+// (the slowest to wrap) and in 1 to 2 s when they are words; one line of 60,000 characters takes
+// 11 to 14 s (bench/zururuv-wrap).
 inline constexpr std::uint64_t kMaxWrapWork = std::uint64_t{30000} * 30000 - std::uint64_t{kShortLine} * kShortLine;
 inline bool TooSlowToWrap(const WrapLoad& load) { return load.work > kMaxWrapWork; }
 
