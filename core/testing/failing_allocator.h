@@ -5,9 +5,9 @@
 //
 // Only allocations made by the code of one module (the plug-in under test, named
 // by any address inside it) are counted, so that the host and the test go on
-// working. Once armed with failFrom(n), the n-th counted allocation and every
-// later one throw std::bad_alloc, as when memory is exhausted, until off();
-// with failOnly(n), the n-th alone.
+// working; or, with targetEverything(), every allocation of the process. Once armed with failFrom(n), the n-th counted
+// allocation and every later one throw std::bad_alloc, as when memory is exhausted, until off(); with failOnly(n), the
+// n-th alone.
 //
 // Linux only: there a plug-in's calls of operator new reach the program's
 // replacement. Under Windows every module carries its own allocator (static
@@ -31,6 +31,7 @@ struct Range {
 struct State {
   Range code[8] = {};
   int ranges = 0;
+  bool everything = false; // every allocation of the process counts
   bool armed = false;
   bool once = false; // only the from-th allocation fails
   long from = 0;
@@ -44,6 +45,7 @@ inline State& state() {
 inline bool inTarget(const void* address) {
   const char* a = static_cast<const char*>(address);
   const State& s = state();
+  if (s.everything) return true;
   for (int i = 0; i < s.ranges; ++i)
     if (a >= s.code[i].begin && a < s.code[i].end) return true;
   return false;
@@ -88,6 +90,7 @@ inline bool available() {
 inline bool target(const void* address) {
   detail::State& s = detail::state();
   s.ranges = 0;
+  s.everything = false;
 #if defined(__linux__)
   struct Search {
     const char* address;
@@ -116,6 +119,13 @@ inline bool target(const void* address) {
   (void)address;
 #endif
   return s.ranges > 0;
+}
+
+// Counts every allocation of the process from now on, whichever module makes
+// it: the host's own work fails too. Linux only, as target().
+inline bool targetEverything() {
+  detail::state().everything = available();
+  return available();
 }
 
 // From the n-th counted allocation on (n >= 1), every counted allocation fails.

@@ -1,6 +1,7 @@
 // The list of open drawings and the current one (see documents.h).
 #include "documents.h"
 #include <algorithm>
+#include <exception>
 #include "internal.h"
 
 namespace simhost::detail {
@@ -89,21 +90,47 @@ std::wstring documentName(DocId id) {
   return d ? d->name : std::wstring();
 }
 
+// Runs the destroyed hooks of `id` and drops its record; the first exception
+// of a hook, if any, goes to `first` and the others run all the same.
+static void destroy(DocId id, const std::vector<std::pair<int, DocumentHooks>>& hooks, std::exception_ptr& first) {
+  for (auto it = hooks.rbegin(); it != hooks.rend(); ++it)
+    if (it->second.destroyed) {
+      try {
+        it->second.destroyed(id);
+      } catch (...) {
+        if (!first) first = std::current_exception();
+      }
+    }
+  DocumentList& l = list();
+  l.docs.erase(std::remove_if(l.docs.begin(), l.docs.end(), [&](const DocumentRecord& d) { return d.id == id; }),
+               l.docs.end());
+  if (l.current == id || (l.current != 0 && !find(l.current))) l.current = l.docs.empty() ? 0 : l.docs.front().id;
+}
+
 DocId newDocument(const std::wstring& name) {
   DocumentList& l = list();
   l.started = true;
-  const DocId id = l.nextId++;
-  l.docs.push_back({id, name.empty() ? L"Drawing" + std::to_wstring(id) + L".dwg" : name});
-  l.current = id;
   // Copy: a hook may register further hooks.
   const auto hooks = l.hooks;
-  for (const auto& [key, h] : hooks)
-    if (h.created) h.created(id);
-  for (const auto& [key, h] : hooks)
-    if (h.opened) {
-      l.current = id;
-      h.opened(id);
-    }
+  const DocId id = l.nextId++;
+  const DocId before = l.current;
+  l.docs.push_back({id, name.empty() ? L"Drawing" + std::to_wstring(id) + L".dwg" : name});
+  try {
+    l.current = id;
+    for (const auto& [key, h] : hooks)
+      if (h.created) h.created(id);
+    for (const auto& [key, h] : hooks)
+      if (h.opened) {
+        l.current = id;
+        h.opened(id);
+      }
+  } catch (...) {
+    // A drawing that could not be made whole is not opened at all.
+    std::exception_ptr ignored;
+    destroy(id, hooks, ignored);
+    if (before && find(before)) l.current = before;
+    throw;
+  }
   l.current = id;
   return id;
 }
@@ -113,15 +140,20 @@ bool closeDocument(DocId id) {
   DocumentList& l = list();
   if (!find(id)) return false;
   const auto hooks = l.hooks;
+  // The drawing goes whatever a hook meets; the first failure is passed on after.
+  std::exception_ptr first;
   for (const auto& entry : hooks) {
     const auto& h = entry.second;
-    if (h.closing) withCurrentDocument(id, [&] { h.closing(id); });
+    if (h.closing) {
+      try {
+        withCurrentDocument(id, [&] { h.closing(id); });
+      } catch (...) {
+        if (!first) first = std::current_exception();
+      }
+    }
   }
-  for (auto it = hooks.rbegin(); it != hooks.rend(); ++it)
-    if (it->second.destroyed) it->second.destroyed(id);
-  l.docs.erase(std::remove_if(l.docs.begin(), l.docs.end(), [&](const DocumentRecord& d) { return d.id == id; }),
-               l.docs.end());
-  if (l.current == id) l.current = l.docs.empty() ? 0 : l.docs.front().id;
+  destroy(id, hooks, first);
+  if (first) std::rethrow_exception(first);
   return true;
 }
 
@@ -129,17 +161,31 @@ void withCurrentDocument(DocId id, const std::function<void()>& fn) {
   DocumentList& l = list();
   const DocId before = l.current;
   l.current = id;
+  struct Restore {
+    DocumentList& l;
+    DocId before;
+    ~Restore() {
+      if (before == 0 || find(before)) l.current = before;
+      else l.current = l.docs.empty() ? 0 : l.docs.front().id;
+    }
+  } restore{l, before};
   fn();
-  if (before == 0 || find(before)) l.current = before;
-  else l.current = l.docs.empty() ? 0 : l.docs.front().id;
 }
 
 void resetDocuments(bool withDrawing) {
   DocumentList& l = list();
   l.started = true;
-  while (!l.docs.empty()) closeDocument(l.docs.back().id);
+  std::exception_ptr first;
+  while (!l.docs.empty()) {
+    try {
+      closeDocument(l.docs.back().id);
+    } catch (...) {
+      if (!first) first = std::current_exception();
+    }
+  }
   l.withDrawing = withDrawing;
   if (withDrawing) newDocument();
+  if (first) std::rethrow_exception(first);
 }
 
 } // namespace simhost::detail

@@ -2,6 +2,7 @@
 #include "classes/classes.h"
 #include "session.h"
 #include "variables.h"
+#include <exception>
 #include <filesystem>
 #if defined(_WIN32)
 #include <windows.h>
@@ -10,19 +11,29 @@
 namespace simhost {
 
 void resetSession(bool withDrawing) {
-  detail::resetLoader();
-  detail::resetDocuments(withDrawing);
-  detail::resetLispTables();
-  detail::resetSymbols();
-  detail::resetVariables();
+  // Every step runs, whatever an earlier one met; the first failure is passed on after.
+  std::exception_ptr first;
+  const auto step = [&first](const auto& reset) {
+    try {
+      reset();
+    } catch (...) {
+      if (!first) first = std::current_exception();
+    }
+  };
+  step(detail::resetLoader);
+  step([withDrawing] { detail::resetDocuments(withDrawing); });
+  step(detail::resetLispTables);
+  step(detail::resetSymbols);
+  step(detail::resetVariables);
   setLinkerMode(LinkerMode::Normal);
   failModuleAllocation(false);
   refuseAllocationsFrom(0);
-  detail::resetDrawingSide();
-  detail::resetCommands();
-  detail::resetClassObjects();
-  detail::resetUserInterface();
+  step(detail::resetDrawingSide);
+  step(detail::resetCommands);
+  step(detail::resetClassObjects);
+  step(detail::resetUserInterface);
   clearEvents();
+  if (first) std::rethrow_exception(first);
 }
 
 int newDrawing(const std::wstring& name) { return detail::newDocument(name); }

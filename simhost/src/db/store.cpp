@@ -289,11 +289,12 @@ void initDrawing(Drawing& d) {
 }
 
 Drawing& ensureDatabase(int doc) {
+  auto it = databases().find(doc);
+  if (it != databases().end() && it->second) return *it->second;
+  auto d = std::make_unique<Drawing>();
+  initDrawing(*d);
   auto& slot = databases()[doc];
-  if (!slot) {
-    slot = std::make_unique<Drawing>();
-    initDrawing(*slot);
-  }
+  slot = std::move(d);
   return *slot;
 }
 
@@ -320,7 +321,7 @@ static const int g_documentHooks = detail::addDocumentHooks({
     [](int doc) {
       auto it = databases().find(doc);
       if (it == databases().end()) return;
-      releaseNames(*it->second);
+      if (it->second) releaseNames(*it->second);
       databases().erase(it);
     },
 });
