@@ -176,15 +176,15 @@ int clip_facetten(resbuf* args) {
   if (!MAIN_RefineAndClip(a.language, a.ss, a.breaklines, a.polygon, &faces.head, &read)) return RTERROR;
 
   // Write the new faces; if the host refuses one, or the call ends by an
-  // exception before the old faces are erased, take back those made so far and
-  // keep the original surface.
+  // exception before the old faces are erased (a list the host cannot allocate
+  // is a lack of memory, not a refusal), take back those made so far and keep
+  // the original surface.
   size_t count = 0;
   for (const FACET_NODE* f = faces.head; f; f = f->next) ++count;
   MAIN_MadeEntities made(count);
   for (const FACET_NODE* f = faces.head; f; f = f->next) {
-    const MAIN_OwnedResbuf entity(NewFaceList(f, a.layer));
-    const int status = entity.head ? acdbEntMake(entity.head) : RTERROR;
-    if (status != RTNORM || !made.RecordLast()) {
+    const MAIN_OwnedResbuf entity(MAIN_Allocated(NewFaceList(f, a.layer)));
+    if (acdbEntMake(entity.head) != RTNORM || !made.RecordLast()) {
       made.TakeBack();
       return Fail(L"\nFOUT : MAIN.ARX : facet niet aangemaakt, oppervlak niet geknipt !");
     }

@@ -142,22 +142,28 @@ static V runFrame(std::unique_ptr<Frame> owned, int (*direct)()) {
   const size_t mark = eventCount();
   const int escapedBefore = escapedExceptions();
   tables().frames.push_back(std::move(owned));
-  if (!app) {
-    rec.entryReturn = RTERROR;
-  } else if (direct) {
-    RunningScope scope(app);
-    try {
-      rec.entryReturn = direct();
-    } catch (const std::exception& e) {
-      noteEscapedException(L"LISP function " + f.name, exceptionText(e));
-      rec.entryReturn = RSERR;
-    } catch (...) {
-      noteEscapedException(L"LISP function " + f.name, L"unknown exception");
-      rec.entryReturn = RSERR;
+  try {
+    if (!app) {
+      rec.entryReturn = RTERROR;
+    } else if (direct) {
+      RunningScope scope(app);
+      try {
+        rec.entryReturn = direct();
+      } catch (const std::exception& e) {
+        noteEscapedException(L"LISP function " + f.name, exceptionText(e));
+        rec.entryReturn = RSERR;
+      } catch (...) {
+        noteEscapedException(L"LISP function " + f.name, L"unknown exception");
+        rec.entryReturn = RSERR;
+      }
+      logEvent(EventKind::Call, L"direct entry of " + f.name + L" answered " + std::to_wstring(rec.entryReturn));
+    } else {
+      rec.entryReturn = sendEntryMessage(*app, AcRx::kInvkSubrMsg);
     }
-    logEvent(EventKind::Call, L"direct entry of " + f.name + L" answered " + std::to_wstring(rec.entryReturn));
-  } else {
-    rec.entryReturn = sendEntryMessage(*app, AcRx::kInvkSubrMsg);
+  } catch (...) {
+    // simhost itself ran out around the call: the frame goes all the same.
+    tables().frames.pop_back();
+    throw;
   }
   std::unique_ptr<Frame> done = std::move(tables().frames.back());
   tables().frames.pop_back();

@@ -18,6 +18,7 @@
 #include "simhost/interaction.h"
 #include "testing/failing_allocator.h"
 #include "testing/main_plugin.h"
+#include "testing/saved_entities.h"
 
 namespace {
 
@@ -84,31 +85,6 @@ const wchar_t* const kDrawing =
   (reg_dtm)
   T))";
 
-// The ENTITIES section of the current drawing as the host saves it: every live
-// entity in drawing order with its handle, its data, its sub-entities and xdata.
-std::string entitiesSection() {
-  std::string text;
-  std::wstring error;
-  EXPECT_TRUE(simhost::drawingText(0, text, &error)) << narrow(error);
-  const size_t begin = text.find("\nENTITIES\r\n");
-  const size_t end = text.find("\nENDSEC\r\n", begin);
-  EXPECT_NE(begin, std::string::npos);
-  return begin == std::string::npos ? text : text.substr(begin, end - begin);
-}
-
-// Where two saved sections first differ, as a few lines of each ("" when equal).
-std::string firstDifference(const std::string& expected, const std::string& actual) {
-  if (expected == actual) return "";
-  size_t at = 0;
-  while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
-  const size_t from = expected.rfind("\n0\r\n", at) == std::string::npos ? 0 : expected.rfind("\n0\r\n", at);
-  auto excerpt = [&](const std::string& s) {
-    return s.substr(from, std::min<size_t>(240, s.size() - std::min(from, s.size())));
-  };
-  return "differs at byte " + std::to_string(at) + " (of " + std::to_string(expected.size()) + " and " +
-         std::to_string(actual.size()) + ")\n--- before:\n" + excerpt(expected) + "\n--- after:\n" + excerpt(actual);
-}
-
 // The entities of the current drawing of a type on a layer.
 size_t count(const wchar_t* type, const wchar_t* layer) {
   size_t n = 0;
@@ -139,8 +115,6 @@ struct FailureCase {
   const wchar_t* call;
   // Whether the drawing is whole after a call that ran out of memory (null: nothing to check).
   bool (*whole)() = nullptr;
-  // The function's own message for a host call that answered null, where it has one.
-  const wchar_t* refused = nullptr;
   // Whether a call without shortage adds, erases or changes entities.
   bool writes = false;
   // LISP run after the drawing is built and before the call (null: none).
@@ -153,39 +127,37 @@ const FailureCase kCases[] = {
     {L"clip_facetten",
      L"(clip_facetten 0 \"CLIP\" faces '((2.0 1.0 10.0) (8.0 6.0 10.0)) '((1.0 0.5 0.0) (9.0 0.5 0.0) (9.0 9.5 0.0) "
      L"(1.0 9.5 0.0)))",
-     clippedOrNot, L"\nFOUT : MAIN.ARX : facet niet aangemaakt, oppervlak niet geknipt !", true},
+     clippedOrNot, true},
     // contours: a contour is written with its xdata or not at all.
-    {L"hoogtelijnen", L"(hoogtelijnen \"S\" \"\" faces 0.5 0)", contoursWithXData, nullptr, true},
+    {L"hoogtelijnen", L"(hoogtelijnen \"S\" \"\" faces 0.5 0)", contoursWithXData, true},
     // gridvol
     {L"dtm_square", L"(dtm_square faces 1.0 '((0.0 0.0 0.0) (10.0 10.0 0.0)))"},
     {L"vol_vlak_model",
      L"(vol_vlak_model 0 faces 1 1.0 2.0 nil '((0.0 0.0 0.0) (10.0 0.0 0.0) (10.0 10.0 0.0) (0.0 10.0 0.0)))", nullptr,
-     nullptr, true},
-    // points
-    {L"m_punt", L"(m_punt \"PUNTEN\" \"x\" 3 '(1.0 2.0 3.0) \"BOOM\" \"3.0000\" \"ST1\" \"102\")", nullptr, nullptr,
      true},
+    // points
+    {L"m_punt", L"(m_punt \"PUNTEN\" \"x\" 3 '(1.0 2.0 3.0) \"BOOM\" \"3.0000\" \"ST1\" \"102\")", nullptr, true},
     // profiles
     {L"projecteer_punten", L"(projecteer_punten pts 0.0 0 \"LP1\" 1 '((0.0 0.0 0.0) 100.0 (10.0 0.0 0.0) 110.0))",
-     nullptr, nullptr, true},
+     nullptr, true},
     // elevation changes
-    {L"ChElevPoint", L"(ChElevPoint pt 0.5)", nullptr, nullptr, true},
+    {L"ChElevPoint", L"(ChElevPoint pt 0.5)", nullptr, true},
     // vector and surface
     {L"intersect_vector_surface", L"(intersect_vector_surface '(2.0 5.0 10.0) 1 0.0 10.0 5.0)"},
-    {L"intersect_vector_surface", L"(intersect_vector_surface '(2.0 5.0 10.0) 1 0.0 10.0 20.0)", nullptr, nullptr,
-     true},
+    {L"intersect_vector_surface", L"(intersect_vector_surface '(2.0 5.0 10.0) 1 0.0 10.0 20.0)", nullptr, true},
     // side arrows
     {L"SDS_GRDRAW_pl_sides", L"(SDS_GRDRAW_pl_sides pline 3)"},
     // slices: a section is a whole 3D polyline (the pending complex entity is counted).
-    {L"c:slice_surface", L"(progn (sim:answer '(1.0 5.0) '(9.0 5.0)) (c:slice_surface))", nullptr, nullptr, true},
+    {L"c:slice_surface", L"(progn (sim:answer '(1.0 5.0) '(9.0 5.0)) (c:slice_surface))", nullptr, true},
     // GRB checks
     {L"Sarvik_GRB_gap", L"(Sarvik_GRB_gap \"NET\" 0.05 0.5)"},
     {L"Sarvik_GRB_kruisend", L"(Sarvik_GRB_kruisend \"NET\")"},
     // polygon tests
     {L"PuntInPolygon", L"(PuntInPolygon '(5 5) '((0 0 0) (10 0 0) (10 10 0) (0 10 0)))"},
     // surface generation
-    {L"adsfunc", L"(adsfunc 100.0 2 \"T\" pts '((1.0 1.0 1.0) (9.0 8.0 3.0)) nil)", nullptr, nullptr, true},
+    {L"adsfunc", L"(adsfunc 100.0 2 \"T\" pts '((1.0 1.0 1.0) (9.0 8.0 3.0)) nil)", nullptr, true},
     // registration and markers
-    {L"m_punt_dtm_break", L"(m_punt_dtm_break \"BREAK\" \"x\" 1 '(10.5 20.25 3.5) \"1A2\")", nullptr, nullptr, true},
+    {L"m_punt_dtm_break", L"(m_punt_dtm_break \"BREAK\" \"x\" 1 '(10.5 20.25 3.5) \"1A2\")", nullptr, true},
     // surface queries
     {L"uiterste_facetten", L"(uiterste_facetten faces)"},
     {L"get_surface_limits", L"(progn (sim:answer (list (ssname faces 0) '(5.0 5.0))) (get_surface_limits))"},
@@ -195,35 +167,35 @@ const FailureCase kCases[] = {
     {L"sarvik_surface",
      L"(sarvik_surface 100.0 2 \"S\" '(((-1.0 5.0 0.0) (11.0 5.0 0.0))) '((0.0 0.0 0.0) (10.0 0.0 0.0) (10.0 5.0 0.0) "
      L"(0.0 5.0 0.0)))",
-     nullptr, nullptr, true},
+     nullptr, true},
     // elevation bands
-    {L"elevation_map", L"(elevation_map 1.0 \"S\" \"3D\")", nullptr, nullptr, true},
+    {L"elevation_map", L"(elevation_map 1.0 \"S\" \"3D\")", nullptr, true},
     // The other functions that allocate.
     {L"oppervlakte_facetten", L"(oppervlakte_facetten 0 faces nil nil)"},
     {L"opp_vlak", L"(opp_vlak 0 faces)"},
     {L"opp_model", L"(opp_model 0 faces)"},
     {L"vol_model_model", L"(vol_model_model 0 faces faces 1 0.0 2.0 T '((0.0 0.0 0.0) (10.0 10.0 0.0)))", nullptr,
-     nullptr, true},
+     true},
     {L"select_ss_dw", L"(select_ss_dw \"P\" \"7\")"},
     {L"del_ss_dw", L"(del_ss_dw \"P\" 7)"},
-    {L"hernummer_dw_profiel", L"(hernummer_dw_profiel \"P\" 7 2)", nullptr, nullptr, true},
+    {L"hernummer_dw_profiel", L"(hernummer_dw_profiel \"P\" 7 2)", nullptr, true},
     {L"ETRS89_BD72", L"(ETRS89_BD72 50.85 4.43 100.0)"},
-    {L"ChElevStation", L"(ChElevStation \"ST1\" 0.5)", nullptr, nullptr, true},
-    {L"ChElevAbsolut", L"(ChElevAbsolut pts 3.0)", nullptr, nullptr, true},
+    {L"ChElevStation", L"(ChElevStation \"ST1\" 0.5)", nullptr, true},
+    {L"ChElevAbsolut", L"(ChElevAbsolut pts 3.0)", nullptr, true},
     {L"c:slice_surface_multiple", L"(progn (sim:answer '(1.0 2.0) '(1.0 8.0) 6.0 3.0) (c:slice_surface_multiple))",
-     nullptr, nullptr, true},
+     nullptr, true},
     {L"Sarvik_GRB_pseudo", L"(Sarvik_GRB_pseudo \"NET\" \"BYLAYER\" 0.01)"},
     {L"Sarvik_GRB_zelfkruisend", L"(Sarvik_GRB_zelfkruisend 0.01)"},
     {L"Sarvik_GRB_duplicate", L"(Sarvik_GRB_duplicate \"NET\")"},
     {L"sel_entiteit", L"(progn (sim:answer (list pline '(0.0 0.0))) (sel_entiteit \"POLYLINE\" \"p\"))"},
-    {L"m_punt_dtm_border", L"(m_punt_dtm_border \"BORDER\" \"x\" 2 '(1.5 2.5) \"7F\")", nullptr, nullptr, true},
+    {L"m_punt_dtm_border", L"(m_punt_dtm_border \"BORDER\" \"x\" 2 '(1.5 2.5) \"7F\")", nullptr, true},
     // A cross-profile drawing with its marker item: the ERASE command takes it.
-    {L"del_ss_dw", L"(del_ss_dw \"P\" 9)", nullptr, nullptr, true,
+    {L"del_ss_dw", L"(del_ss_dw \"P\" 9)", nullptr, true,
      L"(entmake '((0 . \"LINE\") (10 3.0 20.0 0.0) (11 4.0 20.0 0.0)"
      L"  (-3 (\"TIMBRIX_DWARSPROFIEL\" (1000 . \"P\") (1070 . 9) (1040 . 1.0)))))"},
     // Contours in the single-level mode, and bands as flat SOLIDs.
-    {L"hoogtelijnen", L"(hoogtelijnen \"S\" \"\" faces 2.5 1)", contoursWithXData, nullptr, true},
-    {L"elevation_map", L"(elevation_map 0.5 \"S\" \"2D\")", nullptr, nullptr, true},
+    {L"hoogtelijnen", L"(hoogtelijnen \"S\" \"\" faces 2.5 1)", contoursWithXData, true},
+    {L"elevation_map", L"(elevation_map 0.5 \"S\" \"2D\")", nullptr, true},
 };
 
 class Barrier : public MainPlugin {
@@ -288,9 +260,7 @@ protected:
           << name << " allocation " << n << ": " << narrow(simhost::describeDelta({}, simhost::lastCall().delta));
       if (failed) {
         EXPECT_EQ(value, L"nil") << name << " allocation " << n;
-        const bool told = printed.find(line) != std::wstring::npos ||
-                          (host && c.refused && printed.find(c.refused) != std::wstring::npos);
-        EXPECT_TRUE(told) << name << " allocation " << n << ": " << narrow(printed);
+        EXPECT_NE(printed.find(line), std::wstring::npos) << name << " allocation " << n << ": " << narrow(printed);
         if (c.whole) {
           EXPECT_TRUE(c.whole()) << name << " allocation " << n;
         }

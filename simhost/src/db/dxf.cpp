@@ -1172,10 +1172,20 @@ bool drawingText(int drawing, std::string& text, std::wstring* error) {
 }
 
 bool saveDrawingFile(int drawing, const std::wstring& path, std::wstring* error) {
+  // The whole text first, then a file beside the old one that replaces it only
+  // once written: whatever fails (memory too), the old file stays whole.
   std::string text;
   if (!drawingText(drawing, text, error)) return false;
   const std::filesystem::path target(path);
   const std::filesystem::path temp(path + L".tmp");
+  struct Temp {
+    const std::filesystem::path& path;
+    bool placed = false;
+    ~Temp() {
+      std::error_code ec;
+      if (!placed) std::filesystem::remove(path, ec);
+    }
+  } written{temp};
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     if (!out) {
@@ -1186,8 +1196,6 @@ bool saveDrawingFile(int drawing, const std::wstring& path, std::wstring* error)
     out.close();
     if (!out) {
       if (error) *error = L"cannot write " + path;
-      std::error_code ec;
-      std::filesystem::remove(temp, ec);
       return false;
     }
   }
@@ -1195,9 +1203,9 @@ bool saveDrawingFile(int drawing, const std::wstring& path, std::wstring* error)
   std::filesystem::rename(temp, target, ec);
   if (ec) {
     if (error) *error = L"cannot replace " + path;
-    std::filesystem::remove(temp, ec);
     return false;
   }
+  written.placed = true;
   return true;
 }
 

@@ -1,4 +1,5 @@
 // Drawings, entity names, handles and table records.
+#include <exception>
 #include <unordered_map>
 #include <vector>
 #include "db/db.h"
@@ -158,9 +159,10 @@ bool readList(const resbuf* rb, Items& out, std::wstring& why) {
 }
 
 resbuf* toRb(const Item& it) {
+  if (detail::valueKind(it.code) == ValueKind::String) return detail::newStringItem(it.code, it.s);
   resbuf* rb = detail::newItem(it.code);
   switch (detail::valueKind(it.code)) {
-  case ValueKind::String: rb->resval.rstring = detail::newString(it.s); break;
+  case ValueKind::String: break;
   case ValueKind::Point:
     for (int k = 0; k < 3; ++k) rb->resval.rpoint[k] = it.p[k];
     break;
@@ -180,9 +182,14 @@ resbuf* toRb(const Item& it) {
 resbuf* toChain(const Items& items) {
   resbuf* head = nullptr;
   resbuf** tail = &head;
-  for (const Item& it : items) {
-    *tail = toRb(it);
-    tail = &(*tail)->rbnext;
+  try {
+    for (const Item& it : items) {
+      *tail = toRb(it);
+      tail = &(*tail)->rbnext;
+    }
+  } catch (...) {
+    acutRelRb(head);
+    throw;
   }
   return head;
 }
@@ -197,7 +204,12 @@ int64_t newEntityId() {
 void registerEntity(Entity* e) {
   if (!e->id) e->id = newEntityId();
   registry().set(e->id, e);
-  for (auto& s : e->subs) registerEntity(s.get());
+  try {
+    for (auto& s : e->subs) registerEntity(s.get());
+  } catch (...) {
+    unregisterEntity(e); // all or none
+    throw;
+  }
 }
 
 void unregisterEntity(Entity* e) {
@@ -232,6 +244,31 @@ void setName(ads_name out, const Entity* e) {
 bool isComplexHeader(const Entity& e) { return !e.subs.empty(); }
 
 // ---- tables -----------------------------------------------------------------------------
+TableMark::TableMark(Drawing& d)
+    : d_(d),
+      layers_(d.layers.size()),
+      linetypes_(d.linetypes.size()),
+      styles_(d.styles.size()),
+      appids_(d.appids.size()),
+      views_(d.views.size()),
+      blocks_(d.blocks.size()),
+      handseed_(d.handseed),
+      exceptions_(std::uncaught_exceptions()) {}
+
+TableMark::~TableMark() {
+  if (std::uncaught_exceptions() <= exceptions_) return;
+  for (size_t k = blocks_; k < d_.blocks.size(); ++k)
+    if (d_.blocks[k])
+      for (auto& e : d_.blocks[k]->entities) unregisterEntity(e.get());
+  d_.blocks.truncate(blocks_);
+  d_.views.truncate(views_);
+  d_.appids.truncate(appids_);
+  d_.styles.truncate(styles_);
+  d_.linetypes.truncate(linetypes_);
+  d_.layers.truncate(layers_);
+  d_.handseed = handseed_;
+}
+
 Layer* findLayer(Drawing& d, const std::wstring& name) { return d.layers.find(name); }
 Linetype* findLinetype(Drawing& d, const std::wstring& name) { return d.linetypes.find(name); }
 Style* findStyle(Drawing& d, const std::wstring& name) { return d.styles.find(name); }

@@ -177,7 +177,8 @@ LispOutcome runLisp(const std::wstring& source,
 std::wstring evalLisp(const std::wstring& source) {
   std::wstring last = L"nil";
   const LispOutcome r = runLisp(source, [&](const std::wstring&, const std::wstring& value) { last = value; });
-  return r.ok ? last : L"; error: " + r.error;
+  if (r.ok) return last;
+  return L"; error: " + r.error;
 }
 
 } // namespace simhost
