@@ -1,7 +1,9 @@
 #pragma once
 // Allocation failures on demand, for tests of what a plug-in does when memory
 // runs out. Replaces the program's global operator new and delete: include this
-// header in exactly one source file of a test program.
+// header in exactly one source file of a test program (other source files of
+// the program define FAILING_ALLOCATOR_CONTROLS_ONLY first, and get the
+// controls alone).
 //
 // Only allocations made by the code of one module (the plug-in under test, named
 // by any address inside it) are counted, so that the host and the test go on
@@ -157,7 +159,7 @@ inline bool failed() { return detail::state().failed; }
 
 } // namespace failing_allocator
 
-#if defined(__linux__)
+#if defined(__linux__) && !defined(FAILING_ALLOCATOR_CONTROLS_ONLY)
 #define FAILING_ALLOCATOR_CALLER __builtin_return_address(0)
 
 void* operator new(std::size_t size) { return failing_allocator::detail::take(size, FAILING_ALLOCATOR_CALLER); }

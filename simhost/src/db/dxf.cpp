@@ -174,20 +174,20 @@ std::string writeDrawing(Drawing& d, int doc) {
   });
 
   double lo[3] = {1e20, 1e20, 1e20}, hi[3] = {-1e20, -1e20, -1e20};
+  // Each item of packed data is unpacked as it is reached: its point is read there and then.
+  auto extend = [&](const Entity& x) {
+    if (x.raw) return;
+    for (const Item& it : x.data)
+      if (it.code >= 10 && it.code <= 13)
+        for (int k = 0; k < 3; ++k) {
+          lo[k] = std::min(lo[k], it.p[k]);
+          hi[k] = std::max(hi[k], it.p[k]);
+        }
+  };
   for (const auto& e : d.entities) {
     if (e->paper || e->erased) continue;
-    std::vector<const Item*> pts;
-    auto collect = [&](const Entity& x) {
-      for (const Item& it : x.data)
-        if (!x.raw && it.code >= 10 && it.code <= 13) pts.push_back(&it);
-    };
-    collect(*e);
-    for (const auto& s : e->subs) collect(*s);
-    for (const Item* it : pts)
-      for (int k = 0; k < 3; ++k) {
-        lo[k] = std::min(lo[k], it->p[k]);
-        hi[k] = std::max(hi[k], it->p[k]);
-      }
+    extend(*e);
+    for (const auto& s : e->subs) extend(*s);
   }
 
   Writer w;

@@ -276,8 +276,10 @@ AppId* findAppId(Drawing& d, const std::wstring& name) { return d.appids.find(na
 NamedView* findView(Drawing& d, const std::wstring& name) { return d.views.find(name); }
 Block* findBlock(Drawing& d, const std::wstring& name) { return d.blocks.find(name); }
 
+// The ensure functions add a record whole or not at all (the handle seed with it).
 Layer& ensureLayer(Drawing& d, const std::wstring& name) {
   if (Layer* l = findLayer(d, name)) return *l;
+  const TableMark mark(d);
   Layer l;
   l.name = name;
   l.handle = d.nextHandle();
@@ -288,6 +290,7 @@ Layer& ensureLayer(Drawing& d, const std::wstring& name) {
 
 Linetype& ensureLinetype(Drawing& d, const std::wstring& name) {
   if (Linetype* l = findLinetype(d, name)) return *l;
+  const TableMark mark(d);
   Linetype l;
   l.name = name;
   l.handle = d.nextHandle();
@@ -297,6 +300,7 @@ Linetype& ensureLinetype(Drawing& d, const std::wstring& name) {
 
 AppId& ensureAppId(Drawing& d, const std::wstring& name) {
   if (AppId* a = findAppId(d, name)) return *a;
+  const TableMark mark(d);
   AppId a;
   a.name = name;
   a.handle = d.nextHandle();
