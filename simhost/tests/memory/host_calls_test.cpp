@@ -1,24 +1,26 @@
-// Host calls when memory runs out: each call that changes the drawing is
-// repeated in a fresh drawing with each allocation of the process failing in
-// turn. The call either completes (the drawing as it makes it) or changes
-// nothing: the whole saved drawing (header, tables, blocks, entities) is as it
-// was, LISP says that memory ran out, and the same call made again without a
-// shortage completes (nothing half done is left behind: a complex entity or a
-// block still being made, a name, an index entry). No exception leaves LISP,
-// nothing counted is left, and the index of entity boxes finds what a walk over
-// every entity finds. A save that runs out leaves the old file whole.
+// Host calls when memory runs out: each call that changes the drawing is made
+// in a fresh drawing with each allocation of the process failing in turn. The
+// call either returns RTNORM, the drawing as it makes it, or throws
+// std::bad_alloc and changes nothing: the whole saved drawing (header, tables,
+// blocks, entities) and what is counted are as they were, and the same call
+// made again without a shortage completes (nothing half done is left behind: a
+// complex entity or a block still being made, a name, an index entry). It never
+// answers a refusal for lack of memory. The index of entity boxes finds what a
+// walk over every entity finds. A save that runs out leaves the old file whole.
 //
 // Linux only: under Windows every module has its own allocator, which a test
 // program cannot replace.
 #define FAILING_ALLOCATOR_CONTROLS_ONLY
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <new>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include "simhost/dxf.h"
 #include "simhost/selection.h"
+#include "internal.h"
 #include "simhost/testapi.h"
 #include "testing/failing_allocator.h"
 
@@ -46,32 +48,57 @@ const wchar_t* const kPendingPolyline =
     L"(entmake '((0 . \"VERTEX\") (10 0.0 0.0 0.0))) "
     L"(entmake '((0 . \"VERTEX\") (10 5.0 5.0 1.0)))";
 
-struct HostCall {
-  const wchar_t* setup; // LISP run before the call ("" none)
-  const wchar_t* call;
+// What the calls name: the fixture's line and its set of every entity.
+struct Names {
+  ads_name line;
+  ads_name all;
 };
 
+struct HostCall {
+  const char* name;
+  const wchar_t* setup; // LISP run before the call ("" none)
+  // The list the call takes, made before any allocation fails (null: none).
+  resbuf* (*list)(const Names&);
+  int (*call)(const resbuf* list, const Names& names);
+};
+
+const double kAt[][3] = {{0, 0, 0}, {3, 4, 0}, {2, 2, 0}, {1, 1, 0}, {4, 5, 0}, {20, 10, 0}};
+
+int make(const resbuf* list, const Names&) { return acdbEntMake(list); }
+int command(const resbuf* list, const Names&) { return acedCmd(list); }
+
 const HostCall kCalls[] = {
-    // An entity on a new layer with a new linetype.
-    {L"", L"(entmake '((0 . \"LINE\") (8 . \"NEW\") (6 . \"DASHED\") (10 0.0 0.0 0.0) (11 3.0 4.0 0.0)))"},
-    // The end of a 3D polyline: the polyline goes in whole.
-    {kPendingPolyline, L"(entmake '((0 . \"SEQEND\")))"},
-    // Another entity drops the pending polyline.
-    {kPendingPolyline, L"(entmake '((0 . \"POINT\") (10 2.0 2.0 0.0)))"},
-    // A table record naming a new linetype.
-    {L"", L"(entmake '((0 . \"LAYER\") (2 . \"T1\") (70 . 0) (62 . 3) (6 . \"DASHED\")))"},
-    // The end of a block definition.
-    {L"(entmake '((0 . \"BLOCK\") (2 . \"B2\") (10 0.0 0.0 0.0) (70 . 0))) "
+    {"acdbEntMake: a line on a new layer with a new linetype", L"",
+     [](const Names&) { return acutBuildList(RTDXF0, L"LINE", 8, L"NEW", 6, L"DASHED", 10, kAt[0], 11, kAt[1], 0); },
+     make},
+    {"acdbEntMake: the SEQEND of a 3D polyline (the polyline goes in whole)", kPendingPolyline,
+     [](const Names&) { return acutBuildList(RTDXF0, L"SEQEND", 0); }, make},
+    {"acdbEntMake: a point, which drops the pending polyline", kPendingPolyline,
+     [](const Names&) { return acutBuildList(RTDXF0, L"POINT", 10, kAt[2], 0); }, make},
+    {"acdbEntMake: a layer naming a new linetype", L"",
+     [](const Names&) { return acutBuildList(RTDXF0, L"LAYER", 2, L"T1", 70, 0, 62, 3, 6, L"DASHED", 0); }, make},
+    {"acdbEntMake: the end of a block definition",
+     L"(entmake '((0 . \"BLOCK\") (2 . \"B2\") (10 0.0 0.0 0.0) (70 . 0))) "
      L"(entmake '((0 . \"POINT\") (10 1.0 1.0 0.0)))",
-     L"(entmake '((0 . \"ENDBLK\")))"},
-    // A change that moves a line to a new layer and lengthens it.
-    {L"(setq moved (list (cons -1 line) '(0 . \"LINE\") '(8 . \"MOVED\") '(11 30.0 9.0 0.0)))", L"(entmod moved)"},
-    {L"", L"(entdel line)"},
-    {L"", L"(command \"_ERASE\" all \"\")"},
-    {L"", L"(command \"_INSERT\" \"B\" '(4.0 5.0 0.0) 1.0 1.0 0.0 \"v1\" \"v2\")"},
-    {L"", L"(command \"_ZOOM\" \"_W\" '(0.0 0.0) '(20.0 10.0))"},
-    {L"", L"(setvar \"CLAYER\" \"L2\")"},
-    {L"", L"(regapp \"NEWAPP\")"},
+     [](const Names&) { return acutBuildList(RTDXF0, L"ENDBLK", 0); }, make},
+    {"acdbEntMod: a line moved to a new layer and lengthened", L"",
+     [](const Names& n) { return acutBuildList(-1, n.line, RTDXF0, L"LINE", 8, L"MOVED", 11, kAt[5], 0); },
+     [](const resbuf* list, const Names&) { return acdbEntMod(list); }},
+    {"acdbEntDel", L"", nullptr, [](const resbuf*, const Names& n) { return acdbEntDel(n.line); }},
+    {"_ERASE", L"", [](const Names& n) { return acutBuildList(RTSTR, L"_ERASE", RTPICKS, n.all, RTSTR, L"", 0); },
+     command},
+    {"_INSERT", L"",
+     [](const Names&) {
+       return acutBuildList(RTSTR, L"_INSERT", RTSTR, L"B", RT3DPOINT, kAt[4], RTREAL, 1.0, RTREAL, 1.0, RTREAL, 0.0,
+                            RTSTR, L"v1", RTSTR, L"v2", 0);
+     },
+     command},
+    {"_ZOOM", L"",
+     [](const Names&) { return acutBuildList(RTSTR, L"_ZOOM", RTSTR, L"_W", RTPOINT, kAt[0], RTPOINT, kAt[5], 0); },
+     command},
+    {"acedSetVar CLAYER", L"", [](const Names&) { return acutBuildList(RTSTR, L"L2", 0); },
+     [](const resbuf* value, const Names&) { return acedSetVar(L"CLAYER", value); }},
+    {"acdbRegApp", L"", nullptr, [](const resbuf*, const Names&) { return acdbRegApp(L"NEWAPP"); }},
 };
 
 // The whole drawing as saved, less its time of creation (each fresh drawing has its own).
@@ -102,15 +129,43 @@ protected:
   }
 
   // A fresh current drawing with the fixture and the case's set-up, saved once
-  // (the first save gives the drawing's file handles).
-  int NewDrawing(const HostCall& c) {
+  // (the first save gives the drawing's file handles); `names` gets what the calls name.
+  int NewDrawing(const HostCall& c, Names& names) {
     const int drawing = simhost::newDrawing();
     EXPECT_EQ(simhost::evalLisp(kDrawing), L"T");
     if (*c.setup) {
-      EXPECT_EQ(simhost::evalLisp(L"(progn " + std::wstring(c.setup) + L" T)"), L"T") << narrow(c.setup);
+      EXPECT_EQ(simhost::evalLisp(L"(progn " + std::wstring(c.setup) + L" T)"), L"T") << c.setup;
+    }
+    for (auto [symbol, name] : {std::pair{L"line", names.line}, {L"all", names.all}}) {
+      resbuf* value = nullptr;
+      EXPECT_EQ(acedGetSym(symbol, &value), RTNORM);
+      if (value) {
+        name[0] = value->resval.rlname[0];
+        name[1] = value->resval.rlname[1];
+      }
+      acutRelRb(value);
     }
     savedDrawing();
     return drawing;
+  }
+
+  // Makes the call with the allocator armed by `arm` for the call alone;
+  // answers its answer, or 0 when it threw std::bad_alloc (`escaped` when
+  // anything else left it).
+  template <class Arm>
+  static int CallArmed(const HostCall& c, const resbuf* list, const Names& names, Arm arm, bool& escaped) {
+    int answer = 0;
+    escaped = false;
+    arm();
+    try {
+      answer = c.call(list, names);
+    } catch (const std::bad_alloc&) {
+      answer = 0;
+    } catch (...) {
+      escaped = true;
+    }
+    failing_allocator::off();
+    return answer;
   }
 
   // Evaluates `source` with the allocator armed by `arm` for the evaluation alone.
@@ -140,45 +195,53 @@ protected:
 
 TEST_F(HostCalls, EachCompletesOrChangesNothingWhereverMemoryRunsOut) {
   for (const HostCall& c : kCalls) {
-    const std::string name = narrow(c.call);
-    const std::wstring call = c.call;
-    // Run through once, then again counting.
-    int drawing = NewDrawing(c);
-    simhost::evalLisp(call);
+    const std::string name = c.name;
+    // Made once, then again counting.
+    Names names;
+    bool escaped = false;
+    int drawing = NewDrawing(c, names);
+    EXPECT_EQ(c.call(simhost::detail::OwnedChain(c.list ? c.list(names) : nullptr).get(), names), RTNORM) << name;
     simhost::closeDrawing(drawing);
-    drawing = NewDrawing(c);
+    drawing = NewDrawing(c, names);
     const std::string before = savedDrawing();
-    const simhost::Counters held = simhost::counters();
-    const std::wstring value = EvalArmed(call, failing_allocator::countOnly);
-    const long points = failing_allocator::counted();
-    const std::string complete = savedDrawing();
-    const simhost::Counters completed = simhost::counters();
-    EXPECT_EQ(value.find(L"; error"), std::wstring::npos) << name << ": " << narrow(value);
+    simhost::Counters held, completed;
+    std::string complete;
+    long points = 0;
+    {
+      const simhost::detail::OwnedChain list(c.list ? c.list(names) : nullptr);
+      held = simhost::counters();
+      EXPECT_EQ(CallArmed(c, list.get(), names, failing_allocator::countOnly, escaped), RTNORM) << name;
+      points = failing_allocator::counted();
+      complete = savedDrawing();
+      completed = simhost::counters();
+    }
     EXPECT_TRUE(complete != before) << name << " changes nothing: the case shows nothing";
     simhost::closeDrawing(drawing);
     ASSERT_FALSE(HasFailure());
 
     long n = 1;
     for (; n <= points; ++n) {
-      drawing = NewDrawing(c);
+      drawing = NewDrawing(c, names);
+      const simhost::detail::OwnedChain list(c.list ? c.list(names) : nullptr);
       const std::string at = name + ", allocation " + std::to_string(n) + " of " + std::to_string(points);
       EXPECT_TRUE(savedDrawing() == before) << at << ": the set-up differs";
       EXPECT_EQ(simhost::counters(), held) << at;
-      const std::wstring answer = EvalArmed(call, [n] { failing_allocator::failOnly(n); });
+      const int answer = CallArmed(
+          c, list.get(), names, [n] { failing_allocator::failOnly(n); }, escaped);
       const bool failed = failing_allocator::failed();
-      EXPECT_EQ(answer.find(L"exception left"), std::wstring::npos) << at;
+      EXPECT_FALSE(escaped) << at;
       const std::string after = savedDrawing();
-      // What is counted (a complex entity still pending, for one) is as before, or as the call leaves it.
       const simhost::Counters counted = simhost::counters();
-      EXPECT_EQ(counted, after == before ? held : completed)
-          << at << ": " << narrow(simhost::describeDelta(after == before ? held : completed, counted));
-      if (failed && after == before) {
-        EXPECT_NE(answer.find(L"not enough memory"), std::wstring::npos) << at << ": " << narrow(answer);
-        const std::wstring again = simhost::evalLisp(call);
-        EXPECT_EQ(again.find(L"; error"), std::wstring::npos) << at << ", made again: " << narrow(again);
+      if (answer == 0) {
+        // It ran out: nothing changed, and made again it completes.
+        EXPECT_TRUE(after == before) << at << ": it ran out, and the drawing changed";
+        EXPECT_EQ(counted, held) << at << ": " << narrow(simhost::describeDelta(held, counted));
+        EXPECT_EQ(c.call(list.get(), names), RTNORM) << at << ", made again";
         EXPECT_TRUE(savedDrawing() == complete) << at << ": made again, it does not complete";
       } else {
-        EXPECT_TRUE(after == complete) << at << ": neither the drawing before nor the complete one";
+        EXPECT_EQ(answer, RTNORM) << at << ": memory ran out, and the host answered a refusal";
+        EXPECT_TRUE(after == complete) << at << ": it answered RTNORM, and the drawing is not complete";
+        EXPECT_EQ(counted, completed) << at;
       }
       const auto [indexed, walked] = WindowCounts();
       EXPECT_EQ(indexed, walked) << at << ": the index of boxes misses entities";
