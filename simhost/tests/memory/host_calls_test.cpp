@@ -26,11 +26,17 @@
 
 namespace {
 
-// A layer, a block with two attributes, a line, a face and a point, a set of
-// them all and a window selection (which builds the index of boxes).
+// A layer, applications and empty blocks enough that one more of each makes
+// their tables grow, a block with two attributes, a line, a face and a point, a
+// set of them all and a window selection (which builds the index of boxes).
 const wchar_t* const kDrawing =
     LR"((progn
   (entmake '((0 . "LAYER") (2 . "L2") (70 . 0) (62 . 1)))
+  (regapp "A1") (regapp "A2") (regapp "A3") (regapp "A4") (regapp "A5") (regapp "A6")
+  (entmake '((0 . "BLOCK") (2 . "K1") (10 0.0 0.0 0.0) (70 . 0))) (entmake '((0 . "ENDBLK")))
+  (entmake '((0 . "BLOCK") (2 . "K2") (10 0.0 0.0 0.0) (70 . 0))) (entmake '((0 . "ENDBLK")))
+  (entmake '((0 . "BLOCK") (2 . "K3") (10 0.0 0.0 0.0) (70 . 0))) (entmake '((0 . "ENDBLK")))
+  (entmake '((0 . "BLOCK") (2 . "K4") (10 0.0 0.0 0.0) (70 . 0))) (entmake '((0 . "ENDBLK")))
   (entmake '((0 . "BLOCK") (2 . "B") (10 0.0 0.0 0.0) (70 . 2)))
   (entmake '((0 . "ATTDEF") (10 0.0 0.0 0.0) (40 . 0.5) (1 . "") (3 . "A") (2 . "A") (70 . 0)))
   (entmake '((0 . "ATTDEF") (10 0.0 -1.0 0.0) (40 . 0.5) (1 . "") (3 . "B") (2 . "B") (70 . 0)))
