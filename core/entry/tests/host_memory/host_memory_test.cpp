@@ -1,13 +1,14 @@
 // Memory that runs out anywhere in the host process during a call that writes:
 // the host's own work (entity commits, the index of entity boxes, commands and
-// their log, the LISP evaluator) as much as the plug-in's. For each function
-// that writes, the call is first run through once, counting every allocation
-// of the process; then it is repeated in a fresh drawing with the n-th of them
-// failing, for every n. Whatever fails, nothing aborts, no exception leaves the
-// plug-in, no host resource is left behind, the drawing's entities are either
-// those before the call or those of the complete call, the boxes of the window
-// selection still find every entity, and a call that changed nothing said that
-// memory ran out. Each function is tried with and without a window selection
+// their log, the call's frame, the LISP evaluator) as much as the plug-in's.
+// For each function that writes, the call is first run through once, counting
+// every allocation of the process; then it is repeated in a fresh drawing with
+// the n-th of them failing, for every n. Whatever fails, nothing aborts, no
+// exception leaves the plug-in, no host resource or call frame is left behind,
+// the drawing's entities are either those before the call or those of the
+// complete call, the boxes of the window selection still find every entity,
+// and a call that changed nothing said that memory ran out. Each function is
+// tried with and without a window selection
 // made before the call (which builds the index of entity boxes).
 //
 // Linux only: under Windows every module has its own allocator, which a test
@@ -173,6 +174,7 @@ protected:
       EXPECT_NE(value, kEscaped) << at;
       const bool failed = failing_allocator::failed();
       EXPECT_EQ(simhost::escapedExceptions(), escaped) << at;
+      EXPECT_EQ(acedGetFunCode(), RTERROR) << at << ": the call's frame is left behind";
       EXPECT_EQ(simhost::counters(), held) << at << ": " << narrow(simhost::describeDelta(held, simhost::counters()));
       const std::string after = entitiesSection();
       if (!failed) {
