@@ -8,8 +8,8 @@
 // the drawing's entities are either those before the call or those of the
 // complete call, the boxes of the window selection still find every entity,
 // and a call that changed nothing said that memory ran out. Each function is
-// tried with and without a window selection
-// made before the call (which builds the index of entity boxes).
+// tried with and without a window selection made before the call (which builds
+// the index of entity boxes).
 //
 // Linux only: under Windows every module has its own allocator, which a test
 // program cannot replace.
