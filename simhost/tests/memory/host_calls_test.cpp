@@ -259,6 +259,51 @@ TEST_F(HostCalls, EachCompletesOrChangesNothingWhereverMemoryRunsOut) {
   }
 }
 
+// LISP's own functions that hand lists to the host: whatever runs out, they
+// leave no counted list behind, and the drawing as before or as they make it.
+TEST_F(HostCalls, LispFunctionsLeaveNoListBehindWhereverMemoryRunsOut) {
+  const wchar_t* const sources[] = {
+      L"(entmake '((0 . \"LINE\") (8 . \"NEW\") (10 0.0 0.0 0.0) (11 3.0 4.0 0.0) (-3 (\"A1\" (1000 . \"x\")))))",
+      L"(entmod (list (cons -1 line) '(0 . \"LINE\") '(8 . \"MOVED\")))",
+      L"(command \"_ERASE\" all \"\")",
+      L"(sslength (ssget \"F\" '((-1.0 0.5) (9.0 0.5)) '((0 . \"LINE\"))))",
+      L"(entget line '(\"A1\" \"A2\"))",
+      L"(setvar \"USERI1\" 7)",
+  };
+  const HostCall none = {"", L"", nullptr, nullptr};
+  for (const wchar_t* source : sources) {
+    const std::string name = narrow(source);
+    Names names;
+    int drawing = NewDrawing(none, names);
+    EvalArmed(source, [] {});
+    simhost::closeDrawing(drawing);
+    drawing = NewDrawing(none, names);
+    const std::string before = savedDrawing();
+    const simhost::Counters held = simhost::counters();
+    EXPECT_EQ(EvalArmed(source, failing_allocator::countOnly).find(L"; error"), std::wstring::npos) << name;
+    const long points = failing_allocator::counted();
+    const std::string complete = savedDrawing();
+    EXPECT_EQ(simhost::counters(), held) << name;
+    simhost::closeDrawing(drawing);
+    ASSERT_FALSE(HasFailure());
+    long n = 1;
+    for (; n <= points; ++n) {
+      drawing = NewDrawing(none, names);
+      const std::string at = name + ", allocation " + std::to_string(n) + " of " + std::to_string(points);
+      const std::wstring answer = EvalArmed(source, [n] { failing_allocator::failOnly(n); });
+      const bool failed = failing_allocator::failed();
+      EXPECT_EQ(answer.find(L"exception left"), std::wstring::npos) << at;
+      EXPECT_EQ(simhost::counters(), held) << at << ": " << narrow(simhost::describeDelta(held, simhost::counters()));
+      const std::string after = savedDrawing();
+      EXPECT_TRUE(after == before || after == complete) << at << ": neither the drawing before nor the complete one";
+      simhost::closeDrawing(drawing);
+      if (!failed || HasFailure()) break;
+    }
+    std::printf("%s: %ld allocation points tried\n", name.c_str(), n - 1);
+    if (HasFailure()) return;
+  }
+}
+
 TEST_F(HostCalls, ASaveThatRunsOutLeavesTheOldFileWhole) {
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() /
