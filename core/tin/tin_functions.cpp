@@ -190,13 +190,19 @@ int clip_facetten(resbuf* args) {
     }
   }
 
-  // Erase the faces that were read, and only those: the set's other entities stay.
-  if (read.others.empty()) {
-    const MAIN_OwnedResbuf erase(MAIN_Allocated(acutBuildList(RTSTR, L"_ERASE", RTPICKS, a.ss, RTSTR, L"", 0)));
-    HOST_Command(erase.head);
-  } else if (read.faces > 0) {
-    const MAIN_OwnedResbuf erase(ReadFacesErase(a.ss, read));
-    HOST_Command(erase.head);
+  // Erase the faces that were read, and only those: the set's other entities
+  // stay. Should the command fail, the faces it erased before failing are kept
+  // too, so that the take-back brings them back before it erases the new ones.
+  if (read.others.empty() || read.faces > 0) {
+    const MAIN_OwnedResbuf erase(read.others.empty()
+                                     ? MAIN_Allocated(acutBuildList(RTSTR, L"_ERASE", RTPICKS, a.ss, RTSTR, L"", 0))
+                                     : ReadFacesErase(a.ss, read));
+    try {
+      HOST_Command(erase.head);
+    } catch (...) {
+      MAIN_KeepErased(erase.head, made);
+      throw;
+    }
   }
   acedSSFree(a.ss);
   return RTNORM;

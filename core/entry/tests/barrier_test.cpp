@@ -295,6 +295,28 @@ TEST_P(Barrier, EveryCallThatRunsOutOfMemorySaysSoAndLeavesNothingBehind) {
   if (!plugin) GTEST_SKIP() << "only the host's allocations fail: the plug-in's allocator cannot be reached here";
 }
 
+// A host that erases and then fails as if memory ran out, before it could say
+// so: the call takes back according to what the host did, so the old faces
+// stand again and the new ones are gone (never neither).
+TEST_P(Barrier, AnErasureTheHostMadeBeforeFailingIsTakenBack) {
+  for (const wchar_t* function : {L"clip_facetten", L"sarvik_surface"}) {
+    const FailureCase* c = nullptr;
+    for (const FailureCase& k : kCases)
+      if (!c && k.writes && std::wstring(k.function) == function) c = &k;
+    ASSERT_NE(c, nullptr);
+    const int drawing = NewDrawing(*c);
+    const std::string before = entitiesSection();
+    simhost::failAfterErasing(1);
+    std::wstring printed;
+    EXPECT_EQ(call(c->call, &printed), L"nil") << narrow(function);
+    simhost::clearDatabaseFaults();
+    EXPECT_NE(printed.find(L"\nError: not enough memory for " + std::wstring(function) + L".\n"), std::wstring::npos)
+        << narrow(printed);
+    EXPECT_EQ(firstDifference(before, entitiesSection()), "") << narrow(function);
+    simhost::closeDrawing(drawing);
+  }
+}
+
 // What the barrier says for each kind of exception, and that the failure step runs.
 TEST(BarrierLine, TellsLackOfMemoryFromOtherFailures) {
   simhost::resetSession(true);

@@ -170,6 +170,7 @@ int eraseCommand(Input& in, CommandLine& line, std::wstring& why) {
     for (auto& s : e->subs) s->erased = true;
     db::spatialTouched(*e);
   }
+  db::erased();
   return RTNORM;
 }
 

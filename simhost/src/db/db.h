@@ -453,8 +453,11 @@ struct Faults {
   int refuseMake = 0;
   int makeSkip = 0; // acdbEntMake calls let through before the refusals start
   int refuseMod = 0;
+  int failAfterErasing = 0; // erasures that throw once done
   long entUpd = 0;
 };
+// Counts one erasure against failAfterErasing; throws std::bad_alloc when it is one of them.
+void erased();
 Faults& faults();
 
 } // namespace simhost::db

@@ -911,6 +911,7 @@ int acdbEntDel(const ads_name ent) {
   e->erased = !e->erased;
   for (auto& s : e->subs) s->erased = e->erased;
   spatialTouched(*e);
+  if (e->erased) erased();
   return RTNORM;
 }
 

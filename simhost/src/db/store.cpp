@@ -1,5 +1,6 @@
 // Drawings, entity names, handles and table records.
 #include <exception>
+#include <new>
 #include <unordered_map>
 #include <vector>
 #include "db/db.h"
@@ -63,6 +64,12 @@ std::unordered_map<int, std::unique_ptr<Drawing>>& databases() {
 Faults& faults() {
   static Faults f;
   return f;
+}
+
+void erased() {
+  if (faults().failAfterErasing <= 0) return;
+  --faults().failAfterErasing;
+  throw std::bad_alloc();
 }
 
 // ---- text helpers -------------------------------------------------------------
@@ -416,12 +423,14 @@ void refuseEntMakeAfter(int skip, int count) {
   faults().refuseMake = count;
 }
 void refuseEntMod(int count) { faults().refuseMod = count; }
+void failAfterErasing(int count) { faults().failAfterErasing = count; }
 void clearDatabaseFaults() {
   faults().entGetFails = 0;
   faults().entGetSkip = 0;
   faults().refuseMake = 0;
   faults().makeSkip = 0;
   faults().refuseMod = 0;
+  faults().failAfterErasing = 0;
 }
 long entUpdCount() { return faults().entUpd; }
 
