@@ -3,6 +3,7 @@
 // drawing's "c:" functions. A command either completes or changes nothing.
 #include <cmath>
 #include <cstdarg>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -490,8 +491,15 @@ int run(const wchar_t* variant, const resbuf* list) {
   return rc;
 }
 
-// Reads (type, value) pairs up to RTNONE (or 0) into a chain.
-resbuf* readArguments(int first, va_list ap) {
+// A command's (type, value) arguments read into a chain, or why they could not be.
+struct Arguments {
+  resbuf* list = nullptr;
+  std::exception_ptr failure;
+};
+
+// Reads (type, value) pairs up to RTNONE (or 0) into a chain. Throws nothing,
+// so that the caller's va_end always runs: a failure is handed back.
+Arguments readArguments(int first, va_list ap) noexcept {
   resbuf* head = nullptr;
   resbuf** tail = &head;
   try {
@@ -535,16 +543,23 @@ resbuf* readArguments(int first, va_list ap) {
       default:
         // Unknown type: its value cannot be read safely; the command is refused.
         *tail = detail::newItem(-1);
-        return head;
+        return {head, nullptr};
       }
       *tail = rb;
       tail = &rb->rbnext;
     }
   } catch (...) {
     acutRelRb(head);
-    throw;
+    return {nullptr, std::current_exception()};
   }
-  return head;
+  return {head, nullptr};
+}
+
+// Runs a command from its read arguments, which go in any case.
+int runArguments(const wchar_t* variant, const Arguments& args) {
+  const detail::OwnedChain list(args.list);
+  if (args.failure) std::rethrow_exception(args.failure);
+  return run(variant, list.get());
 }
 
 } // namespace
@@ -561,29 +576,15 @@ int acedCmdS(const resbuf* rb, bool, void*) { return simhost::run(L"acedCmdS", r
 int acedCommand(int rtype, ...) {
   va_list ap;
   va_start(ap, rtype);
-  resbuf* list = nullptr;
-  try {
-    list = simhost::readArguments(rtype, ap);
-  } catch (...) {
-    va_end(ap);
-    throw;
-  }
+  const simhost::Arguments args = simhost::readArguments(rtype, ap);
   va_end(ap);
-  const simhost::detail::OwnedChain chain(list);
-  return simhost::run(L"acedCommand", chain.get());
+  return simhost::runArguments(L"acedCommand", args);
 }
 
 int acedCommandS(int rtype, ...) {
   va_list ap;
   va_start(ap, rtype);
-  resbuf* list = nullptr;
-  try {
-    list = simhost::readArguments(rtype, ap);
-  } catch (...) {
-    va_end(ap);
-    throw;
-  }
+  const simhost::Arguments args = simhost::readArguments(rtype, ap);
   va_end(ap);
-  const simhost::detail::OwnedChain chain(list);
-  return simhost::run(L"acedCommandS", chain.get());
+  return simhost::runArguments(L"acedCommandS", args);
 }

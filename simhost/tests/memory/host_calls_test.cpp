@@ -93,6 +93,8 @@ const HostCall kCalls[] = {
     {"acdbEntDel", L"", nullptr, [](const resbuf*, const Names& n) { return acdbEntDel(n.line); }},
     {"_ERASE", L"", [](const Names& n) { return acutBuildList(RTSTR, L"_ERASE", RTPICKS, n.all, RTSTR, L"", 0); },
      command},
+    {"acedCommand: _ERASE of the line", L"", nullptr,
+     [](const resbuf*, const Names& n) { return acedCommand(RTSTR, L"_ERASE", RTENAME, n.line, RTSTR, L"", RTNONE); }},
     {"_INSERT", L"",
      [](const Names&) {
        return acutBuildList(RTSTR, L"_INSERT", RTSTR, L"B", RT3DPOINT, kAt[4], RTREAL, 1.0, RTREAL, 1.0, RTREAL, 0.0,
