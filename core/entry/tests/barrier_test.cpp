@@ -19,21 +19,19 @@
 #include "testing/failing_allocator.h"
 #include "testing/main_plugin.h"
 #include "testing/saved_entities.h"
+#include "testing/survey_drawing.h"
 
 namespace {
 
 // Two faces of the named surface S, a survey point with its elevation label,
 // points for a new surface, a small map network on layer NET, a 3D polyline and
 // the block of projected points.
-const wchar_t* const kDrawing =
+const std::wstring kDrawing =
     LR"((progn
   (regapp "TIMBRIX_DTM") (regapp "SARVIK_NR") (regapp "SARVIK_STN") (regapp "SARVIK_ELEV") (regapp "SARVIK_FEAT")
   (regapp "SARVIK_POINTHANDLE") (regapp "SARVIK_LABEL") (regapp "SARVIK_PUNTEN")
-  (entmake '((0 . "3DFACE") (8 . "S") (10 0.0 0.0 0.0) (11 0.0 10.0 2.0) (12 10.0 10.0 5.0) (13 10.0 10.0 5.0)
-             (-3 ("TIMBRIX_DTM" (1000 . "S")))))
-  (entmake '((0 . "3DFACE") (8 . "S") (10 0.0 0.0 0.0) (11 10.0 10.0 5.0) (12 10.0 0.0 3.0) (13 10.0 0.0 3.0)
-             (-3 ("TIMBRIX_DTM" (1000 . "S")))))
-  (setq faces (ssget "X" '((0 . "3DFACE"))))
+)" + std::wstring(kSurfaceS) +
+    LR"(
   (entmake '((0 . "POINT") (8 . "PUNTEN") (10 4.0 3.0 7.5)
              (-3 ("SARVIK_NR" (1000 . "101")) ("SARVIK_STN" (1000 . "ST1")) ("SARVIK_ELEV" (1000 . "12.3"))
                  ("SARVIK_FEAT" (1000 . "BOOM")))))
@@ -41,12 +39,8 @@ const wchar_t* const kDrawing =
   (entmake (list '(0 . "TEXT") '(8 . "0") '(10 4.0 3.0 0.0) '(40 . 1.0) '(1 . "12.3")
                  (list -3 (list "SARVIK_POINTHANDLE" (cons 1000 (cdr (assoc 5 (entget pt)))))
                           '("SARVIK_LABEL" (1000 . "SARVIK_ELEV")))))
-  (entmake '((0 . "POINT") (8 . "PUNTEN") (10 1.0 1.0 1.0)))
-  (entmake '((0 . "POINT") (8 . "PUNTEN") (10 9.0 1.0 2.0)))
-  (entmake '((0 . "POINT") (8 . "PUNTEN") (10 9.0 8.0 3.0)))
-  (entmake '((0 . "POINT") (8 . "PUNTEN") (10 2.0 9.0 4.0)))
-  (entmake '((0 . "POINT") (8 . "PUNTEN") (10 5.0 5.0 2.5)))
-  (setq pts (ssget "X" '((0 . "POINT"))))
+)" + kSurveyPoints +
+    LR"(
   (entmake '((0 . "LWPOLYLINE") (8 . "NET") (90 . 3) (70 . 0) (10 0.0 0.0) (10 5.0 0.0) (10 5.0 4.0)))
   (entmake '((0 . "LWPOLYLINE") (8 . "NET") (90 . 3) (70 . 0) (10 5.0 4.0) (10 0.0 4.0) (10 0.0 0.2)))
   (entmake '((0 . "LWPOLYLINE") (8 . "NET") (90 . 2) (70 . 0) (10 2.5 -1.0) (10 2.5 5.0)))
@@ -56,16 +50,8 @@ const wchar_t* const kDrawing =
   (entmake '((0 . "VERTEX") (8 . "0") (10 5.0 5.0 2.0) (70 . 32)))
   (entmake '((0 . "SEQEND") (8 . "0")))
   (setq pline (ssname (ssget "X" '((0 . "POLYLINE"))) 0))
-  (entmake '((0 . "BLOCK") (2 . "LP_POINT") (10 0.0 0.0 0.0) (70 . 2)))
-  (entmake '((0 . "ATTDEF") (10 0.0 0.0 0.0) (40 . 0.5) (1 . "") (3 . "PROFIEL") (2 . "PROFIEL") (70 . 0)))
-  (entmake '((0 . "ATTDEF") (10 0.0 -1.0 0.0) (40 . 0.5) (1 . "") (3 . "STATION") (2 . "STATION") (70 . 0)))
-  (entmake '((0 . "ATTDEF") (10 0.0 -2.0 0.0) (40 . 0.5) (1 . "") (3 . "LAAG") (2 . "LAAG") (70 . 0)))
-  (entmake '((0 . "ATTDEF") (10 0.0 -3.0 0.0) (40 . 0.5) (1 . "") (3 . "A4") (2 . "A4") (70 . 0)))
-  (entmake '((0 . "ATTDEF") (10 0.0 -4.0 0.0) (40 . 0.5) (1 . "") (3 . "A5") (2 . "A5") (70 . 0)))
-  (entmake '((0 . "ATTDEF") (10 0.0 -5.0 0.0) (40 . 0.5) (1 . "") (3 . "A6") (2 . "A6") (70 . 0)))
-  (entmake '((0 . "ATTDEF") (10 0.0 -6.0 0.0) (40 . 0.5) (1 . "") (3 . "A7") (2 . "A7") (70 . 0)))
-  (entmake '((0 . "ATTDEF") (10 0.0 -7.0 0.0) (40 . 0.5) (1 . "") (3 . "A8") (2 . "A8") (70 . 0)))
-  (entmake '((0 . "ENDBLK")))
+)" + kProjectedPointBlock +
+    LR"(
   (regapp "TIMBRIX_DWARSPROFIEL") (regapp "TIMBRIX_DP")
   (entmake '((0 . "BLOCK") (2 . "DW_POINT") (10 0.0 0.0 0.0) (70 . 2)))
   (entmake '((0 . "ATTDEF") (10 0.0 0.0 0.0) (40 . 0.5) (1 . "") (3 . "NAAM") (2 . "NAAM") (70 . 0)))
