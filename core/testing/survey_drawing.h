@@ -3,7 +3,8 @@
 // each piece is a run of forms to go inside a (progn ...).
 
 // Two faces of the named surface S (TIMBRIX_DTM registered first), kept in `faces`.
-inline constexpr const wchar_t* kSurfaceS = LR"(
+inline constexpr const wchar_t* kSurfaceS =
+    LR"(
   (entmake '((0 . "3DFACE") (8 . "S") (10 0.0 0.0 0.0) (11 0.0 10.0 2.0) (12 10.0 10.0 5.0) (13 10.0 10.0 5.0)
              (-3 ("TIMBRIX_DTM" (1000 . "S")))))
   (entmake '((0 . "3DFACE") (8 . "S") (10 0.0 0.0 0.0) (11 10.0 10.0 5.0) (12 10.0 0.0 3.0) (13 10.0 0.0 3.0)
@@ -12,7 +13,8 @@ inline constexpr const wchar_t* kSurfaceS = LR"(
 )";
 
 // Points for a new surface on layer PUNTEN; every POINT of the drawing is then kept in `pts`.
-inline constexpr const wchar_t* kSurveyPoints = LR"(
+inline constexpr const wchar_t* kSurveyPoints =
+    LR"(
   (entmake '((0 . "POINT") (8 . "PUNTEN") (10 1.0 1.0 1.0)))
   (entmake '((0 . "POINT") (8 . "PUNTEN") (10 9.0 1.0 2.0)))
   (entmake '((0 . "POINT") (8 . "PUNTEN") (10 9.0 8.0 3.0)))
@@ -22,7 +24,8 @@ inline constexpr const wchar_t* kSurveyPoints = LR"(
 )";
 
 // The block of projected points, LP_POINT, with its eight attribute definitions.
-inline constexpr const wchar_t* kProjectedPointBlock = LR"(
+inline constexpr const wchar_t* kProjectedPointBlock =
+    LR"(
   (entmake '((0 . "BLOCK") (2 . "LP_POINT") (10 0.0 0.0 0.0) (70 . 2)))
   (entmake '((0 . "ATTDEF") (10 0.0 0.0 0.0) (40 . 0.5) (1 . "") (3 . "PROFIEL") (2 . "PROFIEL") (70 . 0)))
   (entmake '((0 . "ATTDEF") (10 0.0 -1.0 0.0) (40 . 0.5) (1 . "") (3 . "STATION") (2 . "STATION") (70 . 0)))
