@@ -246,6 +246,7 @@ db::Block* blockFromSupport(Drawing& d, const std::wstring& name, std::wstring& 
     b->endHandle = d.nextHandle();
     for (const auto& e : src->entities)
       if (!e->erased && !e->paper) db::commitTo(d, b.get(), clone(d, *e, nullptr));
+    d.blocks.prepareOne(); // the block cannot be lost on its way in
     d.blocks.push_back(std::move(b));
     logEvent(EventKind::Other, L"block " + name + L" read from " + file.wstring());
     return d.blocks.back().get();

@@ -268,6 +268,8 @@ TEST_F(HostCalls, LispFunctionsLeaveNoListBehindWhereverMemoryRunsOut) {
       L"(entmake '((0 . \"LINE\") (8 . \"NEW\") (10 0.0 0.0 0.0) (11 3.0 4.0 0.0) (-3 (\"A1\" (1000 . \"x\")))))",
       L"(entmod (list (cons -1 line) '(0 . \"LINE\") '(8 . \"MOVED\")))",
       L"(command \"_ERASE\" all \"\")",
+      L"(command \"_ZOOM\" \"_W\" '(0.0 0.0) '(20.0 10.0))",
+      L"(sslength (ssadd line))",
       L"(sslength (ssget \"F\" '((-1.0 0.5) (9.0 0.5)) '((0 . \"LINE\"))))",
       L"(entget line '(\"A1\" \"A2\"))",
       L"(setvar \"USERI1\" 7)",
