@@ -2,6 +2,7 @@
 #include "documents.h"
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include "internal.h"
 
 namespace simhost::detail {
@@ -12,8 +13,13 @@ struct DocumentRecord {
   std::wstring name;
 };
 
+using Hooks = std::vector<std::pair<int, DocumentHooks>>;
+
 struct DocumentList {
-  std::vector<std::pair<int, DocumentHooks>> hooks;
+  // Shared as they stand: a drawing that opens or closes holds them while a
+  // hook may register further hooks, without copying (a drawing can close when
+  // nothing more can be allocated).
+  std::shared_ptr<const Hooks> hooks = std::make_shared<const Hooks>();
   int nextKey = 1;
   std::vector<DocumentRecord> docs;
   DocId current = 0;
@@ -47,7 +53,9 @@ DocumentRecord* find(DocId id) {
 int addDocumentHooks(const DocumentHooks& hooks) {
   DocumentList& l = list();
   const int key = l.nextKey++;
-  l.hooks.emplace_back(key, hooks);
+  auto more = std::make_shared<Hooks>(*l.hooks);
+  more->emplace_back(key, hooks);
+  l.hooks = std::move(more);
   for (const auto& d : l.docs)
     if (hooks.created) hooks.created(d.id);
   for (const auto& d : l.docs)
@@ -56,8 +64,10 @@ int addDocumentHooks(const DocumentHooks& hooks) {
 }
 
 void removeDocumentHooks(int key) {
-  auto& h = list().hooks;
-  h.erase(std::remove_if(h.begin(), h.end(), [&](const auto& e) { return e.first == key; }), h.end());
+  auto fewer = std::make_shared<Hooks>(*list().hooks);
+  fewer->erase(std::remove_if(fewer->begin(), fewer->end(), [&](const auto& e) { return e.first == key; }),
+               fewer->end());
+  list().hooks = std::move(fewer);
 }
 
 DocId currentDocument() {
@@ -92,7 +102,7 @@ std::wstring documentName(DocId id) {
 
 // Runs the destroyed hooks of `id` and drops its record; the first exception
 // of a hook, if any, goes to `first` and the others run all the same.
-static void destroy(DocId id, const std::vector<std::pair<int, DocumentHooks>>& hooks, std::exception_ptr& first) {
+static void destroy(DocId id, const Hooks& hooks, std::exception_ptr& first) {
   for (auto it = hooks.rbegin(); it != hooks.rend(); ++it)
     if (it->second.destroyed) {
       try {
@@ -110,16 +120,15 @@ static void destroy(DocId id, const std::vector<std::pair<int, DocumentHooks>>& 
 DocId newDocument(const std::wstring& name) {
   DocumentList& l = list();
   l.started = true;
-  // Copy: a hook may register further hooks.
-  const auto hooks = l.hooks;
+  const std::shared_ptr<const Hooks> hooks = l.hooks;
   const DocId id = l.nextId++;
   const DocId before = l.current;
   l.docs.push_back({id, name.empty() ? L"Drawing" + std::to_wstring(id) + L".dwg" : name});
   try {
     l.current = id;
-    for (const auto& [key, h] : hooks)
+    for (const auto& [key, h] : *hooks)
       if (h.created) h.created(id);
-    for (const auto& [key, h] : hooks)
+    for (const auto& [key, h] : *hooks)
       if (h.opened) {
         l.current = id;
         h.opened(id);
@@ -127,7 +136,7 @@ DocId newDocument(const std::wstring& name) {
   } catch (...) {
     // A drawing that could not be made whole is not opened at all.
     std::exception_ptr ignored;
-    destroy(id, hooks, ignored);
+    destroy(id, *hooks, ignored);
     if (before && find(before)) l.current = before;
     throw;
   }
@@ -139,10 +148,10 @@ bool closeDocument(DocId id) {
   ensureStarted();
   DocumentList& l = list();
   if (!find(id)) return false;
-  const auto hooks = l.hooks;
+  const std::shared_ptr<const Hooks> hooks = l.hooks;
   // The drawing goes whatever a hook meets; the first failure is passed on after.
   std::exception_ptr first;
-  for (const auto& entry : hooks) {
+  for (const auto& entry : *hooks) {
     const auto& h = entry.second;
     if (h.closing) {
       try {
@@ -152,7 +161,7 @@ bool closeDocument(DocId id) {
       }
     }
   }
-  destroy(id, hooks, first);
+  destroy(id, *hooks, first);
   if (first) std::rethrow_exception(first);
   return true;
 }
