@@ -1,7 +1,6 @@
 // The list of open drawings and the current one (see documents.h).
 #include "documents.h"
 #include <algorithm>
-#include <exception>
 #include <memory>
 #include "internal.h"
 
@@ -100,17 +99,11 @@ std::wstring documentName(DocId id) {
   return d ? d->name : std::wstring();
 }
 
-// Runs the destroyed hooks of `id` and drops its record; the first exception
-// of a hook, if any, goes to `first` and the others run all the same.
-static void destroy(DocId id, const Hooks& hooks, std::exception_ptr& first) {
+// Runs the destroyed hooks of `id` and drops its record; a hook's failure goes
+// to `steps` and the others run all the same.
+static void destroy(DocId id, const Hooks& hooks, AllSteps& steps) {
   for (auto it = hooks.rbegin(); it != hooks.rend(); ++it)
-    if (it->second.destroyed) {
-      try {
-        it->second.destroyed(id);
-      } catch (...) {
-        if (!first) first = std::current_exception();
-      }
-    }
+    if (it->second.destroyed) steps.run([&] { it->second.destroyed(id); });
   DocumentList& l = list();
   l.docs.erase(std::remove_if(l.docs.begin(), l.docs.end(), [&](const DocumentRecord& d) { return d.id == id; }),
                l.docs.end());
@@ -135,7 +128,7 @@ DocId newDocument(const std::wstring& name) {
       }
   } catch (...) {
     // A drawing that could not be made whole is not opened at all.
-    std::exception_ptr ignored;
+    AllSteps ignored;
     destroy(id, *hooks, ignored);
     if (before && find(before)) l.current = before;
     throw;
@@ -150,19 +143,13 @@ bool closeDocument(DocId id) {
   if (!find(id)) return false;
   const std::shared_ptr<const Hooks> hooks = l.hooks;
   // The drawing goes whatever a hook meets; the first failure is passed on after.
-  std::exception_ptr first;
+  AllSteps steps;
   for (const auto& entry : *hooks) {
     const auto& h = entry.second;
-    if (h.closing) {
-      try {
-        withCurrentDocument(id, [&] { h.closing(id); });
-      } catch (...) {
-        if (!first) first = std::current_exception();
-      }
-    }
+    if (h.closing) steps.run([&] { withCurrentDocument(id, [&] { h.closing(id); }); });
   }
-  destroy(id, *hooks, first);
-  if (first) std::rethrow_exception(first);
+  destroy(id, *hooks, steps);
+  steps.rethrow();
   return true;
 }
 
@@ -184,17 +171,11 @@ void withCurrentDocument(DocId id, const std::function<void()>& fn) {
 void resetDocuments(bool withDrawing) {
   DocumentList& l = list();
   l.started = true;
-  std::exception_ptr first;
-  while (!l.docs.empty()) {
-    try {
-      closeDocument(l.docs.back().id);
-    } catch (...) {
-      if (!first) first = std::current_exception();
-    }
-  }
+  AllSteps steps;
+  while (!l.docs.empty()) steps.run([&] { closeDocument(l.docs.back().id); });
   l.withDrawing = withDrawing;
   if (withDrawing) newDocument();
-  if (first) std::rethrow_exception(first);
+  steps.rethrow();
 }
 
 } // namespace simhost::detail

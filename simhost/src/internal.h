@@ -1,6 +1,7 @@
 #pragma once
 // Internal helpers shared by the parts of simhost.
 #include <cstdarg>
+#include <exception>
 #include <string>
 #include "simhost/testapi.h"
 
@@ -43,6 +44,27 @@ private:
 resbuf* copyChain(const resbuf* rb);
 // Host-owned copy of a string (counted).
 SIMHOST_API ACHAR* newString(const std::wstring& text);
+
+// Steps that must all run, whatever one of them meets (memory for a log line,
+// say): a step's exception is kept, the first one, and the next step runs all
+// the same; rethrow() passes the first one on once they have.
+class AllSteps {
+public:
+  template <class Step>
+  void run(const Step& step) noexcept {
+    try {
+      step();
+    } catch (...) {
+      if (!first_) first_ = std::current_exception();
+    }
+  }
+  void rethrow() const {
+    if (first_) std::rethrow_exception(first_);
+  }
+
+private:
+  std::exception_ptr first_;
+};
 
 // Room in the event log for `events` more events of `characters` characters in
 // all: logging them then allocates nothing, so a change can be made knowing

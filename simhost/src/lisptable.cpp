@@ -102,12 +102,14 @@ const FunctionEntry* findFunction(DocId doc, const std::wstring& name) {
   return f == d->second.functions.end() ? nullptr : &f->second;
 }
 
-void dropFunctionsOf(int app) {
+void dropFunctionsOf(int app, AllSteps& steps) {
   for (auto& [doc, table] : tables().drawings) {
     for (auto it = table.functions.begin(); it != table.functions.end();) {
       if (it->second.app == app) {
-        logEvent(EventKind::Leftover, L"LISP function " + it->second.name + L" of application " + std::to_wstring(app) +
-                                          L" in drawing " + std::to_wstring(doc));
+        steps.run([&, doc = doc] {
+          logEvent(EventKind::Leftover, L"LISP function " + it->second.name + L" of application " +
+                                            std::to_wstring(app) + L" in drawing " + std::to_wstring(doc));
+        });
         it = table.functions.erase(it);
       } else {
         ++it;

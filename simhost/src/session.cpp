@@ -2,7 +2,6 @@
 #include "classes/classes.h"
 #include "session.h"
 #include "variables.h"
-#include <exception>
 #include <filesystem>
 #if defined(_WIN32)
 #include <windows.h>
@@ -12,28 +11,21 @@ namespace simhost {
 
 void resetSession(bool withDrawing) {
   // Every step runs, whatever an earlier one met; the first failure is passed on after.
-  std::exception_ptr first;
-  const auto step = [&first](const auto& reset) {
-    try {
-      reset();
-    } catch (...) {
-      if (!first) first = std::current_exception();
-    }
-  };
-  step(detail::resetLoader);
-  step([withDrawing] { detail::resetDocuments(withDrawing); });
-  step(detail::resetLispTables);
-  step(detail::resetSymbols);
-  step(detail::resetVariables);
+  detail::AllSteps steps;
+  steps.run(detail::resetLoader);
+  steps.run([withDrawing] { detail::resetDocuments(withDrawing); });
+  steps.run(detail::resetLispTables);
+  steps.run(detail::resetSymbols);
+  steps.run(detail::resetVariables);
   setLinkerMode(LinkerMode::Normal);
   failModuleAllocation(false);
   refuseAllocationsFrom(0);
-  step(detail::resetDrawingSide);
-  step(detail::resetCommands);
-  step(detail::resetClassObjects);
-  step(detail::resetUserInterface);
+  steps.run(detail::resetDrawingSide);
+  steps.run(detail::resetCommands);
+  steps.run(detail::resetClassObjects);
+  steps.run(detail::resetUserInterface);
   clearEvents();
-  if (first) std::rethrow_exception(first);
+  steps.rethrow();
 }
 
 int newDrawing(const std::wstring& name) { return detail::newDocument(name); }

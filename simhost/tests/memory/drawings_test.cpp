@@ -1,8 +1,8 @@
-// Opening and closing drawings when memory runs out, with a plug-in loaded (so
-// that each drawing sends it messages): each allocation fails in turn. A
-// drawing that cannot be opened whole is not open at all (the drawings open
-// and the current one are as before); a drawing being closed goes whatever
-// runs out on the way.
+// Opening and closing drawings, and resetting the session, when memory runs
+// out, with a plug-in loaded (so that each drawing sends it messages): each
+// allocation fails in turn. A drawing that cannot be opened whole is not open
+// at all (the drawings open and the current one are as before); a drawing being
+// closed goes whatever runs out on the way; a reset runs every step.
 //
 // Linux only: under Windows every module has its own allocator, which a test
 // program cannot replace.
@@ -84,6 +84,40 @@ TEST_F(Drawings, OpenWholeOrNotAtAllAndCloseWhateverRunsOut) {
     if (!failing_allocator::failed() || HasFailure()) break;
   }
   std::printf("closing: %ld allocation points tried\n", n - 1);
+}
+
+// Resetting the session runs every step whatever one of them meets: no
+// plug-in stays loaded and no drawing but the new one stays open.
+TEST_F(Drawings, TheSessionResetsWhateverRunsOut) {
+  const auto prepare = [] {
+    simhost::resetSession(true);
+    std::wstring error;
+    ASSERT_NE(simhost::loadApplication(simhost::pluginBesideExecutable(L"simhost_probe"), simhost::Form::Auto, &error),
+              0);
+    simhost::newDrawing();
+    simhost::newDrawing();
+  };
+  prepare();
+  failing_allocator::countOnly();
+  simhost::resetSession(true);
+  failing_allocator::off();
+  const long points = failing_allocator::counted();
+  long n = 1;
+  for (; n <= points; ++n) {
+    prepare();
+    failing_allocator::failOnly(n);
+    try {
+      simhost::resetSession(true);
+    } catch (const std::bad_alloc&) {
+      // Reported after every step ran.
+    }
+    failing_allocator::off();
+    const std::string at = "allocation " + std::to_string(n) + " of " + std::to_string(points);
+    EXPECT_TRUE(simhost::loadedApplications().empty()) << at;
+    EXPECT_LE(simhost::openDrawings().size(), 1u) << at;
+    if (!failing_allocator::failed() || HasFailure()) break;
+  }
+  std::printf("%ld allocation points tried\n", n - 1);
 }
 
 } // namespace
