@@ -386,11 +386,16 @@ int simhost::runProgram(const std::vector<std::wstring>& args) noexcept {
   } catch (const std::exception& e) {
     report("", e);
     status = 1;
+  } catch (...) {
+    std::fputs("simhost: internal failure\n", stderr);
+    status = 1;
   }
   try {
     simhost::resetSession(false);
   } catch (const std::exception& e) {
     report("at the end: ", e);
+  } catch (...) {
+    std::fputs("simhost: at the end: internal failure\n", stderr);
   }
   return status;
 }
