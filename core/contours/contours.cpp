@@ -22,6 +22,9 @@ const ACHAR* const kUserBreak = L"\nUser break\n";
 const double kOnLevel = 1e-4;    // a corner lies on a level
 const double kMeet = 0.001;      // chain ends and duplicate pieces meet
 const double kSameLevel = 0.001; // pieces of one level group
+// The smallest interval served: below the level group's width the pieces of
+// neighbouring levels fall into one group and meet, and whole levels are lost.
+const double kMinInterval = kSameLevel;
 
 struct Arguments {
   const ACHAR* value = nullptr;
@@ -50,6 +53,9 @@ const ACHAR* CheckArguments(const resbuf* rb, Arguments* out) {
   // Every multiple of the interval is drawn: it must be a finite step upwards.
   if (!out->single && !(std::isfinite(out->interval) && out->interval > 0.0))
     return L"\nFOUT : MAIN.ARX : vierde argument is geen eindig interval groter dan 0 !";
+  if (!out->single && out->interval < kMinInterval)
+    return L"\nFOUT : MAIN.ARX : vierde argument is een interval kleiner dan 0.001, de kleinste afstand tussen twee "
+           L"hoogtelijnen !";
   return nullptr;
 }
 

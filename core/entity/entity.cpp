@@ -145,9 +145,48 @@ bool MAIN_MadeEntities::RecordLast() {
 }
 
 int MAIN_MadeEntities::Erase(const ads_name entity) {
-  const int status = acdbEntDel(entity);
+  int status = RTERROR;
+  try {
+    status = acdbEntDel(entity);
+  } catch (...) {
+    KeepIfErased(entity);
+    throw;
+  }
   if (status == RTNORM) Keep(entity);
   return status;
+}
+
+void MAIN_MadeEntities::KeepIfErased(const ads_name entity) {
+  bool stands = true;
+  try {
+    const MAIN_OwnedResbuf data(acdbEntGet(entity));
+    stands = data.head != nullptr; // the host reads no erased entity
+  } catch (...) {
+    return Forget();
+  }
+  if (!stands) Keep(entity);
+}
+
+void MAIN_MadeEntities::Forget() {
+  blocks_.resize(1); // the first block keeps its room: nothing is allocated
+  blocks_.back().clear();
+  count_ = 0;
+}
+
+void MAIN_KeepErased(const resbuf* command, MAIN_MadeEntities& made) {
+  for (const resbuf* rb = command; rb; rb = rb->rbnext) {
+    if (rb->restype == RTENAME) {
+      made.KeepIfErased(rb->resval.rlname);
+    } else if (rb->restype == RTPICKS) {
+      int32_t length = 0;
+      if (acedSSLength(rb->resval.rlname, &length) != RTNORM) return made.Forget();
+      for (int32_t i = 0; i < length; ++i) {
+        ads_name entity;
+        if (acedSSName(rb->resval.rlname, i, entity) != RTNORM) return made.Forget();
+        made.KeepIfErased(entity);
+      }
+    }
+  }
 }
 
 void MAIN_MadeEntities::TakeBack(size_t from) {

@@ -130,6 +130,11 @@ struct MAIN_OwnedSet {
 // entity erased stands again. The same happens when the owner's scope is left by
 // an exception; a normal exit (a user break included) keeps the work.
 //
+// The record follows what the host did, not what the call asked: an erasure
+// that fails may have erased all the same (KeepIfErased looks), and when that
+// cannot be known the record lets go of everything (Forget), so that the new
+// entities stay: a drawing never loses both the old entities and the new ones.
+//
 // Keeping a name never allocates: there is always room for the next one, and
 // the room after it is made once the name is kept (a failure to make it is an
 // exception that takes back the entity just kept with the others).
@@ -145,8 +150,16 @@ public:
   bool RecordLast();
   // Keeps an entity the call made.
   void Keep(const ads_name entity);
-  // Erases an entity that stood before and keeps it; the host's answer.
+  // Erases an entity that stood before and keeps it; the host's answer. When
+  // the host fails by an exception, the entity is kept if it is gone all the
+  // same (KeepIfErased).
   int Erase(const ads_name entity);
+  // After a host call that may have erased `entity` and then failed: keeps it
+  // when the host no longer reads it, so that TakeBack restores it; forgets
+  // everything (the work stays) when even that cannot be found out.
+  void KeepIfErased(const ads_name entity);
+  // Lets go of every entity kept, undoing nothing.
+  void Forget();
   // How many entities are kept: a mark for TakeBack.
   size_t Count() const { return count_; }
   // Undoes, newest first, every entity kept from position `from` on.
@@ -181,6 +194,11 @@ private:
   std::vector<struct resbuf*> kept_;
   int exceptions_;
 };
+
+// After a host command list that may have erased the entities it names (an
+// ERASE that failed): every one of them the host erased is kept in `made`
+// (MAIN_MadeEntities::KeepIfErased), a selection set's members included.
+void MAIN_KeepErased(const struct resbuf* command, MAIN_MadeEntities& made);
 
 // A POINT on layer "0" with xdata SARVIK_NR (number) and SARVIK_FEAT (feature
 // code); mode 1 makes it colour 6 with VORTA_POINT "PREVIOUS_COLOR" 256 as well,

@@ -1,13 +1,15 @@
 #pragma once
 // Allocation failures on demand, for tests of what a plug-in does when memory
 // runs out. Replaces the program's global operator new and delete: include this
-// header in exactly one source file of a test program.
+// header in exactly one source file of a test program (other source files of
+// the program define FAILING_ALLOCATOR_CONTROLS_ONLY first, and get the
+// controls alone).
 //
 // Only allocations made by the code of one module (the plug-in under test, named
 // by any address inside it) are counted, so that the host and the test go on
-// working. Once armed with failFrom(n), the n-th counted allocation and every
-// later one throw std::bad_alloc, as when memory is exhausted, until off();
-// with failOnly(n), the n-th alone.
+// working; or, with targetEverything(), every allocation of the process. Once armed with failFrom(n), the n-th counted
+// allocation and every later one throw std::bad_alloc, as when memory is exhausted, until off(); with failOnly(n), the
+// n-th alone.
 //
 // Linux only: there a plug-in's calls of operator new reach the program's
 // replacement. Under Windows every module carries its own allocator (static
@@ -31,6 +33,7 @@ struct Range {
 struct State {
   Range code[8] = {};
   int ranges = 0;
+  bool everything = false; // every allocation of the process counts
   bool armed = false;
   bool once = false; // only the from-th allocation fails
   long from = 0;
@@ -44,6 +47,7 @@ inline State& state() {
 inline bool inTarget(const void* address) {
   const char* a = static_cast<const char*>(address);
   const State& s = state();
+  if (s.everything) return true;
   for (int i = 0; i < s.ranges; ++i)
     if (a >= s.code[i].begin && a < s.code[i].end) return true;
   return false;
@@ -88,6 +92,7 @@ inline bool available() {
 inline bool target(const void* address) {
   detail::State& s = detail::state();
   s.ranges = 0;
+  s.everything = false;
 #if defined(__linux__)
   struct Search {
     const char* address;
@@ -116,6 +121,13 @@ inline bool target(const void* address) {
   (void)address;
 #endif
   return s.ranges > 0;
+}
+
+// Counts every allocation of the process from now on, whichever module makes
+// it: the host's own work fails too. Linux only, as target().
+inline bool targetEverything() {
+  detail::state().everything = available();
+  return available();
 }
 
 // From the n-th counted allocation on (n >= 1), every counted allocation fails.
@@ -147,7 +159,7 @@ inline bool failed() { return detail::state().failed; }
 
 } // namespace failing_allocator
 
-#if defined(__linux__)
+#if defined(__linux__) && !defined(FAILING_ALLOCATOR_CONTROLS_ONLY)
 #define FAILING_ALLOCATOR_CALLER __builtin_return_address(0)
 
 void* operator new(std::size_t size) { return failing_allocator::detail::take(size, FAILING_ALLOCATOR_CALLER); }

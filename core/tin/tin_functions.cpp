@@ -176,27 +176,33 @@ int clip_facetten(resbuf* args) {
   if (!MAIN_RefineAndClip(a.language, a.ss, a.breaklines, a.polygon, &faces.head, &read)) return RTERROR;
 
   // Write the new faces; if the host refuses one, or the call ends by an
-  // exception before the old faces are erased, take back those made so far and
-  // keep the original surface.
+  // exception before the old faces are erased (a list the host cannot allocate
+  // is a lack of memory, not a refusal), take back those made so far and keep
+  // the original surface.
   size_t count = 0;
   for (const FACET_NODE* f = faces.head; f; f = f->next) ++count;
   MAIN_MadeEntities made(count);
   for (const FACET_NODE* f = faces.head; f; f = f->next) {
-    const MAIN_OwnedResbuf entity(NewFaceList(f, a.layer));
-    const int status = entity.head ? acdbEntMake(entity.head) : RTERROR;
-    if (status != RTNORM || !made.RecordLast()) {
+    const MAIN_OwnedResbuf entity(MAIN_Allocated(NewFaceList(f, a.layer)));
+    if (acdbEntMake(entity.head) != RTNORM || !made.RecordLast()) {
       made.TakeBack();
       return Fail(L"\nFOUT : MAIN.ARX : facet niet aangemaakt, oppervlak niet geknipt !");
     }
   }
 
-  // Erase the faces that were read, and only those: the set's other entities stay.
-  if (read.others.empty()) {
-    const MAIN_OwnedResbuf erase(MAIN_Allocated(acutBuildList(RTSTR, L"_ERASE", RTPICKS, a.ss, RTSTR, L"", 0)));
-    HOST_Command(erase.head);
-  } else if (read.faces > 0) {
-    const MAIN_OwnedResbuf erase(ReadFacesErase(a.ss, read));
-    HOST_Command(erase.head);
+  // Erase the faces that were read, and only those: the set's other entities
+  // stay. Should the command fail, the faces it erased before failing are kept
+  // too, so that the take-back brings them back before it erases the new ones.
+  if (read.others.empty() || read.faces > 0) {
+    const MAIN_OwnedResbuf erase(read.others.empty()
+                                     ? MAIN_Allocated(acutBuildList(RTSTR, L"_ERASE", RTPICKS, a.ss, RTSTR, L"", 0))
+                                     : ReadFacesErase(a.ss, read));
+    try {
+      HOST_Command(erase.head);
+    } catch (...) {
+      MAIN_KeepErased(erase.head, made);
+      throw;
+    }
   }
   acedSSFree(a.ss);
   return RTNORM;

@@ -99,14 +99,36 @@ const ACHAR* TooLargeText(short language) {
   }
 }
 
-// Whether x and y lie where the tolerances are resolved (a coordinate that is not
-// finite does not).
-bool Resolved(const double* p) { return std::fabs(p[0]) < COORDINATE_LIMIT && std::fabs(p[1]) < COORDINATE_LIMIT; }
+const ACHAR* HeightNotFiniteText(short language) {
+  switch (language) {
+  case 0: return L"\nDe hoogte van een punt of breeklijn is geen eindig getal. Geen facetten geschreven.\n";
+  case 1:
+    return L"\nDie Höhe eines Punktes oder einer Bruchkante ist keine endliche Zahl. Keine Flächen geschrieben.\n";
+  case 3: return L"\nLa hauteur d'un point ou d'une ligne de rupture n'est pas un nombre fini. Aucune face écrite.\n";
+  default: return L"\nThe height of a point or breakline end is not a finite number. No faces written.\n";
+  }
+}
 
-bool BreaklinesResolved(const SEGMENT_NODE* breaklines) {
+enum class Coordinates { Taken, TooLarge, HeightNotFinite };
+
+// Whether x and y lie where the tolerances are resolved (a coordinate that is not
+// finite does not), and the height is a number the faces can carry: a height that
+// is not finite makes the crossings of a breakline NaN.
+Coordinates Check(const double* p) {
+  if (!(std::fabs(p[0]) < COORDINATE_LIMIT && std::fabs(p[1]) < COORDINATE_LIMIT)) return Coordinates::TooLarge;
+  if (!std::isfinite(p[2])) return Coordinates::HeightNotFinite;
+  return Coordinates::Taken;
+}
+
+Coordinates CheckBreaklines(const SEGMENT_NODE* breaklines) {
   for (const SEGMENT_NODE* s = breaklines; s; s = s->next)
-    if (!Resolved(s->p) || !Resolved(s->q)) return false;
-  return true;
+    for (const double* end : {s->p, s->q})
+      if (const Coordinates c = Check(end); c != Coordinates::Taken) return c;
+  return Coordinates::Taken;
+}
+
+const ACHAR* RefusalText(Coordinates c, short language) {
+  return c == Coordinates::TooLarge ? TooLargeText(language) : HeightNotFiniteText(language);
 }
 
 // What one call holds; released on every way out.
@@ -179,12 +201,12 @@ private:
   std::vector<std::array<double, 2>> odd_;
 };
 
-enum class ReadResult { Done, Failed, TooLarge };
+enum class ReadResult { Done, Failed, Refused };
 
 // Pushes one point per group-10 item of every entity of the set, merging close
 // points; counts the points pushed. Stops at the first point whose coordinates
-// are too large for the tolerances.
-ReadResult ReadPoints(const ads_name ss, long* count) {
+// are refused, and says why in *taken.
+ReadResult ReadPoints(const ads_name ss, long* count, Coordinates* taken) {
   *count = 0;
   KeptPoints kept;
   int32_t length = 0;
@@ -204,7 +226,8 @@ ReadResult ReadPoints(const ads_name ss, long* count) {
       return ReadResult::Failed;
     }
     for (const resbuf* item = data.head; item; item = item->rbnext) {
-      if (item->restype == 10 && !Resolved(item->resval.rpoint)) return ReadResult::TooLarge;
+      if (item->restype == 10 && (*taken = Check(item->resval.rpoint)) != Coordinates::Taken)
+        return ReadResult::Refused;
       if (item->restype == 10 && !kept.Merges(item->resval.rpoint)) {
         MAIN_PushPoint(&MAIN_PointStack, item->resval.rpoint);
         kept.Keep(item->resval.rpoint);
@@ -339,11 +362,13 @@ int adsfunc(struct resbuf* args) {
   if (const ACHAR* text = TriangulationText(language)) acutPrintf(L"%ls", text);
   acutPrintf(L"\n");
 
-  // Coordinates the tolerances cannot be resolved at are refused before any work.
-  if (!BreaklinesResolved(run.breaklines)) return Fail(TooLargeText(language));
+  // Coordinates the tolerances cannot be resolved at, and heights that are not
+  // finite, are refused before any work.
+  Coordinates taken = CheckBreaklines(run.breaklines);
+  if (taken != Coordinates::Taken) return Fail(RefusalText(taken, language));
   long count = 0;
-  const ReadResult read = ReadPoints(ss, &count);
-  if (read == ReadResult::TooLarge) return Fail(TooLargeText(language));
+  const ReadResult read = ReadPoints(ss, &count, &taken);
+  if (read == ReadResult::Refused) return Fail(RefusalText(taken, language));
   if (read != ReadResult::Done) return 0;
   if (count == 0) return Fail(NoPointText(language));
 

@@ -4,6 +4,8 @@
 #include <cwchar>
 #include <vector>
 
+#include "entity/entity.h"
+#include "entry/barrier.h"
 #include "entry/host_binding.h"
 #include "polyline/polyline.h"
 
@@ -109,10 +111,10 @@ int MAIN_ZoomToPoints(const ads_point p1, const ads_point p2) {
     if (inside(p1) && inside(p2)) return 1;
   }
   for (int pass = 0; pass < 2; ++pass) {
-    resbuf* command = acutBuildList(RTSTR, L"_ZOOM", RTSTR, L"_W", RTPOINT, p1, RTPOINT, p2, 0);
-    if (!command) break;
-    HOST_Command(command);
-    acutRelRb(command);
+    // A list the host cannot allocate is a lack of memory, not a zoom to leave out.
+    const MAIN_OwnedResbuf command(
+        MAIN_Allocated(acutBuildList(RTSTR, L"_ZOOM", RTSTR, L"_W", RTPOINT, p1, RTPOINT, p2, 0)));
+    HOST_Command(command.head);
   }
   return 1;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Internal helpers shared by the parts of simhost.
 #include <cstdarg>
+#include <exception>
 #include <string>
 #include "simhost/testapi.h"
 
@@ -17,10 +18,58 @@ ValueKind valueKind(int code);
 
 // A counted item with every field zeroed.
 resbuf* newItem(int code);
+// A counted item holding a host-owned copy of `text`; nothing is left counted
+// when the copy cannot be made.
+resbuf* newStringItem(int code, const std::wstring& text);
+// A counted chain owned by a scope: released when the scope is left, by an
+// exception too.
+class OwnedChain {
+public:
+  explicit OwnedChain(resbuf* head = nullptr) : head_(head) {}
+  ~OwnedChain() { acutRelRb(head_); }
+  OwnedChain(const OwnedChain&) = delete;
+  OwnedChain& operator=(const OwnedChain&) = delete;
+  resbuf* get() const { return head_; }
+  // Where the next item goes: after the last one.
+  resbuf** tail() {
+    resbuf** at = &head_;
+    while (*at) at = &(*at)->rbnext;
+    return at;
+  }
+
+private:
+  resbuf* head_;
+};
 // Deep copy of a chain (strings duplicated); null for null.
 resbuf* copyChain(const resbuf* rb);
 // Host-owned copy of a string (counted).
 SIMHOST_API ACHAR* newString(const std::wstring& text);
+
+// Steps that must all run, whatever one of them meets (memory for a log line,
+// say): a step's exception is kept, the first one, and the next step runs all
+// the same; rethrow() passes the first one on once they have.
+class AllSteps {
+public:
+  template <class Step>
+  void run(const Step& step) noexcept {
+    try {
+      step();
+    } catch (...) {
+      if (!first_) first_ = std::current_exception();
+    }
+  }
+  void rethrow() const {
+    if (first_) std::rethrow_exception(first_);
+  }
+
+private:
+  std::exception_ptr first_;
+};
+
+// Room in the event log for `events` more events of `characters` characters in
+// all: logging them then allocates nothing, so a change can be made knowing
+// that the line reporting it will follow.
+void reserveEvents(size_t events, size_t characters);
 
 // The host's wide format convention (acutPrintf): %s is a wide string.
 SIMHOST_API std::wstring formatHost(const ACHAR* format, va_list ap);

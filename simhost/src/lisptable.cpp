@@ -102,12 +102,14 @@ const FunctionEntry* findFunction(DocId doc, const std::wstring& name) {
   return f == d->second.functions.end() ? nullptr : &f->second;
 }
 
-void dropFunctionsOf(int app) {
+void dropFunctionsOf(int app, AllSteps& steps) {
   for (auto& [doc, table] : tables().drawings) {
     for (auto it = table.functions.begin(); it != table.functions.end();) {
       if (it->second.app == app) {
-        logEvent(EventKind::Leftover, L"LISP function " + it->second.name + L" of application " + std::to_wstring(app) +
-                                          L" in drawing " + std::to_wstring(doc));
+        steps.run([&, doc = doc] {
+          logEvent(EventKind::Leftover, L"LISP function " + it->second.name + L" of application " +
+                                            std::to_wstring(app) + L" in drawing " + std::to_wstring(doc));
+        });
         it = table.functions.erase(it);
       } else {
         ++it;
@@ -142,22 +144,28 @@ static V runFrame(std::unique_ptr<Frame> owned, int (*direct)()) {
   const size_t mark = eventCount();
   const int escapedBefore = escapedExceptions();
   tables().frames.push_back(std::move(owned));
-  if (!app) {
-    rec.entryReturn = RTERROR;
-  } else if (direct) {
-    RunningScope scope(app);
-    try {
-      rec.entryReturn = direct();
-    } catch (const std::exception& e) {
-      noteEscapedException(L"LISP function " + f.name, exceptionText(e));
-      rec.entryReturn = RSERR;
-    } catch (...) {
-      noteEscapedException(L"LISP function " + f.name, L"unknown exception");
-      rec.entryReturn = RSERR;
+  try {
+    if (!app) {
+      rec.entryReturn = RTERROR;
+    } else if (direct) {
+      RunningScope scope(app);
+      try {
+        rec.entryReturn = direct();
+      } catch (const std::exception& e) {
+        noteEscapedException(L"LISP function " + f.name, exceptionText(e));
+        rec.entryReturn = RSERR;
+      } catch (...) {
+        noteEscapedException(L"LISP function " + f.name, L"unknown exception");
+        rec.entryReturn = RSERR;
+      }
+      logEvent(EventKind::Call, L"direct entry of " + f.name + L" answered " + std::to_wstring(rec.entryReturn));
+    } else {
+      rec.entryReturn = sendEntryMessage(*app, AcRx::kInvkSubrMsg);
     }
-    logEvent(EventKind::Call, L"direct entry of " + f.name + L" answered " + std::to_wstring(rec.entryReturn));
-  } else {
-    rec.entryReturn = sendEntryMessage(*app, AcRx::kInvkSubrMsg);
+  } catch (...) {
+    // simhost itself ran out around the call: the frame goes all the same.
+    tables().frames.pop_back();
+    throw;
   }
   std::unique_ptr<Frame> done = std::move(tables().frames.back());
   tables().frames.pop_back();

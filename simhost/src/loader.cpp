@@ -259,19 +259,24 @@ int loadApplication(const std::wstring& given, Form form, std::wstring* errorOut
 bool unloadApplication(int id) {
   Application* app = findApplication(id);
   if (!app) return false;
-  sendEntryMessage(*app, AcRx::kUnloadAppMsg);
+  // The application goes whatever a step meets (memory for a log line, say);
+  // the first failure is passed on after.
+  AllSteps steps;
+  steps.run([&] { sendEntryMessage(*app, AcRx::kUnloadAppMsg); });
   if (app->module) {
-    RunningScope scope(app);
-    try {
-      app->module->uninitApp();
-      app->module->release();
-    } catch (...) {
-      noteEscapedException(L"the module object", L"exception at unload");
-    }
+    steps.run([&] {
+      RunningScope scope(app);
+      try {
+        app->module->uninitApp();
+        app->module->release();
+      } catch (...) {
+        noteEscapedException(L"the module object", L"exception at unload");
+      }
+    });
     app->module = nullptr;
   }
-  dropFunctionsOf(id);
-  dropCommandsOf(id);
+  dropFunctionsOf(id, steps);
+  dropCommandsOf(id, steps);
   void* handle = app->handle;
   auto& apps = loader().apps;
   for (auto it = apps.begin(); it != apps.end(); ++it)
@@ -281,8 +286,9 @@ bool unloadApplication(int id) {
     }
   closeLibrary(handle);
   // After the library is gone: its static destructors may still remove monitors.
-  dropMonitorsOf(id);
-  logEvent(EventKind::Load, L"unloaded application " + std::to_wstring(id));
+  dropMonitorsOf(id, steps);
+  steps.run([&] { logEvent(EventKind::Load, L"unloaded application " + std::to_wstring(id)); });
+  steps.rethrow();
   return true;
 }
 

@@ -16,21 +16,39 @@ namespace {
 // progress line per point.
 class EventStore {
 public:
+  // Adds an event; an allocation that fails leaves the log as it was.
   void add(EventKind kind, const std::wstring& text) {
     bool narrow = true;
     for (wchar_t c : text)
       if (static_cast<unsigned long>(c) >= 0x80) narrow = false;
     const size_t bytes = text.size() * (narrow ? 1 : sizeof(wchar_t));
-    char* at = room(bytes);
+    reserve(1, bytes);
+    char* at = take(bytes);
     if (narrow) {
       for (size_t i = 0; i < text.size(); ++i) at[i] = static_cast<char>(text[i]);
     } else if (bytes) {
       std::memcpy(at, text.data(), bytes);
     }
-    if ((count_ & (kChunk - 1)) == 0) chunks_.push_back(largeBlock(kChunk * sizeof(Entry)));
-    reinterpret_cast<Entry*>(chunks_.back().get())[count_ & (kChunk - 1)] = {at, static_cast<uint32_t>(text.size()),
-                                                                             static_cast<uint8_t>(kind), narrow};
+    reinterpret_cast<Entry*>(chunks_[count_ / kChunk].get())[count_ & (kChunk - 1)] = {
+        at, static_cast<uint32_t>(text.size()), static_cast<uint8_t>(kind), narrow};
     ++count_;
+  }
+  // Room for `events` more events of `bytes` text bytes in all, so that adding
+  // them allocates nothing.
+  void reserve(size_t events, size_t bytes) {
+    const size_t align = alignof(wchar_t);
+    const size_t need = bytes + events * (align - 1);
+    if (blocks_.empty() || aligned() > capacity_ || capacity_ - aligned() < need) {
+      const size_t capacity = need > kBlock ? need : kBlock;
+      if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 1);
+      blocks_.push_back(largeBlock(capacity)); // the room made above: no allocation, nothing thrown
+      capacity_ = capacity;
+      used_ = 0;
+    }
+    while (chunks_.size() * kChunk < count_ + events) {
+      if (chunks_.size() == chunks_.capacity()) chunks_.reserve(2 * chunks_.size() + 1);
+      chunks_.push_back(largeBlock(kChunk * sizeof(Entry)));
+    }
   }
   size_t size() const { return count_; }
   EventKind kind(size_t i) const { return static_cast<EventKind>(entry(i).kind); }
@@ -55,15 +73,14 @@ public:
   }
 
 private:
-  // Room for `bytes` bytes, aligned for wide characters.
-  char* room(size_t bytes) {
+  // Where the next text goes: the end of the last block's text, aligned for wide characters.
+  size_t aligned() const {
     const size_t align = alignof(wchar_t);
-    used_ = (used_ + align - 1) / align * align;
-    if (blocks_.empty() || used_ > capacity_ || capacity_ - used_ < bytes) {
-      capacity_ = bytes > kBlock ? bytes : kBlock;
-      blocks_.push_back(largeBlock(capacity_));
-      used_ = 0;
-    }
+    return (used_ + align - 1) / align * align;
+  }
+  // `bytes` bytes of the room reserved.
+  char* take(size_t bytes) {
+    used_ = aligned();
     char* at = blocks_.back().get() + used_;
     used_ += bytes;
     return at;
@@ -145,6 +162,10 @@ const wchar_t* eventKindName(EventKind kind) {
 }
 
 void logEvent(EventKind kind, const std::wstring& text) { eventStore().add(kind, text); }
+
+namespace detail {
+void reserveEvents(size_t events, size_t characters) { eventStore().reserve(events, characters * sizeof(wchar_t)); }
+} // namespace detail
 
 std::vector<Event> events(size_t from) {
   const EventStore& all = eventStore();

@@ -64,16 +64,34 @@ ACHAR* newString(const std::wstring& text) {
   return s;
 }
 
+resbuf* newStringItem(int code, const std::wstring& text) {
+  resbuf* rb = newItem(code);
+  try {
+    rb->resval.rstring = newString(text);
+  } catch (...) {
+    acutRelRb(rb);
+    throw;
+  }
+  return rb;
+}
+
 resbuf* copyChain(const resbuf* rb) {
   resbuf* head = nullptr;
   resbuf** tail = &head;
-  for (; rb; rb = rb->rbnext) {
-    resbuf* item = newItem(rb->restype);
-    item->resval = rb->resval;
-    if (valueKind(rb->restype) == ValueKind::String)
-      item->resval.rstring = rb->resval.rstring ? newString(rb->resval.rstring) : nullptr;
-    *tail = item;
-    tail = &item->rbnext;
+  try {
+    for (; rb; rb = rb->rbnext) {
+      resbuf* item = newItem(rb->restype);
+      *tail = item; // linked at once: an exception below releases it with the rest
+      tail = &item->rbnext;
+      item->resval = rb->resval;
+      if (valueKind(rb->restype) == ValueKind::String) {
+        item->resval.rstring = nullptr;
+        if (rb->resval.rstring) item->resval.rstring = newString(rb->resval.rstring);
+      }
+    }
+  } catch (...) {
+    acutRelRb(head);
+    throw;
   }
   return head;
 }

@@ -10,19 +10,22 @@
 namespace simhost {
 
 void resetSession(bool withDrawing) {
-  detail::resetLoader();
-  detail::resetDocuments(withDrawing);
-  detail::resetLispTables();
-  detail::resetSymbols();
-  detail::resetVariables();
+  // Every step runs, whatever an earlier one met; the first failure is passed on after.
+  detail::AllSteps steps;
+  steps.run(detail::resetLoader);
+  steps.run([withDrawing] { detail::resetDocuments(withDrawing); });
+  steps.run(detail::resetLispTables);
+  steps.run(detail::resetSymbols);
+  steps.run(detail::resetVariables);
   setLinkerMode(LinkerMode::Normal);
   failModuleAllocation(false);
   refuseAllocationsFrom(0);
-  detail::resetDrawingSide();
-  detail::resetCommands();
-  detail::resetClassObjects();
-  detail::resetUserInterface();
+  steps.run(detail::resetDrawingSide);
+  steps.run(detail::resetCommands);
+  steps.run(detail::resetClassObjects);
+  steps.run(detail::resetUserInterface);
   clearEvents();
+  steps.rethrow();
 }
 
 int newDrawing(const std::wstring& name) { return detail::newDocument(name); }

@@ -59,8 +59,9 @@ struct FunctionEntry {
 
 // Case-insensitive lookup in a drawing's table.
 const FunctionEntry* findFunction(DocId doc, const std::wstring& name);
-// Drops every entry that an application left registered (logged as leftovers).
-void dropFunctionsOf(int app);
+// Drops every entry that an application left registered (logged as leftovers;
+// a log line that fails goes to `steps`, and the entry goes all the same).
+void dropFunctionsOf(int app, AllSteps& steps);
 // Calls a registered function with LISP arguments; returns LISP's value.
 lisp::V invokeFunction(const FunctionEntry& fn, const lisp::V& args);
 void resetLispTables();

@@ -2,6 +2,7 @@
 // names compared without case; an unknown name or a value of the wrong type
 // answers RTERROR. Other parts of simhost can take a variable over with
 // defineVariable (for example CLAYER, which needs the layer table).
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -157,13 +158,21 @@ void defineVariable(const std::wstring& name, VariableGetter get, VariableSetter
   vars().overrides[lisp::upper(name)] = {std::move(get), std::move(set)};
 }
 
-bool storeVariable(const std::wstring& name, const VarValue& value) {
-  const std::wstring key = lisp::upper(name);
-  auto d = vars().defs.find(key);
-  if (d == vars().defs.end() || d->second.type != value.type) return false;
-  VarValue* slot = storage(key, d->second);
-  if (!slot) return false;
-  *slot = value;
+bool storeVariable(const std::wstring& name, const VarValue& value) { return storeVariables({{name, value}}); }
+
+bool storeVariables(const std::vector<std::pair<std::wstring, VarValue>>& values) {
+  // Every slot and copy first; the values go in only when all are there.
+  std::vector<std::pair<VarValue*, VarValue>> ready;
+  ready.reserve(values.size());
+  for (const auto& [name, value] : values) {
+    const std::wstring key = lisp::upper(name);
+    auto d = vars().defs.find(key);
+    if (d == vars().defs.end() || d->second.type != value.type) return false;
+    VarValue* slot = storage(key, d->second);
+    if (!slot) return false;
+    ready.emplace_back(slot, value);
+  }
+  for (auto& [slot, value] : ready) *slot = std::move(value);
   return true;
 }
 
@@ -216,6 +225,10 @@ int acedGetVar(const ACHAR* sym, resbuf* result) {
 int acedSetVar(const ACHAR* sym, const resbuf* val) {
   if (!sym || !val) return RTERROR;
   const std::wstring key = lisp::upper(sym);
+  // Both lines are ready, and room for one, before anything is set.
+  const std::wstring head = L"acedSetVar " + key + L" answered ";
+  const std::wstring done = head + std::to_wstring(RTNORM), refused = head + std::to_wstring(RTERROR);
+  reserveEvents(1, std::max(done.size(), refused.size()));
   auto o = vars().overrides.find(key);
   int answer = RTERROR;
   if (o != vars().overrides.end() && o->second.second) {
@@ -227,6 +240,6 @@ int acedSetVar(const ACHAR* sym, const resbuf* val) {
         (!d->second.accept || d->second.accept(v)))
       answer = storeVariable(key, v) ? RTNORM : RTERROR;
   }
-  logEvent(EventKind::Other, L"acedSetVar " + key + L" answered " + std::to_wstring(answer));
+  logEvent(EventKind::Other, answer == RTNORM ? done : refused);
   return answer;
 }

@@ -2,6 +2,8 @@
 // Host variables inside simhost (see variables.cpp).
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 #include "simhost/host.h"
 
 namespace simhost::detail {
@@ -23,6 +25,8 @@ SIMHOST_API void defineVariable(const std::wstring& name, VariableGetter get, Va
 // Direct access for simhost itself, read-only variables included (VIEWSIZE after a zoom).
 SIMHOST_API bool storeVariable(const std::wstring& name, const VarValue& value);
 SIMHOST_API bool loadVariable(const std::wstring& name, VarValue& out);
+// Several at once, all or none (false, or an exception, and none changed).
+bool storeVariables(const std::vector<std::pair<std::wstring, VarValue>>& values);
 void resetVariables();
 
 } // namespace simhost::detail

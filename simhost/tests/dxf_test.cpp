@@ -356,6 +356,28 @@ TEST_F(Dxf, RealsThatAreNotFiniteSurviveSaveAndLoad) {
   EXPECT_EQ(second, first);
 }
 
+// $EXTMIN and $EXTMAX hold the corners of the box of every point of the model
+// space's live entities, the vertices of a polyline included.
+TEST_F(Dxf, TheHeaderGivesTheExtentsOfModelSpace) {
+  opened.push_back(simhost::newDrawing());
+  const ads_point a{1, 2, 3}, b{4, 5, 6}, v1{-1, 7, 0}, v2{2, 3, -2}, far{100, 100, 100};
+  make(acutBuildList(RTDXF0, L"LINE", 10, a, 11, b, 0));
+  make(acutBuildList(RTDXF0, L"POLYLINE", 66, 1, 70, 8, 0));
+  make(acutBuildList(RTDXF0, L"VERTEX", 10, v1, 0));
+  make(acutBuildList(RTDXF0, L"VERTEX", 10, v2, 0));
+  make(acutBuildList(RTDXF0, L"SEQEND", 0));
+  make(acutBuildList(RTDXF0, L"POINT", 10, far, 0));
+  ads_name last;
+  ASSERT_EQ(acdbEntLast(last), RTNORM);
+  ASSERT_EQ(acdbEntDel(last), RTNORM);
+  make(acutBuildList(RTDXF0, L"POINT", 10, far, 67, 1, 0));
+  std::string text;
+  ASSERT_TRUE(simhost::drawingText(0, text));
+  EXPECT_NE(text.find("$EXTMIN\r\n10\r\n-1.0\r\n20\r\n0.0\r\n30\r\n-2.0\r\n"), std::string::npos)
+      << text.substr(0, 400);
+  EXPECT_NE(text.find("$EXTMAX\r\n10\r\n4.0\r\n20\r\n7.0\r\n30\r\n6.0\r\n"), std::string::npos) << text.substr(0, 400);
+}
+
 TEST_F(Dxf, MalformedFilesAreRefusedWithTheirLine) {
   const std::string head = "0\r\nSECTION\r\n2\r\nENTITIES\r\n";
   struct Case {

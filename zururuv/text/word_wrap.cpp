@@ -1,19 +1,49 @@
 #include "text/word_wrap.h"
 
+#include <algorithm>
+
 namespace zururuv {
 
-WrapLoad MeasureWrapLoad(std::u16string_view text) {
-  WrapLoad load;
+void WrapLoadCounter::EndLine(std::uint64_t length) {
+  constexpr std::uint64_t kShort = kShortLine;
+  if (length > kShort) load_.work += length * length - kShort * kShort;
+  if (length > load_.longestLine) load_.longestLine = static_cast<std::size_t>(length);
+}
+
+void WrapLoadCounter::Add(std::u16string_view piece) {
   std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find(u'\n', start);
-    if (end == std::u16string_view::npos) end = text.size();
-    const std::uint64_t length = end - start - (end > start && end < text.size() && text[end - 1] == u'\r');
-    if (length > kShortLine) load.work += length * length;
-    if (length > load.longestLine) load.longestLine = static_cast<std::size_t>(length);
+  for (std::size_t end = piece.find(u'\n'); end != std::u16string_view::npos; end = piece.find(u'\n', start)) {
+    const bool crBefore = end > 0 ? piece[end - 1] == u'\r' : afterCr_;
+    EndLine(line_ + (end - start) - (crBefore ? 1 : 0));
+    line_ = 0;
     start = end + 1;
   }
+  line_ += piece.size() - start;
+  if (!piece.empty()) afterCr_ = piece.back() == u'\r';
+}
+
+WrapLoad WrapLoadCounter::Finish() {
+  EndLine(line_);
+  const WrapLoad load = load_;
+  *this = WrapLoadCounter{};
   return load;
+}
+
+WrapLoad MeasureWrapLoad(std::u16string_view text) {
+  WrapLoadCounter counter;
+  counter.Add(text);
+  return counter.Finish();
+}
+
+WrapLoad MeasureWrapLoadAfterReplacing(std::u16string_view text, std::size_t start, std::size_t end,
+                                       std::u16string_view inserted) {
+  end = std::min(end, text.size());
+  start = std::min(start, end);
+  WrapLoadCounter counter;
+  counter.Add(text.substr(0, start));
+  counter.Add(inserted);
+  counter.Add(text.substr(end));
+  return counter.Finish();
 }
 
 std::u16string FormatWrapMessage(std::u16string_view format, std::size_t longestLine) {

@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "text/documents.h"
 #include "text/shell_text.h"
@@ -98,49 +99,136 @@ std::wstring FullPath(const wchar_t* name) {
   return full;
 }
 
-// Where the text of a save goes: the file the name leads to, through any link, so that the link
-// stays and the file it leads to gets the text. For a name that leads to no file (yet), its full path.
-std::wstring SaveTarget(const wchar_t* fileName) {
-  HANDLE file = g_saveFileCalls.createFile(fileName, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file != INVALID_HANDLE_VALUE) {
-    std::wstring final(MAX_PATH, L'\0');
-    DWORD made = GetFinalPathNameByHandleW(file, final.data(), static_cast<DWORD>(final.size()), VOLUME_NAME_DOS);
-    if (made >= final.size()) {
-      final.resize(made);
-      made = GetFinalPathNameByHandleW(file, final.data(), static_cast<DWORD>(final.size()), VOLUME_NAME_DOS);
-    }
-    CloseHandle(file);
-    if (made > 0 && made < final.size()) {
+// Whether the path opens the file of the identity (volume and file index).
+bool OpensFile(const std::wstring& path, const BY_HANDLE_FILE_INFORMATION& identity) {
+  HANDLE file = g_saveFileCalls.createFile(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION found = {};
+  const bool same = GetFileInformationByHandle(file, &found) &&
+                    found.dwVolumeSerialNumber == identity.dwVolumeSerialNumber &&
+                    found.nFileIndexHigh == identity.nFileIndexHigh && found.nFileIndexLow == identity.nFileIndexLow;
+  CloseHandle(file);
+  return same;
+}
+
+// The path of an open file from its path within its volume, on the drive where that path opens
+// the same file; empty when there is none. Wine gives no final path once it is long (about 265
+// characters and more), but gives this one.
+std::wstring PathOnItsDrive(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION identity = {};
+  if (!GetFileInformationByHandle(file, &identity)) return {};
+  std::vector<DWORD> buffer((sizeof(FILE_NAME_INFO) + 32768 * sizeof(wchar_t)) / sizeof(DWORD) + 1);
+  auto* info = reinterpret_cast<FILE_NAME_INFO*>(buffer.data());
+  if (!GetFileInformationByHandleEx(file, FileNameInfo, info, static_cast<DWORD>(buffer.size() * sizeof(DWORD))))
+    return {};
+  const std::wstring inVolume(info->FileName, info->FileNameLength / sizeof(wchar_t));
+  if (inVolume.empty() || inVolume[0] != L'\\') return {};
+  wchar_t drives[4 * 26 + 1] = {};
+  const DWORD length = GetLogicalDriveStringsW(ARRAYSIZE(drives), drives);
+  if (length == 0 || length >= ARRAYSIZE(drives)) return {};
+  for (const wchar_t* drive = drives; *drive; drive += wcslen(drive) + 1) {
+    const std::wstring candidate = L"\\\\?\\" + std::wstring(drive, 2) + inVolume;
+    if (OpensFile(candidate, identity)) return candidate;
+  }
+  return {};
+}
+
+// The path of an open file through any link, in the form without a length limit; empty when the
+// system cannot tell.
+std::wstring FinalPath(HANDLE file) {
+  std::wstring final(MAX_PATH, L'\0');
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const DWORD made = GetFinalPathNameByHandleW(file, final.data(), static_cast<DWORD>(final.size()), VOLUME_NAME_DOS);
+    if (made == 0) break;
+    if (made < final.size()) {
       final.resize(made);
       return final;
     }
+    final.resize(made); // the size it needs, terminator included
   }
-  return FullPath(fileName);
+  return PathOnItsDrive(file);
+}
+
+const wchar_t kTargetNotFound[] =
+    L"The path of the file that this name leads to could not be found, and a link is not replaced by a file of "
+    L"its own: nothing was written.";
+
+// Where the text of a save goes: the file the name leads to, through any link, so that the link
+// stays and the file it leads to gets the text. For a name that leads to no file (yet), its full
+// path. A file whose path cannot be found is not saved: the name may be a link.
+const wchar_t* SaveTarget(const wchar_t* fileName, std::wstring& target) {
+  HANDLE file = g_saveFileCalls.createFile(fileName, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    target = FullPath(fileName);
+    return target.empty() ? kCouldNotWrite : nullptr;
+  }
+  target = FinalPath(file);
+  CloseHandle(file);
+  return target.empty() ? kTargetNotFound : nullptr;
+}
+
+// Names for the files of a save's own beside its target: "~zXXXX.tmp" in the target's folder,
+// where slash is the position of the folder's last separator.
+constexpr std::size_t kNameBesideLength = 10; // ~z0000.tmp
+std::wstring NextNameBeside(const std::wstring& target, std::size_t slash) {
+  static unsigned counter = GetCurrentProcessId() ^ GetTickCount();
+  wchar_t name[kNameBesideLength + 1] = {};
+  swprintf(name, kNameBesideLength + 1, L"~z%04x.tmp", ++counter & 0xFFFF);
+  return target.substr(0, slash + 1) + name;
 }
 
 // Creates a new, empty file beside the target (same folder, so that it can take the target's
 // place) without sharing; its name goes to tempName. The name is short, and where the path would
 // still reach the length limit it takes the form without one (the target then too).
 HANDLE CreateTempBeside(std::wstring& target, std::wstring& tempName) {
-  constexpr std::size_t kTempNameLength = 10; // ~z0000.tmp
   std::size_t slash = target.find_last_of(L"\\/");
   if (slash == std::wstring::npos) return INVALID_HANDLE_VALUE;
-  if (slash + 1 + kTempNameLength >= MAX_PATH && !IsExtendedPath(target)) {
+  if (slash + 1 + kNameBesideLength >= MAX_PATH && !IsExtendedPath(target)) {
     target = ExtendedPath(target);
     if (!IsExtendedPath(target)) return INVALID_HANDLE_VALUE;
     slash = target.find_last_of(L'\\');
   }
-  static unsigned counter = GetCurrentProcessId() ^ GetTickCount();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    wchar_t name[kTempNameLength + 1] = {};
-    swprintf(name, kTempNameLength + 1, L"~z%04x.tmp", ++counter & 0xFFFF);
-    tempName = target.substr(0, slash + 1) + name;
+    tempName = NextNameBeside(target, slash);
     HANDLE file = g_saveFileCalls.createFile(tempName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
   }
   return INVALID_HANDLE_VALUE;
+}
+
+// A name beside the target that no file has; empty when none is found.
+std::wstring FreeNameBeside(const std::wstring& target) {
+  const std::size_t slash = target.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) return {};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::wstring name = NextNameBeside(target, slash);
+    if (GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND)
+      return name;
+  }
+  return {};
+}
+
+// Whether another file of the target's folder has the target's name in other letter cases, as on
+// a file system that tells them apart (under Wine). Once the target is moved away, its name would
+// lead to that other file.
+bool HasNameTwin(const std::wstring& target) {
+  const std::size_t slash = target.find_last_of(L"\\/");
+  if (slash == std::wstring::npos || slash + 1 >= target.size()) return false;
+  const std::wstring name = target.substr(slash + 1);
+  std::wstring pattern = target;
+  pattern.back() = L'?'; // names of the same length that differ at most in the last character
+  WIN32_FIND_DATAW found = {};
+  HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  int same = 0;
+  do
+    if (CompareStringOrdinal(found.cFileName, -1, name.c_str(), -1, TRUE) == CSTR_EQUAL) ++same;
+  while (FindNextFileW(search, &found));
+  FindClose(search);
+  return same > 1;
 }
 
 // What a save carries over from the old file to the new one itself: the attributes that can be set
@@ -152,8 +240,7 @@ constexpr DWORD kCarriedAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HID
 // The file a save is to write, with the attributes of the file there now (INVALID_FILE_ATTRIBUTES:
 // none); a message when it cannot be written.
 const wchar_t* FindSaveTarget(const wchar_t* fileName, std::wstring& target, DWORD& attributes) {
-  target = SaveTarget(fileName);
-  if (target.empty()) return kCouldNotWrite;
+  if (const wchar_t* failure = SaveTarget(fileName, target)) return failure;
   attributes = GetFileAttributesW(target.c_str());
   // A read-only file is not replaced, as it could not be written in place either.
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
@@ -161,27 +248,72 @@ const wchar_t* FindSaveTarget(const wchar_t* fileName, std::wstring& target, DWO
   return nullptr;
 }
 
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// A path as a user writes it: without the "\\?\" of the form without a length limit.
+std::wstring ShownPath(const std::wstring& path) {
+  if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\\\" + path.substr(8);
+  return IsExtendedPath(path) ? path.substr(4) : path;
+}
+
+// A message that names files: it lives until the next one.
+std::wstring g_saveMessage;
+
+// After a failed replacement of the target by the temporary file, by what the failure left on
+// disk: the old file under the backup name (it gets its name back), the old file still in place
+// (the temporary file goes), or the old file gone (the temporary file takes its name). No file is
+// deleted while it holds the only copy of a text; the message says where the texts are.
+const wchar_t* RecoverFailedReplace(const std::wstring& target, const std::wstring& temp, const std::wstring& backup) {
+  if (!backup.empty() && Exists(backup)) {
+    if (g_saveFileCalls.moveFile(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      DeleteFileW(temp.c_str());
+      return kCouldNotWrite;
+    }
+    g_saveMessage = L"The old file could not be replaced, nor be given its name back: its text is in " +
+                    ShownPath(backup) + L" and the new text in " + ShownPath(temp) + L".";
+    return g_saveMessage.c_str();
+  }
+  if (Exists(target)) {
+    DeleteFileW(temp.c_str());
+    return kCouldNotWrite;
+  }
+  if (g_saveFileCalls.moveFile(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return nullptr;
+  g_saveMessage =
+      L"The old file has been removed, and the new text could not take its name: it is in " + ShownPath(temp) + L".";
+  return g_saveMessage.c_str();
+}
+
 // Writes the bytes into a new file beside the target, which then takes the target's place: a
-// failed save leaves the old file as it was. An existing file is replaced by the system's call
-// for it, which keeps what belongs to the file (attributes, security, other streams).
+// failed save leaves the old file as it was, or says where its text is. An existing file is
+// replaced by the system's call for it, which keeps what belongs to the file (attributes,
+// security, other streams), and which moves it to a backup name of ours on the way.
 const wchar_t* WriteReplacing(std::wstring target, DWORD attributes, const std::string& bytes) {
   std::wstring tempName;
   HANDLE file = CreateTempBeside(target, tempName);
   if (file == INVALID_HANDLE_VALUE) return kCouldNotWrite;
-  bool written = WriteAll(file, bytes);
-  if (!CloseHandle(file)) written = false;
-  if (written && attributes != INVALID_FILE_ATTRIBUTES) {
-    if (attributes & kCarriedAttributes) SetFileAttributesW(tempName.c_str(), attributes & kCarriedAttributes);
-    written = g_saveFileCalls.replaceFile(target.c_str(), tempName.c_str(), nullptr,
-                                          REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
-                                          nullptr) != FALSE;
-  } else if (written) {
-    written = g_saveFileCalls.moveFile(tempName.c_str(), target.c_str(),
-                                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+  const bool written = WriteAll(file, bytes);
+  if (!CloseHandle(file) || !written) {
+    DeleteFileW(tempName.c_str());
+    return kCouldNotWrite;
   }
-  if (written) return nullptr;
-  DeleteFileW(tempName.c_str());
-  return kCouldNotWrite;
+  // A new file, or one whose name would lead to its twin once it is moved away: the temporary
+  // file is renamed over it.
+  const bool existing = attributes != INVALID_FILE_ATTRIBUTES;
+  if (existing && (attributes & kCarriedAttributes))
+    SetFileAttributesW(tempName.c_str(), attributes & kCarriedAttributes);
+  if (!existing || HasNameTwin(target)) {
+    if (g_saveFileCalls.moveFile(tempName.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return nullptr;
+    DeleteFileW(tempName.c_str());
+    return kCouldNotWrite;
+  }
+  const std::wstring backup = FreeNameBeside(target);
+  if (g_saveFileCalls.replaceFile(target.c_str(), tempName.c_str(), backup.empty() ? nullptr : backup.c_str(),
+                                  REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)) {
+    if (!backup.empty()) DeleteFileW(backup.c_str());
+    return nullptr;
+  }
+  return RecoverFailedReplace(target, tempName, backup);
 }
 
 // Asks before a save in the ANSI code page replaces characters: IDYES (Unicode instead), IDNO
@@ -260,6 +392,25 @@ void PrepareFileDialog(HWND owner, wchar_t* path, wchar_t* title, DWORD flags) {
   g_fileDialog.Flags = OFN_EXPLORER | flags;
 }
 
+// Whether a name that no file answers to cannot be given to a new file either: a link that leads
+// nowhere, which Wine shows as no file at all.
+bool NameTakenWithoutFile(const wchar_t* path) {
+  if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) return false;
+  HANDLE probe = CreateFileW(path, GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    CloseHandle(probe);
+    return false;
+  }
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+}
+
+// The question the system's save dialog asks before it replaces a file: IDYES or IDNO.
+int AskBeforeReplacing(HWND owner, const wchar_t* title) {
+  const std::wstring question = std::wstring(title) + L" already exists.\nDo you want to replace it?";
+  return MessageBoxW(owner, question.c_str(), L"Confirm Save As", MB_YESNO | MB_ICONWARNING);
+}
+
 } // namespace
 
 void SetDocUnicode(int flag) {
@@ -301,8 +452,9 @@ const wchar_t* LoadIncludedFile(HWND edit, const wchar_t* fileName, bool& unixTe
   return failure;
 }
 
-const wchar_t* SaveTextFile(HWND edit, const wchar_t* fileName, int* savedUnicode) {
-  if (savedUnicode) *savedUnicode = g_document.unicode;
+namespace {
+
+const wchar_t* SaveText(HWND edit, const wchar_t* fileName, int* savedUnicode) {
   std::wstring target;
   DWORD attributes = INVALID_FILE_ATTRIBUTES;
   if (const wchar_t* failure = FindSaveTarget(fileName, target, attributes)) return failure;
@@ -327,6 +479,17 @@ const wchar_t* SaveTextFile(HWND edit, const wchar_t* fileName, int* savedUnicod
     if (encoded != zururuv::EncodeResult::ok) return Wide(zururuv::kTextNotConverted);
   }
   return WriteReplacing(target, attributes, bytes);
+}
+
+} // namespace
+
+const wchar_t* SaveTextFile(HWND edit, const wchar_t* fileName, int* savedUnicode) {
+  if (savedUnicode) *savedUnicode = g_document.unicode;
+  try {
+    return SaveText(edit, fileName, savedUnicode);
+  } catch (const std::bad_alloc&) {
+    return kNoMemory; // no file is deleted on the way out
+  }
 }
 
 const wchar_t* OpenDocument(HWND edit, const wchar_t* name, wchar_t* pathOut, wchar_t* titleOut) {
@@ -371,7 +534,11 @@ int ShowSaveDialog(HWND owner, wchar_t* path, wchar_t* title) {
   const bool proposed = path[0] == 0;
   if (proposed) wcscpy(path, L"Untitled");
   PrepareFileDialog(owner, path, title, OFN_OVERWRITEPROMPT | OFN_NOREADONLYRETURN);
-  if (GetSaveFileNameW(&g_fileDialog)) return 1;
+  while (GetSaveFileNameW(&g_fileDialog)) {
+    // The dialog asks before it replaces a file, but under Wine takes a link that leads nowhere
+    // for a free name: that question is asked here, and No goes back to the dialog, as there.
+    if (!NameTakenWithoutFile(path) || AskBeforeReplacing(owner, title) == IDYES) return 1;
+  }
   if (proposed) path[0] = 0;
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "text/ext_clipboards.h"
 #include "text/text_tools.h"
 #include "win/settings/settings_registry.h"
+#include "wrap_guard.h"
 
 namespace {
 
@@ -92,6 +93,11 @@ int CopyToExtClipboard(HWND edit, int slot) {
 int PasteExtClipboard(HWND edit, int slot) {
   const wchar_t* text = GetExtClipboardText(slot);
   if (!edit || !text) return 0;
+  if (edit == g_shell.editControl) {
+    // Word wrap may have to go first, and the edit control with it.
+    if (!UnwrapBeforeInserting(Utf16(text))) return 0;
+    edit = g_shell.editControl;
+  }
   SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text));
   return 1;
 }

@@ -5,9 +5,8 @@
 #include "documents.h"
 #include "text/documents.h"
 #include "text/text_tools.h"
-#include "text/word_wrap.h"
 #include "text_tools_win.h"
-#include "view_settings.h"
+#include "wrap_guard.h"
 
 namespace {
 
@@ -153,12 +152,7 @@ CommandResult IncludeFromFile() {
     if (!ConvertFromUnix(text, converted)) return Wide(kOutOfMemory);
     text.swap(converted);
   }
-  // A text the edit control cannot wrap in reasonable time is not put into a control that wraps.
-  if (g_settings.wordwrap) {
-    const zururuv::WrapLoad load = zururuv::MeasureWrapLoad(text);
-    if (zururuv::TooSlowToWrap(load) && ApplyWordWrap(0, 0))
-      ShowAppMessage(Wide(zururuv::FormatWrapMessage(zururuv::kWrapSwitchedOff, load.longestLine).c_str()));
-  }
+  if (!UnwrapBeforeInserting(text)) return ResultReported;
   ReplaceSelection(Wide(text.c_str()));
   // The document takes the form of the included file, but a Unicode document stays Unicode: the
   // included text is already in its characters, and ANSI could lose some of the document's.

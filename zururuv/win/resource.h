@@ -34,6 +34,8 @@
 #define IDM_COPY 42012
 #define IDM_PASTE 42013
 #define IDM_CLEAR 42014
+// A paste that word wrap could not take, done again without it; posted, in no menu
+#define IDM_PASTEUNWRAPPED 42015
 #define IDM_FIND 42021
 #define IDM_FINDNEXT 42022
 #define IDM_REPLACE 42023

@@ -9,6 +9,7 @@
 #include "documents.h"
 #include "text/text_tools.h"
 #include "text/word_ops.h"
+#include "wrap_guard.h"
 
 TextToolTransforms g_textToolTransforms;
 
@@ -35,21 +36,6 @@ void SetSelection(std::size_t start, std::size_t end) {
 // Replaces the selection of the edit control, undoably.
 void ReplaceSelection(const std::u16string& text) {
   Send(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(Wide(text.c_str())));
-}
-
-// The clipboard's Unicode text; false when it holds none.
-bool ReadClipboardText(std::u16string& text) {
-  if (!OpenClipboard(g_shell.mainWindow)) return false;
-  bool found = false;
-  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-    if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
-      text.assign(Utf16(chars));
-      found = true;
-      GlobalUnlock(data);
-    }
-  }
-  CloseClipboard();
-  return found;
 }
 
 TextToolOptions OptionsFromSettings() {
@@ -95,6 +81,23 @@ void CopyOut(int op, INT_PTR argument, const std::u16string& selection) {
 }
 
 } // namespace
+
+bool ReadClipboardText(std::u16string& text) {
+  if (!OpenClipboard(g_shell.mainWindow)) return false;
+  bool found = false;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+      try {
+        text.assign(Utf16(chars));
+        found = true;
+      } catch (const std::bad_alloc&) {
+      }
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return found;
+}
 
 CommandResult RunTextTool(int op, int keepTrailingLineEnd, INT_PTR argument, int reselect) {
   if (!g_shell.editControl) return ResultSuccess;
@@ -144,6 +147,7 @@ CommandResult RunTextTool(int op, int keepTrailingLineEnd, INT_PTR argument, int
   const std::uint64_t newLength = static_cast<std::uint64_t>(GetWindowTextLengthW(g_shell.editControl)) -
                                   (span.editEnd - span.editStart) + result.size();
   if (newLength > static_cast<std::uint64_t>(Send(EM_GETLIMITTEXT))) return kTextLimitReached;
+  if (!UnwrapBeforeInserting(result)) return ResultReported;
 
   ReplaceSelection(result);
   if (reselect) SetSelection(span.editStart, ReselectEnd(span, result.size()));

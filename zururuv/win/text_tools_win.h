@@ -14,6 +14,8 @@ CommandResult RunTextTool(int op, int keepTrailingLineEnd, INT_PTR argument, int
 CommandResult RunTextToolOnAll(int op, INT_PTR argument, int reselect);
 // Word editing: 10 Smart Return, 20 Delete Word, 21 BkSpace Word, 30 Select Word.
 CommandResult RunEditingOperation(int op);
+// The clipboard's Unicode text; false when it holds none or memory is short.
+bool ReadClipboardText(std::u16string& text);
 // Forms 1 time and short date, 2 time and long date, 3 short date, 4 long date.
 CommandResult InsertDateTime(int form);
 

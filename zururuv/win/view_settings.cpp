@@ -5,6 +5,7 @@
 #include <string>
 
 #include "text/word_wrap.h"
+#include "wrap_guard.h"
 
 namespace {
 
@@ -122,6 +123,7 @@ void ApplyStayOnTop(int on) {
 }
 
 void ApplyViewSettings(int recreate) {
+  if (g_shell.editControl) GuardPastes(g_shell.editControl);
   ApplyEditFont(g_settings.font);
   ApplyStayOnTop(g_settings.ontop);
   if (recreate) ApplyWordWrap(g_settings.wordwrap, 1);

@@ -141,6 +141,36 @@ TEST_P(Contours, WhatIsDrawn) {
   }
 }
 
+const wchar_t* const kBelowAMillimetre =
+    L"\nFOUT : MAIN.ARX : vierde argument is een interval kleiner dan 0.001, de kleinste afstand tussen twee "
+    L"hoogtelijnen !";
+
+// Pieces of levels less than a millimetre apart fall into one group and meet:
+// below that interval whole levels were lost in silence, so it is refused; at a
+// millimetre every level keeps a contour of its own.
+TEST_P(Contours, EveryLevelOfAMillimetreIntervalIsDrawn) {
+  static const ads_point a = {0, 0, 0}, b = {10, 10, 1}, c = {10, 0, 0};
+  Face(a, b, c);
+  SelectFaces();
+  EXPECT_EQ(Run(L"\"v\" \"w\" faces 0.001 0"), L"");
+  auto drawn = Drawn();
+  ASSERT_EQ(drawn.size(), 1000u) << "levels 0 to 0.999";
+  std::sort(drawn.begin(), drawn.end(), [](const Contour& x, const Contour& y) { return x.elevation < y.elevation; });
+  for (size_t k = 0; k < drawn.size(); ++k) {
+    ASSERT_NEAR(drawn[k].elevation, 0.001 * static_cast<double>(k), 1e-9) << k;
+    ASSERT_EQ(drawn[k].vertices.size(), 2u) << k;
+  }
+
+  // One level below a millimetre is still drawn alone.
+  Restart();
+  Face(a, b, c);
+  SelectFaces();
+  EXPECT_EQ(Run(L"\"v\" \"w\" faces 0.0005 1"), L"");
+  drawn = Drawn();
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_DOUBLE_EQ(drawn[0].elevation, 0.0005);
+}
+
 TEST_P(Contours, ArgumentErrorsDrawNothing) {
   Pyramid();
   SelectFaces();
@@ -157,6 +187,9 @@ TEST_P(Contours, ArgumentErrorsDrawNothing) {
       {L"\"v\" \"w\" faces 0.0 0", L"\nFOUT : MAIN.ARX : vierde argument is geen eindig interval groter dan 0 !"},
       {L"\"v\" \"w\" faces -1.0 0", L"\nFOUT : MAIN.ARX : vierde argument is geen eindig interval groter dan 0 !"},
       {L"\"v\" \"w\" faces 1e400 0", L"\nFOUT : MAIN.ARX : vierde argument is geen eindig interval groter dan 0 !"},
+      {L"\"v\" \"w\" faces 0.0005 0", kBelowAMillimetre},
+      {L"\"v\" \"w\" faces 0.00099999 0", kBelowAMillimetre},
+      {L"\"v\" \"w\" faces 1e-300 0", kBelowAMillimetre},
   };
   for (const LispCase& c : cases) EXPECT_EQ(Run(c.source), c.expected) << narrow(c.source);
   EXPECT_TRUE(Drawn().empty());

@@ -13,11 +13,11 @@ protected:
     simhost::breakAtPoll(0);
     Contours::TearDown();
   }
-  // Two faces apart, each rising from 0 to the height that the interval 2^-20 cuts
-  // at n1 and n2 levels (0, 2^-20, ... below the top).
+  // Two faces apart, each rising from 0 to the height that the interval 2^-9 cuts
+  // at n1 and n2 levels (0, 2^-9, ... below the top).
   void TwoFaces(double n1, double n2) {
     Restart();
-    const double a = std::ldexp(1.0, -20);
+    const double a = std::ldexp(1.0, -9);
     const ads_point p = {0, 0, 0}, q = {10, 0, 0}, r = {0, 10, n1 * a};
     const ads_point s = {20, 0, 0}, t = {30, 0, 0}, u = {20, 10, n2 * a};
     Face(p, q, r);
@@ -40,20 +40,20 @@ TEST_P(ContoursLimit, MoreThanEightMillionLevelsAreRefused) {
   for (const auto& c : cases) {
     TwoFaces(c.n1, c.n2);
     simhost::breakAtPoll(3); // polls 1 and 2 read the faces
-    EXPECT_EQ(Run(L"\"v\" \"w\" faces 0.00000095367431640625 0"), c.printed) << c.n1 << " + " << c.n2;
+    EXPECT_EQ(Run(L"\"v\" \"w\" faces 0.001953125 0"), c.printed) << c.n1 << " + " << c.n2;
     EXPECT_TRUE(Drawn().empty());
     EXPECT_FALSE(Registered()) << "the call ends before the chaining";
   }
-  // A micrometre through a face 100 m high; the one level of the single-level mode is not counted.
+  // A millimetre through a face 10 km high; the one level of the single-level mode is not counted.
   Restart();
-  const ads_point p = {0, 0, 0}, q = {100, 0, 0}, r = {100, 100, 100};
+  const ads_point p = {0, 0, 0}, q = {100, 0, 0}, r = {100, 100, 10000};
   Face(p, q, r);
   SelectFaces();
   simhost::breakAtPoll(2);
-  EXPECT_EQ(Run(L"\"V\" \"x\" faces 0.000001 0"), refused);
+  EXPECT_EQ(Run(L"\"V\" \"x\" faces 0.001 0"), refused);
   EXPECT_TRUE(Drawn().empty());
   simhost::breakAtPoll(0);
-  EXPECT_EQ(Run(L"\"V\" \"x\" faces 0.000001 1"), L"");
+  EXPECT_EQ(Run(L"\"V\" \"x\" faces 0.001 1"), L"");
   EXPECT_EQ(Drawn().size(), 1u);
 }
 

@@ -18,21 +18,20 @@
 #include "simhost/interaction.h"
 #include "testing/failing_allocator.h"
 #include "testing/main_plugin.h"
+#include "testing/saved_entities.h"
+#include "testing/survey_drawing.h"
 
 namespace {
 
 // Two faces of the named surface S, a survey point with its elevation label,
 // points for a new surface, a small map network on layer NET, a 3D polyline and
 // the block of projected points.
-const wchar_t* const kDrawing =
+const std::wstring kDrawing =
     LR"((progn
   (regapp "TIMBRIX_DTM") (regapp "SARVIK_NR") (regapp "SARVIK_STN") (regapp "SARVIK_ELEV") (regapp "SARVIK_FEAT")
   (regapp "SARVIK_POINTHANDLE") (regapp "SARVIK_LABEL") (regapp "SARVIK_PUNTEN")
-  (entmake '((0 . "3DFACE") (8 . "S") (10 0.0 0.0 0.0) (11 0.0 10.0 2.0) (12 10.0 10.0 5.0) (13 10.0 10.0 5.0)
-             (-3 ("TIMBRIX_DTM" (1000 . "S")))))
-  (entmake '((0 . "3DFACE") (8 . "S") (10 0.0 0.0 0.0) (11 10.0 10.0 5.0) (12 10.0 0.0 3.0) (13 10.0 0.0 3.0)
-             (-3 ("TIMBRIX_DTM" (1000 . "S")))))
-  (setq faces (ssget "X" '((0 . "3DFACE"))))
+)" + std::wstring(kSurfaceS) +
+    LR"(
   (entmake '((0 . "POINT") (8 . "PUNTEN") (10 4.0 3.0 7.5)
              (-3 ("SARVIK_NR" (1000 . "101")) ("SARVIK_STN" (1000 . "ST1")) ("SARVIK_ELEV" (1000 . "12.3"))
                  ("SARVIK_FEAT" (1000 . "BOOM")))))
@@ -40,12 +39,8 @@ const wchar_t* const kDrawing =
   (entmake (list '(0 . "TEXT") '(8 . "0") '(10 4.0 3.0 0.0) '(40 . 1.0) '(1 . "12.3")
                  (list -3 (list "SARVIK_POINTHANDLE" (cons 1000 (cdr (assoc 5 (entget pt)))))
                           '("SARVIK_LABEL" (1000 . "SARVIK_ELEV")))))
-  (entmake '((0 . "POINT") (8 . "PUNTEN") (10 1.0 1.0 1.0)))
-  (entmake '((0 . "POINT") (8 . "PUNTEN") (10 9.0 1.0 2.0)))
-  (entmake '((0 . "POINT") (8 . "PUNTEN") (10 9.0 8.0 3.0)))
-  (entmake '((0 . "POINT") (8 . "PUNTEN") (10 2.0 9.0 4.0)))
-  (entmake '((0 . "POINT") (8 . "PUNTEN") (10 5.0 5.0 2.5)))
-  (setq pts (ssget "X" '((0 . "POINT"))))
+)" + kSurveyPoints +
+    LR"(
   (entmake '((0 . "LWPOLYLINE") (8 . "NET") (90 . 3) (70 . 0) (10 0.0 0.0) (10 5.0 0.0) (10 5.0 4.0)))
   (entmake '((0 . "LWPOLYLINE") (8 . "NET") (90 . 3) (70 . 0) (10 5.0 4.0) (10 0.0 4.0) (10 0.0 0.2)))
   (entmake '((0 . "LWPOLYLINE") (8 . "NET") (90 . 2) (70 . 0) (10 2.5 -1.0) (10 2.5 5.0)))
@@ -55,16 +50,8 @@ const wchar_t* const kDrawing =
   (entmake '((0 . "VERTEX") (8 . "0") (10 5.0 5.0 2.0) (70 . 32)))
   (entmake '((0 . "SEQEND") (8 . "0")))
   (setq pline (ssname (ssget "X" '((0 . "POLYLINE"))) 0))
-  (entmake '((0 . "BLOCK") (2 . "LP_POINT") (10 0.0 0.0 0.0) (70 . 2)))
-  (entmake '((0 . "ATTDEF") (10 0.0 0.0 0.0) (40 . 0.5) (1 . "") (3 . "PROFIEL") (2 . "PROFIEL") (70 . 0)))
-  (entmake '((0 . "ATTDEF") (10 0.0 -1.0 0.0) (40 . 0.5) (1 . "") (3 . "STATION") (2 . "STATION") (70 . 0)))
-  (entmake '((0 . "ATTDEF") (10 0.0 -2.0 0.0) (40 . 0.5) (1 . "") (3 . "LAAG") (2 . "LAAG") (70 . 0)))
-  (entmake '((0 . "ATTDEF") (10 0.0 -3.0 0.0) (40 . 0.5) (1 . "") (3 . "A4") (2 . "A4") (70 . 0)))
-  (entmake '((0 . "ATTDEF") (10 0.0 -4.0 0.0) (40 . 0.5) (1 . "") (3 . "A5") (2 . "A5") (70 . 0)))
-  (entmake '((0 . "ATTDEF") (10 0.0 -5.0 0.0) (40 . 0.5) (1 . "") (3 . "A6") (2 . "A6") (70 . 0)))
-  (entmake '((0 . "ATTDEF") (10 0.0 -6.0 0.0) (40 . 0.5) (1 . "") (3 . "A7") (2 . "A7") (70 . 0)))
-  (entmake '((0 . "ATTDEF") (10 0.0 -7.0 0.0) (40 . 0.5) (1 . "") (3 . "A8") (2 . "A8") (70 . 0)))
-  (entmake '((0 . "ENDBLK")))
+)" + kProjectedPointBlock +
+    LR"(
   (regapp "TIMBRIX_DWARSPROFIEL") (regapp "TIMBRIX_DP")
   (entmake '((0 . "BLOCK") (2 . "DW_POINT") (10 0.0 0.0 0.0) (70 . 2)))
   (entmake '((0 . "ATTDEF") (10 0.0 0.0 0.0) (40 . 0.5) (1 . "") (3 . "NAAM") (2 . "NAAM") (70 . 0)))
@@ -83,31 +70,6 @@ const wchar_t* const kDrawing =
              (-3 ("TIMBRIX_DP" (1000 . "P") (1070 . 8)))))
   (reg_dtm)
   T))";
-
-// The ENTITIES section of the current drawing as the host saves it: every live
-// entity in drawing order with its handle, its data, its sub-entities and xdata.
-std::string entitiesSection() {
-  std::string text;
-  std::wstring error;
-  EXPECT_TRUE(simhost::drawingText(0, text, &error)) << narrow(error);
-  const size_t begin = text.find("\nENTITIES\r\n");
-  const size_t end = text.find("\nENDSEC\r\n", begin);
-  EXPECT_NE(begin, std::string::npos);
-  return begin == std::string::npos ? text : text.substr(begin, end - begin);
-}
-
-// Where two saved sections first differ, as a few lines of each ("" when equal).
-std::string firstDifference(const std::string& expected, const std::string& actual) {
-  if (expected == actual) return "";
-  size_t at = 0;
-  while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
-  const size_t from = expected.rfind("\n0\r\n", at) == std::string::npos ? 0 : expected.rfind("\n0\r\n", at);
-  auto excerpt = [&](const std::string& s) {
-    return s.substr(from, std::min<size_t>(240, s.size() - std::min(from, s.size())));
-  };
-  return "differs at byte " + std::to_string(at) + " (of " + std::to_string(expected.size()) + " and " +
-         std::to_string(actual.size()) + ")\n--- before:\n" + excerpt(expected) + "\n--- after:\n" + excerpt(actual);
-}
 
 // The entities of the current drawing of a type on a layer.
 size_t count(const wchar_t* type, const wchar_t* layer) {
@@ -139,8 +101,6 @@ struct FailureCase {
   const wchar_t* call;
   // Whether the drawing is whole after a call that ran out of memory (null: nothing to check).
   bool (*whole)() = nullptr;
-  // The function's own message for a host call that answered null, where it has one.
-  const wchar_t* refused = nullptr;
   // Whether a call without shortage adds, erases or changes entities.
   bool writes = false;
   // LISP run after the drawing is built and before the call (null: none).
@@ -153,39 +113,37 @@ const FailureCase kCases[] = {
     {L"clip_facetten",
      L"(clip_facetten 0 \"CLIP\" faces '((2.0 1.0 10.0) (8.0 6.0 10.0)) '((1.0 0.5 0.0) (9.0 0.5 0.0) (9.0 9.5 0.0) "
      L"(1.0 9.5 0.0)))",
-     clippedOrNot, L"\nFOUT : MAIN.ARX : facet niet aangemaakt, oppervlak niet geknipt !", true},
+     clippedOrNot, true},
     // contours: a contour is written with its xdata or not at all.
-    {L"hoogtelijnen", L"(hoogtelijnen \"S\" \"\" faces 0.5 0)", contoursWithXData, nullptr, true},
+    {L"hoogtelijnen", L"(hoogtelijnen \"S\" \"\" faces 0.5 0)", contoursWithXData, true},
     // gridvol
     {L"dtm_square", L"(dtm_square faces 1.0 '((0.0 0.0 0.0) (10.0 10.0 0.0)))"},
     {L"vol_vlak_model",
      L"(vol_vlak_model 0 faces 1 1.0 2.0 nil '((0.0 0.0 0.0) (10.0 0.0 0.0) (10.0 10.0 0.0) (0.0 10.0 0.0)))", nullptr,
-     nullptr, true},
-    // points
-    {L"m_punt", L"(m_punt \"PUNTEN\" \"x\" 3 '(1.0 2.0 3.0) \"BOOM\" \"3.0000\" \"ST1\" \"102\")", nullptr, nullptr,
      true},
+    // points
+    {L"m_punt", L"(m_punt \"PUNTEN\" \"x\" 3 '(1.0 2.0 3.0) \"BOOM\" \"3.0000\" \"ST1\" \"102\")", nullptr, true},
     // profiles
     {L"projecteer_punten", L"(projecteer_punten pts 0.0 0 \"LP1\" 1 '((0.0 0.0 0.0) 100.0 (10.0 0.0 0.0) 110.0))",
-     nullptr, nullptr, true},
+     nullptr, true},
     // elevation changes
-    {L"ChElevPoint", L"(ChElevPoint pt 0.5)", nullptr, nullptr, true},
+    {L"ChElevPoint", L"(ChElevPoint pt 0.5)", nullptr, true},
     // vector and surface
     {L"intersect_vector_surface", L"(intersect_vector_surface '(2.0 5.0 10.0) 1 0.0 10.0 5.0)"},
-    {L"intersect_vector_surface", L"(intersect_vector_surface '(2.0 5.0 10.0) 1 0.0 10.0 20.0)", nullptr, nullptr,
-     true},
+    {L"intersect_vector_surface", L"(intersect_vector_surface '(2.0 5.0 10.0) 1 0.0 10.0 20.0)", nullptr, true},
     // side arrows
     {L"SDS_GRDRAW_pl_sides", L"(SDS_GRDRAW_pl_sides pline 3)"},
     // slices: a section is a whole 3D polyline (the pending complex entity is counted).
-    {L"c:slice_surface", L"(progn (sim:answer '(1.0 5.0) '(9.0 5.0)) (c:slice_surface))", nullptr, nullptr, true},
+    {L"c:slice_surface", L"(progn (sim:answer '(1.0 5.0) '(9.0 5.0)) (c:slice_surface))", nullptr, true},
     // GRB checks
     {L"Sarvik_GRB_gap", L"(Sarvik_GRB_gap \"NET\" 0.05 0.5)"},
     {L"Sarvik_GRB_kruisend", L"(Sarvik_GRB_kruisend \"NET\")"},
     // polygon tests
     {L"PuntInPolygon", L"(PuntInPolygon '(5 5) '((0 0 0) (10 0 0) (10 10 0) (0 10 0)))"},
     // surface generation
-    {L"adsfunc", L"(adsfunc 100.0 2 \"T\" pts '((1.0 1.0 1.0) (9.0 8.0 3.0)) nil)", nullptr, nullptr, true},
+    {L"adsfunc", L"(adsfunc 100.0 2 \"T\" pts '((1.0 1.0 1.0) (9.0 8.0 3.0)) nil)", nullptr, true},
     // registration and markers
-    {L"m_punt_dtm_break", L"(m_punt_dtm_break \"BREAK\" \"x\" 1 '(10.5 20.25 3.5) \"1A2\")", nullptr, nullptr, true},
+    {L"m_punt_dtm_break", L"(m_punt_dtm_break \"BREAK\" \"x\" 1 '(10.5 20.25 3.5) \"1A2\")", nullptr, true},
     // surface queries
     {L"uiterste_facetten", L"(uiterste_facetten faces)"},
     {L"get_surface_limits", L"(progn (sim:answer (list (ssname faces 0) '(5.0 5.0))) (get_surface_limits))"},
@@ -195,35 +153,35 @@ const FailureCase kCases[] = {
     {L"sarvik_surface",
      L"(sarvik_surface 100.0 2 \"S\" '(((-1.0 5.0 0.0) (11.0 5.0 0.0))) '((0.0 0.0 0.0) (10.0 0.0 0.0) (10.0 5.0 0.0) "
      L"(0.0 5.0 0.0)))",
-     nullptr, nullptr, true},
+     nullptr, true},
     // elevation bands
-    {L"elevation_map", L"(elevation_map 1.0 \"S\" \"3D\")", nullptr, nullptr, true},
+    {L"elevation_map", L"(elevation_map 1.0 \"S\" \"3D\")", nullptr, true},
     // The other functions that allocate.
     {L"oppervlakte_facetten", L"(oppervlakte_facetten 0 faces nil nil)"},
     {L"opp_vlak", L"(opp_vlak 0 faces)"},
     {L"opp_model", L"(opp_model 0 faces)"},
     {L"vol_model_model", L"(vol_model_model 0 faces faces 1 0.0 2.0 T '((0.0 0.0 0.0) (10.0 10.0 0.0)))", nullptr,
-     nullptr, true},
+     true},
     {L"select_ss_dw", L"(select_ss_dw \"P\" \"7\")"},
     {L"del_ss_dw", L"(del_ss_dw \"P\" 7)"},
-    {L"hernummer_dw_profiel", L"(hernummer_dw_profiel \"P\" 7 2)", nullptr, nullptr, true},
+    {L"hernummer_dw_profiel", L"(hernummer_dw_profiel \"P\" 7 2)", nullptr, true},
     {L"ETRS89_BD72", L"(ETRS89_BD72 50.85 4.43 100.0)"},
-    {L"ChElevStation", L"(ChElevStation \"ST1\" 0.5)", nullptr, nullptr, true},
-    {L"ChElevAbsolut", L"(ChElevAbsolut pts 3.0)", nullptr, nullptr, true},
+    {L"ChElevStation", L"(ChElevStation \"ST1\" 0.5)", nullptr, true},
+    {L"ChElevAbsolut", L"(ChElevAbsolut pts 3.0)", nullptr, true},
     {L"c:slice_surface_multiple", L"(progn (sim:answer '(1.0 2.0) '(1.0 8.0) 6.0 3.0) (c:slice_surface_multiple))",
-     nullptr, nullptr, true},
+     nullptr, true},
     {L"Sarvik_GRB_pseudo", L"(Sarvik_GRB_pseudo \"NET\" \"BYLAYER\" 0.01)"},
     {L"Sarvik_GRB_zelfkruisend", L"(Sarvik_GRB_zelfkruisend 0.01)"},
     {L"Sarvik_GRB_duplicate", L"(Sarvik_GRB_duplicate \"NET\")"},
     {L"sel_entiteit", L"(progn (sim:answer (list pline '(0.0 0.0))) (sel_entiteit \"POLYLINE\" \"p\"))"},
-    {L"m_punt_dtm_border", L"(m_punt_dtm_border \"BORDER\" \"x\" 2 '(1.5 2.5) \"7F\")", nullptr, nullptr, true},
+    {L"m_punt_dtm_border", L"(m_punt_dtm_border \"BORDER\" \"x\" 2 '(1.5 2.5) \"7F\")", nullptr, true},
     // A cross-profile drawing with its marker item: the ERASE command takes it.
-    {L"del_ss_dw", L"(del_ss_dw \"P\" 9)", nullptr, nullptr, true,
+    {L"del_ss_dw", L"(del_ss_dw \"P\" 9)", nullptr, true,
      L"(entmake '((0 . \"LINE\") (10 3.0 20.0 0.0) (11 4.0 20.0 0.0)"
      L"  (-3 (\"TIMBRIX_DWARSPROFIEL\" (1000 . \"P\") (1070 . 9) (1040 . 1.0)))))"},
     // Contours in the single-level mode, and bands as flat SOLIDs.
-    {L"hoogtelijnen", L"(hoogtelijnen \"S\" \"\" faces 2.5 1)", contoursWithXData, nullptr, true},
-    {L"elevation_map", L"(elevation_map 0.5 \"S\" \"2D\")", nullptr, nullptr, true},
+    {L"hoogtelijnen", L"(hoogtelijnen \"S\" \"\" faces 2.5 1)", contoursWithXData, true},
+    {L"elevation_map", L"(elevation_map 0.5 \"S\" \"2D\")", nullptr, true},
 };
 
 class Barrier : public MainPlugin {
@@ -288,9 +246,7 @@ protected:
           << name << " allocation " << n << ": " << narrow(simhost::describeDelta({}, simhost::lastCall().delta));
       if (failed) {
         EXPECT_EQ(value, L"nil") << name << " allocation " << n;
-        const bool told = printed.find(line) != std::wstring::npos ||
-                          (host && c.refused && printed.find(c.refused) != std::wstring::npos);
-        EXPECT_TRUE(told) << name << " allocation " << n << ": " << narrow(printed);
+        EXPECT_NE(printed.find(line), std::wstring::npos) << name << " allocation " << n << ": " << narrow(printed);
         if (c.whole) {
           EXPECT_TRUE(c.whole()) << name << " allocation " << n;
         }
@@ -323,6 +279,34 @@ TEST_P(Barrier, EveryCallThatRunsOutOfMemorySaysSoAndLeavesNothingBehind) {
     }
   }
   if (!plugin) GTEST_SKIP() << "only the host's allocations fail: the plug-in's allocator cannot be reached here";
+}
+
+// A host that erases and then fails as if memory ran out, before it could say
+// so: the call takes back according to what the host did, so the old faces
+// stand again and the new ones are gone (never neither).
+TEST_P(Barrier, AnErasureTheHostMadeBeforeFailingIsTakenBack) {
+#if defined(_WIN32)
+  // Every module has its own C++ runtime here: an exception thrown by the host
+  // library is not counted by the plug-in's std::uncaught_exceptions, so its
+  // take-back cannot see the unwinding. A real host throws nothing.
+  GTEST_SKIP() << "an exception the host throws is not seen as unwinding by the plug-in's own runtime";
+#endif
+  for (const wchar_t* function : {L"clip_facetten", L"sarvik_surface"}) {
+    const FailureCase* c = nullptr;
+    for (const FailureCase& k : kCases)
+      if (!c && k.writes && std::wstring(k.function) == function) c = &k;
+    ASSERT_NE(c, nullptr);
+    const int drawing = NewDrawing(*c);
+    const std::string before = entitiesSection();
+    simhost::failAfterErasing(1);
+    std::wstring printed;
+    EXPECT_EQ(call(c->call, &printed), L"nil") << narrow(function);
+    simhost::clearDatabaseFaults();
+    EXPECT_NE(printed.find(L"\nError: not enough memory for " + std::wstring(function) + L".\n"), std::wstring::npos)
+        << narrow(printed);
+    EXPECT_EQ(firstDifference(before, entitiesSection()), "") << narrow(function);
+    simhost::closeDrawing(drawing);
+  }
 }
 
 // What the barrier says for each kind of exception, and that the failure step runs.

@@ -3,6 +3,7 @@
 // written, texts per language, refused faces and leaks.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -337,6 +338,47 @@ TEST_P(Adsfunc, CoordinatesTooLargeForTheTolerancesAreRefusedBeforeAnyWork) {
       EXPECT_EQ(call.printed.find(L"1e-5"), std::wstring::npos);
       if (std::wstring(c.breaklines) == L"nil") EXPECT_EQ(Faces().size(), 8u);
       else EXPECT_GT(Faces().size(), 8u);
+    }
+  }
+}
+
+// A breakline end at a height that is not finite made the heights of its
+// crossings NaN: the host refused those faces, and the surface was written with
+// holes. Such a height is refused in the language of the call before any work.
+TEST_P(Adsfunc, HeightsThatAreNotFiniteAreRefusedBeforeAnyWork) {
+  const std::wstring refused[4] = {
+      L"\nDe hoogte van een punt of breeklijn is geen eindig getal. Geen facetten geschreven.\n",
+      L"\nDie Höhe eines Punktes oder einer Bruchkante ist keine endliche Zahl. Keine Flächen geschrieben.\n",
+      L"\nThe height of a point or breakline end is not a finite number. No faces written.\n",
+      L"\nLa hauteur d'un point ou d'une ligne de rupture n'est pas un nombre fini. Aucune face écrite.\n",
+  };
+  const struct {
+    int language;
+    const wchar_t* breaklines;
+    bool refused;
+  } cases[] = {
+      {0, L"'(((1 1 1e999) (9 8 0)))", true},  {1, L"'(((1 1 1e999) (9 8 0)))", true},
+      {2, L"'(((1 1 0) (9 8 -1e999)))", true}, {3, L"'(((2 2 1) (3 3 1)) ((1 1 1e999) (9 8 0)))", true},
+      {2, L"'(((1 1 1e300) (9 8 0)))", false}, {2, L"'(((1 1 1) (9 8 0)))", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(narrow(c.breaklines));
+    SetUp();
+    haveSet = false;
+    for (const auto& p : {std::array<double, 3>{0, 0, 0}, {10, 0, 1}, {10, 10, 2}, {0, 10, 3}, {5, 5, 4}, {2, 7, 5}})
+      Point(p[0], p[1], p[2]);
+    SelectAll();
+    const CallRecord call =
+        Call(L"(adsfunc 1000.0 " + std::to_wstring(c.language) + L" \"S\" ss " + c.breaklines + L" nil)");
+    const std::wstring& message = refused[c.language];
+    if (c.refused) {
+      ASSERT_GE(call.printed.size(), message.size());
+      EXPECT_EQ(call.printed.substr(call.printed.size() - message.size()), message);
+      EXPECT_TRUE(Faces().empty());
+    } else {
+      EXPECT_EQ(call.printed.find(message), std::wstring::npos);
+      EXPECT_EQ(call.printed.find(L"not written"), std::wstring::npos);
+      EXPECT_GT(Faces().size(), 0u);
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <new>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -184,6 +185,17 @@ TEST_F(Routines, ZoomToPointsOnlyWhenAPointLeavesTheView) {
     const bool zoomed = c.view != std::array<double, 3>{10, 20, 100};
     EXPECT_EQ(Commands().size(), zoomed ? 2u : 0u); // the zoom runs twice
   }
+}
+
+// A zoom whose list the host cannot allocate is a lack of memory for the
+// caller, not a zoom left out in silence; the view stays as it was.
+TEST_F(Routines, ZoomToPointsWithoutMemoryForItsListThrows) {
+  View(10, 20, 100, 1000, 500);
+  const ads_point p1 = {0, 0, 0}, p2 = {300, 10, 0};
+  simhost::refuseAllocationsFrom(1);
+  EXPECT_THROW(MAIN_ZoomToPoints(p1, p2), std::bad_alloc);
+  simhost::refuseAllocationsFrom(0);
+  EXPECT_EQ(Current(), (std::array<double, 3>{10, 20, 100}));
 }
 
 TEST_F(Routines, PrecisionCodes) {

@@ -55,6 +55,9 @@ SIMHOST_API void failEntGetFor(const ads_name ent, int skip = 0);
 SIMHOST_API void refuseEntMake(int count);                // the next `count` acdbEntMake calls
 SIMHOST_API void refuseEntMakeAfter(int skip, int count); // lets `skip` calls through first
 SIMHOST_API void refuseEntMod(int count);                 // the next `count` acdbEntMod calls
+// A host that fails to report work it did: the next `count` erasures (acdbEntDel,
+// or the _ERASE command) do their work, then throw std::bad_alloc.
+SIMHOST_API void failAfterErasing(int count);
 SIMHOST_API void clearDatabaseFaults();
 SIMHOST_API long entUpdCount();
 

@@ -1,6 +1,7 @@
 #pragma once
 // Internals of the class interface shared with the rest of simhost.
 #include <string>
+#include "internal.h"
 #include "simhost/classes/mfc.h"
 
 namespace simhost::detail {
@@ -10,11 +11,12 @@ AcEdCommandStack* commandStack();
 // its local name; false when
 // no such command exists (nothing is logged then).
 bool runStackCommand(const std::wstring& name);
-// Drops the commands an application left registered (logged as leftovers).
-void dropCommandsOf(int app);
+// Drops the commands an application left registered (logged as leftovers; a
+// log line that fails goes to `steps`, and the command goes all the same).
+void dropCommandsOf(int app, AllSteps& steps);
 // Forgets the input-point monitors an application left registered after it was
-// unloaded (logged as leftovers; they are never called again).
-void dropMonitorsOf(int app);
+// unloaded (logged as leftovers, as above; they are never called again).
+void dropMonitorsOf(int app, AllSteps& steps);
 void resetClassObjects();
 void resetCommands();
 void resetUserInterface();

@@ -125,11 +125,11 @@ bool runStackCommand(const std::wstring& typed) {
   return true;
 }
 
-void dropCommandsOf(int app) {
+void dropCommandsOf(int app, AllSteps& steps) {
   auto& cs = stack().commands;
   for (auto it = cs.begin(); it != cs.end();) {
     if (it->record.app == app) {
-      logEvent(EventKind::Leftover, L"command left registered: " + describe(it->record));
+      steps.run([&] { logEvent(EventKind::Leftover, L"command left registered: " + describe(it->record)); });
       it = cs.erase(it);
     } else {
       ++it;

@@ -184,14 +184,16 @@ AcApDocManager* acDocManagerPtr() {
 
 namespace simhost::detail {
 
-void dropMonitorsOf(int app) {
+void dropMonitorsOf(int app, AllSteps& steps) {
   DocState& s = docState();
   for (auto it = s.monitors.begin(); it != s.monitors.end();) {
     std::vector<Registration>& list = it->second;
     for (auto r = list.begin(); r != list.end();) {
       if (r->app == app) {
-        logEvent(EventKind::Leftover, L"input-point monitor left registered in drawing " + std::to_wstring(it->first) +
-                                          L" by unloaded " + appText(app));
+        steps.run([&] {
+          logEvent(EventKind::Leftover, L"input-point monitor left registered in drawing " +
+                                            std::to_wstring(it->first) + L" by unloaded " + appText(app));
+        });
         r = list.erase(r);
       } else {
         ++r;

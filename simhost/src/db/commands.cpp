@@ -3,6 +3,7 @@
 // drawing's "c:" functions. A command either completes or changes nothing.
 #include <cmath>
 #include <cstdarg>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -96,8 +97,33 @@ bool isEnter(const resbuf* rb) {
   return rb && ((rb->restype == RTSTR && rb->resval.rstring && !rb->resval.rstring[0]) || rb->restype == RTNONE);
 }
 
+// The command's line in the event log ("variant: inputs -> done"), made before
+// the command changes anything: once ready() has run, writing the line after
+// the change cannot fail.
+class CommandLine {
+public:
+  CommandLine(const wchar_t* variant, const resbuf* list) : text_(std::wstring(variant) + L": " + describe(list)) {}
+  // The line of a command that is about to be done; `more` other events of
+  // `characters` characters in all follow the change as well.
+  void ready(size_t more = 0, size_t characters = 0) {
+    text_ += L" -> done";
+    detail::reserveEvents(1 + more, text_.size() + characters);
+    done_ = true;
+  }
+  // Writes the line of a command that answered `rc`.
+  void write(int rc, const std::wstring& why) {
+    if (rc != RTNORM) return logEvent(EventKind::Command, text_ + L" -> refused (" + why + L")");
+    if (!done_) text_ += L" -> done";
+    logEvent(EventKind::Command, text_);
+  }
+
+private:
+  std::wstring text_;
+  bool done_ = false;
+};
+
 // ---- _ERASE <set or entity>... "" -------------------------------------------------------
-int eraseCommand(Input& in, std::wstring& why) {
+int eraseCommand(Input& in, CommandLine& line, std::wstring& why) {
   std::vector<db::Entity*> targets;
   bool ended = false;
   while (in.more()) {
@@ -137,12 +163,15 @@ int eraseCommand(Input& in, std::wstring& why) {
     why = L"input left over";
     return RTERROR;
   }
+  line.ready();
+  // Nothing below fails: every entity goes, or (above) none.
   for (db::Entity* e : targets) {
     if (e->erased) continue;
     e->erased = true;
     for (auto& s : e->subs) s->erased = true;
     db::spatialTouched(*e);
   }
+  db::erased();
   return RTNORM;
 }
 
@@ -187,25 +216,45 @@ db::Block* blockFromSupport(Drawing& d, const std::wstring& name, std::wstring& 
       detail::setCurrentDocument(current);
       return nullptr;
     }
+    // The support drawing goes again whatever happens.
+    struct Support {
+      int doc, current;
+      ~Support() {
+        try {
+          detail::closeDocument(doc);
+        } catch (...) {
+          // Closed all the same (closeDocument); the first exception is the one reported.
+        }
+        detail::setCurrentDocument(current);
+      }
+    } support{doc, current};
     Drawing* src = drawingDatabase(doc);
     auto b = std::make_unique<db::Block>();
+    // Filled directly: a block definition still being made through lists stays
+    // as it is. Should that fail, nothing of the block is left.
+    struct Names {
+      db::Block& b;
+      int exceptions = std::uncaught_exceptions();
+      ~Names() {
+        if (std::uncaught_exceptions() > exceptions)
+          for (auto& e : b.entities) db::unregisterEntity(e.get());
+      }
+    } names{*b};
     b->name = name;
     b->handle = d.nextHandle();
     b->recordHandle = d.nextHandle();
     b->endHandle = d.nextHandle();
-    // Filled directly: a block definition still being made through lists stays as it is.
     for (const auto& e : src->entities)
       if (!e->erased && !e->paper) db::commitTo(d, b.get(), clone(d, *e, nullptr));
+    d.blocks.prepareOne(); // the block cannot be lost on its way in
     d.blocks.push_back(std::move(b));
-    detail::closeDocument(doc);
-    detail::setCurrentDocument(current);
     logEvent(EventKind::Other, L"block " + name + L" read from " + file.wstring());
     return d.blocks.back().get();
   }
   return nullptr;
 }
 
-int insertCommand(Input& in, std::wstring& why) {
+int insertCommand(Input& in, CommandLine& line, std::wstring& why) {
   Drawing* d = db::cur();
   const resbuf* nameItem = in.take();
   if (!nameItem || nameItem->restype != RTSTR || !nameItem->resval.rstring || !nameItem->resval.rstring[0]) {
@@ -224,6 +273,8 @@ int insertCommand(Input& in, std::wstring& why) {
   }
   std::vector<const resbuf*> values;
   while (in.more()) values.push_back(in.take());
+  // A block read from a support file for this insert goes again should the insert fail.
+  const db::TableMark mark(*d);
   db::Block* b = db::findBlock(*d, name);
   if (b && b->layout()) b = nullptr;
   if (!b && db::validSymbolName(name)) b = blockFromSupport(*d, name, why);
@@ -307,7 +358,9 @@ int insertCommand(Input& in, std::wstring& why) {
     seq->layer = d->clayer;
     ins->subs.push_back(std::move(seq));
   }
-  // The insert goes to the drawing, never into a block definition being made through lists.
+  // The insert goes to the drawing, never into a block definition being made
+  // through lists; whole or not at all.
+  line.ready();
   db::commitTo(*d, nullptr, std::move(ins));
   return RTNORM;
 }
@@ -324,33 +377,35 @@ bool screen(double& pw, double& ph) {
   return true;
 }
 
-void setView(double cx, double cy, double height) {
-  detail::VarValue v;
-  v.type = RT3DPOINT;
-  v.pt[0] = cx;
-  v.pt[1] = cy;
-  v.pt[2] = 0;
-  detail::storeVariable(L"VIEWCTR", v);
-  v = {};
-  v.type = RTREAL;
-  v.r = height;
-  detail::storeVariable(L"VIEWSIZE", v);
+// Sets the view and logs it, the command's line ready first: both or neither.
+void setView(double cx, double cy, double height, CommandLine& line) {
+  detail::VarValue centre;
+  centre.type = RT3DPOINT;
+  centre.pt[0] = cx;
+  centre.pt[1] = cy;
+  centre.pt[2] = 0;
+  detail::VarValue size;
+  size.type = RTREAL;
+  size.r = height;
   double pw, ph;
   screen(pw, ph);
-  logEvent(EventKind::View, L"(" + shortestReal(cx) + L" " + shortestReal(cy) + L" 0.0) " + shortestReal(height) +
-                                L" " + shortestReal(height * pw / ph));
+  const std::wstring view = L"(" + shortestReal(cx) + L" " + shortestReal(cy) + L" 0.0) " + shortestReal(height) +
+                            L" " + shortestReal(height * pw / ph);
+  line.ready(1, view.size());
+  detail::storeVariables({{L"VIEWCTR", centre}, {L"VIEWSIZE", size}});
+  logEvent(EventKind::View, view);
 }
 
-bool fitWindow(double x1, double y1, double x2, double y2) {
+bool fitWindow(double x1, double y1, double x2, double y2, CommandLine& line) {
   const double w = std::fabs(x2 - x1), h = std::fabs(y2 - y1);
   if (w == 0 && h == 0) return false;
   double pw, ph;
   screen(pw, ph);
-  setView((x1 + x2) / 2, (y1 + y2) / 2, std::max(h, w * ph / pw));
+  setView((x1 + x2) / 2, (y1 + y2) / 2, std::max(h, w * ph / pw), line);
   return true;
 }
 
-int zoomCommand(Input& in, std::wstring& why) {
+int zoomCommand(Input& in, CommandLine& line, std::wstring& why) {
   const resbuf* opt = in.take();
   if (!opt || opt->restype != RTSTR || !opt->resval.rstring) {
     why = L"zoom option expected";
@@ -367,7 +422,7 @@ int zoomCommand(Input& in, std::wstring& why) {
       why = L"input left over";
       return RTERROR;
     }
-    if (!fitWindow(a[0], a[1], b[0], b[1])) {
+    if (!fitWindow(a[0], a[1], b[0], b[1], line)) {
       why = L"degenerate window";
       return RTERROR;
     }
@@ -389,12 +444,10 @@ int zoomCommand(Input& in, std::wstring& why) {
       hi[0] = std::max(hi[0], p.x);
       hi[1] = std::max(hi[1], p.y);
     }
-    if (!fitWindow(lo[0], lo[1], hi[0], hi[1])) {
-      double pw, ph;
-      screen(pw, ph);
+    if (!fitWindow(lo[0], lo[1], hi[0], hi[1], line)) {
       detail::VarValue v;
       const double size = detail::loadVariable(L"VIEWSIZE", v) ? v.r : 100.0;
-      setView(lo[0], lo[1], size);
+      setView(lo[0], lo[1], size, line);
     }
     return RTNORM;
   }
@@ -418,6 +471,7 @@ int run(const wchar_t* variant, const resbuf* list) {
     }
     in.items.push_back(rb);
   }
+  CommandLine line(variant, list);
   std::wstring name;
   if (in.items.empty()) {
     if (why.empty()) why = L"no command";
@@ -427,58 +481,86 @@ int run(const wchar_t* variant, const resbuf* list) {
     why = L"no drawing";
   } else {
     name = bare(in.items[0]->resval.rstring);
-    if (name == L"ERASE") rc = eraseCommand(in, why);
-    else if (name == L"INSERT") rc = insertCommand(in, why);
-    else if (name == L"ZOOM") rc = zoomCommand(in, why);
+    if (name == L"ERASE") rc = eraseCommand(in, line, why);
+    else if (name == L"INSERT") rc = insertCommand(in, line, why);
+    else if (name == L"ZOOM") rc = zoomCommand(in, line, why);
     else if (name == L"REDRAW") rc = acedRedraw(nullptr, 1);
     else if (in.items.size() == 1 && runCommand(in.items[0]->resval.rstring)) rc = RTNORM;
     else why = L"unknown command " + name;
   }
-  logEvent(EventKind::Command, std::wstring(variant) + L": " + describe(list) + L" -> " +
-                                   (rc == RTNORM ? std::wstring(L"done") : L"refused (" + why + L")"));
+  line.write(rc, why);
   return rc;
 }
 
-// Reads (type, value) pairs up to RTNONE (or 0) into a chain.
-resbuf* readArguments(int first, va_list ap) {
+// A command's (type, value) arguments read into a chain, or why they could not be.
+struct Arguments {
+  resbuf* list = nullptr;
+  std::exception_ptr failure;
+};
+
+// Reads (type, value) pairs up to RTNONE (or 0) into a chain. Throws nothing,
+// so that the caller's va_end always runs: a failure is handed back.
+Arguments readArguments(int first, va_list ap) noexcept {
   resbuf* head = nullptr;
   resbuf** tail = &head;
-  for (int t = first; t != RTNONE && t != 0; t = va_arg(ap, int)) {
-    resbuf* rb = detail::newItem(t);
-    switch (t) {
-    case RTSTR: {
-      const ACHAR* s = va_arg(ap, const ACHAR*);
-      rb->resval.rstring = detail::newString(s ? s : L"");
-      break;
-    }
-    case RTREAL: rb->resval.rreal = va_arg(ap, double); break;
-    case RTSHORT: rb->resval.rint = static_cast<short>(va_arg(ap, int)); break;
-    case RTLONG: rb->resval.rlong = static_cast<int32_t>(va_arg(ap, int)); break;
-    case RTPOINT:
-    case RT3DPOINT: {
-      const double* p = va_arg(ap, const double*);
-      for (int k = 0; k < 3 && p; ++k) rb->resval.rpoint[k] = (t == RTPOINT && k == 2) ? 0 : p[k];
-      break;
-    }
-    case RTENAME:
-    case RTPICKS: {
-      const int64_t* n = va_arg(ap, const int64_t*);
-      if (n) {
-        rb->resval.rlname[0] = n[0];
-        rb->resval.rlname[1] = n[1];
+  try {
+    for (int t = first; t != RTNONE && t != 0; t = va_arg(ap, int)) {
+      resbuf* rb = nullptr;
+      switch (t) {
+      case RTSTR: {
+        const ACHAR* s = va_arg(ap, const ACHAR*);
+        rb = detail::newStringItem(t, s ? s : L"");
+        break;
       }
-      break;
-    }
-    default:
-      // Unknown type: its value cannot be read safely; the command is refused.
-      rb->restype = -1;
+      case RTREAL:
+        rb = detail::newItem(t);
+        rb->resval.rreal = va_arg(ap, double);
+        break;
+      case RTSHORT:
+        rb = detail::newItem(t);
+        rb->resval.rint = static_cast<short>(va_arg(ap, int));
+        break;
+      case RTLONG:
+        rb = detail::newItem(t);
+        rb->resval.rlong = static_cast<int32_t>(va_arg(ap, int));
+        break;
+      case RTPOINT:
+      case RT3DPOINT: {
+        rb = detail::newItem(t);
+        const double* p = va_arg(ap, const double*);
+        for (int k = 0; k < 3 && p; ++k) rb->resval.rpoint[k] = (t == RTPOINT && k == 2) ? 0 : p[k];
+        break;
+      }
+      case RTENAME:
+      case RTPICKS: {
+        rb = detail::newItem(t);
+        const int64_t* n = va_arg(ap, const int64_t*);
+        if (n) {
+          rb->resval.rlname[0] = n[0];
+          rb->resval.rlname[1] = n[1];
+        }
+        break;
+      }
+      default:
+        // Unknown type: its value cannot be read safely; the command is refused.
+        *tail = detail::newItem(-1);
+        return {head, nullptr};
+      }
       *tail = rb;
-      return head;
+      tail = &rb->rbnext;
     }
-    *tail = rb;
-    tail = &rb->rbnext;
+  } catch (...) {
+    acutRelRb(head);
+    return {nullptr, std::current_exception()};
   }
-  return head;
+  return {head, nullptr};
+}
+
+// Runs a command from its read arguments, which go in any case.
+int runArguments(const wchar_t* variant, const Arguments& args) {
+  const detail::OwnedChain list(args.list);
+  if (args.failure) std::rethrow_exception(args.failure);
+  return run(variant, list.get());
 }
 
 } // namespace
@@ -495,19 +577,15 @@ int acedCmdS(const resbuf* rb, bool, void*) { return simhost::run(L"acedCmdS", r
 int acedCommand(int rtype, ...) {
   va_list ap;
   va_start(ap, rtype);
-  resbuf* list = simhost::readArguments(rtype, ap);
+  const simhost::Arguments args = simhost::readArguments(rtype, ap);
   va_end(ap);
-  const int rc = simhost::run(L"acedCommand", list);
-  acutRelRb(list);
-  return rc;
+  return simhost::runArguments(L"acedCommand", args);
 }
 
 int acedCommandS(int rtype, ...) {
   va_list ap;
   va_start(ap, rtype);
-  resbuf* list = simhost::readArguments(rtype, ap);
+  const simhost::Arguments args = simhost::readArguments(rtype, ap);
   va_end(ap);
-  const int rc = simhost::run(L"acedCommandS", list);
-  acutRelRb(list);
-  return rc;
+  return simhost::runArguments(L"acedCommandS", args);
 }

@@ -86,6 +86,7 @@ public:
   }
   std::unique_ptr<Entity>& operator[](size_t k) { return (*list_)[k]; }
   const std::unique_ptr<Entity>& operator[](size_t k) const { return (*list_)[k]; }
+  void pop_back() { list_->pop_back(); }
   std::unique_ptr<Entity>& front() { return list_->front(); }
   std::unique_ptr<Entity>& back() { return list_->back(); }
   List::iterator begin() { return list_ ? list_->begin() : List::iterator(); }
@@ -215,10 +216,31 @@ public:
     }
     return found;
   }
+  // Adds a record; when that fails, the table is as it was.
   void push_back(T record) {
-    records_.push_back(std::move(record));
-    if (2 * (records_.size() + 1) > slots_.size()) rebuild(slots_.empty() ? 16 : 2 * slots_.size());
+    prepareOne();
+    records_.push_back(std::move(record)); // within the room made: no allocation, nothing thrown
     enter(static_cast<uint32_t>(records_.size() - 1), hashOf(nameOf(records_.back())));
+  }
+  // Room for one more record, so that the next push_back cannot fail (and a
+  // record handed over by value cannot be lost).
+  void prepareOne() {
+    if (2 * (records_.size() + 2) > slots_.size()) rebuild(slots_.empty() ? 16 : 2 * slots_.size());
+    if (records_.size() == records_.capacity()) records_.reserve(records_.empty() ? 8 : 2 * records_.size());
+  }
+  // Drops the records after the first `count`, the newest first. The newest
+  // record's slot ends its probe sequence (every other record was entered
+  // before it), so emptying it hides no other record.
+  void truncate(size_t count) noexcept {
+    while (records_.size() > count) {
+      const uint32_t at = static_cast<uint32_t>(records_.size() - 1);
+      for (Slot& slot : slots_)
+        if (slot.at == at) {
+          slot = Slot{};
+          break;
+        }
+      records_.pop_back();
+    }
   }
   void clear() {
     records_.clear();
@@ -276,12 +298,13 @@ private:
     while (slots_[k].at != kEmpty) k = (k + 1) & mask;
     slots_[k] = {at, hash};
   }
-  // Room for every record but the last, entered again in their order.
+  // `size` slots for the records, entered again in their order.
   void rebuild(size_t size) {
-    std::vector<uint32_t> hashes(records_.size() - 1);
+    std::vector<uint32_t> hashes(records_.size());
     for (const Slot& slot : slots_)
       if (slot.at != kEmpty) hashes[slot.at] = slot.hash;
-    slots_.assign(size, Slot{});
+    std::vector<Slot> slots(size);
+    slots_.swap(slots);
     for (uint32_t at = 0; at < hashes.size(); ++at) enter(at, hashes[at]);
   }
 
@@ -326,6 +349,24 @@ struct Drawing {
 } // namespace simhost
 
 namespace simhost::db {
+
+// The symbol tables and the handle seed of a drawing as they stand. When the
+// mark's scope is left by an exception, they are put back: the records added
+// since are dropped (a block with its entities' names), so a change that fails
+// part-way leaves no table record behind.
+class TableMark {
+public:
+  explicit TableMark(Drawing& d);
+  ~TableMark();
+  TableMark(const TableMark&) = delete;
+  TableMark& operator=(const TableMark&) = delete;
+
+private:
+  Drawing& d_;
+  size_t layers_, linetypes_, styles_, appids_, views_, blocks_;
+  uint64_t handseed_;
+  int exceptions_;
+};
 
 // Case-insensitive helpers (ASCII and Latin letters).
 SIMHOST_API std::wstring upper(const std::wstring& s);
@@ -386,11 +427,13 @@ bool applyList(Drawing& d, Entity& e, const Items& items, bool making, std::wstr
 // The reply list of an entity, with the xdata of the applications matching any
 // of `apps` (none: no xdata).
 // Gives a new entity (with its sub-entities) handles and names and appends it
-// to the drawing, or to the block being defined through lists.
-void commitEntity(Drawing& d, std::unique_ptr<Entity> e);
+// to the drawing, or to the block being defined through lists. All or
+// nothing: when it fails (memory), the drawing is as it was, and `e` is still
+// the caller's.
+void commitEntity(Drawing& d, std::unique_ptr<Entity>&& e);
 // The same, appending to `block`, or to the drawing's spaces when it is null.
 // Answers the entity where it now is.
-Entity* commitTo(Drawing& d, Block* block, std::unique_ptr<Entity> e);
+Entity* commitTo(Drawing& d, Block* block, std::unique_ptr<Entity>&& e);
 // Makes one main entity of model or paper space from its list and, for a
 // complex entity, the lists of its pieces up to its SEQEND, through the make
 // rules of makeFromItems, for callers other than the list interface: the list
@@ -403,7 +446,7 @@ size_t xdataSize(const std::vector<XApp>& xdata);
 // Tells the spatial index of the entity's drawing that the entity (or, for a
 // sub-entity, its owner) was appended, changed its outline, was erased or
 // unerased. Entities of block definitions are not indexed.
-void spatialTouched(Entity& e);
+void spatialTouched(Entity& e) noexcept;
 
 // Entities in creation order including sub-entities (for DXF and iteration).
 bool isComplexHeader(const Entity& e);
@@ -415,8 +458,11 @@ struct Faults {
   int refuseMake = 0;
   int makeSkip = 0; // acdbEntMake calls let through before the refusals start
   int refuseMod = 0;
+  int failAfterErasing = 0; // erasures that throw once done
   long entUpd = 0;
 };
+// Counts one erasure against failAfterErasing; throws std::bad_alloc when it is one of them.
+void erased();
 Faults& faults();
 
 } // namespace simhost::db

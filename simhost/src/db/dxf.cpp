@@ -173,20 +173,20 @@ std::string writeDrawing(Drawing& d, int doc) {
   });
 
   double lo[3] = {1e20, 1e20, 1e20}, hi[3] = {-1e20, -1e20, -1e20};
+  // Each item of packed data is unpacked as it is reached: its point is read there and then.
+  auto extend = [&](const Entity& x) {
+    if (x.raw) return;
+    for (const Item& it : x.data)
+      if (it.code >= 10 && it.code <= 13)
+        for (int k = 0; k < 3; ++k) {
+          lo[k] = std::min(lo[k], it.p[k]);
+          hi[k] = std::max(hi[k], it.p[k]);
+        }
+  };
   for (const auto& e : d.entities) {
     if (e->paper || e->erased) continue;
-    std::vector<const Item*> pts;
-    auto collect = [&](const Entity& x) {
-      for (const Item& it : x.data)
-        if (!x.raw && it.code >= 10 && it.code <= 13) pts.push_back(&it);
-    };
-    collect(*e);
-    for (const auto& s : e->subs) collect(*s);
-    for (const Item* it : pts)
-      for (int k = 0; k < 3; ++k) {
-        lo[k] = std::min(lo[k], it->p[k]);
-        hi[k] = std::max(hi[k], it->p[k]);
-      }
+    extend(*e);
+    for (const auto& s : e->subs) extend(*s);
   }
 
   Writer w;
@@ -1131,10 +1131,20 @@ bool drawingText(int drawing, std::string& text, std::wstring* error) {
 }
 
 bool saveDrawingFile(int drawing, const std::wstring& path, std::wstring* error) {
+  // The whole text first, then a file beside the old one that replaces it only
+  // once written: whatever fails (memory too), the old file stays whole.
   std::string text;
   if (!drawingText(drawing, text, error)) return false;
   const std::filesystem::path target(path);
   const std::filesystem::path temp(path + L".tmp");
+  struct Temp {
+    const std::filesystem::path& path;
+    bool placed = false;
+    ~Temp() {
+      std::error_code ec;
+      if (!placed) std::filesystem::remove(path, ec);
+    }
+  } written{temp};
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     if (!out) {
@@ -1145,8 +1155,6 @@ bool saveDrawingFile(int drawing, const std::wstring& path, std::wstring* error)
     out.close();
     if (!out) {
       if (error) *error = L"cannot write " + path;
-      std::error_code ec;
-      std::filesystem::remove(temp, ec);
       return false;
     }
   }
@@ -1154,9 +1162,9 @@ bool saveDrawingFile(int drawing, const std::wstring& path, std::wstring* error)
   std::filesystem::rename(temp, target, ec);
   if (ec) {
     if (error) *error = L"cannot replace " + path;
-    std::filesystem::remove(temp, ec);
     return false;
   }
+  written.placed = true;
   return true;
 }
 

@@ -369,31 +369,44 @@ void discardPending(Drawing& d, const wchar_t* why) {
   detail::liveCounters().pendingComplex = 0;
 }
 
-void commitEntity(Drawing& d, std::unique_ptr<Entity> e) { commitTo(d, d.pendingBlock.get(), std::move(e)); }
+void commitEntity(Drawing& d, std::unique_ptr<Entity>&& e) { commitTo(d, d.pendingBlock.get(), std::move(e)); }
 
-Entity* commitTo(Drawing& d, Block* block, std::unique_ptr<Entity> e) {
-  if (!e->handle) e->handle = d.nextHandle();
-  for (auto& s : e->subs)
-    if (!s->handle) s->handle = d.nextHandle();
+Entity* commitTo(Drawing& d, Block* block, std::unique_ptr<Entity>&& e) {
+  std::vector<std::unique_ptr<Entity>>& list = block ? block->entities : d.entities;
+  // What can fail comes first: names, table records, room in the list. Should
+  // any of it fail, the mark puts the tables and the handle seed back, and the
+  // entity stays the caller's.
+  const TableMark mark(d);
+  // The entity's handles come before those of the layers it adds, as they always did.
+  const uint64_t firstHandle = d.handseed;
+  d.handseed += (e->handle ? 0 : 1);
+  for (auto& sub : e->subs) d.handseed += (sub->handle ? 0 : 1);
   commitNames(d, *e);
-  registerEntity(e.get());
+  if (list.size() == list.capacity()) list.reserve(list.size() < 8 ? 8 : 2 * list.size());
   if (!e->subs.empty()) {
-    Entity& seqend = *e->subs.back();
+    if (!e->id) e->id = newEntityId();
     Item owner;
     owner.code = -2;
     setName(owner.n, e.get());
-    seqend.data = {owner};
+    e->subs.back()->data = Items{owner};
   }
+  registerEntity(e.get());
+
+  // Nothing below fails.
+  uint64_t handle = firstHandle;
+  if (!e->handle) e->handle = handle++;
+  for (auto& sub : e->subs)
+    if (!sub->handle) sub->handle = handle++;
   if (block) {
     e->blockOwner = 1;
-    for (auto& s : e->subs) s->blockOwner = 1;
-    block->entities.push_back(std::move(e));
-    return block->entities.back().get();
+    for (auto& sub : e->subs) sub->blockOwner = 1;
+    list.push_back(std::move(e));
+    return list.back().get();
   }
-  e->order = static_cast<uint32_t>(d.entities.size());
-  d.entities.push_back(std::move(e));
-  spatialTouched(*d.entities.back());
-  return d.entities.back().get();
+  e->order = static_cast<uint32_t>(list.size());
+  list.push_back(std::move(e));
+  spatialTouched(*list.back());
+  return list.back().get();
 }
 
 static int makeTableRecord(Drawing& d, const Parsed& p, std::wstring& why) {
@@ -403,8 +416,9 @@ static int makeTableRecord(Drawing& d, const Parsed& p, std::wstring& why) {
       why = L"ENDBLK without BLOCK";
       return RTERROR;
     }
-    discardPending(d, L"block ended");
     Block* existing = findBlock(d, d.pendingBlock->name);
+    if (!existing) d.blocks.prepareOne(); // so that the block cannot be lost on its way in
+    discardPending(d, L"block ended");
     if (existing) {
       // Redefinition: the new contents replace the old ones.
       for (auto& e : existing->entities) destroyEntity(e);
@@ -431,12 +445,12 @@ static int makeTableRecord(Drawing& d, const Parsed& p, std::wstring& why) {
       why = L"anonymous and layout blocks are not made through lists";
       return RTERROR;
     }
-    discardPending(d, L"block started");
     auto b = std::make_unique<Block>();
     b->name = name->s;
     if (const Item* base = find(p.groups, 10))
       for (int k = 0; k < 3; ++k) b->base[k] = base->p[k];
     b->flags = flags;
+    discardPending(d, L"block started");
     b->recordHandle = d.nextHandle();
     b->handle = d.nextHandle();
     b->endHandle = d.nextHandle();
@@ -487,11 +501,42 @@ static int makeTableRecord(Drawing& d, const Parsed& p, std::wstring& why) {
   return RTERROR;
 }
 
+namespace {
+// The complex entity pending in a drawing, dropped (and logged as such) by a
+// make of something else (`why`; null: a piece of it, which drops nothing).
+// Should that make fail by an exception, the entity is pending again as if
+// nothing had happened.
+class PendingDropped {
+public:
+  PendingDropped(Drawing& d, const wchar_t* why) : d_(d), counted_(detail::liveCounters().pendingComplex) {
+    if (!why || !d.pending.header) return;
+    logEvent(EventKind::Other, std::wstring(L"pending ") + d.pending.header->type + L" discarded: " + why);
+    header_ = std::move(d.pending.header);
+    detail::liveCounters().pendingComplex = 0;
+    exceptions_ = std::uncaught_exceptions();
+  }
+  ~PendingDropped() {
+    if (!header_ || std::uncaught_exceptions() <= exceptions_) return;
+    d_.pending.header = std::move(header_);
+    detail::liveCounters().pendingComplex = counted_;
+  }
+  PendingDropped(const PendingDropped&) = delete;
+  PendingDropped& operator=(const PendingDropped&) = delete;
+
+private:
+  Drawing& d_;
+  std::unique_ptr<Entity> header_;
+  long counted_;
+  int exceptions_ = 0;
+};
+} // namespace
+
 int makeFromItems(Drawing& d, const Items& items, std::wstring& why, uint64_t fileHandle) {
   Parsed p;
   if (!parseHead(items, p, why)) return RTERROR;
   if (isTableType(p.type)) {
-    discardPending(d, L"a table record was made");
+    const PendingDropped dropped(d, L"a table record was made");
+    const TableMark mark(d);
     return makeTableRecord(d, p, why);
   }
 
@@ -504,10 +549,9 @@ int makeFromItems(Drawing& d, const Items& items, std::wstring& why, uint64_t fi
       why = p.type + L" without a pending " + (p.type == L"ATTRIB" ? L"INSERT" : L"POLYLINE");
       return RTERROR;
     }
-  } else {
-    discardPending(d, L"another entity was made");
-    header = nullptr;
   }
+  const PendingDropped dropped(d, piece ? nullptr : L"another entity was made");
+  if (!piece) header = nullptr;
   if (p.type == L"ATTDEF" && !d.pendingBlock && !d.keepHandles) { // a block file holds its ATTDEFs in ENTITIES
     why = L"ATTDEF outside a block definition";
     return RTERROR;
@@ -524,10 +568,14 @@ int makeFromItems(Drawing& d, const Items& items, std::wstring& why, uint64_t fi
     e->owner = header;
     header->subs.push_back(std::move(e));
     if (p.type == L"SEQEND") {
-      std::unique_ptr<Entity> done = std::move(d.pending.header);
-      for (auto& s : done->subs) s->paper = done->paper;
+      for (auto& s : header->subs) s->paper = header->paper;
+      try {
+        commitEntity(d, std::move(d.pending.header));
+      } catch (...) {
+        header->subs.pop_back(); // pending as before this SEQEND
+        throw;
+      }
       detail::liveCounters().pendingComplex = 0;
-      commitEntity(d, std::move(done));
     }
     return RTNORM;
   }
@@ -695,15 +743,17 @@ static int modify(Drawing& d, Entity& e, const Items& given, std::wstring& why) 
     tmp.data = std::move(next);
   }
   if (e.type == L"SEQEND") tmp.data = e.data;
-  e.layer = tmp.layer;
+  // The layer and linetype the entity names exist afterwards: made first, and
+  // dropped again should that fail part-way. Nothing after them fails.
+  const TableMark mark(d);
+  tmp.layer = ensureLayer(d, tmp.layer).name;
+  if (!sameName(tmp.linetype, L"BYLAYER")) tmp.linetype = ensureLinetype(d, tmp.linetype).name;
+  e.layer = std::move(tmp.layer);
   e.color = tmp.color;
-  e.linetype = tmp.linetype;
+  e.linetype = std::move(tmp.linetype);
   if (!e.owner) e.paper = tmp.paper;
   e.data = std::move(tmp.data);
   e.xdata = std::move(tmp.xdata);
-  Layer& l = ensureLayer(d, e.layer);
-  e.layer = l.name;
-  if (!sameName(e.linetype, L"BYLAYER")) e.linetype = ensureLinetype(d, e.linetype).name;
   spatialTouched(e);
   return RTNORM;
 }
@@ -860,6 +910,7 @@ int acdbEntDel(const ads_name ent) {
   e->erased = !e->erased;
   for (auto& s : e->subs) s->erased = e->erased;
   spatialTouched(*e);
+  if (e->erased) erased();
   return RTNORM;
 }
 

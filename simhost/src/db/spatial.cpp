@@ -170,23 +170,28 @@ bool segmentMeetsBox(const double* s, const Box& box, double m) {
 SpatialIndex::SpatialIndex() = default;
 SpatialIndex::~SpatialIndex() = default;
 
-void SpatialIndex::clear() {
+void SpatialIndex::clear() noexcept {
   built_ = false;
-  levels_.clear();
-  levels_.shrink_to_fit();
-  everywhere_ = {};
-  pending_ = {};
+  std::vector<Level>().swap(levels_);
+  std::vector<uint32_t>().swap(everywhere_);
+  std::vector<uint32_t>().swap(pending_);
   live_ = dead_ = everywhereDead_ = 0;
 }
 
-void SpatialIndex::touched(Drawing& d, Entity& e) {
+void SpatialIndex::touched(Drawing& d, Entity& e) noexcept {
   if (!built_ || e.spatialQueued) return;
   if (e.order >= d.entities.size() || d.entities[e.order].get() != &e) return; // not a main entity of `d`
+  try {
+    pending_.push_back(e.order);
+  } catch (...) {
+    // No room for the note: the index is built afresh at the next query
+    // (which sets every entity's marks again), so the change is not lost.
+    clear();
+    return;
+  }
   e.spatialQueued = true;
-  pending_.push_back(e.order);
   if (pending_.size() > kBuffer && pending_.size() > d.entities.size() / 2) {
     // Building afresh at the next query costs less than applying these one by one.
-    for (uint32_t pos : pending_) d.entities[pos]->spatialQueued = false;
     clear();
   }
 }
@@ -199,6 +204,7 @@ void SpatialIndex::settle(Drawing& d, size_t level) {
 
 void SpatialIndex::build(Drawing& d) {
   clear();
+  // Every entity's marks are set here, those of a dropped index too.
   std::vector<Entry> all;
   all.reserve(d.entities.size());
   double box[4];
@@ -326,10 +332,20 @@ void SpatialIndex::search(Drawing& d, Hit hit, std::vector<uint32_t>& out) {
     if (d.entities[pos]->spatialSlot == kEverywhere) out.push_back(pos);
 }
 
+void SpatialIndex::ready(Drawing& d) {
+  try {
+    update(d);
+  } catch (...) {
+    // Half applied: dropped, and built afresh at the next query.
+    clear();
+    throw;
+  }
+}
+
 bool SpatialIndex::window(Drawing& d, const double lo[2], const double hi[2], std::vector<uint32_t>& out) {
   out.clear();
   if (!usable(lo[0]) || !usable(lo[1]) || !usable(hi[0]) || !usable(hi[1])) return false;
-  update(d);
+  ready(d);
   const double m = queryMargin(std::max({std::fabs(lo[0]), std::fabs(lo[1]), std::fabs(hi[0]), std::fabs(hi[1])}),
                                std::max(hi[0] - lo[0], hi[1] - lo[1]));
   const double q[4] = {lo[0] - m, lo[1] - m, hi[0] + m, hi[1] + m};
@@ -344,7 +360,7 @@ bool SpatialIndex::fence(Drawing& d, const std::vector<double>& xy, std::vector<
   out.clear();
   for (double v : xy)
     if (!usable(v)) return false;
-  update(d);
+  ready(d);
   for (size_t i = 0; i + 3 < xy.size(); i += 2) {
     const double* s = &xy[i];
     const double m = queryMargin(std::max({std::fabs(s[0]), std::fabs(s[1]), std::fabs(s[2]), std::fabs(s[3])}),
@@ -370,7 +386,7 @@ size_t SpatialIndex::bytes() const {
 
 size_t SpatialIndex::boxes() const { return live_; }
 
-void spatialTouched(Entity& e) {
+void spatialTouched(Entity& e) noexcept {
   Entity& main = e.owner ? *e.owner : e;
   if (main.dwg) main.dwg->spatial.touched(*main.dwg, main);
 }

@@ -10,7 +10,8 @@
 // 1024, 2048 ... entries), so that adding an entity costs a logarithmic share
 // of rebuilds. Changes are noted as they happen and applied at the next query;
 // the index is built at the first query of a drawing, so drawings that are
-// never searched this way pay nothing but the notes.
+// never searched this way pay nothing but the notes. A change is never lost:
+// an index that cannot note or apply it is dropped and built again.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -31,10 +32,11 @@ public:
   SpatialIndex& operator=(const SpatialIndex&) = delete;
 
   // `e` (a main entity of `d`'s list) was appended, or its outline, or whether
-  // it is erased, may have changed.
-  void touched(Drawing& d, Entity& e);
+  // it is erased, may have changed. Never fails: when the note cannot be kept,
+  // the index is dropped and built afresh at the next query.
+  void touched(Drawing& d, Entity& e) noexcept;
   // The drawing's entity list was emptied.
-  void clear();
+  void clear() noexcept;
 
   // The positions in `d`'s entity list of every entity whose outline may meet
   // the window from `lo` to `hi` (lo <= hi), or one of the fence's segments:
@@ -67,6 +69,8 @@ public:
   };
 
 private:
+  // Applies the notes; an index that cannot take them all is dropped.
+  void ready(Drawing& d);
   void build(Drawing& d);
   void update(Drawing& d);
   void add(Drawing& d, Entity& e);

@@ -1,4 +1,6 @@
 // Drawings, entity names, handles and table records.
+#include <exception>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -63,6 +65,12 @@ std::unordered_map<int, std::unique_ptr<Drawing>>& databases() {
 Faults& faults() {
   static Faults f;
   return f;
+}
+
+void erased() {
+  if (faults().failAfterErasing <= 0) return;
+  --faults().failAfterErasing;
+  throw std::bad_alloc();
 }
 
 // ---- text helpers -------------------------------------------------------------
@@ -160,9 +168,10 @@ bool readList(const resbuf* rb, Items& out, std::wstring& why) {
 }
 
 resbuf* toRb(const Item& it) {
+  if (detail::valueKind(it.code) == ValueKind::String) return detail::newStringItem(it.code, it.s);
   resbuf* rb = detail::newItem(it.code);
   switch (detail::valueKind(it.code)) {
-  case ValueKind::String: rb->resval.rstring = detail::newString(it.s); break;
+  case ValueKind::String: break;
   case ValueKind::Point:
     for (int k = 0; k < 3; ++k) rb->resval.rpoint[k] = it.p[k];
     break;
@@ -182,9 +191,14 @@ resbuf* toRb(const Item& it) {
 resbuf* toChain(const Items& items) {
   resbuf* head = nullptr;
   resbuf** tail = &head;
-  for (const Item& it : items) {
-    *tail = toRb(it);
-    tail = &(*tail)->rbnext;
+  try {
+    for (const Item& it : items) {
+      *tail = toRb(it);
+      tail = &(*tail)->rbnext;
+    }
+  } catch (...) {
+    acutRelRb(head);
+    throw;
   }
   return head;
 }
@@ -199,7 +213,12 @@ int64_t newEntityId() {
 void registerEntity(Entity* e) {
   if (!e->id) e->id = newEntityId();
   registry().set(e->id, e);
-  for (auto& s : e->subs) registerEntity(s.get());
+  try {
+    for (auto& s : e->subs) registerEntity(s.get());
+  } catch (...) {
+    unregisterEntity(e); // all or none
+    throw;
+  }
 }
 
 void unregisterEntity(Entity* e) {
@@ -234,6 +253,31 @@ void setName(ads_name out, const Entity* e) {
 bool isComplexHeader(const Entity& e) { return !e.subs.empty(); }
 
 // ---- tables -----------------------------------------------------------------------------
+TableMark::TableMark(Drawing& d)
+    : d_(d),
+      layers_(d.layers.size()),
+      linetypes_(d.linetypes.size()),
+      styles_(d.styles.size()),
+      appids_(d.appids.size()),
+      views_(d.views.size()),
+      blocks_(d.blocks.size()),
+      handseed_(d.handseed),
+      exceptions_(std::uncaught_exceptions()) {}
+
+TableMark::~TableMark() {
+  if (std::uncaught_exceptions() <= exceptions_) return;
+  for (size_t k = blocks_; k < d_.blocks.size(); ++k)
+    if (d_.blocks[k])
+      for (auto& e : d_.blocks[k]->entities) unregisterEntity(e.get());
+  d_.blocks.truncate(blocks_);
+  d_.views.truncate(views_);
+  d_.appids.truncate(appids_);
+  d_.styles.truncate(styles_);
+  d_.linetypes.truncate(linetypes_);
+  d_.layers.truncate(layers_);
+  d_.handseed = handseed_;
+}
+
 Layer* findLayer(Drawing& d, const std::wstring& name) { return d.layers.find(name); }
 Linetype* findLinetype(Drawing& d, const std::wstring& name) { return d.linetypes.find(name); }
 Style* findStyle(Drawing& d, const std::wstring& name) { return d.styles.find(name); }
@@ -241,8 +285,10 @@ AppId* findAppId(Drawing& d, const std::wstring& name) { return d.appids.find(na
 NamedView* findView(Drawing& d, const std::wstring& name) { return d.views.find(name); }
 Block* findBlock(Drawing& d, const std::wstring& name) { return d.blocks.find(name); }
 
+// The ensure functions add a record whole or not at all (the handle seed with it).
 Layer& ensureLayer(Drawing& d, const std::wstring& name) {
   if (Layer* l = findLayer(d, name)) return *l;
+  const TableMark mark(d);
   Layer l;
   l.name = name;
   l.handle = d.nextHandle();
@@ -253,6 +299,7 @@ Layer& ensureLayer(Drawing& d, const std::wstring& name) {
 
 Linetype& ensureLinetype(Drawing& d, const std::wstring& name) {
   if (Linetype* l = findLinetype(d, name)) return *l;
+  const TableMark mark(d);
   Linetype l;
   l.name = name;
   l.handle = d.nextHandle();
@@ -262,6 +309,7 @@ Linetype& ensureLinetype(Drawing& d, const std::wstring& name) {
 
 AppId& ensureAppId(Drawing& d, const std::wstring& name) {
   if (AppId* a = findAppId(d, name)) return *a;
+  const TableMark mark(d);
   AppId a;
   a.name = name;
   a.handle = d.nextHandle();
@@ -291,11 +339,12 @@ void initDrawing(Drawing& d) {
 }
 
 Drawing& ensureDatabase(int doc) {
+  auto it = databases().find(doc);
+  if (it != databases().end() && it->second) return *it->second;
+  auto d = std::make_unique<Drawing>();
+  initDrawing(*d);
   auto& slot = databases()[doc];
-  if (!slot) {
-    slot = std::make_unique<Drawing>();
-    initDrawing(*slot);
-  }
+  slot = std::move(d);
   return *slot;
 }
 
@@ -329,7 +378,7 @@ static const int g_documentHooks = detail::addDocumentHooks({
     [](int doc) {
       auto it = databases().find(doc);
       if (it == databases().end()) return;
-      releaseNames(*it->second);
+      if (it->second) releaseNames(*it->second);
       databases().erase(it);
       detail::returnFreeMemory();
     },
@@ -384,12 +433,14 @@ void refuseEntMakeAfter(int skip, int count) {
   faults().refuseMake = count;
 }
 void refuseEntMod(int count) { faults().refuseMod = count; }
+void failAfterErasing(int count) { faults().failAfterErasing = count; }
 void clearDatabaseFaults() {
   faults().entGetFails = 0;
   faults().entGetSkip = 0;
   faults().refuseMake = 0;
   faults().makeSkip = 0;
   faults().refuseMod = 0;
+  faults().failAfterErasing = 0;
 }
 long entUpdCount() { return faults().entUpd; }
 

@@ -140,9 +140,8 @@ const bool g_defined = [] {
   defineBuiltin(L"setvar", [](const std::vector<V>& a) {
     argCount(a, 2, 2);
     const std::wstring& name = stringArg(a, 0);
-    resbuf* item = detail::valueToItem(a[1]);
-    const int answer = item ? acedSetVar(name.c_str(), item) : RTERROR;
-    acutRelRb(item);
+    const detail::OwnedChain item(detail::valueToItem(a[1]));
+    const int answer = item.get() ? acedSetVar(name.c_str(), item.get()) : RTERROR;
     if (answer != RTNORM) throw LispError(L"variable setting rejected: " + show(a[0]) + L" " + show(a[1]));
     return a[1];
   });

@@ -47,29 +47,18 @@ const bool g_defined = [] {
     const V& ent = nameArg(a, 0);
     if (a.size() == 1 || !a[1]) return replyList(acdbEntGet(ent->name));
     if (!isProperList(a[1])) throw LispError(L"bad argument type: listp " + show(a[1]));
-    resbuf* apps = nullptr;
-    resbuf** tail = &apps;
+    detail::OwnedChain apps;
     for (const V& app : listItems(a[1])) {
-      if (!app || app->kind != Kind::Str) {
-        acutRelRb(apps);
-        throw LispError(L"bad argument type: stringp " + show(app));
-      }
-      resbuf* item = acutNewRb(RTSTR);
-      item->resval.rstring = acutNewString(app->s.c_str());
-      *tail = item;
-      tail = &item->rbnext;
+      if (!app || app->kind != Kind::Str) throw LispError(L"bad argument type: stringp " + show(app));
+      *apps.tail() = detail::newStringItem(RTSTR, app->s);
     }
-    resbuf* reply = acdbEntGetX(ent->name, apps);
-    acutRelRb(apps);
-    return replyList(reply);
+    return replyList(acdbEntGetX(ent->name, apps.get()));
   });
   defineBuiltin(L"entmake", [](const std::vector<V>& a) {
     argCount(a, 0, 1);
     if (a.empty() || !a[0]) return V();
-    resbuf* list = detail::entityListToChain(a[0]);
-    const int answer = acdbEntMake(list);
-    acutRelRb(list);
-    return answer == RTNORM ? a[0] : V();
+    const detail::OwnedChain list(detail::entityListToChain(a[0]));
+    return acdbEntMake(list.get()) == RTNORM ? a[0] : V();
   });
   return true;
 }();

@@ -35,10 +35,12 @@ V pointValue(const ads_point p) { return listOf({mkReal(p[0]), mkReal(p[1]), mkR
 
 // A LISP-owned set from a plug-in-style answer.
 V ownedSet(ads_name counted) {
+  struct Free {
+    const int64_t* set;
+    ~Free() { acedSSFree(set); }
+  } free{counted};
   ads_name own;
-  const bool ok = lispCopyOfSet(counted, own);
-  acedSSFree(counted);
-  return ok ? mkName(Kind::Pickset, own) : V();
+  return lispCopyOfSet(counted, own) ? mkName(Kind::Pickset, own) : V();
 }
 
 resbuf* filterChain(const V& v) {
@@ -54,41 +56,28 @@ V ssget(const std::vector<V>& a) {
   int rc = RTERROR;
   if (m == L"X") {
     argCount(a, 1, 2);
-    resbuf* filter = a.size() > 1 ? filterChain(a[1]) : nullptr;
-    rc = ssGet(mode.c_str(), nullptr, nullptr, filter, ss, true);
-    acutRelRb(filter);
+    const detail::OwnedChain filter(a.size() > 1 ? filterChain(a[1]) : nullptr);
+    rc = ssGet(mode.c_str(), nullptr, nullptr, filter.get(), ss, true);
   } else if (m == L"C") {
     ads_point p1, p2;
     if (a.size() < 3 || !pointOf(a[1], p1) || !pointOf(a[2], p2))
       throw LispError(L"bad argument type: ssget \"_C\" needs two points");
-    resbuf* filter = a.size() > 3 ? filterChain(a[3]) : nullptr;
-    rc = ssGet(mode.c_str(), p1, p2, filter, ss, true);
-    acutRelRb(filter);
+    const detail::OwnedChain filter(a.size() > 3 ? filterChain(a[3]) : nullptr);
+    rc = ssGet(mode.c_str(), p1, p2, filter.get(), ss, true);
   } else if (m == L"F") {
     argCount(a, 2, 3);
     if (!isProperList(a[1])) throw LispError(L"bad argument type: ssget \"_F\" needs a point list");
-    resbuf* fence = nullptr;
-    resbuf** tail = &fence;
+    detail::OwnedChain fence;
+    resbuf** tail = fence.tail();
     for (const V& p : listItems(a[1])) {
       ads_point pt;
-      if (!pointOf(p, pt)) {
-        acutRelRb(fence);
-        throw LispError(L"bad argument type: point " + show(p));
-      }
-      *tail = acutNewRb(RT3DPOINT);
+      if (!pointOf(p, pt)) throw LispError(L"bad argument type: point " + show(p));
+      *tail = detail::newItem(RT3DPOINT);
       for (int k = 0; k < 3; ++k) (*tail)->resval.rpoint[k] = pt[k];
       tail = &(*tail)->rbnext;
     }
-    resbuf* filter = nullptr;
-    try {
-      filter = a.size() > 2 ? filterChain(a[2]) : nullptr;
-    } catch (...) {
-      acutRelRb(fence);
-      throw;
-    }
-    rc = ssGet(mode.c_str(), fence, nullptr, filter, ss, true);
-    acutRelRb(fence);
-    acutRelRb(filter);
+    const detail::OwnedChain filter(a.size() > 2 ? filterChain(a[2]) : nullptr);
+    rc = ssGet(mode.c_str(), fence.get(), nullptr, filter.get(), ss, true);
   } else {
     throw LispError(L"ssget mode " + show(a[0]) + L" not supported");
   }
@@ -97,14 +86,10 @@ V ssget(const std::vector<V>& a) {
 
 // One command argument as an item; nil is "".
 resbuf* commandItem(const V& v) {
-  if (!v) {
-    resbuf* rb = acutNewRb(RTSTR);
-    rb->resval.rstring = acutNewString(L"");
-    return rb;
-  }
+  if (!v) return detail::newStringItem(RTSTR, L"");
   ads_point p;
   if (v->kind == Kind::Cons && pointOf(v, p)) {
-    resbuf* rb = acutNewRb(listLength(v) == 2 ? RTPOINT : RT3DPOINT);
+    resbuf* rb = detail::newItem(listLength(v) == 2 ? RTPOINT : RT3DPOINT);
     for (int k = 0; k < 3; ++k) rb->resval.rpoint[k] = p[k];
     return rb;
   }
@@ -157,31 +142,17 @@ const bool g_defined = [] {
   defineBuiltin(L"entmod", [](const std::vector<V>& a) {
     argCount(a, 1, 1);
     if (!a[0]) return V();
-    resbuf* list = detail::entityListToChain(a[0]);
-    const int rc = acdbEntMod(list);
-    acutRelRb(list);
-    return rc == RTNORM ? a[0] : V();
+    const detail::OwnedChain list(detail::entityListToChain(a[0]));
+    return acdbEntMod(list.get()) == RTNORM ? a[0] : V();
   });
   defineBuiltin(L"command", [](const std::vector<V>& a) {
-    resbuf* head = nullptr;
-    resbuf** tail = &head;
+    detail::OwnedChain list;
     for (const V& v : a) {
-      resbuf* item = nullptr;
-      try {
-        item = commandItem(v);
-      } catch (...) {
-        acutRelRb(head);
-        throw;
-      }
-      if (!item) {
-        acutRelRb(head);
-        throw LispError(L"bad argument type: command " + show(v));
-      }
-      *tail = item;
-      while (*tail) tail = &(*tail)->rbnext;
+      resbuf* item = commandItem(v);
+      if (!item) throw LispError(L"bad argument type: command " + show(v));
+      *list.tail() = item;
     }
-    const int rc = acedCmd(head);
-    acutRelRb(head);
+    const int rc = acedCmd(list.get());
     if (rc != RTNORM) throw LispError(L"command refused: " + show(a.empty() ? V() : a[0]));
     return V();
   });

@@ -77,11 +77,7 @@ void appendValue(resbuf**& tail, const V& v, int depth) {
     rb->resval.rreal = v->r;
     return append(tail, rb);
   }
-  case Kind::Str: {
-    resbuf* rb = newItem(RTSTR);
-    rb->resval.rstring = newString(v->s);
-    return append(tail, rb);
-  }
+  case Kind::Str: return append(tail, newStringItem(RTSTR, v->s));
   case Kind::Sym: throw LispError(L"bad argument type: symbol " + v->s);
   case Kind::Ename:
   case Kind::Pickset: {
@@ -130,7 +126,12 @@ resbuf* argumentsToChain(const V& args) {
 resbuf* valueToItem(const V& v) {
   resbuf* head = nullptr;
   resbuf** tail = &head;
-  appendValue(tail, v, 0);
+  try {
+    appendValue(tail, v, 0);
+  } catch (...) {
+    acutRelRb(head);
+    throw;
+  }
   if (head && head->rbnext) {
     acutRelRb(head);
     return nullptr;
@@ -347,8 +348,7 @@ static resbuf* groupItem(const V& pair) {
     break;
   case ValueKind::String:
     if (!value || value->kind != Kind::Str) throw LispError(L"bad entity list item: " + show(pair));
-    rb = newItem(code);
-    rb->resval.rstring = newString(value->s);
+    rb = newStringItem(code, value->s);
     break;
   case ValueKind::Name:
     if (!value || value->kind != Kind::Ename) throw LispError(L"bad entity list item: " + show(pair));
@@ -376,9 +376,7 @@ resbuf* entityListToChain(const V& list) {
           const V app = first(a);
           const V appName = app && app->kind == Kind::Cons ? first(app) : nullptr;
           if (!appName || appName->kind != Kind::Str || !isProperList(app)) throw LispError(L"bad xdata: " + show(app));
-          resbuf* name = newItem(1001);
-          name->resval.rstring = newString(appName->s);
-          append(tail, name);
+          append(tail, newStringItem(1001, appName->s));
           for (V x = rest(app); x; x = rest(x)) append(tail, groupItem(first(x)));
         }
       } else {

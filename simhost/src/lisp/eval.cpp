@@ -2,6 +2,8 @@
 // that plug-ins registered in the current drawing, per-drawing symbols.
 #include "lisp/eval.h"
 #include <map>
+#include <new>
+#include <stdexcept>
 #include "lisp/reader.h"
 #include "session.h"
 
@@ -123,6 +125,15 @@ void resetSymbols() { lisp::symbols().clear(); }
 
 namespace simhost {
 
+namespace {
+// The text of an error that is not LISP's own.
+std::wstring failureText(const std::exception& e) {
+  if (dynamic_cast<const std::bad_alloc*>(&e) || dynamic_cast<const std::length_error*>(&e))
+    return L"not enough memory";
+  return L"internal failure: " + detail::exceptionText(e);
+}
+} // namespace
+
 LispOutcome runLisp(const std::wstring& source,
                     const std::function<void(const std::wstring& printed, const std::wstring& value)>& onValue) {
   LispOutcome out;
@@ -136,27 +147,29 @@ LispOutcome runLisp(const std::wstring& source,
     return out;
   } catch (const std::exception& e) {
     out.ok = false;
-    out.error = L"internal failure: " + detail::exceptionText(e);
+    out.error = failureText(e);
     return out;
   }
   for (const auto& f : forms) {
     const size_t mark = eventCount();
+    // Whether the value went to onValue, which may have printed part of it.
+    bool handed = false;
     try {
       const V v = lisp::eval(f.value);
-      if (onValue) onValue(printedText(mark), lisp::show(v));
+      const std::wstring printed = printedText(mark);
+      const std::wstring value = lisp::show(v);
+      handed = true;
+      if (onValue) onValue(printed, value);
+      continue;
     } catch (const lisp::LispError& e) {
-      if (onValue) onValue(printedText(mark), L"");
-      out.ok = false;
       out.error = e.text;
-      out.line = f.line;
-      return out;
     } catch (const std::exception& e) {
-      if (onValue) onValue(printedText(mark), L"");
-      out.ok = false;
-      out.error = L"internal failure: " + detail::exceptionText(e);
-      out.line = f.line;
-      return out;
+      out.error = failureText(e);
     }
+    out.ok = false;
+    out.line = f.line;
+    if (onValue && !handed) onValue(printedText(mark), L"");
+    return out;
   }
   return out;
 }
@@ -164,7 +177,8 @@ LispOutcome runLisp(const std::wstring& source,
 std::wstring evalLisp(const std::wstring& source) {
   std::wstring last = L"nil";
   const LispOutcome r = runLisp(source, [&](const std::wstring&, const std::wstring& value) { last = value; });
-  return r.ok ? last : L"; error: " + r.error;
+  if (r.ok) return last;
+  return L"; error: " + r.error;
 }
 
 } // namespace simhost

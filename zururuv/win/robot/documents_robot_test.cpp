@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -246,6 +247,38 @@ TEST_F(DocumentsRobot, WordWrapOfAMegabyteLineIsRefusedAndTheEditorStaysResponsi
   DWORD_PTR ignored = 0;
   EXPECT_NE(SendMessageTimeoutW(e.window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored), 0) << "responsive";
   EXPECT_TRUE(GetWindowLongPtrW(e.edit(), GWL_STYLE) & ES_AUTOHSCROLL) << "the control does not wrap";
+  e.Press(VK_ESCAPE, false, true);
+  EXPECT_EQ(e.WaitForExit(20000), 0);
+}
+
+// A line of a megabyte pasted with word wrap on would keep the edit control wrapping for hours:
+// word wrap goes first, with its message, and the text goes in.
+TEST_F(DocumentsRobot, PastingAMegabyteLineWithWordWrapOnSwitchesItOffAndKeepsTheText) {
+  std::wstring line;
+  while (line.size() < 1000000) line += L"{\"key\":12345,\"name\":\"abcdef ghij\"},";
+  Editor e;
+  ASSERT_TRUE(e.Start(L""));
+  const auto wraps = [&] { return (GetWindowLongPtrW(e.edit(), GWL_STYLE) & ES_AUTOHSCROLL) == 0; };
+  e.PostCommand(kWordWrap);
+  ASSERT_TRUE(WaitFor(wraps));
+  e.Type(L"ab");
+  SendMessageW(e.edit(), EM_SETSEL, 1, 1);
+  ASSERT_TRUE(OpenClipboard(e.window()));
+  EmptyClipboard();
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (line.size() + 1) * sizeof(wchar_t));
+  memcpy(GlobalLock(memory), line.c_str(), (line.size() + 1) * sizeof(wchar_t));
+  GlobalUnlock(memory);
+  SetClipboardData(CF_UNICODETEXT, memory);
+  CloseClipboard();
+  e.Press('V', true);
+  EXPECT_EQ(Answer(e, IDOK),
+            L"Word wrap has been switched off: the lines of this text are too long for the edit "
+            L"control to wrap them in reasonable time (the longest has " +
+                std::to_wstring(line.size() + 2) + L" characters).");
+  ASSERT_TRUE(WaitFor([&] { return e.EditText() == L"a" + line + L"b"; }));
+  DWORD_PTR ignored = 0;
+  EXPECT_NE(SendMessageTimeoutW(e.window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored), 0) << "responsive";
+  EXPECT_FALSE(wraps());
   e.Press(VK_ESCAPE, false, true);
   EXPECT_EQ(e.WaitForExit(20000), 0);
 }

@@ -53,9 +53,10 @@ TEST_F(SettingsRobot, ViewSettingsAndTheRestoredWindowRectangleSurviveARestart) 
     e.PostCommand(kStayOnTop);
     e.PostCommand(kFixedFont);
     e.PostCommand(kStatusBarCommand);
+    // Word wrap makes the edit control anew: under load that may take longer than a settle.
+    EXPECT_TRUE(robot::Eventually([&] { return !(GetWindowLongPtrW(e.edit(), GWL_STYLE) & WS_HSCROLL); }));
+    EXPECT_TRUE(robot::Eventually([&] { return !IsWindowVisible(e.statusBar()); }));
     e.Settle();
-    EXPECT_FALSE(GetWindowLongPtrW(e.edit(), GWL_STYLE) & WS_HSCROLL);
-    EXPECT_FALSE(IsWindowVisible(e.statusBar()));
     e.PostCommand(kExit);
     ASSERT_EQ(e.WaitForExit(), 0);
   }
@@ -81,8 +82,8 @@ TEST_F(SettingsRobot, ViewSettingsAndTheRestoredWindowRectangleSurviveARestart) 
     SetWindowPos(e.window(), nullptr, 100, 120, 500, 400, SWP_NOZORDER | SWP_NOACTIVATE);
     e.Settle();
     ShowWindow(e.window(), SW_MINIMIZE);
+    EXPECT_TRUE(robot::Eventually([&] { return IsIconic(e.window()) != FALSE; }));
     e.Settle();
-    EXPECT_TRUE(IsIconic(e.window()));
     e.PostCommand(kExit);
     ASSERT_EQ(e.WaitForExit(), 0);
   }

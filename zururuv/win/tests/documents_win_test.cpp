@@ -29,16 +29,23 @@ using test_support::StatusPart;
 
 std::wstring g_dialogFile; // what the file dialogs are given; empty: they are cancelled
 
-// The file dialogs are given g_dialogFile and recorded as "dialog <caption>" among the message boxes.
+// The file dialogs (known by their file name box) are given g_dialogFile and recorded as
+// "dialog <caption>" among the message boxes; a box of their own is a message box.
 bool AnswerFileDialogs(HWND dialog, const std::wstring& caption) {
-  if (caption != L"Save As" && caption != L"Open") return false;
-  static HWND answered = nullptr; // activated again when a box of its own closes
-  if (dialog == answered) return true;
+  constexpr int kFileNameBox = 0x47C;
+  if ((caption != L"Save As" && caption != L"Open") || !GetDlgItem(dialog, kFileNameBox)) return false;
+  static HWND answered = nullptr;
+  if (dialog == answered) {
+    // Active again after a box of its own: a dialog that stays open is cancelled (one that ends
+    // never sees this).
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    return true;
+  }
   answered = dialog;
   g_boxes.push_back({L"dialog " + caption, L""});
-  if (!g_dialogFile.empty()) SetDlgItemTextW(dialog, 0x47C, g_dialogFile.c_str());
+  if (!g_dialogFile.empty()) SetDlgItemTextW(dialog, kFileNameBox, g_dialogFile.c_str());
   PostMessageW(dialog, WM_COMMAND, g_dialogFile.empty() ? IDCANCEL : IDOK, 0);
-  g_dialogFile.clear(); // a dialog that stays open is cancelled next time
+  g_dialogFile.clear();
   return true;
 }
 
@@ -89,11 +96,12 @@ protected:
     WriteBytes(path, bytes);
     return path;
   }
-  // A modified document with the text, named after a file that holds the old bytes; its path.
+  // A modified document with the text, named after a file that holds the old bytes (its name
+  // within the test's folder); its path.
   std::wstring ModifiedDocument(const std::wstring& name, const std::string& oldBytes, const wchar_t* text) {
     const std::wstring path = File(name, oldBytes);
     wcscpy(g_document.path, path.c_str());
-    wcscpy(g_document.title, name.c_str());
+    wcscpy(g_document.title, name.substr(name.find_last_of(L'\\') + 1).c_str());
     SetWindowTextW(g_shell.editControl, text);
     SetDocModified(1);
     return path;
@@ -197,17 +205,22 @@ TEST_F(Documents, SaveWritesTheSelectedFormAndRoundTripsKeepTheBytes) {
   EXPECT_EQ(ReadBytes(folder_ + L"form.txt"), "a\r\nb"s);
 }
 
-// Names of the temporary files a save left behind in the folder.
-std::vector<std::wstring> TempFilesIn(const std::wstring& folder) {
+// Names of the files of a folder that match the pattern, sorted.
+std::vector<std::wstring> FilesIn(const std::wstring& folder, const wchar_t* pattern = L"*") {
   std::vector<std::wstring> names;
   WIN32_FIND_DATAW found = {};
-  HANDLE search = FindFirstFileW((folder + L"~z*.tmp").c_str(), &found);
+  HANDLE search = FindFirstFileW((folder + pattern).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return names;
-  do names.push_back(found.cFileName);
+  do
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
   while (FindNextFileW(search, &found));
   FindClose(search);
+  std::sort(names.begin(), names.end());
   return names;
 }
+
+// Names of the temporary files a save left behind in the folder.
+std::vector<std::wstring> TempFilesIn(const std::wstring& folder) { return FilesIn(folder, L"~z*.tmp"); }
 
 TEST_F(Documents, FailedSaveKeepsTheOldFile) {
   SetWindowTextW(g_shell.editControl, L"new text");
@@ -226,6 +239,122 @@ TEST_F(Documents, FailedSaveKeepsTheOldFile) {
   EXPECT_TRUE(TempFilesIn(folder_).empty());
   EXPECT_EQ(SaveTextFile(g_shell.editControl, (folder_ + L"missing folder\\x.txt").c_str()),
             std::wstring(L"Could not write file %s!"));
+}
+
+// Replacements that fail as the system documents it, each leaving the files in another state.
+BOOL WINAPI ReplaceNothing(const wchar_t*, const wchar_t*, const wchar_t*, DWORD, void*, void*) {
+  SetLastError(ERROR_UNABLE_TO_REMOVE_REPLACED);
+  return FALSE;
+}
+// The old file goes to the backup name, or without one to a name of the system's own.
+BOOL WINAPI ReplaceMovingTheOldFileAway(const wchar_t* replaced, const wchar_t*, const wchar_t* backup, DWORD, void*,
+                                        void*) {
+  MoveFileExW(replaced, backup ? backup : (std::wstring(replaced) + L".rf").c_str(), 0);
+  SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
+  return FALSE;
+}
+// The same, and another file then answers to the old file's name (a twin in other letter cases).
+BOOL WINAPI ReplaceMovingTheOldFileAwayForAnother(const wchar_t* replaced, const wchar_t* replacement,
+                                                  const wchar_t* backup, DWORD flags, void*, void*) {
+  ReplaceMovingTheOldFileAway(replaced, replacement, backup, flags, nullptr, nullptr);
+  std::ofstream(replaced, std::ios::binary) << "another";
+  SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
+  return FALSE;
+}
+// The old file is removed and the new one keeps its temporary name (Wine, without a backup name).
+BOOL WINAPI ReplaceRemovingTheOldFile(const wchar_t* replaced, const wchar_t*, const wchar_t*, DWORD, void*, void*) {
+  DeleteFileW(replaced);
+  SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+  return FALSE;
+}
+BOOL WINAPI MoveNothing(const wchar_t*, const wchar_t*, DWORD) {
+  SetLastError(ERROR_ACCESS_DENIED);
+  return FALSE;
+}
+
+TEST_F(Documents, AFailedReplacementLeavesEveryTextOnDiskAndSaysWhere) {
+  const std::wstring folder = folder_ + L"replace\\";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring failed = L"NIB Zururuv: Could not write file replaced.txt!";
+  struct Case {
+    const char* name;
+    decltype(&ReplaceFileW) replace;
+    decltype(&MoveFileExW) move;
+    LRESULT result;
+    const char* saved;               // the bytes under the file's name afterwards; "" when there is none
+    const wchar_t* message;          // shown before `failed`, with <old> and <new> for the other files
+    std::vector<std::string> beside; // the bytes of the other files of the folder, sorted
+  } cases[] = {
+      {"both kept", ReplaceNothing, MoveFileExW, 3, "old text", nullptr, {}},
+      {"old file at the backup name", ReplaceMovingTheOldFileAway, MoveFileExW, 3, "old text", nullptr, {}},
+      {"old file removed", ReplaceRemovingTheOldFile, MoveFileExW, 0, "new text", nullptr, {}},
+      {"old file at the backup name for good",
+       ReplaceMovingTheOldFileAway,
+       MoveNothing,
+       3,
+       "",
+       L"NIB Zururuv: The old file could not be replaced, nor be given its name back: its text is in <old> and the new "
+       L"text in <new>.",
+       {"new text", "old text"}},
+      {"old file at the backup name, another under its name",
+       ReplaceMovingTheOldFileAwayForAnother,
+       MoveFileExW,
+       3,
+       "another",
+       L"NIB Zururuv: The old file could not be replaced, nor be given its name back: its text is in <old> and the new "
+       L"text in <new>.",
+       {"new text", "old text"}},
+      {"old file removed, new text without its name",
+       ReplaceRemovingTheOldFile,
+       MoveNothing,
+       3,
+       "",
+       L"NIB Zururuv: The old file has been removed, and the new text could not take its name: it is in <new>.",
+       {"new text"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::wstring& name : FilesIn(folder)) DeleteFileW((folder + name).c_str());
+    g_boxes.clear();
+    const std::wstring path = ModifiedDocument(L"replace\\replaced.txt", "old text", L"new text");
+    g_saveFileCalls = {CreateFileW, c.replace, c.move};
+    EXPECT_EQ(Command(IDM_SAVE), c.result);
+    g_saveFileCalls = {};
+    EXPECT_EQ(ReadBytes(path), c.saved);
+    std::vector<std::string> beside;
+    std::wstring message = c.message ? c.message : L"";
+    for (const std::wstring& name : FilesIn(folder)) {
+      if (name == L"replaced.txt") continue;
+      beside.push_back(ReadBytes(folder + name));
+      const std::wstring mark = beside.back() == "old text" ? L"<old>" : L"<new>";
+      if (message.find(mark) != std::wstring::npos) message.replace(message.find(mark), mark.size(), folder + name);
+    }
+    std::sort(beside.begin(), beside.end());
+    EXPECT_EQ(beside, c.beside);
+    std::vector<std::wstring> boxes;
+    if (c.message) boxes.push_back(message);
+    if (c.result) boxes.push_back(failed);
+    EXPECT_EQ(Boxes(), boxes);
+    EXPECT_EQ(StatusPart(3), c.result ? L"Mod" : L"");
+  }
+}
+
+// Held open by another without leave to delete it, the file cannot be replaced; the save leaves
+// nothing behind (Wine's replacement without a backup name left an empty file of its own).
+TEST_F(Documents, AFileHeldOpenIsNotReplacedAndNothingIsLeftBeside) {
+  const std::wstring folder = folder_ + L"held\\";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  for (const std::wstring& name : FilesIn(folder)) DeleteFileW((folder + name).c_str());
+  const std::wstring path = ModifiedDocument(L"held\\held.txt", "old text", L"new text");
+  HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const LRESULT result = Command(IDM_SAVE);
+  CloseHandle(held);
+  EXPECT_EQ(result, 3);
+  EXPECT_EQ(Boxes(), std::vector<std::wstring>{L"NIB Zururuv: Could not write file held.txt!"});
+  EXPECT_EQ(ReadBytes(path), "old text");
+  EXPECT_EQ(FilesIn(folder), std::vector<std::wstring>{L"held.txt"});
+  EXPECT_EQ(StatusPart(3), L"Mod");
 }
 
 // The system's conversion as it behaves for code page 65001 (UTF-8), which refuses every flag but
@@ -407,20 +536,41 @@ TEST_F(Documents, AFileNearTheLengthLimitOfPathsSaves) {
   g_saveFileCalls = {};
 }
 
-// A folder that the test's runner prepared (ZURURUV_LINK_FOLDER, a Unix path): target\target.txt
-// with the text "old text", and link.txt, a symbolic link to it.
-TEST_F(Documents, SaveThroughALinkWritesItsTargetAndKeepsTheLink) {
-  const char* unixFolder = std::getenv("ZURURUV_LINK_FOLDER");
-  if (!unixFolder) GTEST_SKIP() << "run through linked-file.sh";
+// The Windows path of a folder that the test's runner prepared on the Linux side and named in the
+// environment variable; empty when there is none.
+std::wstring PreparedFolder(const char* variable) {
+  const char* unixFolder = std::getenv(variable);
+  if (!unixFolder) return {};
   std::wstring folder = L"Z:";
   for (const char* p = unixFolder; *p; ++p) folder += *p == '/' ? L'\\' : static_cast<wchar_t>(*p);
-  const std::wstring link = folder + L"\\link.txt", target = folder + L"\\target\\target.txt";
+  return folder;
+}
+
+// Files that Wine cannot make, made by unix-made-files.sh in the folder ZURURUV_UNIX_FOLDER.
+class OnUnixFiles : public Documents {
+protected:
+  void SetUp() override {
+    Documents::SetUp();
+    unix_ = PreparedFolder("ZURURUV_UNIX_FOLDER");
+    if (unix_.empty()) GTEST_SKIP() << "run through unix-made-files.sh";
+    unix_ += L"\\";
+  }
+  // Saves "new text" under the name as a modified document.
+  LRESULT Save(const std::wstring& path, const wchar_t* title) {
+    wcscpy(g_document.path, path.c_str());
+    wcscpy(g_document.title, title);
+    SetWindowTextW(g_shell.editControl, L"new text");
+    SetDocModified(1);
+    return Command(IDM_SAVE);
+  }
+  std::wstring unix_;
+};
+
+// link.txt leads to target\target.txt.
+TEST_F(OnUnixFiles, SaveThroughALinkWritesItsTargetAndKeepsTheLink) {
+  const std::wstring link = unix_ + L"link.txt", target = unix_ + L"target\\target.txt";
   ASSERT_EQ(ReadBytes(link), "old text");
-  wcscpy(g_document.path, link.c_str());
-  wcscpy(g_document.title, L"link.txt");
-  SetWindowTextW(g_shell.editControl, L"new text");
-  SetDocModified(1);
-  EXPECT_EQ(Command(IDM_SAVE), 0);
+  EXPECT_EQ(Save(link, L"link.txt"), 0);
   EXPECT_EQ(ReadBytes(target), "new text");
   // The link still leads to the target.
   HANDLE file = CreateFileW(link.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -429,18 +579,66 @@ TEST_F(Documents, SaveThroughALinkWritesItsTargetAndKeepsTheLink) {
   GetFinalPathNameByHandleW(file, final, MAX_PATH, VOLUME_NAME_DOS);
   CloseHandle(file);
   EXPECT_EQ(std::wstring(final), L"\\\\?\\" + target);
-  EXPECT_TRUE(TempFilesIn(folder + L"\\").empty());
-  EXPECT_TRUE(TempFilesIn(folder + L"\\target\\").empty());
+  EXPECT_TRUE(TempFilesIn(unix_).empty());
+  EXPECT_TRUE(TempFilesIn(unix_ + L"target\\").empty());
+}
+
+// long-link.txt leads to a file whose path is longer than Wine gives final paths for.
+TEST_F(OnUnixFiles, SaveThroughALinkToALongPathWritesItsTarget) {
+  const std::wstring folder =
+      L"\\\\?\\" + unix_ + L"target\\" + std::wstring(100, L'd') + L"\\" + std::wstring(100, L'e') + L"\\";
+  const std::wstring link = unix_ + L"long-link.txt", target = folder + std::wstring(60, L't') + L".txt";
+  ASSERT_GT(target.size(), 4u + 265u);
+  ASSERT_EQ(ReadBytes(target), "old text");
+  EXPECT_EQ(Save(link, L"long-link.txt"), 0);
+  EXPECT_TRUE(g_boxes.empty());
+  EXPECT_EQ(ReadBytes(target), "new text");
+  EXPECT_EQ(ReadBytes(link), "new text");
+  EXPECT_EQ(FilesIn(folder), std::vector<std::wstring>{std::wstring(60, L't') + L".txt"});
+  EXPECT_TRUE(TempFilesIn(unix_).empty());
+}
+
+// nowhere.txt leads to a file that does not exist: Wine shows no file of that name, and its save
+// dialog takes it for a free one.
+TEST_F(OnUnixFiles, SaveAsOntoALinkThatLeadsNowhereAsksFirst) {
+  const std::wstring nowhere = unix_ + L"nowhere.txt";
+  const std::wstring question = L"Confirm Save As: nowhere.txt already exists.\nDo you want to replace it?";
+  SetWindowTextW(g_shell.editControl, L"new text");
+  g_dialogFile = nowhere;
+  g_answers = {IDNO};
+  EXPECT_EQ(Command(IDM_SAVEAS), 1) << "No goes back to the dialog, which is cancelled";
+  EXPECT_EQ(Boxes(), (std::vector<std::wstring>{L"dialog Save As", question, L"dialog Save As"}));
+  EXPECT_STREQ(g_document.path, L"");
+  EXPECT_EQ(GetFileAttributesW(nowhere.c_str()), INVALID_FILE_ATTRIBUTES) << "still the link to nothing";
+  g_boxes.clear();
+  g_dialogFile = nowhere;
+  g_answers = {IDYES};
+  EXPECT_EQ(Command(IDM_SAVEAS), 0);
+  EXPECT_EQ(Boxes(), (std::vector<std::wstring>{L"dialog Save As", question}));
+  EXPECT_EQ(ReadBytes(nowhere), "new text");
+}
+
+// case\A.txt and case\a.txt: once A.txt is moved away, Wine finds a.txt under its name.
+TEST_F(OnUnixFiles, SaveOfANameWithATwinInOtherCaseWritesThatName) {
+  const std::wstring folder = unix_ + L"case\\";
+  ASSERT_EQ(ReadBytes(folder + L"A.txt"), "upper");
+  EXPECT_EQ(Save(folder + L"A.txt", L"A.txt"), 0);
+  EXPECT_TRUE(g_boxes.empty());
+  EXPECT_EQ(FilesIn(folder), (std::vector<std::wstring>{L"A.txt", L"a.txt"}));
+  EXPECT_EQ(ReadBytes(folder + L"A.txt"), "new text");
+  EXPECT_EQ(ReadBytes(folder + L"a.txt"), "lower");
 }
 
 // A line of 100,000 characters: the edit control under Wine takes over half a minute to wrap it.
 TEST_F(Documents, TextsTooLongToWrapAreLoadedWithoutWordWrap) {
   const std::string longLine = "first\r\n" + std::string(100000, 'x');
-  const std::wstring message =
-      L"NIB Zururuv: Word wrap has been switched off: the lines of this text are too long for the edit control to "
-      L"wrap them in reasonable time (the longest has 100000 characters).";
   for (int include : {0, 1}) {
     SCOPED_TRACE(include);
+    // Included, the long line joins the "b" after the caret.
+    const std::wstring message =
+        L"NIB Zururuv: Word wrap has been switched off: the lines of this text are too long for the edit control to "
+        L"wrap them in reasonable time (the longest has " +
+        std::wstring(include ? L"100001" : L"100000") + L" characters).";
     SetWindowTextW(g_shell.editControl, L"ab");
     ASSERT_EQ(ApplyWordWrap(1, 0), 1);
     SendMessageW(g_shell.editControl, EM_SETSEL, 1, 1);
@@ -468,10 +666,8 @@ TEST_F(Documents, TextsTooLongToWrapAreLoadedWithoutWordWrap) {
 // A folder that the test's runner made read-only (ZURURUV_READONLY_FOLDER, a Unix path) and
 // that holds old.txt with the text "old text".
 TEST_F(Documents, SaveIntoAReadOnlyFolderKeepsTheOldFile) {
-  const char* unixFolder = std::getenv("ZURURUV_READONLY_FOLDER");
-  if (!unixFolder) GTEST_SKIP() << "run through readonly-folder.sh";
-  std::wstring folder = L"Z:";
-  for (const char* p = unixFolder; *p; ++p) folder += *p == '/' ? L'\\' : static_cast<wchar_t>(*p);
+  const std::wstring folder = PreparedFolder("ZURURUV_READONLY_FOLDER");
+  if (folder.empty()) GTEST_SKIP() << "run through readonly-folder.sh";
   const std::wstring old = folder + L"\\old.txt";
   ASSERT_EQ(ReadBytes(old), "old text");
   wcscpy(g_document.path, old.c_str());

@@ -2,6 +2,9 @@
 
 #include <commctrl.h>
 
+#include <cstring>
+#include <cwchar>
+
 namespace test_support {
 
 std::vector<ShownBox> g_boxes;
@@ -116,6 +119,19 @@ void ReleaseMessageBoxes() {
   g_pendingScripts.clear();
   g_ignoredDialogs.clear();
   g_scriptedDialog = nullptr;
+}
+
+void SetClipboardText(const wchar_t* text) {
+  ASSERT_TRUE(OpenClipboard(g_shell.mainWindow));
+  EmptyClipboard();
+  if (text) {
+    const std::size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    memcpy(GlobalLock(memory), text, bytes);
+    GlobalUnlock(memory);
+    SetClipboardData(CF_UNICODETEXT, memory);
+  }
+  CloseClipboard();
 }
 
 std::wstring WindowText(HWND window) {

@@ -42,6 +42,9 @@ void IgnoreDialog(const std::wstring& caption);
 // Presses a button of a dialog or page as a user would; false (nothing pressed) when it is disabled.
 bool Click(HWND parent, int id);
 
+// Puts the text on the clipboard as Unicode text; null empties the clipboard.
+void SetClipboardText(const wchar_t* text);
+
 // Texts of a window and of the edit control, status-bar parts and the edit control's selection.
 std::wstring WindowText(HWND window);
 std::wstring EditText(); // of g_shell.editControl

@@ -49,19 +49,6 @@ protected:
     Pump();
     return answer;
   }
-  void SetClipboardText(const wchar_t* text) {
-    ASSERT_TRUE(OpenClipboard(g_shell.mainWindow));
-    EmptyClipboard();
-    if (text) {
-      const std::size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
-      HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
-      memcpy(GlobalLock(memory), text, bytes);
-      GlobalUnlock(memory);
-      SetClipboardData(CF_UNICODETEXT, memory);
-    }
-    CloseClipboard();
-  }
-
   HWND edit_ = nullptr;
 };
 
@@ -74,7 +61,7 @@ TEST_F(TextTools, EveryToolFromTheMenuIsOneUndoableEdit) {
   wcscpy(g_settings.trreplace, L"x");
   wcscpy(g_settings.exrfind, L"AA");
   wcscpy(g_settings.exrreplace, L"b");
-  SetClipboardText(L"[\t]");
+  test_support::SetClipboardText(L"[\t]");
   struct Case {
     int id;
     std::wstring text;

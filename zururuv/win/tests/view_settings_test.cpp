@@ -125,6 +125,19 @@ TEST_F(ViewSettings, WordWrapIsRefusedForLinesTheControlCannotWrapInTime) {
   EXPECT_EQ(Selection(edit), (std::pair<DWORD, DWORD>{3, 5}));
 }
 
+// Lines of a few hundred characters wrap about as fast as they load, whatever their number.
+TEST_F(ViewSettings, WordWrapTakesTextOfLinesOfAFewHundredCharacters) {
+  ASSERT_TRUE(Start());
+  std::wstring text;
+  for (int i = 0; i < 4000; ++i) text.append(400, L'w').append(L"\r\n");
+  SetWindowTextW(g_shell.editControl, text.c_str());
+  EXPECT_EQ(Command(IDM_WORDWRAP), 0);
+  EXPECT_TRUE(test_support::g_boxes.empty());
+  EXPECT_EQ(g_settings.wordwrap, 1);
+  EXPECT_FALSE(GetWindowLongPtrW(g_shell.editControl, GWL_STYLE) & ES_AUTOHSCROLL);
+  EXPECT_EQ(EditText(), text);
+}
+
 // What the edit control is sent while the main window is destroyed.
 int g_fontsSent = 0;
 WNDPROC g_editProc = nullptr;
