@@ -5,15 +5,16 @@
 # the load (uptime) before and after the run; the tables are printed as well.
 #   bash scripts/bench.sh                     every benchmark
 #   bash scripts/bench.sh contours corvel ... only those (names as in bench_<name>)
-# All of them take about five minutes (after the build) on a machine of 8 cores, and work_limits
-# about five more (bench/README.md has the latest run); work_limits needs about 4 GB of memory.
+# All of them take about five minutes (after the build) on a machine of 8 cores, simhost_memory
+# about one more and work_limits about five more (bench/README.md has the latest run); work_limits
+# needs about 4 GB of memory, simhost_memory about 1 GB.
 # SURVEY_JOBS limits the build's jobs (default: every core); the benchmarks themselves
 # run one at a time.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
 all=(corvel tin_generation tin_volumes contours gridvol elevation grb_checks vendra_import vendra_find
-  zururuv_sort zururuv_tools work_limits)
+  zururuv_sort zururuv_tools simhost_memory work_limits)
 names=("$@")
 [ ${#names[@]} -gt 0 ] || names=("${all[@]}")
 for name in "${names[@]}"; do

@@ -39,10 +39,6 @@
 #include <string>
 #include <vector>
 #include "simhost/testapi.h"
-#if defined(__linux__)
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 #include "tin_generation/delaunay.h"
 
 #include "../common/process.h"
@@ -64,9 +60,7 @@ void ResetPeak() {
   clear << "5";
 }
 
-// Runs a measurement in a child process where there is fork, so that each one
-// starts from a fresh heap (no pages left mapped by an earlier one) and its peak
-// memory is its own.
+// A measurement's figures; seconds < 0 when it did not report.
 struct Result {
   double seconds;
   double bytesPerPoint;
@@ -74,29 +68,10 @@ struct Result {
   uint64_t digest;
 };
 
+// Each measurement runs in a child process of its own (bench::InChild).
 template <class F>
 Result Isolated(F measure) {
-#if defined(__linux__)
-  int fd[2];
-  if (pipe(fd) == 0) {
-    const pid_t child = fork();
-    if (child == 0) {
-      close(fd[0]);
-      const Result r = measure();
-      const ssize_t written = write(fd[1], &r, sizeof r);
-      _exit(written == static_cast<ssize_t>(sizeof r) ? 0 : 1);
-    }
-    close(fd[1]);
-    Result r{};
-    const ssize_t got = read(fd[0], &r, sizeof r);
-    close(fd[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (got == static_cast<ssize_t>(sizeof r)) return r;
-    return Result{-1, 0, 0, 0};
-  }
-#endif
-  return measure();
+  return bench::InChild<Result>(measure).value_or(Result{-1, 0, 0, 0});
 }
 
 std::vector<Pt> RandomPoints(long n) {

@@ -37,12 +37,6 @@
 #include "../common/grid_tin.h"
 #include "../common/process.h"
 
-#if defined(__linux__)
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -304,37 +298,8 @@ Report RunRow(const Row& row) {
 // Runs the row in a child process with its address space capped; the report and
 // the child's end.
 Report Isolated(const Row& row, double capGb, int timeout, std::string& end) {
-#if defined(__linux__)
-  int fd[2];
-  if (pipe(fd) != 0) return RunRow(row);
-  const pid_t child = fork();
-  if (child == 0) {
-    close(fd[0]);
-    const rlim_t cap = static_cast<rlim_t>(capGb * 1024 * 1024 * 1024);
-    const rlimit limit = {cap, cap};
-    setrlimit(RLIMIT_AS, &limit);
-    alarm(static_cast<unsigned>(timeout));
-    const Report r = RunRow(row);
-    const ssize_t written = write(fd[1], &r, sizeof r);
-    _exit(written == static_cast<ssize_t>(sizeof r) ? 0 : 1);
-  }
-  close(fd[1]);
-  Report r;
-  const ssize_t got = read(fd[0], &r, sizeof r);
-  close(fd[0]);
-  int status = 0;
-  rusage usage{};
-  wait4(child, &status, 0, &usage);
-  if (WIFSIGNALED(status)) end = WTERMSIG(status) == SIGALRM ? "stopped after the timeout" : "killed";
-  else if (got != static_cast<ssize_t>(sizeof r)) end = "no report";
-  if (got != static_cast<ssize_t>(sizeof r)) r = Report{};
-  return r;
-#else
-  (void)capGb;
-  (void)timeout;
   end.clear();
-  return RunRow(row);
-#endif
+  return bench::InChild<Report>([&] { return RunRow(row); }, capGb, timeout, &end).value_or(Report{});
 }
 
 } // namespace

@@ -1,11 +1,23 @@
 #pragma once
-// Blocks of one size for objects that come by the million (LISP values, result
-// buffer items): a free list over large slabs instead of one heap allocation each.
-// Blocks are reused and never handed back to the system. Under the address
-// sanitizer takeBlock and giveBlock use the heap instead, so that misuse is still caught.
+// Blocks for objects that come by the million: LISP values, result buffer items,
+// entity records and the packed groups of entities. A block's size is rounded up
+// to a multiple of 16 bytes, its class. Blocks of up to 1 KB are cut from slabs
+// of 64 KB, each slab serving one class while it holds blocks, so that a block
+// costs its size and no more. A slab whose blocks have all come back goes to a
+// stock from which every class takes its next slab, so that storage freed in
+// one class serves any other. Slabs come in regions of 1 MB; a region none of
+// whose slabs is in use waits for what comes next, unless most regions are such,
+// and when a drawing has closed all but one go back to the system
+// (returnFreeMemory). Larger blocks come from the heap.
+//
+// Under the address sanitizer the objects of one size (takeBlock) come from the
+// heap instead, so that misuse of a value or a result buffer is caught at once;
+// the packed groups (takeSized) still come from slabs, their free blocks and
+// unused room poisoned.
 #include <cstddef>
-#include <memory>
-#include <vector>
+#include <cstdint>
+#include <new>
+#include "simhost/export.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SIMHOST_POOLED 0
@@ -15,57 +27,118 @@
 
 namespace simhost::detail {
 
-class BlockPool {
-public:
-  explicit BlockPool(size_t size)
-      : size_((size + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t)) {}
-  void* take() {
-    if (free_) {
-      Free* f = free_;
-      free_ = f->next;
-      return f;
-    }
-    if (left_ < size_) {
-      slabs_.push_back(std::make_unique<std::max_align_t[]>(kSlab / sizeof(std::max_align_t)));
-      next_ = reinterpret_cast<char*>(slabs_.back().get());
-      left_ = kSlab;
-    }
-    void* p = next_;
-    next_ += size_;
-    left_ -= size_;
-    return p;
-  }
-  void give(void* p) {
-    Free* f = static_cast<Free*>(p);
-    f->next = free_;
-    free_ = f;
-  }
+inline constexpr size_t kSizedBlockLimit = 1024;
 
-private:
-  struct Free {
-    Free* next;
-  };
-  static constexpr size_t kSlab = 1 << 20;
-  size_t size_;
-  Free* free_ = nullptr;
-  char* next_ = nullptr;
-  size_t left_ = 0;
-  std::vector<std::unique_ptr<std::max_align_t[]>> slabs_;
+// What the slabs hold now (for tests and benchmarks).
+struct PoolFigures {
+  size_t regions = 0;    // taken from the system and not given back
+  size_t slabsInUse = 0; // holding blocks
+  size_t blocks = 0;     // handed out and not given back
+};
+SIMHOST_API PoolFigures poolFigures();
+
+// Gives back to the system the regions none of whose slabs is in use (but one,
+// kept for what comes next) and, where the C library can (glibc), the pages of
+// the heap that hold nothing: called when a drawing has closed, so that its
+// memory is not held by the process.
+SIMHOST_API void returnFreeMemory();
+
+// The slabs (pool.cpp); takeSized and giveSized below handle the common cases
+// in place and leave the others to take and give.
+namespace slabs {
+
+inline constexpr size_t kSlab = 64 * 1024; // a slab begins at a multiple of its size
+inline constexpr size_t kClasses = kSizedBlockLimit / 16 + 1;
+
+struct Free {
+  Free* next;
+};
+struct Region;
+
+// The head of a slab; its blocks follow.
+struct Slab {
+  Slab* prev = nullptr; // in its class's list of slabs with room, or in the stock
+  Slab* next = nullptr;
+  Region* region = nullptr;
+  Free* free = nullptr;  // blocks given back
+  char* fresh = nullptr; // the first block never handed out
+  uint32_t size = 0;     // of its blocks (0 in the stock)
+  uint32_t live = 0;     // blocks handed out
+  bool listed = false;
 };
 
-// The pool of blocks of `Size` bytes. Never destroyed: objects held by other
-// static objects are released after it would have been.
-template <size_t Size>
-BlockPool& blockPool() {
-  static BlockPool* pool = new BlockPool(Size);
-  return *pool;
+struct Pools {
+  Slab* open[kClasses] = {}; // slabs of each class with room for a block, linked
+  Slab* stock = nullptr;     // slabs holding no block, linked
+  Region* regions = nullptr;
+  PoolFigures figures;
+};
+// Constant-initialized, never destroyed: usable from the start of the process to its end.
+SIMHOST_API extern Pools pools;
+
+inline Slab* slabOf(void* p) { return reinterpret_cast<Slab*>(reinterpret_cast<uintptr_t>(p) & ~uintptr_t(kSlab - 1)); }
+inline bool hasRoom(const Slab* s) { return s->free || s->fresh + s->size <= reinterpret_cast<const char*>(s) + kSlab; }
+
+// Hands out the next block of `s`, a slab with room; a slab it fills goes off
+// its class's list (filled).
+SIMHOST_API void filled(Slab* s);
+inline void* cut(Slab* s) {
+  void* p;
+  if (s->free) {
+    p = s->free;
+    s->free = s->free->next;
+  } else {
+    p = s->fresh;
+    s->fresh += s->size;
+  }
+  ++s->live;
+  ++pools.figures.blocks;
+  if (!hasRoom(s)) filled(s);
+  return p;
 }
 
-// A block of `Size` bytes from its pool, or from the heap under the address sanitizer.
+// What takeSized and giveSized do not do in place: opening a slab for a class,
+// putting a full slab back on its class's list, sending an empty one to the
+// stock, blocks above the limit, and every block under the sanitizer.
+SIMHOST_API void* take(size_t size);
+SIMHOST_API void give(void* p, size_t size) noexcept;
+
+} // namespace slabs
+
+// A block of `size` bytes (size > 0), aligned for any object; throws
+// std::bad_alloc when memory runs out, and then nothing has changed.
+inline void* takeSized(size_t size) {
+#if SIMHOST_POOLED
+  if (size <= kSizedBlockLimit) {
+    if (slabs::Slab* s = slabs::pools.open[(size + 15) / 16]) return slabs::cut(s);
+  }
+#endif
+  return slabs::take(size);
+}
+
+// Gives back a block of takeSized with the size it was taken with; null is ignored.
+inline void giveSized(void* p, size_t size) noexcept {
+#if SIMHOST_POOLED
+  if (p && size <= kSizedBlockLimit) {
+    slabs::Slab* s = slabs::slabOf(p);
+    if (s->live > 1 && s->listed) { // neither its last block nor a slab to list again
+      auto* f = static_cast<slabs::Free*>(p);
+      f->next = s->free;
+      s->free = f;
+      --s->live;
+      --slabs::pools.figures.blocks;
+      return;
+    }
+  }
+#endif
+  slabs::give(p, size);
+}
+
+// A block of `Size` bytes for an object of that size.
 template <size_t Size>
 void* takeBlock() {
 #if SIMHOST_POOLED
-  return blockPool<Size>().take();
+  return takeSized(Size);
 #else
   return ::operator new(Size);
 #endif
@@ -74,40 +147,11 @@ void* takeBlock() {
 // Gives back a block of takeBlock<Size>; null is ignored.
 template <size_t Size>
 void giveBlock(void* p) {
-  if (!p) return;
 #if SIMHOST_POOLED
-  blockPool<Size>().give(p);
+  giveSized(p, Size);
 #else
   ::operator delete(p);
 #endif
-}
-
-// A block of `size` bytes for packed storage, from the pool of its size rounded up
-// to 16 (up to 1 KB; larger ones from the heap); given back with the same size.
-inline constexpr size_t kSizedBlockLimit = 1024;
-inline size_t sizedClass(size_t size) { return (size + 15) / 16; }
-inline BlockPool& sizedPool(size_t size) {
-  static BlockPool* pools[kSizedBlockLimit / 16 + 1] = {};
-  BlockPool*& pool = pools[sizedClass(size)];
-  if (!pool) pool = new BlockPool(sizedClass(size) * 16);
-  return *pool;
-}
-inline void* takeSized(size_t size) {
-#if SIMHOST_POOLED
-  if (size <= kSizedBlockLimit) return sizedPool(size).take();
-#endif
-  return ::operator new(size);
-}
-inline void giveSized(void* p, size_t size) {
-  (void)size;
-  if (!p) return;
-#if SIMHOST_POOLED
-  if (size <= kSizedBlockLimit) {
-    sizedPool(size).give(p);
-    return;
-  }
-#endif
-  ::operator delete(p);
 }
 
 } // namespace simhost::detail

@@ -227,6 +227,73 @@ TEST_F(Dxf, EveryEntityTypeSurvivesSaveAndLoad) {
 #endif
 }
 
+// Entities keep their handles from the file; the second of two with one handle
+// and one without any get new ones above every handle of the file.
+TEST_F(Dxf, HandlesOfTheFileAreKeptUnlessTakenOrMissing) {
+  const std::string text =
+      "0\nSECTION\n2\nHEADER\n9\n$HANDSEED\n5\n5\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+      "0\nPOINT\n5\n2A\n10\n1\n20\n0\n0\nPOINT\n5\n2A\n10\n2\n20\n0\n"
+      "0\nPOINT\n10\n3\n20\n0\n0\nPOINT\n5\n10\n10\n4\n20\n0\n0\nENDSEC\n0\nEOF\n";
+  const size_t mark = simhost::eventCount();
+  std::wstring error;
+  const int d = simhost::openDrawingText(text, L"handles.dxf", &error);
+  ASSERT_NE(d, 0) << std::string(error.begin(), error.end());
+  opened.push_back(d);
+  const auto list = simhost::entities(simhost::activeDatabase());
+  ASSERT_EQ(list.size(), 4u);
+  EXPECT_EQ(list[0].handle, L"2A");
+  EXPECT_EQ(list[3].handle, L"10");
+  for (int k : {1, 2}) EXPECT_GT(std::stoul(list[k].handle, nullptr, 16), 0x2Au) << list[k].handle;
+  EXPECT_NE(list[1].handle, list[2].handle);
+  bool told = false;
+  for (const auto& e : simhost::events(mark))
+    told = told || e.text.find(L"objects without handles") != std::wstring::npos;
+  EXPECT_TRUE(told);
+}
+
+// A file read a part at a time: lines longer than a part, sections out of their
+// usual order (read in the order the drawing needs them).
+TEST_F(Dxf, LargeFilesWithSectionsInAnyOrderAreRead) {
+  opened.push_back(simhost::newDrawing());
+  everyType();
+  const ads_point o{0, 0, 0};
+  const std::wstring longText(1500000, L'x');
+  make(acutBuildList(RTDXF0, L"TEXT", 8, L"TXT", 10, o, 40, 1.0, 1, longText.c_str(), 0));
+  resbuf* list = acutBuildList(RTDXF0, L"LWPOLYLINE", 8, L"TIN", 90, 60000, 0);
+  resbuf* tail = list->rbnext->rbnext;
+  for (int v = 0; v < 60000; ++v) {
+    tail->rbnext = acutNewRb(10);
+    tail = tail->rbnext;
+    tail->resval.rpoint[0] = v * 0.123456789;
+    tail->resval.rpoint[1] = v % 7 - 3.5;
+  }
+  make(list);
+  const std::wstring original = dump();
+  std::string text;
+  ASSERT_TRUE(simhost::drawingText(0, text));
+  ASSERT_GT(text.size(), 3u << 20) << "larger than what is read at a time";
+  // The ENTITIES section first, the HEADER last.
+  const size_t header = text.find("0\r\nSECTION\r\n2\r\nHEADER"), tables = text.find("0\r\nSECTION\r\n2\r\nTABLES");
+  const size_t entities = text.find("0\r\nSECTION\r\n2\r\nENTITIES"),
+               objects = text.find("0\r\nSECTION\r\n2\r\nOBJECTS");
+  ASSERT_TRUE(header < tables && tables < entities && entities < objects && objects != std::string::npos);
+  const std::string moved = text.substr(entities, objects - entities) + text.substr(tables, entities - tables) +
+                            text.substr(header, tables - header) + text.substr(objects);
+  const fs::path file = dir / "large.dxf";
+  std::ofstream(file, std::ios::binary) << moved;
+  const size_t mark = simhost::eventCount();
+  std::wstring error;
+  const int loaded = simhost::openDrawingFile(file.wstring(), &error);
+  ASSERT_NE(loaded, 0) << std::string(error.begin(), error.end());
+  opened.push_back(loaded);
+  for (const auto& e : simhost::events(mark))
+    EXPECT_EQ(e.text.find(L"repaired"), std::wstring::npos) << "the tables are read first: " << e.text.substr(0, 80);
+  EXPECT_TRUE(dump() == original) << "the entities and tables read back";
+  std::string again;
+  simhost::drawingText(loaded, again);
+  EXPECT_TRUE(again == text) << "saved again in the usual order, the same file";
+}
+
 #if !defined(_WIN32)
 TEST_F(Dxf, ReadsWhatTheIndependentWriterWrites) {
   const fs::path file = dir / "ezdxf.dxf";
@@ -327,6 +394,13 @@ TEST_F(Dxf, MalformedFilesAreRefusedWithTheirLine) {
       {"integer group", head + "0\nLINE\n62\nred\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n",
        L"line 8: integer expected"},
       {"ENDBLK without BLOCK", "0\nSECTION\n2\nBLOCKS\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n", L"line 5: ENDBLK"},
+      {"a section's first group", "0\nSECTION\n2\nTABLES\n5\nAB\n0\nENDSEC\n0\nEOF\n", L"line 5: group 0 expected"},
+      // Every pair is checked before the sections, and the sections before their groups' values.
+      {"no SECTION, then no group code", "0\nPOINT\n0\nSECTION\nabc\n1\n", L"line 5: group code"},
+      {"no number, then no group code", head + "0\nPOINT\n10\n1,5\n0\nENDSEC\nabc\n", L"line 11: group code"},
+      {"no number, then ENDSEC missing", head + "0\nPOINT\n10\n1,5\n", L"line 7: ENDSEC missing"},
+      {"a group code above 1071", head + "0\nPOINT\n1072\nx\n0\nENDSEC\n0\nEOF\n", L"line 7: group code"},
+      {"a group code below -5", head + "0\nPOINT\n-6\nx\n0\nENDSEC\n0\nEOF\n", L"line 7: group code"},
   };
   for (const auto& c : cases) {
     std::wstring error;
@@ -335,6 +409,13 @@ TEST_F(Dxf, MalformedFilesAreRefusedWithTheirLine) {
     EXPECT_NE(error.find(c.error), std::wstring::npos) << c.what << ": " << std::string(error.begin(), error.end());
     EXPECT_EQ(simhost::openDrawings().size(), drawings) << "nothing opened";
   }
+  // Group codes in any form of a whole number: blanks, a plus, leading zeros.
+  const std::string forms = head + " 0\nPOINT\n+10\n1.5\n000020 \n2.5\n\t30\t\n3.5\n  0\nENDSEC\n0\nEOF\n";
+  const int read = simhost::openDrawingText(forms, L"forms.dxf", nullptr);
+  ASSERT_NE(read, 0);
+  opened.push_back(read);
+  const std::wstring formsRead = dump();
+  EXPECT_NE(formsRead.find(L"(10 1.5 2.5 3.5)"), std::wstring::npos) << std::string(formsRead.begin(), formsRead.end());
   // Tolerated: LF line ends, no handles, unknown entity types kept as stored,
   // an application and a layer missing from the tables (repaired).
   const std::string tolerant = head +

@@ -208,4 +208,81 @@ TEST_F(PackedLists, LongResultIsReadToItsEnd) {
   simhost::detail::setSymbolValue(L"R", nullptr);
 }
 
+// Heap bytes live now as the address sanitizer counts them (every allocation of
+// the process), or -1 without it.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+long liveHeapBytes() { return static_cast<long>(__sanitizer_get_current_allocated_bytes()); }
+#else
+long liveHeapBytes() { return -1; }
+#endif
+
+// What the list made from a chain of `n` reals (or 3D points) holds: the bytes
+// left allocated once it is made.
+long bytesHeld(int n, bool points, V& list) {
+  Chain chain;
+  for (int k = 0; k < n; ++k)
+    if (points) chain.point(k, 0.5 * k, -k);
+    else chain.real(0.25 * k);
+  const long before = liveHeapBytes();
+  list = simhost::detail::chainToList(chain.head);
+  return liveHeapBytes() - before;
+}
+
+// A packed list holds the room of its numbers and little more, whatever its
+// length: short ones less than the same list of cons cells, long ones no block
+// left half empty.
+TEST_F(PackedLists, HoldTheRoomOfTheirNumbers) {
+  if (liveHeapBytes() < 0) GTEST_SKIP() << "heap bytes are counted under the address sanitizer only";
+  V cells;
+  const long fifteen = bytesHeld(15, false, cells);
+  ASSERT_EQ(cells->packed, nullptr);
+  constexpr long kList = 1024; // the list's cell, its counted holder and its table of blocks
+  struct Case {
+    int items;
+    bool points;
+  };
+  for (const Case tc : {Case{16, false}, Case{17, false}, Case{16, true}, Case{100000, false}, Case{40000, true}}) {
+    V list;
+    const long held = bytesHeld(tc.items, tc.points, list);
+    const long numbers = tc.items * (tc.points ? 3 : 1);
+    ASSERT_NE(list->packed, nullptr) << tc.items;
+    EXPECT_LE(held, 8 * numbers + kList) << tc.items << (tc.points ? " points" : " reals");
+    if (tc.items == 16 && !tc.points) {
+      EXPECT_LT(held, fifteen) << "16 reals packed against 15 as cells";
+    }
+  }
+}
+
+// Every number of a packed list reads back, on either side of every block's end,
+// for items that fit a block and points that straddle two.
+TEST_F(PackedLists, EveryNumberReadsBackAcrossBlocks) {
+  // Blocks start at number 16, 48, 112 ... 65520 (doubling), then every 32768.
+  struct Case {
+    bool points;
+    std::vector<int> lengths;
+  };
+  for (const Case& tc : {Case{false, {16, 17, 48, 49, 65520, 65521, 98289, 100003}},
+                         Case{true, {16, 17, 5462, 21840, 21841, 32768, 33000}}}) {
+    const bool points = tc.points;
+    for (const int items : tc.lengths) {
+      V list;
+      bytesHeld(items, points, list);
+      ASSERT_NE(list->packed, nullptr);
+      const Packed& packed = *list->packed;
+      ASSERT_EQ(packed.count, static_cast<size_t>(items));
+      for (int k = 0; k < items; ++k) {
+        const bool same = points
+                              ? packed.number(k, 0) == k && packed.number(k, 1) == 0.5 * k && packed.number(k, 2) == -k
+                              : packed.number(k, 0) == 0.25 * k;
+        if (!same) {
+          ADD_FAILURE() << items << (points ? " points" : " reals") << ": item " << k << " reads "
+                        << packed.number(k, 0);
+          break;
+        }
+      }
+    }
+  }
+}
+
 } // namespace

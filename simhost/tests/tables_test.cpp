@@ -265,6 +265,30 @@ TEST(DatabaseTexts, EqualTextsShareOneCopyThatGoesWithItsLastHolder) {
   EXPECT_EQ(Text::distinctTexts(), before);
 }
 
+// Many texts come and go in any order (a drawing opened, changed, closed):
+// every text still held is found again as its one copy, and every copy goes.
+TEST(DatabaseTexts, EveryTextHeldIsFoundWhateverWentBeforeIt) {
+  const size_t before = Text::distinctTexts();
+  constexpr int kTexts = 20000;
+  std::vector<Text> held;
+  for (int k = 0; k < kTexts; ++k) held.emplace_back(L"T" + std::to_wstring(k * 7919 % 100003));
+  for (int round : {3, 2, 1}) { // the last leaves the table mostly empty: it shrinks
+    for (int k = round; k < kTexts; k += round + 1) held[k] = Text();
+    size_t left = 0;
+    for (int k = 0; k < kTexts; ++k) {
+      if (held[k].empty()) continue;
+      ++left;
+      if (!(Text(held[k].str()) == held[k])) {
+        ADD_FAILURE() << "text " << k << " not found after others went";
+        break;
+      }
+    }
+    EXPECT_EQ(Text::distinctTexts(), before + left);
+  }
+  held.clear();
+  EXPECT_EQ(Text::distinctTexts(), before);
+}
+
 TEST_F(HostTables, EntitiesShareTheirTexts) {
   const ads_point p{1, 2, 3};
   ASSERT_EQ(acdbRegApp(L"SARVIK_ELEV_MAP"), RTNORM);

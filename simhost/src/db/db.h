@@ -404,6 +404,9 @@ Drawing* cur(); // the current drawing's database, or null
 // no fixed order).
 Drawing& ensureDatabase(int doc);
 void initDrawing(Drawing& d);
+// Makes `d` (read from a file) the database of an open drawing, in place of the
+// empty one it was given.
+void installDatabase(int doc, std::unique_ptr<Drawing> d);
 // Forgets the names of a drawing's entities (it is about to go), whatever state
 // it was left in.
 void releaseNames(Drawing& d);
@@ -411,8 +414,10 @@ void destroyEntity(std::unique_ptr<Entity>& e);
 
 // Making and reading entities.
 // Makes one item of a list in `d` (entity, piece of a complex entity, table
-// record, block bracket). Returns RTNORM or RTERROR; `why` says why.
-int makeFromItems(Drawing& d, const Items& items, std::wstring& why);
+// record, block bracket). Returns RTNORM or RTERROR; `why` says why. While a
+// drawing is read from a file (keepHandles), an entity takes `fileHandle`, its
+// handle there (0: none).
+int makeFromItems(Drawing& d, const Items& items, std::wstring& why, uint64_t fileHandle = 0);
 // Drops the complex entity (POLYLINE or INSERT with attributes) whose pieces are
 // still being made, if any; `why` goes to the event log.
 void discardPending(Drawing& d, const wchar_t* why);

@@ -7,9 +7,8 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
-#include <set>
-#include <sstream>
 #include "db/db.h"
+#include "db/dxfread.h"
 #include "db/numbers.h"
 #include "db/plan.h"
 #include "db/utf.h"
@@ -390,59 +389,13 @@ std::string writeDrawing(Drawing& d, int doc) {
 // ======================================================================================
 namespace {
 
-struct Raw {
-  int code = 0;
-  std::string value;
-  size_t line = 0; // line of the group code
-};
-using Record = std::vector<Raw>;
-
-struct FileError {
-  std::wstring text;
-};
-
-[[noreturn]] void fail(size_t line, const std::wstring& what) {
-  throw FileError{L"line " + std::to_wstring(line) + L": " + what};
-}
-
-std::vector<Raw> pairs(const std::string& text) {
-  std::vector<Raw> out;
-  size_t pos = 0, line = 0;
-  auto next = [&](std::string& s) {
-    if (pos >= text.size()) return false;
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    s.assign(text, pos, end - pos);
-    if (!s.empty() && s.back() == '\r') s.pop_back();
-    pos = end + 1;
-    ++line;
-    return true;
-  };
-  // Binary drawing files carry a NUL byte near their start; text files never do.
-  if (text.find('\0') < 64) fail(1, L"binary drawing files are not supported");
-  std::string c, v;
-  while (next(c)) {
-    size_t b = c.find_first_not_of(" \t");
-    if (b == std::string::npos) {
-      if (pos >= text.size()) break; // blank last line
-      fail(line, L"group code expected");
-    }
-    const std::wstring wc(c.begin(), c.end());
-    long long code = 0;
-    if (!parseInteger(wc, code) || code < -5 || code > 1071) fail(line, L"group code expected");
-    const size_t codeLine = line;
-    if (!next(v)) fail(codeLine, L"value missing after group code " + std::to_wstring(code));
-    out.push_back({static_cast<int>(code), v, codeLine});
-    if (code == 0 && v == "EOF") break;
-  }
-  return out;
-}
-
 const wchar_t kCp1252[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
                              0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
                              0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
 
 std::wstring decode(const std::string& s, bool utf8) {
+  if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\\'; }))
+    return std::wstring(s.begin(), s.end()); // nothing to convert
   std::wstring raw;
   for (size_t i = 0; i < s.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
@@ -501,81 +454,50 @@ std::wstring decode(const std::string& s, bool utf8) {
   return out;
 }
 
-struct Section {
-  std::wstring name;
-  std::vector<Raw> groups; // between "2 NAME" and ENDSEC
-};
-
-std::vector<Section> sections(const std::vector<Raw>& all) {
-  std::vector<Section> out;
-  size_t i = 0;
-  while (i < all.size()) {
-    const Raw& r = all[i];
-    if (r.code == 0 && r.value == "EOF") break;
-    if (r.code == 999) {
-      ++i;
-      continue;
-    }
-    if (r.code != 0 || r.value != "SECTION") fail(r.line, L"SECTION expected");
-    if (i + 1 >= all.size() || all[i + 1].code != 2) fail(r.line, L"section name expected");
-    Section s;
-    s.name = std::wstring(all[i + 1].value.begin(), all[i + 1].value.end());
-    i += 2;
-    bool closed = false;
-    for (; i < all.size(); ++i) {
-      if (all[i].code == 0 && all[i].value == "ENDSEC") {
-        closed = true;
-        ++i;
-        break;
-      }
-      if (all[i].code == 0 && (all[i].value == "SECTION" || all[i].value == "EOF"))
-        fail(all[i].line, L"ENDSEC missing");
-      s.groups.push_back(all[i]);
-    }
-    if (!closed) fail(all.empty() ? 1 : all.back().line, L"ENDSEC missing at the end of the file");
-    out.push_back(std::move(s));
-  }
-  return out;
-}
-
-// Splits a section's groups into records, each starting at a group 0.
-std::vector<Record> records(const std::vector<Raw>& groups) {
-  std::vector<Record> out;
-  for (const Raw& r : groups) {
-    if (r.code == 0) out.emplace_back();
-    else if (out.empty()) fail(r.line, L"group 0 expected");
-    out.back().push_back(r);
-  }
-  return out;
-}
-
 struct Decoder {
   bool utf8 = false;
 
   std::wstring text(const Raw& r) const { return decode(r.value, utf8); }
+  // The text as a shared text. Most texts come again record after record
+  // (markers, layers, applications): the ones met lately are remembered by
+  // their bytes, so that they are neither decoded nor looked up again.
+  Text shared(const Raw& r) const {
+    uint32_t h = 2166136261u;
+    for (char c : r.value) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    Seen& seen = seen_[h % kSeen];
+    if (seen.filled && seen.utf8 == utf8 && seen.bytes == r.value) return seen.text;
+    Text t = text(r);
+    seen.bytes = r.value;
+    seen.text = t;
+    seen.utf8 = utf8;
+    seen.filled = true;
+    return t;
+  }
   double real(const Raw& r) const {
     double v;
-    const std::wstring t(r.value.begin(), r.value.end());
+    const std::string_view t = r.value;
     if (parseReal(t, v)) return v;
     // A drawing may hold reals that are not finite (a bulge or a point made so);
     // they are written as "nan", "-nan", "inf" or "-inf", and read back as such.
-    if (t == L"nan" || t == L"-nan") return t[0] == L'-' ? -std::nan("") : std::nan("");
-    if (t == L"inf" || t == L"-inf") return t[0] == L'-' ? -HUGE_VAL : HUGE_VAL;
+    if (t == "nan" || t == "-nan") return t[0] == '-' ? -std::nan("") : std::nan("");
+    if (t == "inf" || t == "-inf") return t[0] == '-' ? -HUGE_VAL : HUGE_VAL;
     fail(r.line + 1, L"number expected for group " + std::to_wstring(r.code));
   }
   int32_t integer(const Raw& r) const {
     long long v;
     double d;
-    const std::wstring t(r.value.begin(), r.value.end());
+    const std::string_view t = r.value;
     if (parseInteger(t, v) && v >= INT32_MIN && v <= INT32_MAX) return static_cast<int32_t>(v);
     // Some writers put "1.0" in integer groups.
     if (parseReal(t, d) && d == std::floor(d) && std::fabs(d) < 2147483648.0) return static_cast<int32_t>(d);
     fail(r.line + 1, L"integer expected for group " + std::to_wstring(r.code));
   }
 
-  // Groups of one record as items: points joined from their x, y and z groups.
+  // Groups of one record as items, but for its handle (read apart): points joined
+  // from their x, y and z groups.
   Items items(const Record& rec, bool keepUnknown) const {
     Items out;
+    out.reserve(rec.size() + 1); // at most one item a group, and the -3 before the xdata
     for (size_t k = 0; k < rec.size(); ++k) {
       const Raw& r = rec[k];
       const int c = r.code;
@@ -592,6 +514,7 @@ struct Decoder {
         continue;
       }
       if (c >= 20 && c <= 37) continue; // a y or z without its x
+      if (c == 5) continue;             // a handle: read apart, its text not kept
       if (c == 1001 && (out.empty() || out.back().code != -3)) {
         bool opened = false;
         for (const Item& x : out) opened = opened || x.code == -3;
@@ -604,18 +527,28 @@ struct Decoder {
       Item it;
       it.code = static_cast<short>(c);
       switch (detail::valueKind(c)) {
-      case ValueKind::String: it.s = text(r); break;
+      case ValueKind::String: it.s = shared(r); break;
       case ValueKind::Real: it.p[0] = real(r); break;
       case ValueKind::Short: it.i = static_cast<int16_t>(integer(r)); break;
       case ValueKind::Long: it.i = integer(r); break;
       default:
         if (!keepUnknown) continue;
-        it.s = text(r);
+        it.s = shared(r);
       }
       out.push_back(it);
     }
     return out;
   }
+
+private:
+  static constexpr size_t kSeen = 64;
+  struct Seen {
+    std::string bytes;
+    Text text;
+    bool utf8 = false;
+    bool filled = false;
+  };
+  mutable Seen seen_[kSeen];
 };
 
 std::wstring firstText(const Decoder& dec, const Record& rec, int code) {
@@ -646,6 +579,7 @@ struct Loaded {
   bool hasView = false;
   double created = 0;
   std::vector<std::wstring> repairs;
+  Text foundApp, foundStyle, foundLayer; // the names last found in their tables
 };
 
 constexpr uint64_t kTempBase = uint64_t(1) << 60;
@@ -679,13 +613,13 @@ void keepRaw(Drawing& d, const Decoder& dec, const Record& rec, const std::wstri
     if (r.code >= 1000) { // xdata of a kept record: as text groups
       Item it;
       it.code = static_cast<short>(r.code);
-      it.s = dec.text(r);
+      it.s = dec.shared(r);
       data.push_back(it);
       continue;
     }
     Item it;
     it.code = static_cast<short>(r.code);
-    it.s = dec.text(r);
+    it.s = dec.shared(r);
     data.push_back(it);
   }
   e->data = data;
@@ -704,35 +638,50 @@ void loadEntity(Loaded& L, const Decoder& dec, const Record& rec) {
   Items items = dec.items(rec, false);
   // Repairs: applications, text styles, linetypes named by the record.
   bool inX = false;
+  // A name found once is found again: tables only grow while a file is read.
   for (Item& it : items) {
     if (it.code == -3) inX = true;
-    if (inX && it.code == 1001 && !findAppId(d, it.s)) {
-      if (!validSymbolName(it.s)) continue;
-      ensureAppId(d, it.s);
-      L.repairs.push_back(L"application " + it.s + L" added to APPID");
+    if (inX && it.code == 1001 && !(it.s == L.foundApp)) {
+      if (findAppId(d, it.s)) {
+        L.foundApp = it.s;
+      } else if (validSymbolName(it.s)) {
+        ensureAppId(d, it.s);
+        L.repairs.push_back(L"application " + it.s + L" added to APPID");
+      }
     }
-    if (!inX && it.code == 7 && type == L"TEXT" && !findStyle(d, it.s) && validSymbolName(it.s)) {
-      Style s;
-      s.name = it.s;
-      s.handle = d.nextHandle();
-      d.styles.push_back(s);
-      L.repairs.push_back(L"text style " + it.s + L" added");
+    if (!inX && it.code == 7 && type == L"TEXT" && !(it.s == L.foundStyle)) {
+      if (findStyle(d, it.s)) {
+        L.foundStyle = it.s;
+      } else if (validSymbolName(it.s)) {
+        Style s;
+        s.name = it.s;
+        s.handle = d.nextHandle();
+        d.styles.push_back(s);
+        L.repairs.push_back(L"text style " + it.s + L" added");
+      }
     }
-    if (!inX && it.code == 8 && !findLayer(d, it.s) && validLayerName(it.s)) {
-      ensureLayer(d, it.s);
-      L.repairs.push_back(L"layer " + it.s + L" added");
+    if (!inX && it.code == 8 && !(it.s == L.foundLayer)) {
+      if (findLayer(d, it.s)) {
+        L.foundLayer = it.s;
+      } else if (validLayerName(it.s)) {
+        ensureLayer(d, it.s);
+        L.repairs.push_back(L"layer " + it.s + L" added");
+      }
     }
   }
+  uint64_t handle = 0;
+  if (const Raw* h = firstRaw(rec, 5)) parseHandle(dec.text(*h), handle);
   std::wstring why;
-  if (makeFromItems(d, items, why) != RTNORM) {
+  if (makeFromItems(d, items, why, handle) != RTNORM) {
     L.repairs.push_back(L"line " + std::to_wstring(rec[0].line) + L": " + type + L" kept as stored (" + why + L")");
     keepRaw(d, dec, rec, type);
   }
 }
 
-void loadTables(Loaded& L, const Decoder& dec, const Section& s) {
+void loadTables(Loaded& L, const Decoder& dec, Lines& lines, const SectionSpan& s) {
   Drawing& d = *L.d;
-  for (const Record& rec : records(s.groups)) {
+  Records records(lines, s);
+  for (Record rec; records.next(rec);) {
     const std::wstring type = upper(dec.text(rec[0]));
     uint64_t h = 0;
     if (const Raw* r = firstRaw(rec, type == L"DIMSTYLE" ? 105 : 5)) parseHandle(dec.text(*r), h);
@@ -841,11 +790,11 @@ void loadTables(Loaded& L, const Decoder& dec, const Section& s) {
 bool isModel(const std::wstring& n) { return sameName(n, L"*Model_Space") || sameName(n, L"$MODEL_SPACE"); }
 bool isPaper(const std::wstring& n) { return sameName(n, L"*Paper_Space") || sameName(n, L"$PAPER_SPACE"); }
 
-void loadBlocks(Loaded& L, const Decoder& dec, const Section& s) {
+void loadBlocks(Loaded& L, const Decoder& dec, Lines& lines, const SectionSpan& s) {
   Drawing& d = *L.d;
-  const std::vector<Record> recs = records(s.groups);
   // First every block by name, so that inserts of blocks defined later resolve.
-  for (const Record& rec : recs) {
+  Records names(lines, s);
+  for (Record rec; names.next(rec);) {
     if (upper(dec.text(rec[0])) != L"BLOCK") continue;
     const std::wstring name = firstText(dec, rec, 2);
     if (name.empty() || isModel(name) || isPaper(name) || findBlock(d, name)) continue;
@@ -856,7 +805,8 @@ void loadBlocks(Loaded& L, const Decoder& dec, const Section& s) {
   Block* open = nullptr;
   size_t openSlot = 0;
   bool layoutBlock = false, paper = false;
-  for (const Record& rec : recs) {
+  Records records(lines, s);
+  for (Record rec; records.next(rec);) {
     const std::wstring type = upper(dec.text(rec[0]));
     if (type == L"BLOCK") {
       if (open || layoutBlock) fail(rec[0].line, L"BLOCK inside a block");
@@ -920,21 +870,16 @@ void loadBlocks(Loaded& L, const Decoder& dec, const Section& s) {
         for (auto& sub : d.entities[k]->subs) sub->paper = true;
       }
   }
-  if (d.pendingBlock || layoutBlock) fail(recs.empty() ? 1 : recs.back().back().line, L"ENDBLK missing");
+  if (d.pendingBlock || layoutBlock) fail(s.groups == 0 ? 1 : s.lastLine, L"ENDBLK missing");
 }
 
 // After loading: every handle unique and below the seed, the standard records present.
 void settleHandles(Loaded& L, uint64_t fileSeed) {
   Drawing& d = *L.d;
-  std::set<uint64_t> used;
-  std::vector<uint64_t*> fresh;
-  bool missing = false;
-  auto take = [&](uint64_t& h) {
-    if (h == 0 || h >= kTempBase || !used.insert(h).second) {
-      if (h == 0) missing = true;
-      fresh.push_back(&h);
-    }
-  };
+  // Every handle in order; the first of each value keeps it, the others and the
+  // missing or temporary ones get new handles in that order.
+  std::vector<uint64_t*> slots;
+  auto take = [&](uint64_t& h) { slots.push_back(&h); };
   for (auto& l : d.linetypes) take(l.handle);
   for (auto& l : d.layers) take(l.handle);
   for (auto& s : d.styles) take(s.handle);
@@ -953,10 +898,25 @@ void settleHandles(Loaded& L, uint64_t fileSeed) {
   for (auto& e : d.entities) ent(*e);
   for (auto& h : d.fileHandles)
     if (h) take(h);
+  std::vector<bool> fresh(slots.size());
+  std::vector<std::pair<uint64_t, size_t>> byValue; // (handle, position): the first of each value first
+  for (size_t k = 0; k < slots.size(); ++k) {
+    fresh[k] = *slots[k] == 0 || *slots[k] >= kTempBase;
+    if (!fresh[k]) byValue.push_back({*slots[k], k});
+  }
+  std::sort(byValue.begin(), byValue.end());
+  for (size_t k = 1; k < byValue.size(); ++k)
+    if (byValue[k].first == byValue[k - 1].first) fresh[byValue[k].second] = true;
+  const uint64_t top = byValue.empty() ? 0 : byValue.back().first;
+  bool missing = false;
   uint64_t seed = fileSeed;
-  if (!used.empty()) seed = std::max(seed, *used.rbegin() + 1);
+  if (top) seed = std::max(seed, top + 1);
   d.handseed = std::max<uint64_t>(seed, 1);
-  for (uint64_t* h : fresh) *h = d.nextHandle();
+  for (size_t k = 0; k < slots.size(); ++k)
+    if (fresh[k]) {
+      missing = missing || *slots[k] == 0;
+      *slots[k] = d.nextHandle();
+    }
   if (missing) L.repairs.push_back(L"objects without handles were given new ones");
 }
 
@@ -968,44 +928,33 @@ namespace simhost {
 using namespace db;
 
 namespace {
-struct PendingLoad {
-  std::vector<Raw> pairs;
-  std::vector<Section> sections;
-  Loaded loaded;
-  std::wstring error;
-  bool active = false;
-  bool dry = false;
-};
-PendingLoad*& pendingLoad() {
-  static PendingLoad* p = nullptr;
-  return p;
-}
 
-// Fills a new drawing's database from a parsed file. Throws FileError.
-void fill(Drawing& d, PendingLoad& P) {
+// Fills a drawing from the sections of a file. Throws FileError.
+void fill(Drawing& d, Lines& lines, const std::vector<SectionSpan>& sections, Loaded& L) {
   Decoder dec;
   uint64_t fileSeed = 0;
   std::wstring clayer;
-  for (const Section& s : P.sections) {
-    if (s.name != L"HEADER") continue;
-    std::wstring var;
-    for (const Raw& r : s.groups) {
+  for (const SectionSpan& s : sections) {
+    if (s.name != "HEADER") continue;
+    std::string var;
+    Groups groups(lines, s);
+    for (Raw r; groups.next(r);) {
       if (r.code == 9) {
-        var = std::wstring(r.value.begin(), r.value.end());
+        var = r.value;
         continue;
       }
-      if (var == L"$ACADVER") {
-        const std::string v = r.value;
+      if (var == "$ACADVER") {
+        const std::string& v = r.value;
         dec.utf8 = v.size() >= 6 && v.compare(0, 2, "AC") == 0 && v.substr(2) >= "1021";
-      } else if (var == L"$HANDSEED") {
+      } else if (var == "$HANDSEED") {
         parseHandle(std::wstring(r.value.begin(), r.value.end()), fileSeed);
-      } else if (var == L"$CLAYER") {
+      } else if (var == "$CLAYER") {
         clayer = dec.text(r);
-      } else if (var == L"$USERI1") {
-        P.loaded.useri1 = static_cast<short>(dec.integer(r));
-        P.loaded.hasUserI1 = true;
-      } else if (var == L"$TDCREATE") {
-        P.loaded.created = dec.real(r);
+      } else if (var == "$USERI1") {
+        L.useri1 = static_cast<short>(dec.integer(r));
+        L.hasUserI1 = true;
+      } else if (var == "$TDCREATE") {
+        L.created = dec.real(r);
       }
     }
   }
@@ -1020,23 +969,25 @@ void fill(Drawing& d, PendingLoad& P) {
   d.blocks.clear();
   d.handseed = kTempBase;
   d.keepHandles = true;
-  P.loaded.d = &d;
-  for (const Section& s : P.sections)
-    if (s.name == L"TABLES") loadTables(P.loaded, dec, s);
+  L.d = &d;
+  for (const SectionSpan& s : sections)
+    if (s.name == "TABLES") loadTables(L, dec, lines, s);
   d.clayer = L"0";
-  for (const Section& s : P.sections)
-    if (s.name == L"BLOCKS") loadBlocks(P.loaded, dec, s);
-  for (const Section& s : P.sections) {
-    if (s.name == L"OBJECTS" && !d.fileHandles[hDict]) {
-      const std::vector<Record> recs = records(s.groups);
-      if (!recs.empty() && dec.text(recs[0][0]) == L"DICTIONARY")
-        if (const Raw* r = firstRaw(recs[0], 5)) parseHandle(dec.text(*r), d.fileHandles[hDict]);
+  for (const SectionSpan& s : sections)
+    if (s.name == "BLOCKS") loadBlocks(L, dec, lines, s);
+  for (const SectionSpan& s : sections) {
+    if (s.name == "OBJECTS" && !d.fileHandles[hDict]) {
+      Records records(lines, s);
+      Record first;
+      if (records.next(first) && dec.text(first[0]) == L"DICTIONARY")
+        if (const Raw* r = firstRaw(first, 5)) parseHandle(dec.text(*r), d.fileHandles[hDict]);
     }
-    if (s.name != L"ENTITIES") continue;
-    for (const Record& rec : records(s.groups)) loadEntity(P.loaded, dec, rec);
+    if (s.name != "ENTITIES") continue;
+    Records records(lines, s);
+    for (Record rec; records.next(rec);) loadEntity(L, dec, rec);
   }
   if (d.pending.header) {
-    P.loaded.repairs.push_back(L"unfinished " + d.pending.header->type + L" at the end kept without SEQEND");
+    L.repairs.push_back(L"unfinished " + d.pending.header->type + L" at the end kept without SEQEND");
     std::unique_ptr<Entity> h = std::move(d.pending.header);
     auto seq = std::make_unique<Entity>();
     seq->dwg = &d;
@@ -1064,23 +1015,33 @@ void fill(Drawing& d, PendingLoad& P) {
       b->name = name;
       d.blocks.push_back(std::move(b));
     }
-  settleHandles(P.loaded, fileSeed);
+  settleHandles(L, fileSeed);
   if (Layer* l = clayer.empty() ? nullptr : findLayer(d, clayer)) d.clayer = l->name;
-  if (!P.dry)
-    for (const auto& r : P.loaded.repairs) logEvent(EventKind::Other, L"drawing file repaired: " + r);
 }
 
-// The database of a drawing being opened is filled from the file as soon as it
-// is created; its header values once it is open and current.
+// A drawing read from a file, waiting for the document that opens with it; its
+// entity names go with it if it never gets there.
+struct PendingLoad {
+  std::unique_ptr<Drawing> drawing;
+  Loaded loaded;
+  bool active = false;
+  ~PendingLoad() {
+    if (drawing) releaseNames(*drawing);
+  }
+};
+PendingLoad*& pendingLoad() {
+  static PendingLoad* p = nullptr;
+  return p;
+}
+
+// A drawing being opened takes the database read from the file as soon as it is
+// created; its header values once it is open and current.
 const int g_fileHooks = detail::addDocumentHooks({
     [](int doc) {
       PendingLoad* p = pendingLoad();
-      if (!p || !p->active) return;
-      try {
-        fill(ensureDatabase(doc), *p);
-      } catch (const FileError& e) {
-        p->error = e.text;
-      }
+      if (!p || !p->active || !p->drawing) return;
+      installDatabase(doc, std::move(p->drawing));
+      for (const auto& r : p->loaded.repairs) logEvent(EventKind::Other, L"drawing file repaired: " + r);
     },
     [](int) {
       PendingLoad* p = pendingLoad();
@@ -1118,35 +1079,34 @@ std::wstring fileName(const std::wstring& path) {
 
 } // namespace
 
-int openDrawingText(const std::string& text, const std::wstring& name, std::wstring* error) {
+namespace {
+
+// Reads the whole file into a drawing of its own first, so that a malformed file
+// opens nothing, then opens it as a new drawing.
+int openDrawing(Lines& lines, const std::wstring& name, std::wstring* error) {
   PendingLoad p;
   try {
-    p.pairs = pairs(text);
-    p.sections = sections(p.pairs);
-    // A dry run on a scratch database finds every error before a drawing opens.
-    struct Scratch {
-      Drawing d;
-      ~Scratch() { releaseNames(d); }
-    } scratch;
-    PendingLoad dry;
-    dry.dry = true;
-    dry.sections = p.sections;
-    fill(scratch.d, dry);
+    const std::vector<SectionSpan> sections = scanSections(lines);
+    p.drawing = std::make_unique<Drawing>();
+    fill(*p.drawing, lines, sections, p.loaded);
   } catch (const FileError& e) {
     if (error) *error = e.text;
     logEvent(EventKind::Fail, L"drawing file " + name + L" refused: " + e.text);
     return 0;
   }
+  struct Waiting {
+    explicit Waiting(PendingLoad& p) { pendingLoad() = &p; }
+    ~Waiting() { pendingLoad() = nullptr; }
+  } waiting(p);
   p.active = true;
-  pendingLoad() = &p;
-  const int doc = detail::newDocument(name);
-  pendingLoad() = nullptr;
-  if (!p.error.empty()) {
-    if (error) *error = p.error;
-    detail::closeDocument(doc);
-    return 0;
-  }
-  return doc;
+  return detail::newDocument(name);
+}
+
+} // namespace
+
+int openDrawingText(const std::string& text, const std::wstring& name, std::wstring* error) {
+  Lines lines(text);
+  return openDrawing(lines, name, error);
 }
 
 int openDrawingFile(const std::wstring& path, std::wstring* error) {
@@ -1155,9 +1115,8 @@ int openDrawingFile(const std::wstring& path, std::wstring* error) {
     if (error) *error = L"cannot open " + path;
     return 0;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return openDrawingText(ss.str(), fileName(path), error);
+  Lines lines(in);
+  return openDrawing(lines, fileName(path), error);
 }
 
 bool drawingText(int drawing, std::string& text, std::wstring* error) {

@@ -531,7 +531,7 @@ private:
 };
 } // namespace
 
-int makeFromItems(Drawing& d, const Items& items, std::wstring& why) {
+int makeFromItems(Drawing& d, const Items& items, std::wstring& why, uint64_t fileHandle) {
   Parsed p;
   if (!parseHead(items, p, why)) return RTERROR;
   if (isTableType(p.type)) {
@@ -562,8 +562,7 @@ int makeFromItems(Drawing& d, const Items& items, std::wstring& why) {
   e->layer = header ? header->layer : Text(d.clayer);
   if (header) e->paper = header->paper;
   if (!fillEntity(d, *e, items, p, header, false, why)) return RTERROR;
-  if (d.keepHandles)
-    if (const Item* h = find(items, 5)) parseHandle(h->s, e->handle);
+  if (d.keepHandles) e->handle = fileHandle;
 
   if (piece) {
     e->owner = header;

@@ -10,10 +10,25 @@
 
 namespace simhost {
 
-static bool narrow(const std::wstring& text, std::string& out) {
+namespace {
+
+bool blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The text without the blanks around it; false when nothing is left.
+bool trimmed(std::string_view text, std::string_view& out) {
   size_t b = 0, e = text.size();
-  while (b < e && (text[b] == L' ' || text[b] == L'\t' || text[b] == L'\r' || text[b] == L'\n')) ++b;
-  while (e > b && (text[e - 1] == L' ' || text[e - 1] == L'\t' || text[e - 1] == L'\r' || text[e - 1] == L'\n')) --e;
+  while (b < e && blank(text[b])) ++b;
+  while (e > b && blank(text[e - 1])) --e;
+  out = text.substr(b, e - b);
+  return b < e;
+}
+
+// The wide text as bytes without the blanks around it; false when nothing is
+// left or a character is not ASCII.
+bool narrow(const std::wstring& text, std::string& out) {
+  size_t b = 0, e = text.size();
+  while (b < e && blank(static_cast<int>(text[b]))) ++b;
+  while (e > b && blank(static_cast<int>(text[e - 1]))) --e;
   if (b == e) return false;
   out.clear();
   for (size_t i = b; i < e; ++i) {
@@ -23,9 +38,11 @@ static bool narrow(const std::wstring& text, std::string& out) {
   return true;
 }
 
-bool parseReal(const std::wstring& text, double& value) {
-  std::string s;
-  if (!narrow(text, s)) return false;
+} // namespace
+
+bool parseReal(std::string_view text, double& value) {
+  std::string_view s;
+  if (!trimmed(text, s)) return false;
   const char* first = s.data();
   const char* last = s.data() + s.size();
   if (*first == '+') ++first;
@@ -41,16 +58,27 @@ bool parseReal(const std::wstring& text, double& value) {
   return true;
 }
 
-bool parseInteger(const std::wstring& text, long long& value) {
-  std::string s;
-  if (!narrow(text, s)) return false;
+bool parseInteger(std::string_view text, long long& value) {
+  std::string_view s;
+  if (!trimmed(text, s)) return false;
   const char* first = s.data();
+  const char* last = s.data() + s.size();
   if (*first == '+') ++first;
   long long v = 0;
-  auto r = std::from_chars(first, s.data() + s.size(), v, 10);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
+  auto r = std::from_chars(first, last, v, 10);
+  if (r.ec != std::errc() || r.ptr != last) return false;
   value = v;
   return true;
+}
+
+bool parseReal(const std::wstring& text, double& value) {
+  std::string s;
+  return narrow(text, s) && parseReal(std::string_view(s), value);
+}
+
+bool parseInteger(const std::wstring& text, long long& value) {
+  std::string s;
+  return narrow(text, s) && parseInteger(std::string_view(s), value);
 }
 
 std::wstring shortestReal(double value) {

@@ -1,6 +1,7 @@
 // Drawings, entity names, handles and table records.
 #include <exception>
 #include <new>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 #include "db/db.h"
@@ -113,8 +114,9 @@ bool parseHandle(const std::wstring& text, uint64_t& h) {
 
 bool validSymbolName(const std::wstring& name) {
   if (name.empty() || name.size() > 255) return false;
+  constexpr std::wstring_view forbidden = L"<>/\\\":;?*|=`";
   for (wchar_t c : name)
-    if (c < 32 || std::wstring(L"<>/\\\":;?*|=`").find(c) != std::wstring::npos) return false;
+    if (c < 32 || forbidden.find(c) != std::wstring_view::npos) return false;
   return true;
 }
 bool validLayerName(const std::wstring& name) { return validSymbolName(name); }
@@ -346,6 +348,13 @@ Drawing& ensureDatabase(int doc) {
   return *slot;
 }
 
+void installDatabase(int doc, std::unique_ptr<Drawing> d) {
+  Drawing& given = ensureDatabase(doc);
+  d->serial = given.serial;
+  releaseNames(given);
+  databases()[doc] = std::move(d);
+}
+
 Drawing* cur() { return simhost::drawingDatabase(detail::currentDocument()); }
 
 void releaseNames(Drawing& d) {
@@ -371,6 +380,7 @@ static const int g_documentHooks = detail::addDocumentHooks({
       if (it == databases().end()) return;
       if (it->second) releaseNames(*it->second);
       databases().erase(it);
+      detail::returnFreeMemory();
     },
 });
 

@@ -232,7 +232,10 @@ V chainToList(const resbuf* chain) {
     addCell(l, std::move(v));
   };
   auto close = [&](Level& l) -> V {
-    if (l.packed && l.packed->count >= kPackFrom) return packedList(std::move(l.packed), 0);
+    if (l.packed && l.packed->count >= kPackFrom) {
+      l.packed->close();
+      return packedList(std::move(l.packed), 0);
+    }
     unpack(l);
     return std::move(l.head);
   };

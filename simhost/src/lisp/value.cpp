@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cwctype>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace simhost::lisp {
@@ -94,12 +95,31 @@ V cons(V car, V cdr) {
 }
 
 void Packed::add(const double* numbers) {
-  for (int k = 0; k < width(); ++k) {
-    if (used_ % kBlock == 0) blocks_.push_back(std::make_unique<double[]>(kBlock));
-    blocks_.back()[used_ % kBlock] = numbers[k];
-    ++used_;
+  const size_t w = static_cast<size_t>(width());
+  if (blocks_.empty() || used_ + w > start(blocks_.size() - 1) + lastRoom_) {
+    // An item may begin in one block and end in the next.
+    const size_t size = blockSize(blocks_.size());
+    std::unique_ptr<double[]> block(new double[size]);
+    blocks_.push_back(std::move(block));
+    lastRoom_ = size;
   }
+  for (size_t k = 0; k < w; ++k) {
+    const size_t n = used_ + k, b = blockOf(n);
+    blocks_[b][n - start(b)] = numbers[k];
+  }
+  used_ += w;
   ++count;
+}
+
+void Packed::close() {
+  if (blocks_.empty()) return;
+  const size_t held = used_ - start(blocks_.size() - 1);
+  if (held == lastRoom_) return;
+  double* fit = new (std::nothrow) double[held];
+  if (!fit) return; // keeps its room; it reads the same
+  std::copy(blocks_.back().get(), blocks_.back().get() + held, fit);
+  blocks_.back().reset(fit);
+  lastRoom_ = held;
 }
 
 V Packed::item(size_t k) const {

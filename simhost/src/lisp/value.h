@@ -1,5 +1,6 @@
 #pragma once
 // Values of simhost's LISP: nil is the null pointer; lists are cons cells.
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,7 +37,10 @@ struct SIMHOST_API Value {
 // The numbers of a long list whose items are all reals, all integers, all 2D
 // points or all 3D points (each number of a point a real), in order; the list a
 // call result's chain of such items becomes. Built front to back in blocks, so
-// that a list of millions is never copied as it grows.
+// that a list of millions is never copied as it grows: the first block holds 16
+// numbers and each next one twice as many as the one before, up to 32,768 (a
+// list takes at most twice the room of its numbers while it grows); closed, its
+// last block keeps only the numbers it holds.
 struct Packed {
   enum class Shape { Reals, Ints, Points2, Points3 };
   Shape shape = Shape::Reals;
@@ -47,16 +51,32 @@ struct Packed {
   int width() const { return shape == Shape::Points3 ? 3 : shape == Shape::Points2 ? 2 : 1; }
   double number(size_t item, int k) const {
     const size_t n = item * static_cast<size_t>(width()) + static_cast<size_t>(k);
-    return blocks_[n / kBlock][n % kBlock];
+    const size_t b = blockOf(n);
+    return blocks_[b][n - start(b)];
   }
   void add(const double* numbers);
+  // Gives back the room after the last number; nothing is added afterwards.
+  void close();
   // The item as a LISP value: a real, an integer, or a list of two or three reals.
   V item(size_t k) const;
 
 private:
-  static constexpr size_t kBlock = 1 << 15; // numbers per block
+  static constexpr size_t kFirst = 16;                                         // numbers of the first block
+  static constexpr size_t kDoublings = 12;                                     // blocks that double
+  static constexpr size_t kBlock = kFirst << (kDoublings - 1);                 // numbers of every later block
+  static constexpr size_t kGrowing = kFirst * ((size_t(1) << kDoublings) - 1); // numbers of the doubling blocks
+  static size_t blockSize(size_t b) { return b < kDoublings ? kFirst << b : kBlock; }
+  // The first number of block `b`, and the block of number `n`.
+  static size_t start(size_t b) {
+    return b < kDoublings ? kFirst * ((size_t(1) << b) - 1) : kGrowing + (b - kDoublings) * kBlock;
+  }
+  static size_t blockOf(size_t n) {
+    return n >= kGrowing ? kDoublings + (n - kGrowing) / kBlock
+                         : static_cast<size_t>(std::bit_width(n / kFirst + 1)) - 1;
+  }
   std::vector<std::unique_ptr<double[]>> blocks_;
-  size_t used_ = 0; // numbers
+  size_t used_ = 0;     // numbers
+  size_t lastRoom_ = 0; // numbers the last block has room for
 };
 
 // The halves of a cons (nil for nil); `v` must be nil or a cons.

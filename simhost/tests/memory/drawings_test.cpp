@@ -8,8 +8,11 @@
 // program cannot replace.
 #define FAILING_ALLOCATOR_CONTROLS_ONLY
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <new>
+#include <string>
 #include <vector>
+#include "simhost/dxf.h"
 #include "simhost/testapi.h"
 #include "testing/failing_allocator.h"
 
@@ -84,6 +87,62 @@ TEST_F(Drawings, OpenWholeOrNotAtAllAndCloseWhateverRunsOut) {
     if (!failing_allocator::failed() || HasFailure()) break;
   }
   std::printf("closing: %ld allocation points tried\n", n - 1);
+}
+
+// A drawing's file as saved now, without its date of creation (the time of the save).
+std::string savedWithoutDate(int drawing) {
+  std::string text;
+  simhost::drawingText(drawing, text);
+  const size_t at = text.find("$TDCREATE\r\n40\r\n");
+  if (at != std::string::npos) text.erase(at, text.find("\r\n", at + 17) - at);
+  return text;
+}
+
+// A drawing file opens whole or not at all when memory runs out while it is
+// read: refused, nothing opens and nothing of it is left; opened, it is the
+// whole drawing.
+TEST_F(Drawings, AFileOpensWholeOrNotAtAll) {
+  ASSERT_EQ(acdbRegApp(L"APP"), RTNORM);
+  const ads_point a = {1, 2, 3}, b = {4, 5, 6};
+  for (resbuf* list : {acutBuildList(RTDXF0, L"POINT", 8, L"PTS", 10, a, -3, 1001, L"APP", 1000, L"P1", 0),
+                       acutBuildList(RTDXF0, L"LINE", 10, a, 11, b, 0),
+                       acutBuildList(RTDXF0, L"POLYLINE", 66, 1, 70, 8, 0), acutBuildList(RTDXF0, L"VERTEX", 10, a, 0),
+                       acutBuildList(RTDXF0, L"VERTEX", 10, b, 0), acutBuildList(RTDXF0, L"SEQEND", 0)}) {
+    ASSERT_EQ(acdbEntMake(list), RTNORM);
+    acutRelRb(list);
+  }
+  std::string text;
+  ASSERT_TRUE(simhost::drawingText(0, text));
+  failing_allocator::countOnly();
+  int drawing = simhost::openDrawingText(text, L"counted.dxf");
+  failing_allocator::off();
+  const long points = failing_allocator::counted();
+  ASSERT_NE(drawing, 0);
+  const std::string whole = savedWithoutDate(drawing);
+  ASSERT_TRUE(simhost::closeDrawing(drawing));
+  long n = 1;
+  for (; n <= points; ++n) {
+    const std::vector<int> open = simhost::openDrawings();
+    const simhost::Counters before = simhost::counters();
+    drawing = 0;
+    failing_allocator::failOnly(n);
+    try {
+      drawing = simhost::openDrawingText(text, L"short.dxf");
+    } catch (const std::bad_alloc&) {
+      drawing = 0;
+    }
+    failing_allocator::off();
+    const std::string at = "allocation " + std::to_string(n) + " of " + std::to_string(points);
+    if (drawing == 0) {
+      EXPECT_EQ(simhost::openDrawings(), open) << at;
+    } else {
+      EXPECT_TRUE(savedWithoutDate(drawing) == whole) << at;
+      EXPECT_TRUE(simhost::closeDrawing(drawing)) << at;
+    }
+    EXPECT_EQ(simhost::counters(), before) << at;
+    if (!failing_allocator::failed() || HasFailure()) break;
+  }
+  std::printf("%ld allocation points tried\n", n - 1);
 }
 
 // Resetting the session runs every step whatever one of them meets: no
