@@ -347,7 +347,7 @@ TEST_F(Entities, MadeEntitiesUndoNewestFirst) {
 
 // Keeping a name allocates nothing: the room for it was made before the entity.
 // When making room for the next name fails, the entity kept last goes back with
-// the others as the exception leaves the owner's scope.
+// the others as the exception leaves the record's Run.
 TEST_F(Entities, KeepingANameNeverAllocates) {
   if (!failing_allocator::available() || !failing_allocator::target(reinterpret_cast<const void*>(&ENTITY_MakeLine)))
     GTEST_SKIP() << "the plug-in's allocations cannot be made to fail here";
@@ -358,11 +358,13 @@ TEST_F(Entities, KeepingANameNeverAllocates) {
   try {
     MAIN_MadeEntities kept(2);
     failing_allocator::failFrom(1);
-    for (int k = 0; k < 3; ++k) {
-      if (acdbEntMake(line) != RTNORM) break;
-      ++made;
-      kept.RecordLast();
-    }
+    kept.Run([&] {
+      for (int k = 0; k < 3; ++k) {
+        if (acdbEntMake(line) != RTNORM) break;
+        ++made;
+        kept.RecordLast();
+      }
+    });
   } catch (const std::bad_alloc&) {
     thrown = true;
   }
@@ -398,7 +400,7 @@ TEST_F(Entities, WritersKeepTheirEntitiesForTheCallsTakeBack) {
     bool thrown = false;
     try {
       MAIN_MadeEntities made;
-      writeAll(made);
+      made.Run([&] { writeAll(made); });
     } catch (const std::bad_alloc&) {
       thrown = true;
     }
