@@ -292,7 +292,9 @@ TEST_P(Barrier, EveryCallThatRunsOutOfMemorySaysSoAndLeavesNothingBehind) {
       EXPECT_GT(host + own, 0) << narrow(c.call) << " allocates nothing";
     }
   }
-  if (!plugin) GTEST_SKIP() << "only the host's allocations fail: the plug-in's allocator cannot be reached here";
+  if (!plugin)
+    GTEST_SKIP() << "only the host's allocations failed (answering null and throwing): the plug-in's allocator "
+                    "cannot be reached here";
 }
 
 // A host that erases and then fails as if memory ran out, before it could say
