@@ -3,11 +3,11 @@
 // failing (and every one after it), n = 1, 2, ... until the call runs through:
 // the plug-in's own allocations, and the host's allocation calls, which either
 // answer null or throw from inside the host (an exception of another module,
-// with a C++ runtime of its own under Windows). Every such call must end with the line naming the function and nil,
-// let no exception out, leave no result buffer, string, selection set or
-// half-made entity behind, and leave the drawing's entities exactly as they were
-// before the call (every entity, its handle and its data): whatever the call
-// made, erased or changed is taken back. The run that goes through writes what
+// with a C++ runtime of its own under Windows). Every such call must end with
+// the line naming the function and nil, let no exception out, leave no result
+// buffer, string, selection set or half-made entity behind, and leave the
+// drawing's entities exactly as they were before the call (every entity, its
+// handle and its data): whatever the call made, erased or changed is taken back. The run that goes through writes what
 // a call without any shortage writes. The sanitizer build's leak check covers
 // the plug-in's own lists.
 #include <string>
