@@ -446,19 +446,21 @@ int MAIN_ChainContours(std::vector<CONTOUR_SEGMENT>& pieces, const ACHAR* value)
     const double elevation = chain.front().z;
     ENTITY_WriteLwPolyline(chain, elevation, 256, L"0", closed, xdata.head, &made); // a refused polyline is skipped
   };
-  int status = RTNORM;
-  for (const auto& group : groups) {
-    if (acedUsrBrk()) {
-      acutPrintf(L"%ls", kUserBreak);
-      status = RTCAN;
-      break;
+  return made.Run([&] {
+    int status = RTNORM;
+    for (const auto& group : groups) {
+      if (acedUsrBrk()) {
+        acutPrintf(L"%ls", kUserBreak);
+        status = RTCAN;
+        break;
+      }
+      if (!MAIN_ChainLevel(group, write)) {
+        status = RTCAN;
+        break;
+      }
     }
-    if (!MAIN_ChainLevel(group, write)) {
-      status = RTCAN;
-      break;
-    }
-  }
-  return status;
+    return status;
+  });
 }
 
 int hoogtelijnen(struct resbuf* args) {

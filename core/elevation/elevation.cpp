@@ -203,10 +203,46 @@ int ChElevPoint(struct resbuf* args) {
   ELEV_LABELS labels;
   MAIN_LoadElevLabelTable(labels);
   MAIN_ChangedEntities changed; // a call that runs out of memory puts the point and its labels back
-  MAIN_AddToElevation(entity, delta, labels, &changed);
-  acedRetNil();
-  return RTNORM;
+  return changed.Run([&] {
+    MAIN_AddToElevation(entity, delta, labels, &changed);
+    acedRetNil();
+    return RTNORM;
+  });
 }
+
+namespace {
+
+// The rest of ChElevStation once the station's points are selected: adds
+// `delta` to each point and its labels, frees the set when it ends normally.
+int ChangeStationPoints(const ads_name points, double delta) {
+  ELEV_LABELS labels;
+  MAIN_LoadElevLabelTable(labels);
+  const bool made = points[0] != 0 || points[1] != 0;
+  int32_t count = 0;
+  if (!made || acedSSLength(points, &count) != RTNORM || count <= 0) {
+    acutPrintf(L"\nempty station selection set\n");
+    if (made) acedSSFree(points);
+    acedRetInt(0);
+    return RTNORM;
+  }
+  MAIN_ChangedEntities changed; // a call that runs out of memory puts every point and label back
+  return changed.Run([&] {
+    for (int32_t i = 0; i < count; ++i) {
+      ads_name point;
+      if (acedSSName(points, i, point) != RTNORM) {
+        acutPrintf(L"\nError using acedSSName");
+        acedSSFree(points);
+        return 0;
+      }
+      MAIN_AddToElevation(point, delta, labels, &changed); // a failed point does not stop the others
+    }
+    acedSSFree(points);
+    acedRetInt(count);
+    return RTNORM;
+  });
+}
+
+} // namespace
 
 int ChElevStation(struct resbuf* args) {
   if (!args) return Refuse(L"\nError : no arguments !");
@@ -219,32 +255,10 @@ int ChElevStation(struct resbuf* args) {
 
   ads_name points;
   MAIN_SelectStationPoints(points, station);
-  MAIN_UndoOnThrow freePoints([&] {
-    if (points[0] != 0 || points[1] != 0) acedSSFree(points);
-  });
-  ELEV_LABELS labels;
-  MAIN_LoadElevLabelTable(labels);
-  const bool made = points[0] != 0 || points[1] != 0;
-  int32_t count = 0;
-  if (!made || acedSSLength(points, &count) != RTNORM || count <= 0) {
-    acutPrintf(L"\nempty station selection set\n");
-    if (made) acedSSFree(points);
-    acedRetInt(0);
-    return RTNORM;
-  }
-  MAIN_ChangedEntities changed; // a call that runs out of memory puts every point and label back
-  for (int32_t i = 0; i < count; ++i) {
-    ads_name point;
-    if (acedSSName(points, i, point) != RTNORM) {
-      acutPrintf(L"\nError using acedSSName");
-      acedSSFree(points);
-      return 0;
-    }
-    MAIN_AddToElevation(point, delta, labels, &changed); // a failed point does not stop the others
-  }
-  acedSSFree(points);
-  acedRetInt(count);
-  return RTNORM;
+  return MAIN_UndoOnThrow([&] { return ChangeStationPoints(points, delta); },
+                          [&] {
+                            if (points[0] != 0 || points[1] != 0) acedSSFree(points);
+                          });
 }
 
 int ChElevAbsolut(struct resbuf* args) {
@@ -256,8 +270,10 @@ int ChElevAbsolut(struct resbuf* args) {
   ELEV_LABELS labels;
   MAIN_LoadElevLabelTable(labels);
   MAIN_ChangedEntities changed; // a call that runs out of memory puts every entity and label back
-  MAIN_SetElevation(set, elevation, labels, &changed);
-  acedSSFree(set);
-  acedRetNil();
-  return RTNORM;
+  return changed.Run([&] {
+    MAIN_SetElevation(set, elevation, labels, &changed);
+    acedSSFree(set);
+    acedRetNil();
+    return RTNORM;
+  });
 }

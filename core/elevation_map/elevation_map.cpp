@@ -340,16 +340,18 @@ int elevation_map(struct resbuf* args) {
   // The bands written are kept: a call that ends by an exception (the host out of
   // memory) erases them again; a user break keeps them.
   MAIN_MadeEntities written(MAIN_BandList.size());
-  int refused = 0;
-  for (const ELEV_BAND& b : MAIN_BandList) {
-    if (acedUsrBrk()) return endCall(USER_BREAK);
-    const int made = flat ? MAIN_WriteBandSolid(b.p1, b.p2, b.p3, b.p4, b.layer.c_str(), b.surface->c_str())
-                          : MAIN_WriteBandFace(b.p1, b.p2, b.p4, b.p3, b.layer.c_str(), b.surface->c_str());
-    if (made != RTNORM) ++refused;
-    else written.RecordLast();
-  }
-  if (refused > 0) acutPrintf(texts.refused, refused);
-  acutPrintf(texts.total, static_cast<int>(length));
-  acedRetVoid();
-  return 0;
+  return written.Run([&] {
+    int refused = 0;
+    for (const ELEV_BAND& b : MAIN_BandList) {
+      if (acedUsrBrk()) return endCall(USER_BREAK);
+      const int made = flat ? MAIN_WriteBandSolid(b.p1, b.p2, b.p3, b.p4, b.layer.c_str(), b.surface->c_str())
+                            : MAIN_WriteBandFace(b.p1, b.p2, b.p4, b.p3, b.layer.c_str(), b.surface->c_str());
+      if (made != RTNORM) ++refused;
+      else written.RecordLast();
+    }
+    if (refused > 0) acutPrintf(texts.refused, refused);
+    acutPrintf(texts.total, static_cast<int>(length));
+    acedRetVoid();
+    return 0;
+  });
 }

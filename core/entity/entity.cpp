@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <cwchar>
-#include <exception>
 
 #include "entry/barrier.h"
 
@@ -72,11 +71,11 @@ int MakeWithXData(resbuf* list, const resbuf* xdata, MAIN_MadeEntities* made) {
   if (MakeKept(list, made) != RTNORM) return RTERROR;
   if (!xdata) return RTNORM;
   if (made) return AttachXData(xdata);
-  MAIN_UndoOnThrow eraseMade([] {
-    ads_name last;
-    if (acdbEntLast(last) == RTNORM) acdbEntDel(last);
-  });
-  return AttachXData(xdata);
+  return MAIN_UndoOnThrow([xdata] { return AttachXData(xdata); },
+                          [] {
+                            ads_name last;
+                            if (acdbEntLast(last) == RTNORM) acdbEntDel(last);
+                          });
 }
 
 } // namespace
@@ -110,19 +109,10 @@ namespace {
 constexpr size_t kNameBlock = 8192;
 } // namespace
 
-MAIN_MadeEntities::MAIN_MadeEntities(size_t expected) : exceptions_(std::uncaught_exceptions()) {
+MAIN_MadeEntities::MAIN_MadeEntities(size_t expected) {
   blocks_.reserve(4);
   blocks_.emplace_back();
   blocks_.back().reserve(expected + 1);
-}
-
-MAIN_MadeEntities::~MAIN_MadeEntities() {
-  if (std::uncaught_exceptions() <= exceptions_) return;
-  try {
-    TakeBack();
-  } catch (...) {
-    // Already unwinding: the first exception is the one reported.
-  }
 }
 
 void MAIN_MadeEntities::Keep(const ads_name entity) {
@@ -130,7 +120,7 @@ void MAIN_MadeEntities::Keep(const ads_name entity) {
   ++count_;
   if (blocks_.back().size() < blocks_.back().capacity()) return;
   // Room for the next name. Should this fail, the name just kept is taken back
-  // with the others while the exception unwinds.
+  // with the others as the exception leaves the call's Run.
   if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size());
   std::vector<Name> next;
   next.reserve(kNameBlock);
@@ -203,17 +193,8 @@ void MAIN_MadeEntities::TakeBack(size_t from) {
   }
 }
 
-MAIN_ChangedEntities::MAIN_ChangedEntities() : exceptions_(std::uncaught_exceptions()) {}
-
 MAIN_ChangedEntities::~MAIN_ChangedEntities() {
-  if (std::uncaught_exceptions() > exceptions_) {
-    try {
-      TakeBack();
-    } catch (...) {
-      // Already unwinding: the first exception is the one reported.
-    }
-  }
-  Release();
+  for (resbuf* list : kept_) acutRelRb(list);
 }
 
 void MAIN_ChangedEntities::Keep(const resbuf* list) {
@@ -223,13 +204,11 @@ void MAIN_ChangedEntities::Keep(const resbuf* list) {
 }
 
 void MAIN_ChangedEntities::TakeBack() {
-  for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) acdbEntMod(*it);
-  Release();
-}
-
-void MAIN_ChangedEntities::Release() {
-  for (resbuf* list : kept_) acutRelRb(list);
-  kept_.clear();
+  while (!kept_.empty()) {
+    const MAIN_OwnedResbuf list(kept_.back()); // leaves the record before it goes back
+    kept_.pop_back();
+    acdbEntMod(list.head);
+  }
 }
 
 const resbuf* MAIN_NextArgument(const resbuf* rb) {
@@ -262,14 +241,19 @@ int ENTITY_Write3dPolyline(SVK_ENTITY& vertices, int colour, const ACHAR* layer,
   int rc = MakeAndRelease(acutBuildList(RTDXF0, L"POLYLINE", 8, layer, 62, colour, 70, 136, 0));
   if (rc == RTNORM) {
     // Whatever ends the write early, the host drops the unfinished polyline.
-    MAIN_UndoOnThrow dropUnfinished([] { acdbEntMake(nullptr); });
-    for (const ENTITY_VERTEX& v : vertices) {
-      const ads_point at = {v.x, v.y, v.z};
-      rc = MakeAndRelease(acutBuildList(RTDXF0, L"VERTEX", 8, layer, 62, colour, 10, at, 70, 32, 0));
-      if (rc != RTNORM) break;
-    }
-    if (rc == RTNORM) rc = MakeKept(acutBuildList(RTDXF0, L"SEQEND", 8, layer, 62, colour, 0), made);
-    if (rc != RTNORM) acdbEntMake(nullptr); // drops the unfinished polyline
+    rc = MAIN_UndoOnThrow(
+        [&] {
+          int status = RTNORM;
+          for (const ENTITY_VERTEX& v : vertices) {
+            const ads_point at = {v.x, v.y, v.z};
+            status = MakeAndRelease(acutBuildList(RTDXF0, L"VERTEX", 8, layer, 62, colour, 10, at, 70, 32, 0));
+            if (status != RTNORM) break;
+          }
+          if (status == RTNORM) status = MakeKept(acutBuildList(RTDXF0, L"SEQEND", 8, layer, 62, colour, 0), made);
+          if (status != RTNORM) acdbEntMake(nullptr); // drops the unfinished polyline
+          return status;
+        },
+        [] { acdbEntMake(nullptr); });
   }
   vertices.clear();
   return rc;
@@ -299,8 +283,10 @@ int ENTITY_MakePoint(const ENTITY_SURVEY_POINT& point, int mode, MAIN_MadeEntiti
 }
 
 int ENTITY_SetAttributes(const ENTITY_ATTRIBUTES& attributes, ads_name entity, MAIN_ChangedEntities* changed) {
+  // Without the caller's journal, one of its own puts the changed ones back.
   MAIN_ChangedEntities own;
-  MAIN_ChangedEntities& journal = changed ? *changed : own;
+  if (!changed) return own.Run([&] { return ENTITY_SetAttributes(attributes, entity, &own); });
+  MAIN_ChangedEntities& journal = *changed;
   ads_name next;
   while (acdbEntNext(entity, next) == RTNORM) {
     entity[0] = next[0];

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "entry/barrier.h"
 #include "simhost/host.h"
 
 class MAIN_MadeEntities;
@@ -127,8 +128,10 @@ struct MAIN_OwnedSet {
 // (the host out of memory) leaves the drawing as it found it. RecordLast() keeps
 // the entity made last, Keep() one the caller names, Erase() erases an entity and
 // keeps it. TakeBack() undoes them newest first: an entity made is erased, an
-// entity erased stands again. The same happens when the owner's scope is left by
-// an exception; a normal exit (a user break included) keeps the work.
+// entity erased stands again; what it undoes leaves the record, so no entity is
+// undone twice. The call's work runs through Run(), which takes back when the
+// work ends by an exception, whichever module threw it; a normal exit (a user
+// break included) keeps the work.
 //
 // The record follows what the host did, not what the call asked: an erasure
 // that fails may have erased all the same (KeepIfErased looks), and when that
@@ -142,7 +145,6 @@ class MAIN_MadeEntities {
 public:
   // Room for `expected` names before the first growth.
   explicit MAIN_MadeEntities(size_t expected = 0);
-  ~MAIN_MadeEntities();
   MAIN_MadeEntities(const MAIN_MadeEntities&) = delete;
   MAIN_MadeEntities& operator=(const MAIN_MadeEntities&) = delete;
   // Keeps the entity made last; false when the host cannot name it. Call it only
@@ -164,35 +166,46 @@ public:
   size_t Count() const { return count_; }
   // Undoes, newest first, every entity kept from position `from` on.
   void TakeBack(size_t from = 0);
+  // Runs body() and answers what it answers; when it ends by an exception,
+  // takes back every entity kept and lets the exception go on.
+  template <class Body>
+  decltype(auto) Run(Body&& body) {
+    return MAIN_UndoOnThrow(static_cast<Body&&>(body), [this] { TakeBack(); });
+  }
 
 private:
   using Name = std::array<int64_t, 2>;
   // Blocks of names; the last one always has room for one more.
   std::vector<std::vector<Name>> blocks_;
   size_t count_ = 0;
-  int exceptions_;
 };
 
 // The entities one call changes (acdbEntMod), so that a call that cannot finish
 // hands each one back as it found it. Keep() copies an entity's data list as read,
 // before the caller changes it: it allocates, and a failure there leaves that
-// entity unchanged. TakeBack() hands the copies back to the host, newest first;
-// the same happens when the owner's scope is left by an exception. A normal exit
-// keeps the changes. The lists must carry the entity's name (group -1) and the
-// xdata of the applications the change touches, as acdbEntGetX gives them.
+// entity unchanged. TakeBack() hands the copies back to the host, newest first,
+// each leaving the record as it goes back. The call's work runs through Run(),
+// which takes back when the work ends by an exception, whichever module threw
+// it; a normal exit keeps the changes. The lists must carry the entity's name
+// (group -1) and the xdata of the applications the change touches, as
+// acdbEntGetX gives them.
 class MAIN_ChangedEntities {
 public:
-  MAIN_ChangedEntities();
+  MAIN_ChangedEntities() = default;
   ~MAIN_ChangedEntities();
   MAIN_ChangedEntities(const MAIN_ChangedEntities&) = delete;
   MAIN_ChangedEntities& operator=(const MAIN_ChangedEntities&) = delete;
   void Keep(const struct resbuf* list);
   void TakeBack();
+  // Runs body() and answers what it answers; when it ends by an exception,
+  // hands every entity kept back and lets the exception go on.
+  template <class Body>
+  decltype(auto) Run(Body&& body) {
+    return MAIN_UndoOnThrow(static_cast<Body&&>(body), [this] { TakeBack(); });
+  }
 
 private:
-  void Release();
   std::vector<struct resbuf*> kept_;
-  int exceptions_;
 };
 
 // After a host command list that may have erased the entities it names (an

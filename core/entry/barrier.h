@@ -65,26 +65,27 @@ T* MAIN_Allocated(T* answer) {
   return answer;
 }
 
-// Runs `undo` when the scope is left by an exception, not on a normal exit: the
-// way back for work that must be whole or not at all (faces written before the
-// old ones are erased, a polyline whose vertices are still coming).
-template <class Undo>
-class MAIN_UndoOnThrow {
-public:
-  explicit MAIN_UndoOnThrow(Undo undo) : undo_(static_cast<Undo&&>(undo)), count_(std::uncaught_exceptions()) {}
-  MAIN_UndoOnThrow(const MAIN_UndoOnThrow&) = delete;
-  MAIN_UndoOnThrow& operator=(const MAIN_UndoOnThrow&) = delete;
-  ~MAIN_UndoOnThrow() {
-    if (std::uncaught_exceptions() > count_) {
-      try {
-        undo_();
-      } catch (...) {
-        // Already unwinding: the first exception is the one reported.
-      }
+// Runs body() and answers what it answers. When body() ends by an exception,
+// runs undo() (its own exceptions swallowed: the first one is the one reported)
+// and lets the exception go on; a normal exit, early returns included, runs
+// nothing. The way back for work that must be whole or not at all (faces
+// written before the old ones are erased, a polyline whose vertices are still
+// coming) and for what only the failure gives back.
+//
+// The exception is caught, not inferred from std::uncaught_exceptions: every
+// module here has a C++ runtime of its own, and one does not count an exception
+// another threw (the host's, unwinding through the plug-in), while a catch sees
+// them all.
+template <class Body, class Undo>
+decltype(auto) MAIN_UndoOnThrow(Body&& body, Undo&& undo) {
+  try {
+    return body();
+  } catch (...) {
+    try {
+      undo();
+    } catch (...) {
+      // Already failing: the first exception is the one reported.
     }
+    throw;
   }
-
-private:
-  Undo undo_;
-  int count_;
-};
+}

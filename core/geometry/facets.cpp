@@ -230,43 +230,48 @@ int MAIN_ReadFacets(const ads_name ss, FACET_NODE** head, MAIN_FACE_READ* read) 
   }
   resbuf* data = nullptr;
   // Ends a failed read, or one left by an exception: frees the entity data held
-  // and every node allocated here, keeps the caller's.
+  // and every node allocated here, keeps the caller's. A second run finds
+  // nothing more to free.
   auto undo = [&] {
     if (data) acutRelRb(data);
     data = nullptr;
     FreeChainUntil(current, first);
+    current = first;
     first->next = nullptr;
     *head = first;
   };
-  MAIN_UndoOnThrow<decltype(undo)&> unwinding(undo);
-  auto fail = [&](const ACHAR* message) {
-    acutPrintf(L"%ls", message);
-    undo();
-    return 0;
-  };
+  return MAIN_UndoOnThrow(
+      [&] {
+        auto fail = [&](const ACHAR* message) {
+          acutPrintf(L"%ls", message);
+          undo();
+          return 0;
+        };
 
-  for (int32_t i = 0; i < count; ++i) {
-    ads_name entity;
-    if (acedSSName(ss, i, entity) != RTNORM) return fail(L"\nFout opgetreden bij acedSSName");
-    data = acdbEntGet(entity);
-    if (!data) return fail(L"\nFout opgetreden bij acdbEntGet");
-    if (MAIN_IsFaceData(data)) {
-      CopyCorners(data, current);
-      FACET_NODE* node = new FACET_NODE{};
-      node->next = current;
-      current = node;
-      if (read) ++read->faces;
-    } else if (read) {
-      read->others.push_back(i);
-    }
-    if (acedUsrBrk()) return fail(L"\nUser break");
-    acutRelRb(data);
-    data = nullptr;
-  }
+        for (int32_t i = 0; i < count; ++i) {
+          ads_name entity;
+          if (acedSSName(ss, i, entity) != RTNORM) return fail(L"\nFout opgetreden bij acedSSName");
+          data = acdbEntGet(entity);
+          if (!data) return fail(L"\nFout opgetreden bij acdbEntGet");
+          if (MAIN_IsFaceData(data)) {
+            CopyCorners(data, current);
+            FACET_NODE* node = new FACET_NODE{};
+            node->next = current;
+            current = node;
+            if (read) ++read->faces;
+          } else if (read) {
+            read->others.push_back(i);
+          }
+          if (acedUsrBrk()) return fail(L"\nUser break");
+          acutRelRb(data);
+          data = nullptr;
+        }
 
-  *head = current->next;
-  if (current != first) delete current;
-  return 1;
+        *head = current->next;
+        if (current != first) delete current;
+        return 1;
+      },
+      undo);
 }
 
 int MAIN_ReadFacetList(const ads_name ss, MAIN_OwnedFacets& faces, MAIN_FACE_READ* read) {

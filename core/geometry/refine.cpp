@@ -191,75 +191,77 @@ int MAIN_RefineFacets(FACET_NODE** faces, const SEGMENT_NODE* segments, const PO
   }
   int result = 1;
   // The list stays whole at every step: an exception hands it back as it stands.
-  MAIN_UndoOnThrow handBack([&] { *faces = list.head; });
-
-  // Point pass: each point splits the first face that holds it strictly inside.
-  while (MAIN_PointStack) {
-    POINT_NODE* point = MAIN_PointStack;
-    FACET_NODE* prev = nullptr;
-    FACET_NODE* face = list.head;
-    int flag = 1;
-    const double p[3] = {point->x, point->y, point->z};
-    while (face && !MAIN_PointInFacet(p, face, &flag)) {
-      prev = face;
-      face = face->next;
-    }
-    if (face) {
-      const ads_point P = {point->x, point->y, MAIN_PlaneZ(p, face)};
-      list.Append(P, face->A, face->B);
-      list.Append(P, face->B, face->C);
-      list.Append(P, face->C, face->A);
-      list.Remove(prev, face);
-    }
-    MAIN_PopPoint(&MAIN_PointStack);
-  }
-
-  // Segment pass, newest segment first; faces appended during a walk are visited too.
-  for (const SEGMENT_NODE* segment = segments; segment && result; segment = segment->next) {
-    const ads_point p = {segment->p[0], segment->p[1], 0.0};
-    const ads_point q = {segment->q[0], segment->q[1], 0.0};
-    MAIN_SegmentSplits splits(list.count);
-    FACET_NODE* prev = nullptr;
-    FACET_NODE* face = list.head;
-    while (face) {
-      NewFaces split;
-      if (SplitFacet(split, face, p, q)) {
-        if (!splits.Allow()) {
-          acutPrintf(L"%ls", MAIN_REFINE_UNRESOLVED);
-          result = 0;
-          break;
+  return MAIN_UndoOnThrow(
+      [&] {
+        // Point pass: each point splits the first face that holds it strictly inside.
+        while (MAIN_PointStack) {
+          POINT_NODE* point = MAIN_PointStack;
+          FACET_NODE* prev = nullptr;
+          FACET_NODE* face = list.head;
+          int flag = 1;
+          const double p[3] = {point->x, point->y, point->z};
+          while (face && !MAIN_PointInFacet(p, face, &flag)) {
+            prev = face;
+            face = face->next;
+          }
+          if (face) {
+            const ads_point P = {point->x, point->y, MAIN_PlaneZ(p, face)};
+            list.Append(P, face->A, face->B);
+            list.Append(P, face->B, face->C);
+            list.Append(P, face->C, face->A);
+            list.Remove(prev, face);
+          }
+          MAIN_PopPoint(&MAIN_PointStack);
         }
-        for (int k = 0; k < split.n; ++k) list.Append(split.faces[k].A, split.faces[k].B, split.faces[k].C);
-        FACET_NODE* next = face->next;
-        list.Remove(prev, face);
-        face = next;
-      } else {
-        prev = face;
-        face = face->next;
-      }
-      if (acedUsrBrk()) {
-        acutPrintf(L"\nUser break\n");
-        result = 0;
-        break;
-      }
-    }
-  }
 
-  // Clip: drop every face whose plan centroid lies outside the polygon.
-  if (result && vertexCount > 0) {
-    FACET_NODE* prev = nullptr;
-    FACET_NODE* face = list.head;
-    while (face) {
-      FACET_NODE* next = face->next;
-      double centroid[2];
-      if (MAIN_PointOutsidePolygon(vertices, vertexCount, MAIN_FacetCentroid(centroid, face)) == 1)
-        list.Remove(prev, face);
-      else prev = face;
-      face = next;
-    }
-  }
-  *faces = list.head;
-  return result;
+        // Segment pass, newest segment first; faces appended during a walk are visited too.
+        for (const SEGMENT_NODE* segment = segments; segment && result; segment = segment->next) {
+          const ads_point p = {segment->p[0], segment->p[1], 0.0};
+          const ads_point q = {segment->q[0], segment->q[1], 0.0};
+          MAIN_SegmentSplits splits(list.count);
+          FACET_NODE* prev = nullptr;
+          FACET_NODE* face = list.head;
+          while (face) {
+            NewFaces split;
+            if (SplitFacet(split, face, p, q)) {
+              if (!splits.Allow()) {
+                acutPrintf(L"%ls", MAIN_REFINE_UNRESOLVED);
+                result = 0;
+                break;
+              }
+              for (int k = 0; k < split.n; ++k) list.Append(split.faces[k].A, split.faces[k].B, split.faces[k].C);
+              FACET_NODE* next = face->next;
+              list.Remove(prev, face);
+              face = next;
+            } else {
+              prev = face;
+              face = face->next;
+            }
+            if (acedUsrBrk()) {
+              acutPrintf(L"\nUser break\n");
+              result = 0;
+              break;
+            }
+          }
+        }
+
+        // Clip: drop every face whose plan centroid lies outside the polygon.
+        if (result && vertexCount > 0) {
+          FACET_NODE* prev = nullptr;
+          FACET_NODE* face = list.head;
+          while (face) {
+            FACET_NODE* next = face->next;
+            double centroid[2];
+            if (MAIN_PointOutsidePolygon(vertices, vertexCount, MAIN_FacetCentroid(centroid, face)) == 1)
+              list.Remove(prev, face);
+            else prev = face;
+            face = next;
+          }
+        }
+        *faces = list.head;
+        return result;
+      },
+      [&] { *faces = list.head; });
 }
 
 int MAIN_RefineAndClip(short language, const ads_name ss, const resbuf* breaklines, const resbuf* polygon,

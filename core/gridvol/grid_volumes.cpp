@@ -142,8 +142,9 @@ bool GridWithin(const Box& box, double g, long limit) {
 }
 
 // The sums of the two volume functions, with the raster POINTs they draw. The
-// POINTs are kept so that a call that ends by an exception (the host out of
-// memory) erases them again; a user break keeps them.
+// POINTs are kept so that a call whose work, run through raster.Run, ends by
+// an exception (the host out of memory) erases them again; a user break keeps
+// them.
 struct Sums {
   double upper = 0, lower = 0;
   int32_t upperCount = 0, lowerCount = 0;
@@ -212,15 +213,17 @@ int vol_vlak_model(resbuf* args) {
   PrintProgress(language, progress);
 
   Sums sums;
-  const bool done = WalkGrid(box, g, [&](double x, double y) {
-    const ads_point p = {x, y, 0.0};
-    if (!wholeBox && MAIN_PointOutsidePolygon(polygon.data(), n, p)) return true;
-    double z;
-    if (surface.Elevation(p, &z)) sums.Add(x, y, z - plane, draw);
-    return true;
+  return sums.raster.Run([&] {
+    const bool done = WalkGrid(box, g, [&](double x, double y) {
+      const ads_point p = {x, y, 0.0};
+      if (!wholeBox && MAIN_PointOutsidePolygon(polygon.data(), n, p)) return true;
+      double z;
+      if (surface.Elevation(p, &z)) sums.Add(x, y, z - plane, draw);
+      return true;
+    });
+    if (done) sums.Return(g);
+    return 0;
   });
-  if (done) sums.Return(g);
-  return 0;
 }
 
 int vol_model_model(resbuf* args) {
@@ -262,20 +265,22 @@ int vol_model_model(resbuf* args) {
     return 0;
 
   Sums sums;
-  bool covered = true;
-  const bool done = WalkGrid(box, g, [&](double x, double y) {
-    const ads_point p = {x, y, 0.0};
-    if (!wholeBox && MAIN_PointOutsidePolygon(polygon.data(), n, p)) return true;
-    double z1 = 0, z2 = 0;
-    const bool on1 = top.Elevation(p, &z1), on2 = bottom.Elevation(p, &z2);
-    if (on1 && on2) sums.Add(x, y, z1 - z2, draw);
-    else if (!wholeBox && on1 != on2) covered = false;
-    return covered;
+  return sums.raster.Run([&] {
+    bool covered = true;
+    const bool done = WalkGrid(box, g, [&](double x, double y) {
+      const ads_point p = {x, y, 0.0};
+      if (!wholeBox && MAIN_PointOutsidePolygon(polygon.data(), n, p)) return true;
+      double z1 = 0, z2 = 0;
+      const bool on1 = top.Elevation(p, &z1), on2 = bottom.Elevation(p, &z2);
+      if (on1 && on2) sums.Add(x, y, z1 - z2, draw);
+      else if (!wholeBox && on1 != on2) covered = false;
+      return covered;
+    });
+    if (!done) return 0;
+    if (covered) sums.Return(g);
+    else acedRetNil();
+    return 0;
   });
-  if (!done) return 0;
-  if (covered) sums.Return(g);
-  else acedRetNil();
-  return 0;
 }
 
 int dtm_square(resbuf* args) {

@@ -87,37 +87,49 @@ void MAIN_AddToSet(const ads_name entity, ads_name set) {
   if (MAIN_SetMade(set)) acedSSAdd(entity, set, set);
 }
 
+// Makes `result` a new empty set and runs fill(), which frees `from` (a set the
+// caller selected) and answers. When either ends by an exception, both sets
+// are freed: the caller is left holding neither.
+template <class Fill>
+int MAIN_FillNewSet(ads_name from, ads_name result, Fill fill) {
+  return MAIN_UndoOnThrow(
+      [&] {
+        MAIN_NewSet(result);
+        return MAIN_UndoOnThrow(fill, [&] { MAIN_FreeSet(result); });
+      },
+      [&] { MAIN_FreeSet(from); });
+}
+
 // The labels of one kind (MAIN_SelectElevLabels, MAIN_SelectNumberLabels).
 int MAIN_SelectLabelsOfKind(ads_name result, const ACHAR* kind, const ACHAR* emptyMessage) {
   ads_name labels;
   MAIN_SelectTypeWithApp(L"TEXT", L"SARVIK_LABEL", labels);
-  MAIN_UndoOnThrow freeLabels([&] { MAIN_FreeSet(labels); });
-  MAIN_NewSet(result);
-  MAIN_UndoOnThrow freeResult([&] { MAIN_FreeSet(result); });
-  const int32_t count = MAIN_SetLength(labels);
-  if (count == 0) {
-    acutPrintf(L"%ls", emptyMessage);
+  return MAIN_FillNewSet(labels, result, [&] {
+    const int32_t count = MAIN_SetLength(labels);
+    if (count == 0) {
+      acutPrintf(L"%ls", emptyMessage);
+      MAIN_FreeSet(labels);
+      return RTNORM;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+      ads_name label;
+      if (acedSSName(labels, i, label) != RTNORM) {
+        acutPrintf(L"\nError using acedSSName");
+        MAIN_FreeSet(labels);
+        return 0;
+      }
+      const MAIN_OwnedResbuf list(MAIN_EntGetApp(label, L"SARVIK_LABEL"));
+      if (!list.head) {
+        acutPrintf(L"\nError using acdbEntGetX");
+        MAIN_FreeSet(labels);
+        return 0;
+      }
+      const ACHAR* found = MAIN_LastXdataString(list.head, L"SARVIK_LABEL");
+      if (found && std::wcscmp(found, kind) == 0) MAIN_AddToSet(label, result);
+    }
     MAIN_FreeSet(labels);
     return RTNORM;
-  }
-  for (int32_t i = 0; i < count; ++i) {
-    ads_name label;
-    if (acedSSName(labels, i, label) != RTNORM) {
-      acutPrintf(L"\nError using acedSSName");
-      MAIN_FreeSet(labels);
-      return 0;
-    }
-    const MAIN_OwnedResbuf list(MAIN_EntGetApp(label, L"SARVIK_LABEL"));
-    if (!list.head) {
-      acutPrintf(L"\nError using acdbEntGetX");
-      MAIN_FreeSet(labels);
-      return 0;
-    }
-    const ACHAR* found = MAIN_LastXdataString(list.head, L"SARVIK_LABEL");
-    if (found && std::wcscmp(found, kind) == 0) MAIN_AddToSet(label, result);
-  }
-  MAIN_FreeSet(labels);
-  return RTNORM;
+  });
 }
 
 // The numbered points with a non-empty (keep true) or an empty or absent
@@ -125,29 +137,29 @@ int MAIN_SelectLabelsOfKind(ads_name result, const ACHAR* kind, const ACHAR* emp
 int MAIN_SelectPointsByBisNr(ads_name result, bool keepWithBisNr) {
   ads_name points;
   MAIN_SelectNumberedPoints(points);
-  MAIN_UndoOnThrow freePoints([&] { MAIN_FreeSet(points); });
-  MAIN_NewSet(result);
-  MAIN_UndoOnThrow freeResult([&] { MAIN_FreeSet(result); });
-  const int32_t count = MAIN_SetLength(points);
-  if (count == 0) {
-    acutPrintf(L"\nempty point selection set\n");
+  return MAIN_FillNewSet(points, result, [&] {
+    const int32_t count = MAIN_SetLength(points);
+    if (count == 0) {
+      acutPrintf(L"\nempty point selection set\n");
+      MAIN_FreeSet(points);
+      return RTNORM;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+      ads_name point;
+      if (acedSSName(points, i, point) != RTNORM) {
+        acutPrintf(L"\nError using acedSSName");
+        MAIN_FreeSet(points);
+        return 0;
+      }
+      const MAIN_OwnedResbuf list(MAIN_EntGetApp(point, L"SARVIK_BISNR"));
+      const ACHAR* bisnr =
+          list.head ? MAIN_LastXdataString(list.head, L"SARVIK_BISNR") : nullptr; // a failed read: empty
+      const bool hasBisNr = bisnr && *bisnr;
+      if (hasBisNr == keepWithBisNr) MAIN_AddToSet(point, result);
+    }
     MAIN_FreeSet(points);
     return RTNORM;
-  }
-  for (int32_t i = 0; i < count; ++i) {
-    ads_name point;
-    if (acedSSName(points, i, point) != RTNORM) {
-      acutPrintf(L"\nError using acedSSName");
-      MAIN_FreeSet(points);
-      return 0;
-    }
-    const MAIN_OwnedResbuf list(MAIN_EntGetApp(point, L"SARVIK_BISNR"));
-    const ACHAR* bisnr = list.head ? MAIN_LastXdataString(list.head, L"SARVIK_BISNR") : nullptr; // a failed read: empty
-    const bool hasBisNr = bisnr && *bisnr;
-    if (hasBisNr == keepWithBisNr) MAIN_AddToSet(point, result);
-  }
-  MAIN_FreeSet(points);
-  return RTNORM;
+  });
 }
 
 // Reads one zeroed record per entity of the selection set, handing fill each app's xdata list; frees the set.
@@ -155,33 +167,36 @@ template <class Record, class Fill>
 int ReadRecords(std::vector<Record>& table, const ads_name names, const ACHAR* emptyMessage, const MAIN_NAME* apps,
                 int appCount, Fill fill) {
   ads_name set = {names[0], names[1]};
-  MAIN_UndoOnThrow freeSet([&] { MAIN_FreeSet(set); });
-  const int32_t count = MAIN_SetLength(set);
-  if (count == 0) {
-    acutPrintf(L"%ls", emptyMessage);
-    MAIN_FreeSet(set);
-    return RTNORM;
-  }
-  for (int32_t i = 0; i < count; ++i) {
-    Record record{};
-    if (acedSSName(set, i, record.entity) != RTNORM) {
-      acutPrintf(L"\nError using acedSSName");
-      MAIN_FreeSet(set);
-      return 0;
-    }
-    for (int k = 0; k < appCount; ++k) {
-      const MAIN_OwnedResbuf list(MAIN_EntGetApp(record.entity, apps[k]));
-      if (!list.head) {
-        acutPrintf(L"\nError using acdbEntGetX");
+  return MAIN_UndoOnThrow(
+      [&] {
+        const int32_t count = MAIN_SetLength(set);
+        if (count == 0) {
+          acutPrintf(L"%ls", emptyMessage);
+          MAIN_FreeSet(set);
+          return RTNORM;
+        }
+        for (int32_t i = 0; i < count; ++i) {
+          Record record{};
+          if (acedSSName(set, i, record.entity) != RTNORM) {
+            acutPrintf(L"\nError using acedSSName");
+            MAIN_FreeSet(set);
+            return 0;
+          }
+          for (int k = 0; k < appCount; ++k) {
+            const MAIN_OwnedResbuf list(MAIN_EntGetApp(record.entity, apps[k]));
+            if (!list.head) {
+              acutPrintf(L"\nError using acdbEntGetX");
+              MAIN_FreeSet(set);
+              return 0;
+            }
+            fill(record, k, list.head);
+          }
+          table.push_back(record);
+        }
         MAIN_FreeSet(set);
-        return 0;
-      }
-      fill(record, k, list.head);
-    }
-    table.push_back(record);
-  }
-  MAIN_FreeSet(set);
-  return RTNORM;
+        return RTNORM;
+      },
+      [&] { MAIN_FreeSet(set); });
 }
 
 } // namespace
@@ -224,36 +239,35 @@ int MAIN_SelectPointsWithoutBisNr(ads_name result) { return MAIN_SelectPointsByB
 int MAIN_SelectStationPoints(ads_name result, const ACHAR* station) {
   ads_name points;
   MAIN_SelectNumberedPoints(points);
-  MAIN_UndoOnThrow freePoints([&] { MAIN_FreeSet(points); });
-  MAIN_NewSet(result);
-  MAIN_UndoOnThrow freeResult([&] { MAIN_FreeSet(result); });
-  const int32_t count = MAIN_SetLength(points);
-  if (count == 0) {
-    acutPrintf(L"\nempty selection set\n");
+  return MAIN_FillNewSet(points, result, [&] {
+    const int32_t count = MAIN_SetLength(points);
+    if (count == 0) {
+      acutPrintf(L"\nempty selection set\n");
+      MAIN_FreeSet(points);
+      return RTNORM;
+    }
+    // First the points of the station, then those numbered as it.
+    for (const ACHAR* app : {L"SARVIK_STN", L"SARVIK_NR"}) {
+      for (int32_t i = 0; i < count; ++i) {
+        ads_name point;
+        if (acedSSName(points, i, point) != RTNORM) {
+          acutPrintf(L"\nError using acedSSName");
+          MAIN_FreeSet(points);
+          return 0;
+        }
+        const MAIN_OwnedResbuf list(MAIN_EntGetApp(point, app));
+        if (!list.head) {
+          acutPrintf(L"\nError using acdbEntGetX");
+          MAIN_FreeSet(points);
+          return 0;
+        }
+        const ACHAR* value = MAIN_LastXdataString(list.head, app);
+        if (value && station && std::wcscmp(value, station) == 0) MAIN_AddToSet(point, result);
+      }
+    }
     MAIN_FreeSet(points);
     return RTNORM;
-  }
-  // First the points of the station, then those numbered as it.
-  for (const ACHAR* app : {L"SARVIK_STN", L"SARVIK_NR"}) {
-    for (int32_t i = 0; i < count; ++i) {
-      ads_name point;
-      if (acedSSName(points, i, point) != RTNORM) {
-        acutPrintf(L"\nError using acedSSName");
-        MAIN_FreeSet(points);
-        return 0;
-      }
-      const MAIN_OwnedResbuf list(MAIN_EntGetApp(point, app));
-      if (!list.head) {
-        acutPrintf(L"\nError using acdbEntGetX");
-        MAIN_FreeSet(points);
-        return 0;
-      }
-      const ACHAR* value = MAIN_LastXdataString(list.head, app);
-      if (value && station && std::wcscmp(value, station) == 0) MAIN_AddToSet(point, result);
-    }
-  }
-  MAIN_FreeSet(points);
-  return RTNORM;
+  });
 }
 
 int MAIN_ReadLabels(LABEL_TABLE& table, const ads_name labels, const MAIN_NAME apps[MAIN_LABEL_APP_COUNT]) {

@@ -300,40 +300,42 @@ int hernummer_dw_profiel(resbuf* args) {
   // out of memory) puts them all back. A refused change ends the call with the
   // entities already renumbered left renumbered.
   MAIN_ChangedEntities changed;
-  // A number that the xdata cannot hold refuses the whole renumbering before anything changes.
-  bool overflow = false;
-  if (!RenumberEntities(kDrawingApp, false, name, from, add, false, &overflow, changed) ||
-      !RenumberEntities(kMarkerApp, true, name, from, add, false, &overflow, changed))
+  return changed.Run([&] {
+    // A number that the xdata cannot hold refuses the whole renumbering before anything changes.
+    bool overflow = false;
+    if (!RenumberEntities(kDrawingApp, false, name, from, add, false, &overflow, changed) ||
+        !RenumberEntities(kMarkerApp, true, name, from, add, false, &overflow, changed))
+      return 0;
+    if (overflow) return Fail(L"\nFOUT : MAIN.ARX : nieuw dp_nummer past niet in een integer !");
+
+    acutPrintf(L"\nRenumber profile drawings...\n");
+    if (!RenumberEntities(kDrawingApp, false, name, from, add, true, &overflow, changed)) return 0;
+    acutPrintf(L"\nRenumber profile markers...\n");
+    if (!RenumberEntities(kMarkerApp, true, name, from, add, true, &overflow, changed)) return 0;
+    acutPrintf(L"\nRenumber profiles ...\n");
+
+    OwnSet inserts;
+    if (inserts.Select(MAIN_OwnedResbuf(InsertFilter()).head) != RTNORM) return 0;
+    const int32_t length = inserts.Length();
+    if (length == 0) return Fail(kEmpty);
+    for (int32_t i = 0; i < length; ++i) {
+      ads_name ent;
+      if (acedSSName(inserts.name, i, ent) != RTNORM) return Fail(L"\nError using acedSSName");
+      EntityData data(acdbEntGet(ent));
+      if (!data.get()) return Fail(L"\nError using acdbEntGet");
+      const int n = NumberAttribute(ent, data.Text(2), name);
+      ads_name at;
+      if (!n || !Attribute(ent, n, at)) continue;
+      EntityData attribute(acdbEntGet(at));
+      if (!attribute.get()) return Fail(L"\nError using acdbEntGet");
+      resbuf* value = const_cast<resbuf*>(attribute.Find(1));
+      if (!value) continue;
+      const long long number = Number(value->resval.rstring ? value->resval.rstring : L"");
+      if (number < from) continue;
+      changed.Keep(attribute.get());
+      SetString(value, Decimal(number + add));
+      if (acdbEntMod(attribute.get()) != RTNORM) return Fail(kEntModFailed);
+    }
     return 0;
-  if (overflow) return Fail(L"\nFOUT : MAIN.ARX : nieuw dp_nummer past niet in een integer !");
-
-  acutPrintf(L"\nRenumber profile drawings...\n");
-  if (!RenumberEntities(kDrawingApp, false, name, from, add, true, &overflow, changed)) return 0;
-  acutPrintf(L"\nRenumber profile markers...\n");
-  if (!RenumberEntities(kMarkerApp, true, name, from, add, true, &overflow, changed)) return 0;
-  acutPrintf(L"\nRenumber profiles ...\n");
-
-  OwnSet inserts;
-  if (inserts.Select(MAIN_OwnedResbuf(InsertFilter()).head) != RTNORM) return 0;
-  const int32_t length = inserts.Length();
-  if (length == 0) return Fail(kEmpty);
-  for (int32_t i = 0; i < length; ++i) {
-    ads_name ent;
-    if (acedSSName(inserts.name, i, ent) != RTNORM) return Fail(L"\nError using acedSSName");
-    EntityData data(acdbEntGet(ent));
-    if (!data.get()) return Fail(L"\nError using acdbEntGet");
-    const int n = NumberAttribute(ent, data.Text(2), name);
-    ads_name at;
-    if (!n || !Attribute(ent, n, at)) continue;
-    EntityData attribute(acdbEntGet(at));
-    if (!attribute.get()) return Fail(L"\nError using acdbEntGet");
-    resbuf* value = const_cast<resbuf*>(attribute.Find(1));
-    if (!value) continue;
-    const long long number = Number(value->resval.rstring ? value->resval.rstring : L"");
-    if (number < from) continue;
-    changed.Keep(attribute.get());
-    SetString(value, Decimal(number + add));
-    if (acdbEntMod(attribute.get()) != RTNORM) return Fail(kEntModFailed);
-  }
-  return 0;
+  });
 }

@@ -158,57 +158,59 @@ int projecteer_punten(resbuf* args) {
   // The inserts made are kept: a call that ends by an exception (the host out of
   // memory) erases them again; a user break or a read failure keeps them.
   MAIN_MadeEntities inserted;
-  for (int32_t i = 0; i < length; ++i) {
-    ads_name ent;
-    if (acedSSName(ss, i, ent) != RTNORM) {
-      acutPrintf(L"\nError using acedSSName");
-      break;
-    }
-    MAIN_OwnedResbuf data(acdbEntGetX(ent, elevApp.head));
-    const MAIN_OwnedResbuf feature(data.head ? acdbEntGetX(ent, featApp.head) : nullptr);
-    if (!data.head || !feature.head) {
-      acutPrintf(L"\nError using acdbEntGet");
-      break;
-    }
-    // The third attribute takes the layer, not the feature code.
-    std::wstring layer;
-    ads_point p = {0, 0, 0};
-    for (const resbuf* it = data.head; it && it->restype != -3; it = it->rbnext) {
-      if (it->restype == 8 && it->resval.rstring) layer = it->resval.rstring;
-      if (it->restype == 10) p[0] = it->resval.rpoint[0], p[1] = it->resval.rpoint[1];
-    }
-    std::wstring elevation = LastXDataString(data.head);
-    acutRelRb(data.Release());
-    if (elevation.empty()) elevation = L"-999";
-    elevation = (prefix + elevation).substr(0, kElevationMax);
-    if (layer.size() > kLayerMax) layer.resize(kLayerMax);
+  return inserted.Run([&] {
+    for (int32_t i = 0; i < length; ++i) {
+      ads_name ent;
+      if (acedSSName(ss, i, ent) != RTNORM) {
+        acutPrintf(L"\nError using acedSSName");
+        break;
+      }
+      MAIN_OwnedResbuf data(acdbEntGetX(ent, elevApp.head));
+      const MAIN_OwnedResbuf feature(data.head ? acdbEntGetX(ent, featApp.head) : nullptr);
+      if (!data.head || !feature.head) {
+        acutPrintf(L"\nError using acdbEntGet");
+        break;
+      }
+      // The third attribute takes the layer, not the feature code.
+      std::wstring layer;
+      ads_point p = {0, 0, 0};
+      for (const resbuf* it = data.head; it && it->restype != -3; it = it->rbnext) {
+        if (it->restype == 8 && it->resval.rstring) layer = it->resval.rstring;
+        if (it->restype == 10) p[0] = it->resval.rpoint[0], p[1] = it->resval.rpoint[1];
+      }
+      std::wstring elevation = LastXDataString(data.head);
+      acutRelRb(data.Release());
+      if (elevation.empty()) elevation = L"-999";
+      elevation = (prefix + elevation).substr(0, kElevationMax);
+      if (layer.size() > kLayerMax) layer.resize(kLayerMax);
 
-    if (acedUsrBrk()) {
-      acutPrintf(L"\nUser break");
-      break;
-    }
-    AXIS_FOOT foot;
-    if (!MAIN_AxisFoot(axis.head, p, &foot)) continue;
-    if (!(maxOffset == 0 || maxOffset > foot.offset)) continue;
-    if (side == 1 || side == 2) {
-      const ads_point last = {axis.head->x, axis.head->y, 0}, at = {foot.x, foot.y, 0};
-      if (MAIN_SideOfLine(last, at, p) != side) continue;
-    }
-    if (!elevationAttribute) continue;
+      if (acedUsrBrk()) {
+        acutPrintf(L"\nUser break");
+        break;
+      }
+      AXIS_FOOT foot;
+      if (!MAIN_AxisFoot(axis.head, p, &foot)) continue;
+      if (!(maxOffset == 0 || maxOffset > foot.offset)) continue;
+      if (side == 1 || side == 2) {
+        const ads_point last = {axis.head->x, axis.head->y, 0}, at = {foot.x, foot.y, 0};
+        if (MAIN_SideOfLine(last, at, p) != side) continue;
+      }
+      if (!elevationAttribute) continue;
 
-    const ads_point at = {foot.x, foot.y, 0.0};
-    const ACHAR* values[5] = {L"", L"", L"", L"", L""};
-    values[elevationAttribute - 4] = elevation.c_str();
-    const MAIN_OwnedResbuf command(MAIN_Allocated(
-        acutBuildList(RTSTR, L"_INSERT", RTSTR, L"LP_POINT", RT3DPOINT, at, RTSTR, L"1", RTSTR, L"1", RTSTR, L"0",
-                      RTSTR, profile.c_str(), RTREAL, foot.chainage, RTSTR, layer.c_str(), RTSTR, values[0], RTSTR,
-                      values[1], RTSTR, values[2], RTSTR, values[3], RTSTR, values[4], 0)));
-    ads_name before = {0, 0}, after;
-    const bool stood = acdbEntLast(before) == RTNORM;
-    HOST_Command(command.head);
-    if (acdbEntLast(after) == RTNORM && (!stood || after[0] != before[0] || after[1] != before[1]))
-      inserted.Keep(after);
-  }
-  acedRetNil();
-  return 0;
+      const ads_point at = {foot.x, foot.y, 0.0};
+      const ACHAR* values[5] = {L"", L"", L"", L"", L""};
+      values[elevationAttribute - 4] = elevation.c_str();
+      const MAIN_OwnedResbuf command(MAIN_Allocated(
+          acutBuildList(RTSTR, L"_INSERT", RTSTR, L"LP_POINT", RT3DPOINT, at, RTSTR, L"1", RTSTR, L"1", RTSTR, L"0",
+                        RTSTR, profile.c_str(), RTREAL, foot.chainage, RTSTR, layer.c_str(), RTSTR, values[0], RTSTR,
+                        values[1], RTSTR, values[2], RTSTR, values[3], RTSTR, values[4], 0)));
+      ads_name before = {0, 0}, after;
+      const bool stood = acdbEntLast(before) == RTNORM;
+      HOST_Command(command.head);
+      if (acdbEntLast(after) == RTNORM && (!stood || after[0] != before[0] || after[1] != before[1]))
+        inserted.Keep(after);
+    }
+    acedRetNil();
+    return 0;
+  });
 }

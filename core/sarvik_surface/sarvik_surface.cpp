@@ -277,19 +277,21 @@ int sarvik_surface(struct resbuf* args) {
   // out of memory) erases the new faces and restores the old ones, so the surface
   // is left as it was found.
   MAIN_MadeEntities work;
-  int keptWhole = 0;
-  if (!table.empty()) {
-    if (const ACHAR* text = ComputingText(language)) acutPrintf(L"%ls", text);
+  return work.Run([&] {
+    int keptWhole = 0;
+    if (!table.empty()) {
+      if (const ACHAR* text = ComputingText(language)) acutPrintf(L"%ls", text);
+      acutPrintf(L"\n");
+      for (const BREAKLINE& s : table) keptWhole += ApplySegment(s, filterName, surface.c_str(), work);
+    }
+    const int segments = static_cast<int>(table.size());
+    table.clear();
+
+    Trim(filterName, polygon, maxSide, work);
+
+    if (keptWhole > 0) acutPrintf(KeptWholeText(language), keptWhole);
+    if (const ACHAR* text = TotalText(language)) acutPrintf(text, segments);
     acutPrintf(L"\n");
-    for (const BREAKLINE& s : table) keptWhole += ApplySegment(s, filterName, surface.c_str(), work);
-  }
-  const int segments = static_cast<int>(table.size());
-  table.clear();
-
-  Trim(filterName, polygon, maxSide, work);
-
-  if (keptWhole > 0) acutPrintf(KeptWholeText(language), keptWhole);
-  if (const ACHAR* text = TotalText(language)) acutPrintf(text, segments);
-  acutPrintf(L"\n");
-  return 0;
+    return 0;
+  });
 }

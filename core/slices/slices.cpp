@@ -244,14 +244,19 @@ int c_slice_surface(struct resbuf* /*args*/) {
     return 1;
   }
   ACHAR* layer = MAIN_CurrentLayer();
-  MAIN_UndoOnThrow freeLayer([&] { acutDelString(layer); });
-  SLICE_FACES_MET met;
-  MAIN_MadeEntities sections; // erased again when the command runs out of memory
-  MAIN_SliceSurface(start, end, layer ? layer : L"0", &met, &sections);
-  MAIN_PrintFacesLeftOut(texts, met);
-  acutDelString(layer);
-  acedRetVoid();
-  return 1;
+  return MAIN_UndoOnThrow(
+      [&] {
+        SLICE_FACES_MET met;
+        MAIN_MadeEntities sections; // erased again when the command runs out of memory
+        return sections.Run([&] {
+          MAIN_SliceSurface(start, end, layer ? layer : L"0", &met, &sections);
+          MAIN_PrintFacesLeftOut(texts, met);
+          acutDelString(layer);
+          acedRetVoid();
+          return 1;
+        });
+      },
+      [&] { acutDelString(layer); });
 }
 
 namespace {
@@ -270,19 +275,10 @@ double MAIN_SectionCount(double distance, double increment) {
   return k + 1;
 }
 
-} // namespace
-
-int c_slice_surface_multiple(struct resbuf* /*args*/) {
-  const SLICE_TEXTS& texts = MAIN_SliceTexts();
-  ads_point start, end;
+// The rest of slice_surface_multiple once the ends of the range are known; frees
+// `layer` (the current layer's name) when it ends normally.
+int SliceRange(const SLICE_TEXTS& texts, const ads_point start, const ads_point end, ACHAR*& layer) {
   double width = 0.0, increment = 0.0;
-  if (!MAIN_AskPoint(nullptr, texts.rangeStart, texts.invalidPoint, start) ||
-      !MAIN_AskPoint(start, texts.rangeEnd, texts.invalidPoint, end)) {
-    acedRetVoid();
-    return 1;
-  }
-  ACHAR* layer = MAIN_CurrentLayer();
-  MAIN_UndoOnThrow freeLayer([&] { acutDelString(layer); });
   const double angle = acutAngle(start, end);
   if (!MAIN_AskDistance(texts.width, texts.invalidDistance, &width) ||
       !MAIN_AskDistance(texts.increment, texts.invalidDistance, &increment)) {
@@ -304,22 +300,38 @@ int c_slice_surface_multiple(struct resbuf* /*args*/) {
   // Every section of the command is erased again when it runs out of memory; a
   // user break keeps those drawn.
   MAIN_MadeEntities sections;
-  if (distance > 0.0) {
-    for (long k = 0;; ++k) {
-      if (acedUsrBrk()) {
-        acutPrintf(L"\nUser break");
-        break;
+  return sections.Run([&] {
+    if (distance > 0.0) {
+      for (long k = 0;; ++k) {
+        if (acedUsrBrk()) {
+          acutPrintf(L"\nUser break");
+          break;
+        }
+        ads_point centre, p1, p2;
+        acutPolar(start, angle, static_cast<double>(k) * increment, centre);
+        acutPolar(centre, angle + MAIN_HalfPi, width * 0.5, p1);
+        acutPolar(centre, angle - MAIN_HalfPi, width * 0.5, p2);
+        MAIN_SliceSurface(p1, p2, layer ? layer : L"0", &met, &sections);
+        if (!(static_cast<double>(k) * increment < distance)) break;
       }
-      ads_point centre, p1, p2;
-      acutPolar(start, angle, static_cast<double>(k) * increment, centre);
-      acutPolar(centre, angle + MAIN_HalfPi, width * 0.5, p1);
-      acutPolar(centre, angle - MAIN_HalfPi, width * 0.5, p2);
-      MAIN_SliceSurface(p1, p2, layer ? layer : L"0", &met, &sections);
-      if (!(static_cast<double>(k) * increment < distance)) break;
     }
+    MAIN_PrintFacesLeftOut(texts, met);
+    acutDelString(layer);
+    acedRetVoid();
+    return 1;
+  });
+}
+
+} // namespace
+
+int c_slice_surface_multiple(struct resbuf* /*args*/) {
+  const SLICE_TEXTS& texts = MAIN_SliceTexts();
+  ads_point start, end;
+  if (!MAIN_AskPoint(nullptr, texts.rangeStart, texts.invalidPoint, start) ||
+      !MAIN_AskPoint(start, texts.rangeEnd, texts.invalidPoint, end)) {
+    acedRetVoid();
+    return 1;
   }
-  MAIN_PrintFacesLeftOut(texts, met);
-  acutDelString(layer);
-  acedRetVoid();
-  return 1;
+  ACHAR* layer = MAIN_CurrentLayer();
+  return MAIN_UndoOnThrow([&] { return SliceRange(texts, start, end, layer); }, [&] { acutDelString(layer); });
 }

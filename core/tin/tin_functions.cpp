@@ -182,30 +182,32 @@ int clip_facetten(resbuf* args) {
   size_t count = 0;
   for (const FACET_NODE* f = faces.head; f; f = f->next) ++count;
   MAIN_MadeEntities made(count);
-  for (const FACET_NODE* f = faces.head; f; f = f->next) {
-    const MAIN_OwnedResbuf entity(MAIN_Allocated(NewFaceList(f, a.layer)));
-    if (acdbEntMake(entity.head) != RTNORM || !made.RecordLast()) {
-      made.TakeBack();
-      return Fail(L"\nFOUT : MAIN.ARX : facet niet aangemaakt, oppervlak niet geknipt !");
+  return made.Run([&] {
+    for (const FACET_NODE* f = faces.head; f; f = f->next) {
+      const MAIN_OwnedResbuf entity(MAIN_Allocated(NewFaceList(f, a.layer)));
+      if (acdbEntMake(entity.head) != RTNORM || !made.RecordLast()) {
+        made.TakeBack();
+        return Fail(L"\nFOUT : MAIN.ARX : facet niet aangemaakt, oppervlak niet geknipt !");
+      }
     }
-  }
 
-  // Erase the faces that were read, and only those: the set's other entities
-  // stay. Should the command fail, the faces it erased before failing are kept
-  // too, so that the take-back brings them back before it erases the new ones.
-  if (read.others.empty() || read.faces > 0) {
-    const MAIN_OwnedResbuf erase(read.others.empty()
-                                     ? MAIN_Allocated(acutBuildList(RTSTR, L"_ERASE", RTPICKS, a.ss, RTSTR, L"", 0))
-                                     : ReadFacesErase(a.ss, read));
-    try {
-      HOST_Command(erase.head);
-    } catch (...) {
-      MAIN_KeepErased(erase.head, made);
-      throw;
+    // Erase the faces that were read, and only those: the set's other entities
+    // stay. Should the command fail, the faces it erased before failing are kept
+    // too, so that the take-back brings them back before it erases the new ones.
+    if (read.others.empty() || read.faces > 0) {
+      const MAIN_OwnedResbuf erase(read.others.empty()
+                                       ? MAIN_Allocated(acutBuildList(RTSTR, L"_ERASE", RTPICKS, a.ss, RTSTR, L"", 0))
+                                       : ReadFacesErase(a.ss, read));
+      try {
+        HOST_Command(erase.head);
+      } catch (...) {
+        MAIN_KeepErased(erase.head, made);
+        throw;
+      }
     }
-  }
-  acedSSFree(a.ss);
-  return RTNORM;
+    acedSSFree(a.ss);
+    return RTNORM;
+  });
 }
 
 int opp_vlak(resbuf* args) { return SumAreas(args, PlanArea); }

@@ -269,17 +269,19 @@ int WriteFaces(const FACET_NODE* triangles, double maxSide, const ACHAR* name) {
   size_t count = 0;
   for (const FACET_NODE* t = triangles; t; t = t->next) ++count;
   MAIN_MadeEntities made(count);
-  int refused = 0;
-  for (const FACET_NODE* t = triangles; t; t = t->next) {
-    if (acutDistance(t->C, t->B) > maxSide) continue;
-    if (acutDistance(t->B, t->A) > maxSide) continue;
-    if (acutDistance(t->A, t->C) > maxSide) continue;
-    const MAIN_OwnedResbuf face(MAIN_Allocated(acutBuildList(RTDXF0, L"3DFACE", 8, name, 10, t->C, 11, t->B, 12, t->A,
-                                                             13, t->A, -3, 1001, L"TIMBRIX_DTM", 1000, name, 0)));
-    if (acdbEntMake(face.head) != RTNORM) ++refused;
-    else made.RecordLast();
-  }
-  return refused;
+  return made.Run([&] {
+    int refused = 0;
+    for (const FACET_NODE* t = triangles; t; t = t->next) {
+      if (acutDistance(t->C, t->B) > maxSide) continue;
+      if (acutDistance(t->B, t->A) > maxSide) continue;
+      if (acutDistance(t->A, t->C) > maxSide) continue;
+      const MAIN_OwnedResbuf face(MAIN_Allocated(acutBuildList(RTDXF0, L"3DFACE", 8, name, 10, t->C, 11, t->B, 12, t->A,
+                                                               13, t->A, -3, 1001, L"TIMBRIX_DTM", 1000, name, 0)));
+      if (acdbEntMake(face.head) != RTNORM) ++refused;
+      else made.RecordLast();
+    }
+    return refused;
+  });
 }
 
 int Fail(const ACHAR* message) {

@@ -107,28 +107,36 @@ struct AllocationFault {
   long from = 0;
   long calls = 0;
   long refused = 0;
+  bool thrown = false; // a refused call throws instead of answering null
 };
 AllocationFault& allocationFault() {
   static AllocationFault f;
   return f;
 }
 
-// Whether this call of the plug-ins' allocation calls is to answer null.
+// Whether this call of the plug-ins' allocation calls is to answer null; throws
+// instead when the fault is set to throw.
 bool refuseAllocation(const wchar_t* call) {
   AllocationFault& f = allocationFault();
   if (f.from <= 0 || ++f.calls < f.from) return false;
   ++f.refused;
+  if (f.thrown) {
+    logEvent(EventKind::Other, std::wstring(call) + L" threw (allocation fault)");
+    throw std::bad_alloc();
+  }
   logEvent(EventKind::Other, std::wstring(call) + L" answered null (allocation fault)");
   return true;
 }
 
 } // namespace
 
-void simhost::refuseAllocationsFrom(long n) { allocationFault() = {n, 0, 0}; }
+void simhost::refuseAllocationsFrom(long n) { allocationFault() = {n, 0, 0, false}; }
+void simhost::throwFromAllocationsFrom(long n) { allocationFault() = {n, 0, 0, true}; }
 long simhost::allocationCalls() { return allocationFault().calls; }
 long simhost::refusedAllocations() { return allocationFault().refused; }
 
-// The host's allocation calls answer null when memory runs out; they never throw.
+// The host's allocation calls answer null when memory runs out; they never throw
+// (but for the test hook throwFromAllocationsFrom).
 resbuf* acutNewRb(int v) {
   if (refuseAllocation(L"acutNewRb")) return nullptr;
   try {

@@ -112,25 +112,30 @@ void My_IPM::TooltipText(bool& appendToTooltipStr, ACHAR*& additionalTooltipStri
   for (int e = 0; e < examined; ++e) {
     AcDbEntity* entity = nullptr;
     if (acdbOpenAcDbEntity(entity, apertureEntities[e], AcDb::kForRead) != Acad::eOk || !entity) continue;
-    MAIN_UndoOnThrow closeEntity([&] { entity->close(); });
-    if (entity->isA() == AcDbPoint::desc()) {
-      for (int f = 0; f < TOOLTIP_FIELDS; ++f) {
-        const TooltipField& field = m_fields[f];
-        if (!field.enabled) continue;
-        resbuf* xdata = entity->xData(field.appName);
-        if (!xdata) continue;
-        MAIN_UndoOnThrow releaseXData([&] { acutRelRb(xdata); });
-        ACHAR value[TOOLTIP_TEXT];
-        if (f == kFileField) ShortenPath(xdata, value, TOOLTIP_TEXT);
-        else TOOLTIP_XDataText(xdata, value, TOOLTIP_TEXT);
-        acutRelRb(xdata);
-        xdata = nullptr;
-        appendText(m_text, TOOLTIP_TEXT, field.caption);
-        appendText(m_text, TOOLTIP_TEXT, value);
-        appendText(m_text, TOOLTIP_TEXT, L"\n");
-      }
-      if (apertureCount > 1) appendText(m_text, TOOLTIP_TEXT, L"\n");
-    }
+    // An entity left open or xdata held is given back when a call fails half-way.
+    MAIN_UndoOnThrow(
+        [&] {
+          if (entity->isA() != AcDbPoint::desc()) return;
+          for (int f = 0; f < TOOLTIP_FIELDS; ++f) {
+            const TooltipField& field = m_fields[f];
+            if (!field.enabled) continue;
+            resbuf* xdata = entity->xData(field.appName);
+            if (!xdata) continue;
+            ACHAR value[TOOLTIP_TEXT];
+            MAIN_UndoOnThrow(
+                [&] {
+                  if (f == kFileField) ShortenPath(xdata, value, TOOLTIP_TEXT);
+                  else TOOLTIP_XDataText(xdata, value, TOOLTIP_TEXT);
+                },
+                [&] { acutRelRb(xdata); });
+            acutRelRb(xdata);
+            appendText(m_text, TOOLTIP_TEXT, field.caption);
+            appendText(m_text, TOOLTIP_TEXT, value);
+            appendText(m_text, TOOLTIP_TEXT, L"\n");
+          }
+          if (apertureCount > 1) appendText(m_text, TOOLTIP_TEXT, L"\n");
+        },
+        [&] { entity->close(); });
     entity->close();
   }
   appendToTooltipStr = true;

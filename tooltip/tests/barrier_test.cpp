@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <string>
+#include <vector>
 #include "simhost/classes/inputevents.h"
 #include "simhost/classes/scripting.h"
+#include "simhost/registry.h"
 #include "simhost/testapi.h"
 #include "testing/failing_allocator.h"
+#include "tooltip.h"
 
 namespace {
 
@@ -75,6 +78,57 @@ TEST_F(TooltipBarrier, ADrawingLoadedWithoutMemoryLetsNothingOut) {
   const long runs = RunOutOfMemory(
       L"TTON", [&] { drawing = simhost::newDrawing(); }, [&] { simhost::closeDrawing(drawing); });
   EXPECT_GT(runs, 0);
+}
+
+// The monitor over two survey points while the process's n-th allocation fails
+// (the host's own work included: its copy of a point's xdata), for every n
+// until one goes through: no exception leaves the plug-in, and no entity stays
+// open and no xdata held.
+TEST_F(TooltipBarrier, TheMonitorLeavesNothingOpenWhenAnyAllocationFails) {
+  ASSERT_TRUE(
+      simhost::seedRegistry("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Sarvik "
+                            "bvba\\Sarvik\\settings\\FENRIK_TOOLTIP\\TOOLTIP]\r\n\"SARVIK_NR\"=\"1\"\r\n"));
+  ASSERT_TRUE(simhost::runCommand(L"TTOFF"));
+  ASSERT_TRUE(simhost::runCommand(L"TTON")); // reads the switches again
+  std::vector<AcDbObjectId> aperture;
+  for (const wchar_t* number : {L"1", L"2"}) {
+    ASSERT_EQ(simhost::evalLisp(L"(progn (regapp \"SARVIK_NR\") (entmake '((0 . \"POINT\") (10 1.0 2.0 3.0) (-3 "
+                                L"(\"SARVIK_NR\" (1000 . \"" +
+                                std::wstring(number) + L"\"))))) T)"),
+              L"T");
+    ads_name name;
+    ASSERT_EQ(acdbEntLast(name), RTNORM);
+    AcDbObjectId id;
+    ASSERT_EQ(acdbGetObjectId(id, name), Acad::eOk);
+    aperture.push_back(id);
+  }
+  ASSERT_TRUE(failing_allocator::targetEverything());
+  long n = 1;
+  for (; n < 10000; ++n) {
+    const simhost::Counters before = simhost::counters();
+    const int escaped = simhost::escapedExceptions();
+    std::wstring text = L"(an exception left the host)";
+    failing_allocator::failOnly(n);
+    try {
+      const std::vector<simhost::MonitorAnswer> answers =
+          simhost::fireInputPoint(simhost::currentDrawing(), true, aperture);
+      if (answers.size() == 1) text = answers[0].text;
+    } catch (...) {
+      // The host's own bookkeeping of the event ran out: checked below all the same.
+    }
+    failing_allocator::off();
+    const bool failed = failing_allocator::failed();
+    EXPECT_EQ(simhost::escapedExceptions(), escaped) << "allocation " << n;
+    const std::wstring delta = simhost::describeDelta(before, simhost::counters());
+    EXPECT_EQ(simhost::counters(), before) << "allocation " << n << ": " << std::string(delta.begin(), delta.end());
+    if (!failed) {
+      EXPECT_EQ(text, L"Nr:   1  \n\nNr:   2  \n\n");
+      break;
+    }
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(n, 1);
+  simhost::deleteRegistryKey(simreg::CurrentUser, TOOLTIP_SETTINGS_KEY);
 }
 
 } // namespace

@@ -57,6 +57,20 @@ void fillList(CComboBox& list, Table& table) {
   }
 }
 
+// Enters an entity (open for read) in the index when it is a parcel point. Its
+// xdata is released again when an allocation fails half-way.
+void indexParcel(vendra::ParcelIndex& index, AcDbEntity* entity) {
+  ACHAR* layer = entity->layer();
+  const bool parcel = layer && std::wcscmp(layer, kParcelLayer) == 0;
+  acutDelString(layer);
+  if (!parcel) return;
+  resbuf* xdata = entity->xData(L"SARVIK_VADIZE");
+  const vendra::ParcelKeys keys =
+      MAIN_UndoOnThrow([&] { return vendra::parcelKeys(xdata); }, [&] { acutRelRb(xdata); });
+  acutRelRb(xdata);
+  index[keys.city.str()][keys.division.str()][keys.section.str()][keys.parcel.str()] = entity->objectId();
+}
+
 } // namespace
 
 CFindPtDlg::CFindPtDlg(CWnd* parent, void* resources) : CAcUiDialog(vendra::IDD_FINDPT, parent, resources) {}
@@ -106,31 +120,20 @@ void CFindPtDlg::BuildParcelIndex() {
   const Acad::ErrorStatus es = blocks->getAt(L"*Model_Space", model, AcDb::kForRead);
   blocks->close();
   if (es != Acad::eOk) return;
-  // Whatever is open or held is given back when an allocation fails half-way.
-  MAIN_UndoOnThrow closeModel([&] { model->close(); });
-  AcDbBlockTableRecordIterator* it = nullptr;
-  if (model->newIterator(it, true, true) == Acad::eOk) {
-    const std::unique_ptr<AcDbBlockTableRecordIterator> owned(it);
-    for (; !it->done(); it->step()) {
-      AcDbEntity* entity = nullptr;
-      if (it->getEntity(entity, AcDb::kForRead) != Acad::eOk) continue;
-      MAIN_UndoOnThrow closeEntity([&] { entity->close(); });
-      ACHAR* layer = entity->layer();
-      const bool parcel = layer && std::wcscmp(layer, kParcelLayer) == 0;
-      acutDelString(layer);
-      if (parcel) {
-        resbuf* xdata = entity->xData(L"SARVIK_VADIZE");
-        vendra::ParcelKeys keys;
-        {
-          MAIN_UndoOnThrow releaseXData([&] { acutRelRb(xdata); });
-          keys = vendra::parcelKeys(xdata);
+  // Whatever is open is closed again when an allocation fails half-way.
+  MAIN_UndoOnThrow(
+      [&] {
+        AcDbBlockTableRecordIterator* it = nullptr;
+        if (model->newIterator(it, true, true) != Acad::eOk) return;
+        const std::unique_ptr<AcDbBlockTableRecordIterator> owned(it);
+        for (; !it->done(); it->step()) {
+          AcDbEntity* entity = nullptr;
+          if (it->getEntity(entity, AcDb::kForRead) != Acad::eOk) continue;
+          MAIN_UndoOnThrow([&] { indexParcel(*m_index, entity); }, [&] { entity->close(); });
+          entity->close();
         }
-        acutRelRb(xdata);
-        (*m_index)[keys.city.str()][keys.division.str()][keys.section.str()][keys.parcel.str()] = entity->objectId();
-      }
-      entity->close();
-    }
-  }
+      },
+      [&] { model->close(); });
   model->close();
 }
 

@@ -347,7 +347,7 @@ TEST_F(Entities, MadeEntitiesUndoNewestFirst) {
 
 // Keeping a name allocates nothing: the room for it was made before the entity.
 // When making room for the next name fails, the entity kept last goes back with
-// the others as the exception leaves the owner's scope.
+// the others as the exception leaves the record's Run.
 TEST_F(Entities, KeepingANameNeverAllocates) {
   if (!failing_allocator::available() || !failing_allocator::target(reinterpret_cast<const void*>(&ENTITY_MakeLine)))
     GTEST_SKIP() << "the plug-in's allocations cannot be made to fail here";
@@ -358,11 +358,13 @@ TEST_F(Entities, KeepingANameNeverAllocates) {
   try {
     MAIN_MadeEntities kept(2);
     failing_allocator::failFrom(1);
-    for (int k = 0; k < 3; ++k) {
-      if (acdbEntMake(line) != RTNORM) break;
-      ++made;
-      kept.RecordLast();
-    }
+    kept.Run([&] {
+      for (int k = 0; k < 3; ++k) {
+        if (acdbEntMake(line) != RTNORM) break;
+        ++made;
+        kept.RecordLast();
+      }
+    });
   } catch (const std::bad_alloc&) {
     thrown = true;
   }
@@ -374,14 +376,20 @@ TEST_F(Entities, KeepingANameNeverAllocates) {
   EXPECT_EQ(EntityCount(), 0u) << "all three taken back, the last one too";
 }
 
+// The host's list calls fail from the n-th on: they answer null, or throw from
+// inside the host (under Windows an exception of another module's runtime).
+void HostAllocationsFailFrom(long n, bool hostThrows) {
+  if (hostThrows) simhost::throwFromAllocationsFrom(n);
+  else simhost::refuseAllocationsFrom(n);
+}
+
 // A writer given the call's MAIN_MadeEntities keeps each entity as soon as it
-// stands; when the host runs out of memory part way (here its list calls answer
-// null from the n-th on), the call's scope takes back every entity made, the one
-// whose xdata could not be attached included, and nothing else.
+// stands; when the host runs out of memory part way (its list calls fail from
+// the n-th on), the call's Run takes back every entity made, the one whose
+// xdata could not be attached included, and nothing else.
 TEST_F(Entities, WritersKeepTheirEntitiesForTheCallsTakeBack) {
   const ads_point p = {1, 2, 3}, q = {4, 5, 6};
   ASSERT_EQ(ENTITY_MakeLine(p, q, 256, L"0", nullptr), RTNORM);
-  const std::vector<int64_t> before = Live();
   resbuf* xdata = acutBuildList(-3, 1001, L"APP", 1000, L"v", 0);
   auto writeAll = [&](MAIN_MadeEntities& made) {
     SVK_ENTITY lw = Vertices({{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}});
@@ -392,24 +400,28 @@ TEST_F(Entities, WritersKeepTheirEntitiesForTheCallsTakeBack) {
     ENTITY_MakeText(L"0", 256, L"Standard", L"MC", L"t", p, 1, 0, xdata, &made);
     ENTITY_MakeLine(p, q, 256, L"0", xdata, &made);
   };
-  long n = 1;
-  for (; n < 1000; ++n) {
-    simhost::refuseAllocationsFrom(n);
-    bool thrown = false;
-    try {
-      MAIN_MadeEntities made;
-      writeAll(made);
-    } catch (const std::bad_alloc&) {
-      thrown = true;
+  for (const bool hostThrows : {false, true}) {
+    SCOPED_TRACE(hostThrows ? "the host throws" : "the host answers null");
+    const std::vector<int64_t> before = Live();
+    long n = 1;
+    for (; n < 1000; ++n) {
+      HostAllocationsFailFrom(n, hostThrows);
+      bool thrown = false;
+      try {
+        MAIN_MadeEntities made;
+        made.Run([&] { writeAll(made); });
+      } catch (const std::bad_alloc&) {
+        thrown = true;
+      }
+      const bool refused = simhost::refusedAllocations() > 0;
+      simhost::refuseAllocationsFrom(0);
+      EXPECT_EQ(thrown, refused) << n;
+      if (!refused) break;
+      ASSERT_EQ(Live(), before) << "allocation " << n;
     }
-    const bool refused = simhost::refusedAllocations() > 0;
-    simhost::refuseAllocationsFrom(0);
-    EXPECT_EQ(thrown, refused) << n;
-    if (!refused) break;
-    ASSERT_EQ(Live(), before) << "allocation " << n;
+    EXPECT_GT(n, 10) << "the writers ran out of memory at many places";
+    EXPECT_EQ(Live().size(), before.size() + 5) << "the run that went through wrote all five";
   }
-  EXPECT_GT(n, 10) << "the writers ran out of memory at many places";
-  EXPECT_EQ(Live().size(), before.size() + 5) << "the run that went through wrote all five";
   acutRelRb(xdata);
 }
 
@@ -432,25 +444,30 @@ TEST_F(Entities, AttributesChangeWholeOrNotAtAll) {
     }
     return out;
   };
-  long n = 1;
-  for (; n < 100; ++n) {
-    ads_name walk;
-    simhost::makeEntityName(insert, walk);
-    simhost::refuseAllocationsFrom(n);
-    bool thrown = false;
-    try {
-      ENTITY_SetAttributes({{L"A", L"1"}, {L"C", L"3"}}, walk);
-    } catch (const std::bad_alloc&) {
-      thrown = true;
+  ads_name walk;
+  for (const bool hostThrows : {false, true}) {
+    SCOPED_TRACE(hostThrows ? "the host throws" : "the host answers null");
+    long n = 1;
+    for (; n < 100; ++n) {
+      simhost::makeEntityName(insert, walk);
+      HostAllocationsFailFrom(n, hostThrows);
+      bool thrown = false;
+      try {
+        ENTITY_SetAttributes({{L"A", L"1"}, {L"C", L"3"}}, walk);
+      } catch (const std::bad_alloc&) {
+        thrown = true;
+      }
+      const bool refused = simhost::refusedAllocations() > 0;
+      simhost::refuseAllocationsFrom(0);
+      EXPECT_EQ(thrown, refused) << n;
+      if (!refused) break;
+      EXPECT_EQ(values(), L"old;keep;old;") << "allocation " << n;
     }
-    const bool refused = simhost::refusedAllocations() > 0;
-    simhost::refuseAllocationsFrom(0);
-    EXPECT_EQ(thrown, refused) << n;
-    if (!refused) break;
-    EXPECT_EQ(values(), L"old;keep;old;") << "allocation " << n;
+    EXPECT_GT(n, 2);
+    EXPECT_EQ(values(), L"1;keep;3;");
+    simhost::makeEntityName(insert, walk);
+    ENTITY_SetAttributes({{L"A", L"old"}, {L"C", L"old"}}, walk); // as before, for the next kind
   }
-  EXPECT_GT(n, 2);
-  EXPECT_EQ(values(), L"1;keep;3;");
 }
 
 } // namespace

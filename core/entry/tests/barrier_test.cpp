@@ -1,11 +1,13 @@
 // What the host sees when memory runs out inside a LISP function: for one or more
-// functions of every family, the call is repeated with the plug-in's n-th
-// allocation failing (and every one after it), n = 1, 2, ... until the call runs
-// through. Every such call must end with the line naming the function and nil,
-// let no exception out, leave no result buffer, string, selection set or
-// half-made entity behind, and leave the drawing's entities exactly as they were
-// before the call (every entity, its handle and its data): whatever the call
-// made, erased or changed is taken back. The run that goes through writes what
+// functions of every family, the call is repeated with the n-th allocation
+// failing (and every one after it), n = 1, 2, ... until the call runs through:
+// the plug-in's own allocations, and the host's allocation calls, which either
+// answer null or throw from inside the host (an exception of another module,
+// with a C++ runtime of its own under Windows). Every such call must end with
+// the line naming the function and nil, let no exception out, leave no result
+// buffer, string, selection set or half-made entity behind, and leave the
+// drawing's entities exactly as they were before the call (every entity, its
+// handle and its data): whatever the call made, erased or changed is taken back. The run that goes through writes what
 // a call without any shortage writes. The sanitizer build's leak check covers
 // the plug-in's own lists.
 #include <string>
@@ -184,6 +186,13 @@ const FailureCase kCases[] = {
     {L"elevation_map", L"(elevation_map 0.5 \"S\" \"2D\")", nullptr, true},
 };
 
+// Where an allocation fails.
+enum class Shortage {
+  HostAnswersNull, // the host's allocation calls answer null
+  HostThrows,      // the host's allocation calls throw std::bad_alloc
+  Plugin,          // the plug-in's own allocations throw std::bad_alloc
+};
+
 class Barrier : public MainPlugin {
 protected:
   void TearDown() override {
@@ -220,20 +229,23 @@ protected:
     return after;
   }
 
-  // Repeats the call in a fresh drawing with the n-th allocation refused (and
-  // every later one), n = 1, 2, ..., until it runs through; answers how many
-  // calls ran out. The plug-in's own allocations throw std::bad_alloc; the
-  // host's allocation calls (`host`) answer null. A call that ran out leaves the
-  // drawing's entities as they were; the one that runs through leaves `normal`.
-  long RunOutOfMemory(const FailureCase& c, bool host, const std::string& normal) {
-    const std::string name = narrow(c.call) + (host ? " (host allocations)" : " (plug-in allocations)");
+  // Repeats the call in a fresh drawing with the n-th allocation of `shortage`
+  // refused (and every later one), n = 1, 2, ..., until it runs through;
+  // answers how many calls ran out. A call that ran out leaves the drawing's
+  // entities as they were; the one that runs through leaves `normal`.
+  long RunOutOfMemory(const FailureCase& c, Shortage shortage, const std::string& normal) {
+    const bool host = shortage != Shortage::Plugin;
+    const std::string name = narrow(c.call) + (shortage == Shortage::HostAnswersNull ? " (host allocations)"
+                                               : shortage == Shortage::HostThrows    ? " (host allocations throwing)"
+                                                                                     : " (plug-in allocations)");
     const std::wstring line = L"\nError: not enough memory for " + std::wstring(c.function) + L".\n";
     long n = 1;
     for (; n < 100000; ++n) {
       const int drawing = NewDrawing(c);
       const std::string before = entitiesSection();
       const int escaped = simhost::escapedExceptions();
-      if (host) simhost::refuseAllocationsFrom(n);
+      if (shortage == Shortage::HostAnswersNull) simhost::refuseAllocationsFrom(n);
+      else if (shortage == Shortage::HostThrows) simhost::throwFromAllocationsFrom(n);
       else failing_allocator::failFrom(n);
       std::wstring printed;
       const std::wstring value = eval(c.call, &printed);
@@ -269,28 +281,26 @@ TEST_P(Barrier, EveryCallThatRunsOutOfMemorySaysSoAndLeavesNothingBehind) {
   for (const FailureCase& c : kCases) {
     const std::string normal = NormalRun(c);
     if (HasFailure()) return;
-    const long host = RunOutOfMemory(c, true, normal);
+    const long host = RunOutOfMemory(c, Shortage::HostAnswersNull, normal);
     if (HasFailure()) return;
-    const long own = plugin ? RunOutOfMemory(c, false, normal) : 0;
+    RunOutOfMemory(c, Shortage::HostThrows, normal);
+    if (HasFailure()) return;
+    const long own = plugin ? RunOutOfMemory(c, Shortage::Plugin, normal) : 0;
     if (HasFailure()) return;
     // Where only the host's allocations can fail, a call may make none of them.
     if (plugin) {
       EXPECT_GT(host + own, 0) << narrow(c.call) << " allocates nothing";
     }
   }
-  if (!plugin) GTEST_SKIP() << "only the host's allocations fail: the plug-in's allocator cannot be reached here";
+  if (!plugin)
+    GTEST_SKIP() << "only the host's allocations failed (answering null and throwing): the plug-in's allocator "
+                    "cannot be reached here";
 }
 
 // A host that erases and then fails as if memory ran out, before it could say
 // so: the call takes back according to what the host did, so the old faces
 // stand again and the new ones are gone (never neither).
 TEST_P(Barrier, AnErasureTheHostMadeBeforeFailingIsTakenBack) {
-#if defined(_WIN32)
-  // Every module has its own C++ runtime here: an exception thrown by the host
-  // library is not counted by the plug-in's std::uncaught_exceptions, so its
-  // take-back cannot see the unwinding. A real host throws nothing.
-  GTEST_SKIP() << "an exception the host throws is not seen as unwinding by the plug-in's own runtime";
-#endif
   for (const wchar_t* function : {L"clip_facetten", L"sarvik_surface"}) {
     const FailureCase* c = nullptr;
     for (const FailureCase& k : kCases)

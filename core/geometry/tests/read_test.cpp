@@ -259,30 +259,55 @@ TEST_F(ReadFacets, TheStageOutOfMemoryThrowsWithNothingLeft) {
   EXPECT_GT(n, 10) << "the stage takes face nodes at several steps";
 }
 
-TEST_F(ReadFacets, UserBreaksEndTheStageWithNothingLeft) {
+// A user break at a poll ends the stage with its line; a host that throws at a
+// poll (its own allocation failing) ends it by that exception. Either way
+// nothing is left behind: no node (none freed twice), point, segment or result
+// buffer, whether the read held an entity's data or the segment pass had
+// replaced faces, the list's first one included.
+TEST_F(ReadFacets, UserBreaksAndHostFailuresAtAPollLeaveNothing) {
   for (int i = 0; i < 4; ++i) Face(i * 10, 0);
   Select();
   Chain breaklines;
   breaklines.Begin().Point(1, 1, 0).Point(50, 3, 0).Point(2, 1, 0).Point(40, 1, 0).End();
   const struct {
     int poll;
+    bool hostThrows;
     std::wstring printed;
   } cases[] = {
-      {1, L"\nUser break"},                     // the first poll of the read
-      {4, L"\nUser break"},                     // the read's last poll
-      {5, L"\nBerekenen...\n\n\nUser break\n"}, // the segment pass's first face
+      {1, false, L"\nUser break"},                     // the first poll of the read
+      {4, false, L"\nUser break"},                     // the read's last poll
+      {5, false, L"\nBerekenen...\n\n\nUser break\n"}, // the segment pass's first face
+      {1, true, L""},
+      {4, true, L""},
+      {5, true, L"\nBerekenen...\n\n"},
+      {7, true, L"\nBerekenen...\n\n"},
   };
+  const long live = MAIN_LiveFacets();
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.poll);
-    simhost::breakAtPoll(c.poll);
+    SCOPED_TRACE(testing::Message() << "poll " << c.poll << (c.hostThrows ? ", the host throws" : ", a user break"));
+    if (c.hostThrows) simhost::failAtPoll(c.poll);
+    else simhost::breakAtPoll(c.poll);
     simhost::beginInteractionCall();
     const size_t mark = simhost::eventCount();
+    const simhost::Counters before = simhost::counters();
     FACET_NODE* faces = nullptr;
-    EXPECT_EQ(MAIN_RefineAndClip(0, ss_, breaklines.Head(), nullptr, &faces), 0);
-    EXPECT_EQ(faces, nullptr);
-    EXPECT_EQ(MAIN_PointStack, nullptr);
-    EXPECT_EQ(simhost::printedText(mark), c.printed);
+    bool thrown = false;
+    try {
+      EXPECT_EQ(MAIN_RefineAndClip(0, ss_, breaklines.Head(), nullptr, &faces), 0);
+    } catch (const std::bad_alloc&) {
+      thrown = true;
+    }
     simhost::breakAtPoll(0);
+    simhost::failAtPoll(0);
+    EXPECT_EQ(thrown, c.hostThrows);
+    EXPECT_EQ(faces, nullptr);
+    EXPECT_EQ(MAIN_LiveFacets(), live);
+    EXPECT_EQ(MAIN_PointStack, nullptr);
+    EXPECT_EQ(simhost::counters(), before) << [&] {
+      const auto d = simhost::describeDelta(before, simhost::counters());
+      return std::string(d.begin(), d.end());
+    }();
+    EXPECT_EQ(simhost::printedText(mark), c.printed);
   }
 }
 

@@ -24,6 +24,9 @@ SIMHOST_API size_t pendingAnswers();
 SIMHOST_API void beginInteractionCall();
 // acedUsrBrk answers non-zero from the k-th poll of each call on (1: at once; 0: never).
 SIMHOST_API void breakAtPoll(int k);
+// The k-th poll of each call (0: none) throws std::bad_alloc instead of
+// answering, as a host that runs out of memory while it polls.
+SIMHOST_API void failAtPoll(int k);
 SIMHOST_API int breakPolls(); // polls of the current call
 // After 100 prompts answered from an empty queue in one call, simhost logs
 // "runaway prompt loop" and calls this handler (default: ends the run, status 4).

@@ -124,6 +124,9 @@ SIMHOST_API void failModuleAllocation(bool fail); // odrxAlloc answers null
 // acutNewString answer null, as a host out of memory does. Since the hook was
 // last set: how many of those calls were made (while it is on) and refused.
 SIMHOST_API void refuseAllocationsFrom(long n);
+// The same, except that the refused calls throw std::bad_alloc out of the host,
+// as a failure inside the host's own work reaches its caller.
+SIMHOST_API void throwFromAllocationsFrom(long n);
 SIMHOST_API long allocationCalls();
 SIMHOST_API long refusedAllocations();
 

@@ -3,6 +3,7 @@
 // the list interface uses.
 #include <cmath>
 #include <map>
+#include <memory>
 #include <new>
 #include <tuple>
 #include "classes/classes.h"
@@ -504,10 +505,12 @@ Acad::ErrorStatus openRecord(int doc, int table, const std::wstring& name, AcDbS
                              AcDb::OpenMode mode) {
   record = nullptr;
   const int64_t id = recordId(doc, table, name);
+  // Made before the open is counted: a failure to make it leaves nothing open.
+  std::unique_ptr<AcDbSymbolTableRecord> made(newRecord(table));
+  made->simData()->name = name;
   const Acad::ErrorStatus es = beginOpen(id, mode);
   if (es != Acad::eOk) return es;
-  record = newRecord(table);
-  record->simData()->name = name;
+  record = made.release();
   markOpen(record, id, doc, mode);
   return Acad::eOk;
 }
@@ -516,9 +519,10 @@ Acad::ErrorStatus openTable(int doc, int table, AcDbSymbolTable*& out, AcDb::Ope
   out = nullptr;
   if (!detail::documentExists(doc)) return Acad::eNoDatabase;
   const int64_t id = recordId(doc, table, L"");
+  std::unique_ptr<AcDbSymbolTable> made(newTable(table)); // before the open is counted, as above
   const Acad::ErrorStatus es = beginOpen(id, mode);
   if (es != Acad::eOk) return es;
-  out = newTable(table);
+  out = made.release();
   markOpen(out, id, doc, mode);
   return Acad::eOk;
 }
@@ -719,15 +723,16 @@ Acad::ErrorStatus acdbOpenObject(AcDbObject*& object, AcDbObjectId id, AcDb::Ope
   if (e->erased && !openErased) return Acad::eWasErased;
   const int doc = docOfDrawing(e->dwg);
   if (!doc) return Acad::eNoDatabase;
+  // Made before the open is counted: a failure to make it leaves nothing open.
+  std::unique_ptr<AcDbObject> o;
+  if (e->type == L"POINT") o.reset(new AcDbPoint);
+  else if (e->type == L"POLYLINE") o.reset(new AcDb2dPolyline);
+  else if (e->type == L"VERTEX") o.reset(new AcDb2dVertex);
+  else o.reset(new OtherEntity);
   const Acad::ErrorStatus es = beginOpen(e->id, mode);
   if (es != Acad::eOk) return es;
-  AcDbObject* o = nullptr;
-  if (e->type == L"POINT") o = new AcDbPoint;
-  else if (e->type == L"POLYLINE") o = new AcDb2dPolyline;
-  else if (e->type == L"VERTEX") o = new AcDb2dVertex;
-  else o = new OtherEntity;
-  markOpen(o, e->id, doc, mode);
-  object = o;
+  markOpen(o.get(), e->id, doc, mode);
+  object = o.release();
   return Acad::eOk;
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <new>
 #include "db/numbers.h"
 #include "documents.h"
 #include "internal.h"
@@ -25,6 +26,7 @@ struct Answer {
 struct Interaction {
   std::deque<Answer> queue;
   int breakAt = 0;
+  int failAt = 0; // the poll that throws
   int polls = 0;
   int emptyAnswers = 0;
   std::function<void()> runaway;
@@ -118,6 +120,7 @@ void beginInteractionCall() {
   state().emptyAnswers = 0;
 }
 void breakAtPoll(int k) { state().breakAt = k; }
+void failAtPoll(int k) { state().failAt = k; }
 int breakPolls() { return state().polls; }
 void setRunawayHandler(std::function<void()> handler) { state().runaway = std::move(handler); }
 
@@ -198,6 +201,7 @@ int acedEntSel(const ACHAR* prompt, ads_name entres, ads_point ptres) {
 int acedUsrBrk() {
   Interaction& s = state();
   ++s.polls;
+  if (s.failAt > 0 && s.polls == s.failAt) throw std::bad_alloc();
   const bool brk = s.breakAt > 0 && s.polls >= s.breakAt;
   if (brk && s.polls == s.breakAt) logEvent(EventKind::Other, L"user break at poll " + std::to_wstring(s.polls));
   return brk ? 1 : 0;
@@ -271,6 +275,7 @@ namespace simhost::detail {
 void resetDrawingSide() {
   clearAnswers();
   breakAtPoll(0);
+  failAtPoll(0);
   setRunawayHandler(nullptr);
   clearConfiguration();
   clearSupportFolders();

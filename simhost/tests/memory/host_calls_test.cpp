@@ -16,8 +16,10 @@
 #include <new>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include "simhost/classes/dbobjects.h"
 #include "simhost/dxf.h"
 #include "simhost/selection.h"
 #include "internal.h"
@@ -306,6 +308,69 @@ TEST_F(HostCalls, LispFunctionsLeaveNoListBehindWhereverMemoryRunsOut) {
     std::printf("%s: %ld allocation points tried\n", name.c_str(), n - 1);
     if (HasFailure()) return;
   }
+}
+
+// Opening an entity by its id, a table and a table's record through the class
+// interface while each allocation of the process fails in turn: the open
+// either succeeds or throws std::bad_alloc, and one that threw leaves nothing
+// counted open.
+TEST_F(HostCalls, AnOpenThatRunsOutLeavesNothingOpen) {
+  Names names;
+  const int drawing = NewDrawing({"", L"", nullptr, nullptr}, names);
+  AcDbObjectId line;
+  ASSERT_EQ(acdbGetObjectId(line, names.line), Acad::eOk);
+  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+  AcDbBlockTable* blocks = nullptr;
+  ASSERT_EQ(db->getBlockTable(blocks, AcDb::kForRead), Acad::eOk);
+  const struct {
+    const char* what;
+    std::function<AcDbObject*()> open; // null when the open was refused
+  } opens[] = {
+      {"an entity",
+       [&]() -> AcDbObject* {
+         AcDbEntity* e = nullptr;
+         return acdbOpenAcDbEntity(e, line, AcDb::kForRead) == Acad::eOk ? e : nullptr;
+       }},
+      {"a table",
+       [&]() -> AcDbObject* {
+         AcDbLayerTable* t = nullptr;
+         return db->getLayerTable(t, AcDb::kForRead) == Acad::eOk ? t : nullptr;
+       }},
+      {"a record",
+       [&]() -> AcDbObject* {
+         AcDbBlockTableRecord* r = nullptr;
+         return blocks->getAt(L"*Model_Space", r, AcDb::kForRead) == Acad::eOk ? r : nullptr;
+       }},
+  };
+  for (const auto& o : opens) {
+    long n = 1;
+    for (; n < 1000; ++n) {
+      const std::string at = std::string(o.what) + ", allocation " + std::to_string(n);
+      const simhost::Counters held = simhost::counters();
+      AcDbObject* opened = nullptr;
+      bool threw = false;
+      failing_allocator::failOnly(n);
+      try {
+        opened = o.open();
+      } catch (const std::bad_alloc&) {
+        threw = true;
+      }
+      failing_allocator::off();
+      bool kept = true; // what this open must keep did hold
+      if (threw) {
+        kept = simhost::counters() == held;
+        EXPECT_TRUE(kept) << at << ": " << narrow(simhost::describeDelta(held, simhost::counters()));
+      } else {
+        kept = opened != nullptr;
+        EXPECT_TRUE(kept) << at << ": memory ran out, and the open was refused";
+        if (opened) opened->close();
+      }
+      if (!failing_allocator::failed() || !kept) break;
+    }
+    EXPECT_GT(n, 1) << o.what << " allocates nothing: the case shows nothing";
+  }
+  blocks->close();
+  simhost::closeDrawing(drawing);
 }
 
 TEST_F(HostCalls, ASaveThatRunsOutLeavesTheOldFileWhole) {
