@@ -376,11 +376,23 @@ TEST_F(Entities, KeepingANameNeverAllocates) {
   EXPECT_EQ(EntityCount(), 0u) << "all three taken back, the last one too";
 }
 
-// The host's list calls fail from the n-th on: they answer null, or throw from
-// inside the host (under Windows an exception of another module's runtime).
-void HostAllocationsFailFrom(long n, bool hostThrows) {
+// Runs call with the host's list calls failing from the n-th on: they answer
+// null, or throw from inside the host (under Windows an exception of another
+// module's runtime). Says whether any failed; the call throws exactly then.
+template <class Call>
+bool FailsFromAllocation(long n, bool hostThrows, Call call) {
   if (hostThrows) simhost::throwFromAllocationsFrom(n);
   else simhost::refuseAllocationsFrom(n);
+  bool thrown = false;
+  try {
+    call();
+  } catch (const std::bad_alloc&) {
+    thrown = true;
+  }
+  const bool refused = simhost::refusedAllocations() > 0;
+  simhost::refuseAllocationsFrom(0);
+  EXPECT_EQ(thrown, refused) << n;
+  return refused;
 }
 
 // A writer given the call's MAIN_MadeEntities keeps each entity as soon as it
@@ -405,18 +417,11 @@ TEST_F(Entities, WritersKeepTheirEntitiesForTheCallsTakeBack) {
     const std::vector<int64_t> before = Live();
     long n = 1;
     for (; n < 1000; ++n) {
-      HostAllocationsFailFrom(n, hostThrows);
-      bool thrown = false;
-      try {
-        MAIN_MadeEntities made;
-        made.Run([&] { writeAll(made); });
-      } catch (const std::bad_alloc&) {
-        thrown = true;
-      }
-      const bool refused = simhost::refusedAllocations() > 0;
-      simhost::refuseAllocationsFrom(0);
-      EXPECT_EQ(thrown, refused) << n;
-      if (!refused) break;
+      if (!FailsFromAllocation(n, hostThrows, [&] {
+            MAIN_MadeEntities made;
+            made.Run([&] { writeAll(made); });
+          }))
+        break;
       ASSERT_EQ(Live(), before) << "allocation " << n;
     }
     EXPECT_GT(n, 10) << "the writers ran out of memory at many places";
@@ -450,17 +455,7 @@ TEST_F(Entities, AttributesChangeWholeOrNotAtAll) {
     long n = 1;
     for (; n < 100; ++n) {
       simhost::makeEntityName(insert, walk);
-      HostAllocationsFailFrom(n, hostThrows);
-      bool thrown = false;
-      try {
-        ENTITY_SetAttributes({{L"A", L"1"}, {L"C", L"3"}}, walk);
-      } catch (const std::bad_alloc&) {
-        thrown = true;
-      }
-      const bool refused = simhost::refusedAllocations() > 0;
-      simhost::refuseAllocationsFrom(0);
-      EXPECT_EQ(thrown, refused) << n;
-      if (!refused) break;
+      if (!FailsFromAllocation(n, hostThrows, [&] { ENTITY_SetAttributes({{L"A", L"1"}, {L"C", L"3"}}, walk); })) break;
       EXPECT_EQ(values(), L"old;keep;old;") << "allocation " << n;
     }
     EXPECT_GT(n, 2);
