@@ -100,35 +100,49 @@ int MAIN_FillNewSet(ads_name from, ads_name result, Fill fill) {
       [&] { MAIN_FreeSet(from); });
 }
 
+// What a filter says of one entity: into the new set, left out, or a failed
+// read (its message printed), which ends the filter.
+enum class MAIN_Filtered { Kept, Left, Failed };
+
+// MAIN_FillNewSet with the entities of `from` that filter(entity) keeps:
+// RTNORM, or 0 once a name or a filter's read fails. An empty `from` prints
+// emptyMessage and leaves `result` empty.
+template <class Filter>
+int MAIN_FilterIntoNewSet(ads_name from, ads_name result, const ACHAR* emptyMessage, Filter filter) {
+  return MAIN_FillNewSet(from, result, [&] {
+    const int32_t count = MAIN_SetLength(from);
+    if (count == 0) acutPrintf(L"%ls", emptyMessage);
+    for (int32_t i = 0; i < count; ++i) {
+      ads_name entity;
+      if (acedSSName(from, i, entity) != RTNORM) {
+        acutPrintf(L"\nError using acedSSName");
+        MAIN_FreeSet(from);
+        return 0;
+      }
+      const MAIN_Filtered filtered = filter(entity);
+      if (filtered == MAIN_Filtered::Failed) {
+        MAIN_FreeSet(from);
+        return 0;
+      }
+      if (filtered == MAIN_Filtered::Kept) MAIN_AddToSet(entity, result);
+    }
+    MAIN_FreeSet(from);
+    return RTNORM;
+  });
+}
+
 // The labels of one kind (MAIN_SelectElevLabels, MAIN_SelectNumberLabels).
 int MAIN_SelectLabelsOfKind(ads_name result, const ACHAR* kind, const ACHAR* emptyMessage) {
   ads_name labels;
   MAIN_SelectTypeWithApp(L"TEXT", L"SARVIK_LABEL", labels);
-  return MAIN_FillNewSet(labels, result, [&] {
-    const int32_t count = MAIN_SetLength(labels);
-    if (count == 0) {
-      acutPrintf(L"%ls", emptyMessage);
-      MAIN_FreeSet(labels);
-      return RTNORM;
+  return MAIN_FilterIntoNewSet(labels, result, emptyMessage, [&](const ads_name label) {
+    const MAIN_OwnedResbuf list(MAIN_EntGetApp(label, L"SARVIK_LABEL"));
+    if (!list.head) {
+      acutPrintf(L"\nError using acdbEntGetX");
+      return MAIN_Filtered::Failed;
     }
-    for (int32_t i = 0; i < count; ++i) {
-      ads_name label;
-      if (acedSSName(labels, i, label) != RTNORM) {
-        acutPrintf(L"\nError using acedSSName");
-        MAIN_FreeSet(labels);
-        return 0;
-      }
-      const MAIN_OwnedResbuf list(MAIN_EntGetApp(label, L"SARVIK_LABEL"));
-      if (!list.head) {
-        acutPrintf(L"\nError using acdbEntGetX");
-        MAIN_FreeSet(labels);
-        return 0;
-      }
-      const ACHAR* found = MAIN_LastXdataString(list.head, L"SARVIK_LABEL");
-      if (found && std::wcscmp(found, kind) == 0) MAIN_AddToSet(label, result);
-    }
-    MAIN_FreeSet(labels);
-    return RTNORM;
+    const ACHAR* found = MAIN_LastXdataString(list.head, L"SARVIK_LABEL");
+    return found && std::wcscmp(found, kind) == 0 ? MAIN_Filtered::Kept : MAIN_Filtered::Left;
   });
 }
 
@@ -137,28 +151,11 @@ int MAIN_SelectLabelsOfKind(ads_name result, const ACHAR* kind, const ACHAR* emp
 int MAIN_SelectPointsByBisNr(ads_name result, bool keepWithBisNr) {
   ads_name points;
   MAIN_SelectNumberedPoints(points);
-  return MAIN_FillNewSet(points, result, [&] {
-    const int32_t count = MAIN_SetLength(points);
-    if (count == 0) {
-      acutPrintf(L"\nempty point selection set\n");
-      MAIN_FreeSet(points);
-      return RTNORM;
-    }
-    for (int32_t i = 0; i < count; ++i) {
-      ads_name point;
-      if (acedSSName(points, i, point) != RTNORM) {
-        acutPrintf(L"\nError using acedSSName");
-        MAIN_FreeSet(points);
-        return 0;
-      }
-      const MAIN_OwnedResbuf list(MAIN_EntGetApp(point, L"SARVIK_BISNR"));
-      const ACHAR* bisnr =
-          list.head ? MAIN_LastXdataString(list.head, L"SARVIK_BISNR") : nullptr; // a failed read: empty
-      const bool hasBisNr = bisnr && *bisnr;
-      if (hasBisNr == keepWithBisNr) MAIN_AddToSet(point, result);
-    }
-    MAIN_FreeSet(points);
-    return RTNORM;
+  return MAIN_FilterIntoNewSet(points, result, L"\nempty point selection set\n", [&](const ads_name point) {
+    const MAIN_OwnedResbuf list(MAIN_EntGetApp(point, L"SARVIK_BISNR"));
+    const ACHAR* bisnr = list.head ? MAIN_LastXdataString(list.head, L"SARVIK_BISNR") : nullptr; // a failed read: empty
+    const bool hasBisNr = bisnr && *bisnr;
+    return hasBisNr == keepWithBisNr ? MAIN_Filtered::Kept : MAIN_Filtered::Left;
   });
 }
 
