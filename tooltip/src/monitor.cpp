@@ -80,18 +80,18 @@ My_IPM::My_IPM(bool attach, AcApDocument* document) : m_pDoc(nullptr) {
     copyText(m_fields[i].caption, TOOLTIP_NAME, TOOLTIP_Captions[i]);
   }
   if (attach && document) {
+    // The record first: once registered, nothing is left that can fail.
+    CDocData* record = TOOLTIP_DocData().docData(document);
+    document->inputPointManager()->addPointMonitor(this);
     m_pDoc = document;
-    m_pDoc->inputPointManager()->addPointMonitor(this);
-    if (CDocData* record = TOOLTIP_DocData().docData(m_pDoc)) record->m_pIPM = this;
+    if (record) record->m_pIPM = this;
   }
 }
 
 My_IPM::~My_IPM() {
-  if (!m_pDoc) return;
-  // Always off the drawing, also while the record that owns it is being destroyed.
-  m_pDoc->inputPointManager()->removePointMonitor(this);
-  if (CDocData* record = TOOLTIP_DocData().docData(m_pDoc))
-    if (record->m_pIPM == this) record->m_pIPM = nullptr;
+  // Always off the drawing, also while the record that owns it is being
+  // destroyed; the owner has let go of it before (see TOOLTIP_DeleteMonitor).
+  if (m_pDoc) m_pDoc->inputPointManager()->removePointMonitor(this);
 }
 
 Acad::ErrorStatus My_IPM::monitorInputPoint(bool& appendToTooltipStr, ACHAR*& additionalTooltipString, AcApDocument*,
@@ -144,9 +144,10 @@ void My_IPM::TooltipText(bool& appendToTooltipStr, ACHAR*& additionalTooltipStri
 
 bool My_IPM::excludeFromOsnapCalculation(const AcDbObjectId*, int, intptr_t) { return false; }
 
-CDocData::~CDocData() {
-  // The monitor's destructor clears nothing here: lookups of a dying record answer null.
-  My_IPM* monitor = m_pIPM;
-  m_pIPM = nullptr;
+void TOOLTIP_DeleteMonitor(CDocData& record) noexcept {
+  My_IPM* monitor = record.m_pIPM;
+  record.m_pIPM = nullptr;
   delete monitor;
 }
+
+CDocData::~CDocData() { TOOLTIP_DeleteMonitor(*this); }

@@ -30,7 +30,7 @@ public:
   // Reads the field switches. With `attach` it watches `document`: registers
   // with its input-point manager and stores itself in the document's record.
   My_IPM(bool attach, AcApDocument* document);
-  // Removes itself from its document and clears the record that holds it.
+  // Removes itself from its document; never fails.
   ~My_IPM() override;
   My_IPM(const My_IPM&) = delete;
   My_IPM& operator=(const My_IPM&) = delete;
@@ -66,6 +66,8 @@ public:
 
 // The records of the open drawings.
 AcApDataManager<CDocData>& TOOLTIP_DocData();
+// Deletes the record's monitor (if any) and clears the record; never fails.
+void TOOLTIP_DeleteMonitor(CDocData& record) noexcept;
 
 // The File line's value: the last string item (1000) of an xdata chain, with
 // the folders between its first and last backslash replaced by "..." when it

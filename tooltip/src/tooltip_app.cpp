@@ -77,7 +77,7 @@ void TTON() {
 void TTOFF() {
   MAIN_Barrier(L"TTOFF", [] {
     CDocData* record = TOOLTIP_DocData().docData();
-    if (record && record->m_pIPM) delete record->m_pIPM;
+    if (record) TOOLTIP_DeleteMonitor(*record);
     acutPrintf(L"\nSarvik TOOLTIP is OFF");
     setSwitches(false);
   });

@@ -3,6 +3,7 @@
 // until it runs through. No exception may reach the host, the line names the
 // command, nothing stays open and the drawing keeps at most its one monitor.
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "tooltip.h"
 
 namespace {
+
+std::string narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
 class TooltipBarrier : public ::testing::Test {
 protected:
@@ -129,6 +132,61 @@ TEST_F(TooltipBarrier, TheMonitorLeavesNothingOpenWhenAnyAllocationFails) {
   }
   EXPECT_GT(n, 1);
   simhost::deleteRegistryKey(simreg::CurrentUser, TOOLTIP_SETTINGS_KEY);
+}
+
+// TTOFF and TTON while any allocation of the process fails (the host's own
+// work included: its log of the monitor's removal), alone or with every later
+// one: no abort, no exception out of the plug-in, nothing left open, at most
+// the one monitor, and both commands work as before afterwards.
+TEST_F(TooltipBarrier, TtonAndTtoffWhileAnyAllocationOfTheProcessFails) {
+  ASSERT_TRUE(failing_allocator::targetEverything());
+  const int drawing = simhost::currentDrawing();
+  struct Case {
+    const wchar_t* command;
+    int monitorsBefore;
+  };
+  for (const Case c : {Case{L"TTOFF", 1}, Case{L"TTON", 0}}) {
+    const auto prepare = [&] {
+      ASSERT_TRUE(simhost::runCommand(c.monitorsBefore ? L"TTON" : L"TTOFF"));
+      ASSERT_EQ(simhost::pointMonitorCount(drawing), c.monitorsBefore);
+    };
+    prepare();
+    failing_allocator::countOnly();
+    simhost::runCommand(c.command);
+    failing_allocator::off();
+    const long points = failing_allocator::counted();
+    ASSERT_GT(points, 0);
+    for (const bool once : {true, false}) {
+      long n = 1;
+      for (; n <= points; ++n) {
+        prepare();
+        const std::string at =
+            narrow(c.command) + (once ? ", only allocation " : ", from allocation ") + std::to_string(n);
+        const int escaped = simhost::escapedExceptions();
+        const simhost::Counters held = simhost::counters();
+        once ? failing_allocator::failOnly(n) : failing_allocator::failFrom(n);
+        try {
+          simhost::runCommand(c.command);
+        } catch (const std::bad_alloc&) {
+          // The host's own start or end of the command ran out: checked all the same.
+        }
+        failing_allocator::off();
+        const bool failed = failing_allocator::failed();
+        EXPECT_EQ(simhost::escapedExceptions(), escaped) << at;
+        EXPECT_EQ(simhost::counters(), held) << at;
+        EXPECT_LE(simhost::pointMonitorCount(drawing), 1) << at;
+        // Both commands work again.
+        ASSERT_TRUE(simhost::runCommand(L"TTOFF")) << at;
+        EXPECT_EQ(simhost::pointMonitorCount(drawing), 0) << at;
+        ASSERT_TRUE(simhost::runCommand(L"TTON")) << at;
+        EXPECT_EQ(simhost::pointMonitorCount(drawing), 1) << at;
+        if (!failed || HasFailure()) break;
+      }
+      std::printf("%ls, the allocation %s: %ld allocation points tried\n", c.command,
+                  once ? "failing alone" : "and all later ones failing", n > points ? points : n);
+      if (HasFailure()) return;
+    }
+  }
 }
 
 } // namespace

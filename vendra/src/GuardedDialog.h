@@ -2,7 +2,8 @@
 // A dialog of the plug-in as the framework runs it: every handler the framework
 // calls runs behind the barrier. A handler that throws prints the line naming
 // the command that opened the dialog and ends the dialog as cancelled, so that
-// no exception reaches the framework's window procedure.
+// no exception reaches the framework's window procedure; the run then answers
+// IDCANCEL whatever a later step of the handler asked for.
 #include <utility>
 #include "entry/barrier.h"
 #include "simhost/classes/mfc.h"
@@ -16,6 +17,11 @@ public:
   explicit GuardedDialog(const ACHAR* command, Args&&... args)
       : Dialog(std::forward<Args>(args)...), m_command(command) {}
 
+  intptr_t DoModal() override {
+    m_failed = false;
+    const intptr_t answer = Dialog::DoModal();
+    return m_failed ? static_cast<intptr_t>(IDCANCEL) : answer;
+  }
   bool OnInitDialog() override {
     bool answer = true;
     Guard([&] { answer = Dialog::OnInitDialog(); });
@@ -57,10 +63,14 @@ public:
 private:
   template <class Body>
   bool Guard(Body&& body) {
-    return MAIN_Barrier(m_command, static_cast<Body&&>(body), [this] { this->EndDialog(IDCANCEL); });
+    return MAIN_Barrier(m_command, static_cast<Body&&>(body), [this] {
+      m_failed = true;
+      this->EndDialog(IDCANCEL);
+    });
   }
 
   const ACHAR* m_command;
+  bool m_failed = false;
 };
 
 } // namespace vendra

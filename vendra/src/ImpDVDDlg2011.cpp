@@ -145,7 +145,7 @@ void CImpDVDDlg2011::OnSelchangeDivision() {
 }
 
 void CImpDVDDlg2011::OnClickedOk() {
-  UpdateData(true);
+  if (!UpdateData(true)) return;
   if (m_nDivision == 0) {
     m_strNameOrFilter.Empty();
     EndDialog(IDOK);

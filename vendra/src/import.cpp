@@ -63,6 +63,70 @@ struct ProgressMeter {
   ~ProgressMeter() { acedRestoreStatusBar(); }
 };
 
+// An object opened from the database, closed however the scope ends.
+template <class T>
+struct Opened {
+  T* p = nullptr;
+  Opened() = default;
+  Opened(const Opened&) = delete;
+  Opened& operator=(const Opened&) = delete;
+  ~Opened() {
+    if (p) p->close();
+  }
+  T* operator->() const { return p; }
+};
+
+// A new object until the database takes it: deleted when it never gets there.
+template <class T>
+struct NewObject {
+  T* p;
+  explicit NewObject(T* object) : p(object) {}
+  NewObject(const NewObject&) = delete;
+  NewObject& operator=(const NewObject&) = delete;
+  ~NewObject() { delete p; }
+  T* operator->() const { return p; }
+};
+
+// The drawing refused a step of the import (not for lack of memory): what it
+// refused, for the message that ends the import.
+struct Refused {
+  CString what;
+};
+
+// The entities an import has made, so that a failure takes them back. The room
+// for the next one is made before it is appended, and taking back allocates
+// nothing: it completes when memory stays short.
+class MadeEntities {
+public:
+  MadeEntities() = default;
+  MadeEntities(const MadeEntities&) = delete;
+  MadeEntities& operator=(const MadeEntities&) = delete;
+  void reserveOne() {
+    if (m_ids.size() == m_ids.capacity()) m_ids.reserve(2 * m_ids.size() + 16);
+  }
+  void add(AcDbObjectId id) noexcept { m_ids.push_back(id); } // after reserveOne
+  size_t count() const { return m_ids.size(); }
+  // Erases them, the last made first; answers how many could not be erased.
+  size_t takeBack() noexcept {
+    size_t left = 0;
+    for (auto it = m_ids.rbegin(); it != m_ids.rend(); ++it) {
+      ads_name name;
+      bool erased = false;
+      try {
+        erased = acdbGetAdsName(name, *it) == Acad::eOk && acdbEntDel(name) == RTNORM;
+      } catch (...) {
+        // The host cannot tell whether it erased the entity: counted as left.
+      }
+      if (!erased) ++left;
+    }
+    m_ids.clear();
+    return left;
+  }
+
+private:
+  std::vector<AcDbObjectId> m_ids;
+};
+
 // A wide path as the 8-bit path shapelib takes (the runtime's current locale, 260 bytes).
 bool eightBitPath(const CString& path, char (&out)[260]) {
   const size_t n = std::wcstombs(out, path.GetString(), sizeof out);
@@ -81,47 +145,57 @@ struct Field {
 };
 
 // The id of a named record of the layer or registered-application table,
-// added when missing.
+// added when missing. Throws Refused when the table cannot be opened or the
+// record cannot be added.
 template <class TableT, class RecordT>
-AcDbObjectId ensureRecord(Acad::ErrorStatus (AcDbDatabase::*get)(TableT*&, AcDb::OpenMode), const ACHAR* name) {
+AcDbObjectId ensureRecord(Acad::ErrorStatus (AcDbDatabase::*get)(TableT*&, AcDb::OpenMode), const ACHAR* name,
+                          const ACHAR* what) {
   AcDbObjectId id;
   AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
-  if (!db) return id;
-  TableT* table = nullptr;
-  if ((db->*get)(table, AcDb::kForRead) != Acad::eOk) return id;
-  const bool present = table->getAt(name, id) == Acad::eOk;
-  table->close();
-  if (present) return id;
-  if ((db->*get)(table, AcDb::kForWrite) != Acad::eOk) return id;
-  RecordT* record = new RecordT;
-  record->setName(name);
-  if (table->add(id, record) == Acad::eOk) record->close();
-  else delete record;
-  table->close();
+  if (!db) throw Refused{L"the drawing"};
+  {
+    Opened<TableT> table;
+    if ((db->*get)(table.p, AcDb::kForRead) != Acad::eOk) throw Refused{CString(L"the table of ") + what};
+    if (table->getAt(name, id) == Acad::eOk) return id;
+  }
+  Opened<TableT> table;
+  if ((db->*get)(table.p, AcDb::kForWrite) != Acad::eOk) throw Refused{CString(L"the table of ") + what};
+  NewObject<RecordT> record(new RecordT);
+  if (record->setName(name) != Acad::eOk || table->add(id, record.p) != Acad::eOk)
+    throw Refused{CString(what) + L" " + name};
+  Opened<RecordT> added;
+  added.p = record.p; // the database holds it now: closed, never deleted
+  record.p = nullptr;
   return id;
 }
 
-// Appends a new entity to model space and closes it; deletes it when refused.
-void appendToModelSpace(AcDbEntity* entity) {
+// Appends a new entity to model space and closes it; answers false when the
+// entity itself is refused (it is deleted then). Throws Refused when model
+// space cannot be opened.
+bool appendToModelSpace(NewObject<AcDbEntity>& entity, MadeEntities& made) {
   AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
-  AcDbBlockTable* blocks = nullptr;
-  AcDbBlockTableRecord* model = nullptr;
-  bool appended = false;
-  if (db && db->getBlockTable(blocks, AcDb::kForRead) == Acad::eOk) {
-    if (blocks->getAt(L"*Model_Space", model, AcDb::kForWrite) == Acad::eOk) {
-      appended = model->appendAcDbEntity(entity) == Acad::eOk;
-      model->close();
-    }
-    blocks->close();
-  }
-  if (appended) entity->close();
-  else delete entity;
+  if (!db) throw Refused{L"the drawing"};
+  Opened<AcDbBlockTable> blocks;
+  if (db->getBlockTable(blocks.p, AcDb::kForRead) != Acad::eOk) throw Refused{L"its block table"};
+  Opened<AcDbBlockTableRecord> model;
+  if (blocks->getAt(L"*Model_Space", model.p, AcDb::kForWrite) != Acad::eOk) throw Refused{L"its model space"};
+  made.reserveOne();
+  AcDbObjectId id;
+  if (model->appendAcDbEntity(id, entity.p) != Acad::eOk) return false;
+  made.add(id);
+  Opened<AcDbEntity> appended;
+  appended.p = entity.p;
+  entity.p = nullptr;
+  return true;
 }
 
-void placeEntity(AcDbEntity* entity, AcDbObjectId layer, const resbuf* xdata) {
-  entity->setLayer(layer, true, false);
-  entity->setXData(xdata);
-  appendToModelSpace(entity);
+// An entity of the record onto its layer with its xdata, into model space.
+// Answers false when the drawing refused the entity itself.
+bool placeEntity(AcDbEntity* created, AcDbObjectId layer, const resbuf* xdata, MadeEntities& made) {
+  NewObject<AcDbEntity> entity(created);
+  if (entity->setLayer(layer, true, false) != Acad::eOk) throw Refused{L"the layer of an entity"};
+  if (entity->setXData(xdata) != Acad::eOk) throw Refused{L"the xdata of an entity"};
+  return appendToModelSpace(entity, made);
 }
 
 void hostMessage(const CString& text) {
@@ -130,8 +204,15 @@ void hostMessage(const CString& text) {
 
 enum class FileResult { Done, Skipped, Abort };
 
+// What one run of the import has made and met.
+struct ImportRun {
+  MadeEntities made;
+  size_t refused = 0; // entities the drawing refused
+};
+
 FileResult importFile(const CString& folder, const CString& shpPath, const CString& title, AcDbObjectId layerId,
-                      const CString& filter, const CString& municipality, const CMapStringToString& divisions) {
+                      const CString& filter, const CString& municipality, const CMapStringToString& divisions,
+                      ImportRun& run) {
   const CString dbfPath = folder + CString(kPathSeparator, 1) + title + L".dbf";
   ShapeFile shp;
   Table dbf;
@@ -208,22 +289,65 @@ FileResult importFile(const CString& folder, const CString& shpPath, const CStri
     }
 
     const SHPObject* s = shape.p;
+    auto place = [&](AcDbEntity* entity) {
+      if (!placeEntity(entity, layerId, xdata.head, run.made)) ++run.refused;
+    };
     if (shapeType == SHPT_POINT) {
-      for (int k = 0; k < s->nVertices; ++k)
-        placeEntity(new AcDbPoint(AcGePoint3d(s->padfX[k], s->padfY[k], s->padfZ[k])), layerId, xdata.head);
+      for (int k = 0; k < s->nVertices; ++k) place(new AcDbPoint(AcGePoint3d(s->padfX[k], s->padfY[k], s->padfZ[k])));
     } else if (shapeType == SHPT_ARC || shapeType == SHPT_POLYGON) {
       for (int p = 0; p < s->nParts; ++p) {
         const int first = s->panPartStart[p];
         const int end = p + 1 < s->nParts ? s->panPartStart[p + 1] : s->nVertices;
         if (first < 0 || end > s->nVertices || first >= end) continue; // a damaged part
         std::unique_ptr<AcDb2dPolyline> line(new AcDb2dPolyline);
-        for (int k = first; k < end; ++k)
-          line->appendVertex(new AcDb2dVertex(AcGePoint3d(s->padfX[k], s->padfY[k], 0.0), 0, 0, 0, 0, 0));
-        placeEntity(line.release(), layerId, xdata.head);
+        for (int k = first; k < end; ++k) {
+          std::unique_ptr<AcDb2dVertex> vertex(
+              new AcDb2dVertex(AcGePoint3d(s->padfX[k], s->padfY[k], 0.0), 0, 0, 0, 0, 0));
+          if (line->appendVertex(vertex.get()) != Acad::eOk) throw Refused{L"a vertex of a polyline"};
+          vertex.release(); // the polyline owns it
+        }
+        place(line.release());
       }
     }
   }
   return FileResult::Done;
+}
+
+// The files of the folder into the drawing; false when a reported file ended
+// the import early (what it made stays, as the message box says).
+bool importFiles(const CString& folder, const CString& filter, const CString& municipality,
+                 const CMapStringToString& divisions, ImportRun& run) {
+  ensureRecord<AcDbRegAppTable, AcDbRegAppTableRecord>(&AcDbDatabase::getRegAppTable, kApp,
+                                                       L"the registered application");
+
+  CFileFind finder;
+  bool more = finder.FindFile(folder + CString(kPathSeparator, 1) + L"*.shp");
+  if (!more) {
+    hostMessage(L"Kan geen shape file vinden.");
+    return false;
+  }
+  while (more) {
+    more = finder.FindNextFile();
+    if (finder.IsDots() || finder.IsDirectory()) continue;
+    const CString title = finder.GetFileTitle();
+    if (skippedFile(title)) continue;
+    const CString layer = layerForFile(title);
+    const AcDbObjectId layerId =
+        ensureRecord<AcDbLayerTable, AcDbLayerTableRecord>(&AcDbDatabase::getLayerTable, layer, L"the layer");
+    if (importFile(folder, finder.GetFilePath(), title, layerId, filter, municipality, divisions, run) ==
+        FileResult::Abort)
+      return false;
+  }
+  return true;
+}
+
+// The message after a failure whose take-back left entities in the drawing.
+void reportLeftEntities(size_t left) noexcept {
+  try {
+    acutPrintf(L"\nError: %d entities of the failed import could not be taken back.\n", static_cast<int>(left));
+  } catch (...) {
+    // Nothing more can be said.
+  }
 }
 
 void importMunicipality() {
@@ -243,26 +367,25 @@ void importMunicipality() {
   }
   const CString municipality = municipalityName(folder);
 
-  ensureRecord<AcDbRegAppTable, AcDbRegAppTableRecord>(&AcDbDatabase::getRegAppTable, kApp);
-
-  CFileFind finder;
-  bool more = finder.FindFile(folder + CString(kPathSeparator, 1) + L"*.shp");
-  if (!more) {
-    hostMessage(L"Kan geen shape file vinden.");
-    return;
-  }
-  while (more) {
-    more = finder.FindNextFile();
-    if (finder.IsDots() || finder.IsDirectory()) continue;
-    const CString title = finder.GetFileTitle();
-    if (skippedFile(title)) continue;
-    const AcDbObjectId layerId =
-        ensureRecord<AcDbLayerTable, AcDbLayerTableRecord>(&AcDbDatabase::getLayerTable, layerForFile(title));
-    if (importFile(folder, finder.GetFilePath(), title, layerId, filter, municipality, divisions) == FileResult::Abort)
+  // Whole or not at all: whatever fails takes back the entities made so far.
+  ImportRun run;
+  try {
+    if (!importFiles(folder, filter, municipality, divisions, run)) return;
+    if (run.made.count() == 0 && run.refused > 0) {
+      hostMessage(L"The drawing refused every entity, nothing imported!");
       return;
+    }
+    acedCommandS(RTSTR, L"zoom", RTSTR, L"e", RTNONE);
+    acutPrintf(L"\n Import finished!");
+  } catch (const Refused& refused) {
+    const size_t left = run.made.takeBack();
+    if (left) reportLeftEntities(left);
+    hostMessage(L"The drawing refused " + refused.what + L", import canceled!");
+  } catch (...) {
+    const size_t left = run.made.takeBack();
+    if (left) reportLeftEntities(left);
+    throw;
   }
-  acedCommandS(RTSTR, L"zoom", RTSTR, L"e", RTNONE);
-  acutPrintf(L"\n Import finished!");
 }
 
 } // namespace
@@ -329,11 +452,8 @@ bool isNullValue(char type, const CString& text) {
 resbuf* appendString(resbuf*& tail, short code, const ACHAR* text) {
   // A null from the host is a lack of memory; nothing half-made is kept.
   ACHAR* copy = MAIN_Allocated(acutNewString(text ? text : L""));
-  resbuf* rb = acutNewRb(code);
-  if (!rb) {
-    acutDelString(copy);
-    throw std::bad_alloc();
-  }
+  resbuf* rb = nullptr;
+  MAIN_UndoOnThrow([&] { rb = MAIN_Allocated(acutNewRb(code)); }, [&] { acutDelString(copy); });
   rb->resval.rstring = copy;
   if (tail) tail->rbnext = rb;
   tail = rb;

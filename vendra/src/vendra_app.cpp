@@ -106,12 +106,13 @@ bool browseForFolder(CWnd* owner, const ACHAR* title, const ACHAR* cfgKey, CStri
                        BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT,
                        BrowseFolderCallback,
                        reinterpret_cast<intptr_t>(stored)};
-  void* item = simBrowseForFolder(&browse);
-  if (!item) return false;
+  struct Item {
+    void* p;
+    ~Item() { simFreeItem(p); }
+  } item{simBrowseForFolder(&browse)};
+  if (!item.p) return false;
   ACHAR chosen[260];
-  const bool hasPath = simGetPathFromItem(item, chosen);
-  simFreeItem(item);
-  if (!hasPath) return false;
+  if (!simGetPathFromItem(item.p, chosen)) return false;
   folder = chosen;
   acedSetCfg(cfgKey, folder);
   return true;

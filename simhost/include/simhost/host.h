@@ -114,8 +114,10 @@ SIMHOST_API int acedEntSel(const ACHAR* prompt, ads_name entres, ads_point ptres
 SIMHOST_API int acedUsrBrk();
 SIMHOST_API int acedGrDraw(const ads_point from, const ads_point to, int color, int hl);
 SIMHOST_API int acedSetStatusBarProgressMeter(const ACHAR* label, int minPos, int maxPos);
-SIMHOST_API int acedSetStatusBarProgressMeterPos(int pos);
-SIMHOST_API void acedRestoreStatusBar();
+// The meter's position and the restored status bar only update the display:
+// they never fail (their log line is left out when it cannot be made).
+SIMHOST_API int acedSetStatusBarProgressMeterPos(int pos) noexcept;
+SIMHOST_API void acedRestoreStatusBar() noexcept;
 
 // ---- host commands --------------------------------------------------------------
 // Both forms side by side: acedCmd/acedCommand (BRX) and acedCmdS/acedCommandS (ObjectARX).

@@ -88,27 +88,42 @@ bool AcEdInputPointMonitor::excludeFromOsnapCalculation(const AcDbObjectId*, int
 
 Acad::ErrorStatus AcEdInputPointManager::addPointMonitor(AcEdInputPointMonitor* monitor) {
   if (!monitor) return Acad::eInvalidInput;
-  std::vector<Registration>& list = docState().monitors[m_drawing];
-  for (const Registration& r : list)
-    if (r.monitor == monitor) {
-      logEvent(EventKind::Fail, L"addPointMonitor refused in drawing " + std::to_wstring(m_drawing) +
-                                    L": the monitor is registered already");
-      return Acad::eInvalidInput;
-    }
+  auto found = docState().monitors.find(m_drawing);
+  if (found != docState().monitors.end())
+    for (const Registration& r : found->second)
+      if (r.monitor == monitor) {
+        logEvent(EventKind::Fail, L"addPointMonitor refused in drawing " + std::to_wstring(m_drawing) +
+                                      L": the monitor is registered already");
+        return Acad::eInvalidInput;
+      }
+  // Everything the registration needs is made first: a failure leaves it unregistered.
   Application* app = runningApplication();
+  const std::wstring line =
+      L"addPointMonitor drawing " + std::to_wstring(m_drawing) + L" " + appText(app ? app->id : 0);
+  reserveEvents(1, line.size());
+  std::vector<Registration>& list = docState().monitors[m_drawing];
+  try {
+    list.reserve(list.size() + 1);
+  } catch (...) {
+    if (list.empty()) docState().monitors.erase(m_drawing);
+    throw;
+  }
   list.push_back({monitor, app ? app->id : 0});
-  logEvent(EventKind::Other,
-           L"addPointMonitor drawing " + std::to_wstring(m_drawing) + L" " + appText(app ? app->id : 0));
+  logEvent(EventKind::Other, line);
   return Acad::eOk;
 }
 
-Acad::ErrorStatus AcEdInputPointManager::removePointMonitor(AcEdInputPointMonitor* monitor) {
+Acad::ErrorStatus AcEdInputPointManager::removePointMonitor(AcEdInputPointMonitor* monitor) noexcept {
   auto found = docState().monitors.find(m_drawing);
   if (found == docState().monitors.end()) return Acad::eKeyNotFound;
   std::vector<Registration>& list = found->second;
   auto it = std::find_if(list.begin(), list.end(), [&](const Registration& r) { return r.monitor == monitor; });
   if (it == list.end()) return Acad::eKeyNotFound;
-  logEvent(EventKind::Other, L"removePointMonitor drawing " + std::to_wstring(m_drawing) + L" " + appText(it->app));
+  try {
+    logEvent(EventKind::Other, L"removePointMonitor drawing " + std::to_wstring(m_drawing) + L" " + appText(it->app));
+  } catch (...) {
+    // Out of memory: the monitor goes all the same, without its line.
+  }
   list.erase(it);
   if (list.empty()) docState().monitors.erase(found);
   return Acad::eOk;
@@ -171,7 +186,7 @@ void AcApDocManager::addReactor(AcApDocManagerReactor* reactor) {
   if (reactor && std::find(r.begin(), r.end(), reactor) == r.end()) r.push_back(reactor);
 }
 
-void AcApDocManager::removeReactor(AcApDocManagerReactor* reactor) {
+void AcApDocManager::removeReactor(AcApDocManagerReactor* reactor) noexcept {
   std::vector<AcApDocManagerReactor*>& r = docState().reactors;
   r.erase(std::remove(r.begin(), r.end(), reactor), r.end());
 }

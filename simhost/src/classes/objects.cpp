@@ -78,9 +78,15 @@ int64_t recordId(int doc, int table, const std::wstring& name) {
   const auto key = std::make_tuple(doc, table, upper(name));
   auto it = state().recordIds.find(key);
   if (it != state().recordIds.end()) return it->second;
+  // Both entries or neither: a record known by name is always known by id.
   const int64_t id = newEntityId();
-  state().recordIds[key] = id;
-  state().records[id] = {doc, table, name};
+  const auto record = state().records.emplace(id, RecordRef{doc, table, name}).first;
+  try {
+    state().recordIds.emplace(key, id);
+  } catch (...) {
+    state().records.erase(record);
+    throw;
+  }
   return id;
 }
 
@@ -588,19 +594,28 @@ Acad::ErrorStatus AcDbSymbolTable::add(AcDbObjectId& id, AcDbSymbolTableRecord* 
   if (!storedName(*d, table, name).empty()) return Acad::eDuplicateRecordName;
   if (table == kLayers) {
     if (!validLayerName(name)) return Acad::eInvalidInput;
-    ensureLayer(*d, name);
   } else if (table == kRegApps) {
     if (!validSymbolName(name)) return Acad::eInvalidInput;
-    ensureAppId(*d, name);
   } else {
     return Acad::eNotApplicable; // block definitions are made through the list interface
   }
+  // The record's id, its open state and the log line first: when memory runs
+  // out the table is left as it was.
+  const std::wstring line = std::wstring(table == kLayers ? L"layer " : L"application ") + name + L" added";
   const int64_t rid = recordId(t->doc, table, name);
+  detail::reserveEvents(1, line.size());
   const Acad::ErrorStatus es = beginOpen(rid, AcDb::kForWrite);
   if (es != Acad::eOk) return es;
+  try {
+    if (table == kLayers) ensureLayer(*d, name);
+    else ensureAppId(*d, name);
+  } catch (...) {
+    endOpen(rid, AcDb::kForWrite);
+    throw;
+  }
   markOpen(record, rid, t->doc, AcDb::kForWrite);
   id = AcDbObjectId::fromValue(rid);
-  logEvent(EventKind::Other, std::wstring(table == kLayers ? L"layer " : L"application ") + name + L" added");
+  logEvent(EventKind::Other, line);
   return Acad::eOk;
 }
 
@@ -666,7 +681,16 @@ Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbObjectId& id, AcDbE
     for (size_t k = 0; k < e->vertices.size() && k < made->subs.size(); ++k)
       if (!e->vertices[k]->simData()->layer.empty()) made->subs[k]->layer = e->vertices[k]->simData()->layer;
   }
-  const Acad::ErrorStatus es = beginOpen(made->id, AcDb::kForWrite);
+  Acad::ErrorStatus es;
+  try {
+    es = beginOpen(made->id, AcDb::kForWrite);
+  } catch (...) {
+    // Out of memory: the entity made goes again, so that the call changes nothing.
+    made->erased = true;
+    for (auto& sub : made->subs) sub->erased = true;
+    spatialTouched(*made);
+    throw;
+  }
   if (es != Acad::eOk) return es;
   markOpen(entity, made->id, b->doc, AcDb::kForWrite);
   id = AcDbObjectId::fromValue(made->id);

@@ -1,6 +1,7 @@
 // The headless user interface of the class layer: message boxes recorded,
 // the resource source, dialog templates and bitmaps, the scripted user of dialogs and of
 // the folder browser, and the host's window tokens.
+#include <memory>
 #include <deque>
 #include <map>
 #include "classes/classes.h"
@@ -112,7 +113,7 @@ size_t simFormatV(ACHAR* out, size_t outLen, const ACHAR* format, va_list ap) {
 // ---- resource source and templates --------------------------------------------------------------------
 void* AfxGetResourceHandle() { return ui().resource; }
 
-void AfxSetResourceHandle(void* module) {
+void AfxSetResourceHandle(void* module) noexcept {
   ui().resource = module;
   detail::liveCounters().resourceBalance = module == &g_hostResources ? 0 : 1;
 }
@@ -158,16 +159,26 @@ bool simNextDialogAction(SimDialogAction* a) {
   return true;
 }
 
-void simLogDialog(const ACHAR* text) { logEvent(EventKind::Dialog, text ? text : L""); }
+void simLogDialog(const ACHAR* text) noexcept {
+  try {
+    logEvent(EventKind::Dialog, text ? text : L"");
+  } catch (...) {
+    // Out of memory: the line is left out.
+  }
+}
 
-void simDialogRun(bool begins) {
+void simDialogRun(bool begins) noexcept {
   static Counters baseline;
   if (begins) {
     baseline = counters();
     return;
   }
   const Counters now = counters();
-  if (!(now == baseline)) logEvent(EventKind::Leftover, L"dialog left " + describeDelta(baseline, now));
+  try {
+    if (!(now == baseline)) logEvent(EventKind::Leftover, L"dialog left " + describeDelta(baseline, now));
+  } catch (...) {
+    // Out of memory: the line is left out.
+  }
 }
 
 // ---- the folder browser ------------------------------------------------------------------------------------
@@ -191,11 +202,13 @@ void* simBrowseForFolder(const SimBrowseInfo* info) {
     logEvent(EventKind::Dialog, L"browse cancelled");
     return nullptr;
   }
-  auto* item = new BrowseItem{answer.kind == BrowseAnswer::Virtual, answer.path};
-  if (info->callback) info->callback(&g_browserWindow, BFFM_SELCHANGED, reinterpret_cast<intptr_t>(item), info->data);
+  // Held until handed over: a browse that runs out of memory leaves no item behind.
+  std::unique_ptr<BrowseItem> item(new BrowseItem{answer.kind == BrowseAnswer::Virtual, answer.path});
+  if (info->callback)
+    info->callback(&g_browserWindow, BFFM_SELCHANGED, reinterpret_cast<intptr_t>(item.get()), info->data);
   logEvent(EventKind::Dialog,
            L"browse chose " + (item->virtualItem ? std::wstring(L"a virtual item") : L"\"" + item->path + L"\""));
-  return item;
+  return item.release();
 }
 
 bool simGetPathFromItem(const void* item, ACHAR* path) {
@@ -206,7 +219,7 @@ bool simGetPathFromItem(const void* item, ACHAR* path) {
   return true;
 }
 
-void simFreeItem(void* item) { delete static_cast<BrowseItem*>(item); }
+void simFreeItem(void* item) noexcept { delete static_cast<BrowseItem*>(item); }
 
 intptr_t simSendMessage(void* window, unsigned msg, uintptr_t wParam, intptr_t lParam) {
   std::wstring text = L"message " + hex(msg) + L" to " + (window == &g_browserWindow ? L"browser" : L"window") +

@@ -240,14 +240,22 @@ int acedSetStatusBarProgressMeter(const ACHAR* label, int minPos, int maxPos) {
   return 0;
 }
 
-int acedSetStatusBarProgressMeterPos(int pos) {
-  logEvent(EventKind::Progress, L"position " + std::to_wstring(pos));
+int acedSetStatusBarProgressMeterPos(int pos) noexcept {
+  try {
+    logEvent(EventKind::Progress, L"position " + std::to_wstring(pos));
+  } catch (...) {
+    // Out of memory: the display is updated all the same, without its line.
+  }
   return 0;
 }
 
-void acedRestoreStatusBar() {
-  logEvent(EventKind::Progress, L"restore");
+void acedRestoreStatusBar() noexcept {
   detail::liveCounters().progressMeters = 0;
+  try {
+    logEvent(EventKind::Progress, L"restore");
+  } catch (...) {
+    // Out of memory: the status bar is restored all the same, without its line.
+  }
 }
 
 int acedGetCfg(const ACHAR* sym, ACHAR* val, int len) {

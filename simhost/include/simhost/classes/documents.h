@@ -30,10 +30,12 @@ public:
 // The monitors registered with one document.
 class SIMHOST_API AcEdInputPointManager {
 public:
-  // A monitor registered twice, or null, is refused (eInvalidInput).
+  // A monitor registered twice, or null, is refused (eInvalidInput). When
+  // memory runs out it throws and the monitor stays unregistered.
   Acad::ErrorStatus addPointMonitor(AcEdInputPointMonitor* monitor);
-  // eKeyNotFound for a monitor that is not registered here.
-  Acad::ErrorStatus removePointMonitor(AcEdInputPointMonitor* monitor);
+  // eKeyNotFound for a monitor that is not registered here. Never fails for
+  // lack of memory: destructors call it.
+  Acad::ErrorStatus removePointMonitor(AcEdInputPointMonitor* monitor) noexcept;
   int drawing() const { return m_drawing; } // simhost: the document it belongs to
 
 private:
@@ -81,7 +83,7 @@ public:
   int documentCount() const;
   AcApDocument* document(int index) const; // in opening order; null outside 0..count-1
   void addReactor(AcApDocManagerReactor* reactor);
-  void removeReactor(AcApDocManagerReactor* reactor);
+  void removeReactor(AcApDocManagerReactor* reactor) noexcept;
 };
 
 SIMHOST_API AcApDocManager* acDocManagerPtr();

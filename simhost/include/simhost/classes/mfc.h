@@ -23,6 +23,12 @@
 #include <unordered_map>
 #include <vector>
 #include "simhost/classes/arxapp.h"
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
 
 // ---- calls into the host -----------------------------------------------------------------
 // Who owns a message box and which caption it shows.
@@ -36,7 +42,7 @@ SIMHOST_API size_t simFormatV(ACHAR* out, size_t outLen, const ACHAR* format, va
 
 // Resource source: the module whose resources (dialog templates) are used now.
 SIMHOST_API void* AfxGetResourceHandle();
-SIMHOST_API void AfxSetResourceHandle(void* module);
+SIMHOST_API void AfxSetResourceHandle(void* module) noexcept;
 
 // Dialog templates, as a resource script would describe them.
 enum SimControlKind {
@@ -97,8 +103,10 @@ struct SimDialogAction {
 };
 SIMHOST_API bool simNextDialogAction(SimDialogAction* action); // false: the script is exhausted
 SIMHOST_API void simRunDialogCall(int index);
-SIMHOST_API void simLogDialog(const ACHAR* text);
-SIMHOST_API void simDialogRun(bool begins); // a modal run begins or ends (leak baseline)
+// The dialog's log line and the end of a run never fail: a line that cannot be
+// made for lack of memory is left out.
+SIMHOST_API void simLogDialog(const ACHAR* text) noexcept;
+SIMHOST_API void simDialogRun(bool begins) noexcept; // a modal run begins or ends (leak baseline)
 
 // Named dialog data, kept by the host for the session under (dialog name, key).
 SIMHOST_API void simSetDialogData(const ACHAR* dialog, const ACHAR* key, const ACHAR* value);
@@ -125,7 +133,7 @@ struct SimBrowseInfo {
 SIMHOST_API void* simBrowseForFolder(const SimBrowseInfo* info);
 // The item's file system path into 260 characters; false for an item without one.
 SIMHOST_API bool simGetPathFromItem(const void* item, ACHAR* path);
-SIMHOST_API void simFreeItem(void* item);
+SIMHOST_API void simFreeItem(void* item) noexcept;
 SIMHOST_API intptr_t simSendMessage(void* window, unsigned msg, uintptr_t wParam, intptr_t lParam);
 
 #ifndef MB_OK
@@ -375,29 +383,29 @@ private:
 };
 
 // Folder search: a wildcard pattern matched without case; the names come
-// sorted by name, ignoring case.
+// sorted by name, ignoring case. A search that runs out of memory finds
+// nothing (FindFile answers false), as the platform's does.
 class CFileFind {
 public:
   bool FindFile(const ACHAR* pattern = L"*.*") {
     Close();
-    const std::wstring full = pattern ? pattern : L"*.*";
-    const size_t cut = full.find_last_of(kSeparators);
-    m_folder = cut == std::wstring::npos ? std::wstring() : full.substr(0, cut + 1);
-    std::wstring mask = cut == std::wstring::npos ? full : full.substr(cut + 1);
-    if (mask == L"*.*") mask = L"*"; // as on Windows: also the names without a dot
-    std::error_code ec;
-    std::filesystem::directory_iterator it(
-        m_folder.empty() ? std::filesystem::path(L".") : std::filesystem::path(m_folder), ec);
-    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-      const std::wstring name = it->path().filename().wstring();
-      if (WildcardMatch(name.c_str(), mask.c_str())) m_found.push_back({name, it->is_directory(ec)});
+    try {
+      const std::wstring full = pattern ? pattern : L"*.*";
+      const size_t cut = full.find_last_of(kSeparators);
+      m_folder = cut == std::wstring::npos ? std::wstring() : full.substr(0, cut + 1);
+      std::wstring mask = cut == std::wstring::npos ? full : full.substr(cut + 1);
+      if (mask == L"*.*") mask = L"*"; // as on Windows: also the names without a dot
+      ListFolder(mask);
+      if (mask == L"*") {
+        m_found.push_back({L".", true});
+        m_found.push_back({L"..", true});
+      }
+      std::sort(m_found.begin(), m_found.end(),
+                [](const Found& a, const Found& b) { return Lower(a.name) < Lower(b.name); });
+    } catch (...) {
+      Close();
+      return false;
     }
-    if (mask == L"*") {
-      m_found.push_back({L".", true});
-      m_found.push_back({L"..", true});
-    }
-    std::sort(m_found.begin(), m_found.end(),
-              [](const Found& a, const Found& b) { return Lower(a.name) < Lower(b.name); });
     m_next = 0;
     return !m_found.empty();
   }
@@ -461,6 +469,92 @@ private:
   static constexpr const ACHAR* kSeparators = L"/";
 #endif
   bool valid() const { return m_current < m_found.size() && m_next > 0; }
+  // The names of m_folder that match `mask`, through the system's own listing
+  // (whose steps allocate nothing that could end the process).
+  void ListFolder(const std::wstring& mask) {
+#if defined(_WIN32)
+    _wfinddata_t data;
+    const intptr_t handle = _wfindfirst((m_folder.empty() ? std::wstring(L".\\*") : m_folder + L"*").c_str(), &data);
+    if (handle == -1) return;
+    struct Closer {
+      intptr_t handle;
+      ~Closer() { _findclose(handle); }
+    } closer{handle};
+    do {
+      const std::wstring name = data.name;
+      if (name == L"." || name == L".." || !WildcardMatch(name.c_str(), mask.c_str())) continue;
+      m_found.push_back({name, (data.attrib & _A_SUBDIR) != 0});
+    } while (_wfindnext(handle, &data) == 0);
+#else
+    // Plain strings only: the path class of the library can leave itself
+    // broken when an allocation fails inside it.
+    std::string folder = Utf8(m_folder.empty() ? std::wstring(L".") : m_folder);
+    if (folder.back() != '/') folder += '/';
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    struct Closer {
+      DIR* dir;
+      ~Closer() { closedir(dir); }
+    } closer{dir};
+    std::string path;
+    while (const dirent* entry = readdir(dir)) {
+      const std::string bytes = entry->d_name;
+      if (bytes == "." || bytes == "..") continue;
+      const std::wstring name = FromUtf8(bytes);
+      if (!WildcardMatch(name.c_str(), mask.c_str())) continue;
+      path = folder + bytes;
+      struct stat status;
+      m_found.push_back({name, stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)});
+    }
+#endif
+  }
+#if !defined(_WIN32)
+  // File names on Linux are UTF-8 bytes; a byte that is not UTF-8 stands for itself.
+  static std::string Utf8(const std::wstring& text) {
+    std::string out;
+    for (const wchar_t w : text) {
+      const unsigned long c = static_cast<unsigned long>(w);
+      if (c < 0x80) {
+        out += static_cast<char>(c);
+      } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+      } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+      } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+      }
+    }
+    return out;
+  }
+  static std::wstring FromUtf8(const std::string& bytes) {
+    std::wstring out;
+    for (size_t i = 0; i < bytes.size();) {
+      const unsigned char b = static_cast<unsigned char>(bytes[i]);
+      const size_t length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+      unsigned long c = length == 1 ? b : length == 2 ? (b & 0x1F) : length == 3 ? (b & 0x0F) : (b & 0x07);
+      bool valid = length > 0 && i + length <= bytes.size();
+      for (size_t k = 1; valid && k < length; ++k) {
+        const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
+        valid = (next >> 6) == 2;
+        c = (c << 6) | (next & 0x3F);
+      }
+      if (!valid) {
+        out += static_cast<wchar_t>(b);
+        ++i;
+        continue;
+      }
+      out += static_cast<wchar_t>(c);
+      i += length;
+    }
+    return out;
+  }
+#endif
   std::wstring m_folder;
   std::vector<Found> m_found;
   size_t m_next = 0, m_current = 0;
@@ -781,6 +875,8 @@ public:
   // Runs the dialog modally: the template from the current resource source,
   // OnInitDialog, then the scripted user's actions until the dialog ends; a
   // script that runs out ends it as cancelled. -1 when there is no template.
+  // When the run runs out of memory, the window is destroyed and the run ended
+  // before the exception goes on to the caller.
   virtual intptr_t DoModal() {
     const SimDialogTemplate* t = simFindDialogTemplate(AfxGetResourceHandle(), m_templateId);
     if (!t) {
@@ -788,48 +884,22 @@ public:
       return -1;
     }
     simDialogRun(true);
-    m_combos.clear();
-    m_texts.clear();
-    m_readOnly.clear();
-    m_trees.clear();
-    m_enabled.clear();
-    m_buttons.clear();
-    for (int i = 0; i < t->controlCount; ++i) {
-      const SimDialogControl& c = t->controls[i];
-      if (c.id < 0) continue;
-      m_enabled[c.id] = true;
-      if (c.kind == kTreeView) {
-        const int id = c.id;
-        m_trees[id].deleted = [this, id](SimTreeItem* item) { OnNotify(id, TVN_DELETEITEM, item, item->data); };
-      } else if (c.kind == kPushButton || c.kind == kDefPushButton) {
-        m_buttons[c.id] = c.text ? c.text : L"";
-      } else if (c.kind == kDropList || c.kind == kSortedDropList) {
-        SimComboModel& model = m_combos[c.id];
-        model.sorted = c.kind == kSortedDropList;
-        if (c.initItem) model.entries.push_back({c.initItem, 0});
-      } else {
-        m_texts[c.id] = c.text ? c.text : L"";
-        if (c.kind == kReadOnlyEdit) m_readOnly[c.id] = true;
+    try {
+      Run(*t);
+      DestroyWindow();
+    } catch (...) {
+      m_open = false;
+      try {
+        DestroyWindow();
+      } catch (...) {
+        // The window's own steps are left; it is closed.
       }
+      simDialogRun(false);
+      throw;
     }
-    m_open = true;
-    m_result = IDCANCEL;
-    log(L"open " + std::to_wstring(m_templateId) + L" \"" + (t->title ? t->title : L"") + L"\" owner " +
-        (m_parent == acedGetAcadFrame() ? L"host main frame"
-         : m_parent                     ? L"window"
-                                        : L"none"));
-    OnInitDialog();
-    SimDialogAction a;
-    while (m_open) {
-      if (!simNextDialogAction(&a)) {
-        log(L"script exhausted: ends as cancelled");
-        EndDialog(IDCANCEL);
-        break;
-      }
-      apply(a);
-    }
-    DestroyWindow();
-    log(L"end " + std::to_wstring(m_result));
+    ACHAR end[64]; // the closing line allocates nothing
+    std::swprintf(end, 64, L"dialog %d: end %d", m_templateId, m_result);
+    simLogDialog(end);
     simDialogRun(false);
     return m_result;
   }
@@ -871,9 +941,14 @@ public:
     m_result = result;
     m_open = false;
   }
+  // False when the exchange failed (also for lack of memory).
   bool UpdateData(bool save = true) {
     CDataExchange dx(this, save);
-    DoDataExchange(&dx);
+    try {
+      DoDataExchange(&dx);
+    } catch (...) {
+      return false;
+    }
     return true;
   }
   void SetDlgItemText(int id, const ACHAR* text) { m_texts[id] = text ? text : L""; }
@@ -907,6 +982,49 @@ protected:
   }
 
 private:
+  void Run(const SimDialogTemplate& tmpl) {
+    const SimDialogTemplate* t = &tmpl;
+    m_combos.clear();
+    m_texts.clear();
+    m_readOnly.clear();
+    m_trees.clear();
+    m_enabled.clear();
+    m_buttons.clear();
+    for (int i = 0; i < t->controlCount; ++i) {
+      const SimDialogControl& c = t->controls[i];
+      if (c.id < 0) continue;
+      m_enabled[c.id] = true;
+      if (c.kind == kTreeView) {
+        const int id = c.id;
+        m_trees[id].deleted = [this, id](SimTreeItem* item) { OnNotify(id, TVN_DELETEITEM, item, item->data); };
+      } else if (c.kind == kPushButton || c.kind == kDefPushButton) {
+        m_buttons[c.id] = c.text ? c.text : L"";
+      } else if (c.kind == kDropList || c.kind == kSortedDropList) {
+        SimComboModel& model = m_combos[c.id];
+        model.sorted = c.kind == kSortedDropList;
+        if (c.initItem) model.entries.push_back({c.initItem, 0});
+      } else {
+        m_texts[c.id] = c.text ? c.text : L"";
+        if (c.kind == kReadOnlyEdit) m_readOnly[c.id] = true;
+      }
+    }
+    m_open = true;
+    m_result = IDCANCEL;
+    log(L"open " + std::to_wstring(m_templateId) + L" \"" + (t->title ? t->title : L"") + L"\" owner " +
+        (m_parent == acedGetAcadFrame() ? L"host main frame"
+         : m_parent                     ? L"window"
+                                        : L"none"));
+    OnInitDialog();
+    SimDialogAction a;
+    while (m_open) {
+      if (!simNextDialogAction(&a)) {
+        log(L"script exhausted: ends as cancelled");
+        EndDialog(IDCANCEL);
+        break;
+      }
+      apply(a);
+    }
+  }
   void apply(const SimDialogAction& a) {
     SimComboModel* combo = comboModel(a.control);
     switch (a.kind) {
