@@ -1,5 +1,6 @@
 // The parcel search dialog.
 #include "FindPtDlg.h"
+#include "owners.h"
 #include "entry/barrier.h"
 #include <cwchar>
 
@@ -114,27 +115,20 @@ void CFindPtDlg::BuildParcelIndex() {
   m_index = std::make_unique<vendra::ParcelIndex>();
   CResourceSourceGuard resources(acedGetAcadResourceInstance());
   AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
-  AcDbBlockTable* blocks = nullptr;
-  if (!db || db->getBlockTable(blocks, AcDb::kForRead) != Acad::eOk) return;
-  AcDbBlockTableRecord* model = nullptr;
-  const Acad::ErrorStatus es = blocks->getAt(L"*Model_Space", model, AcDb::kForRead);
-  blocks->close();
-  if (es != Acad::eOk) return;
-  // Whatever is open is closed again when an allocation fails half-way.
-  MAIN_UndoOnThrow(
-      [&] {
-        AcDbBlockTableRecordIterator* it = nullptr;
-        if (model->newIterator(it, true, true) != Acad::eOk) return;
-        const std::unique_ptr<AcDbBlockTableRecordIterator> owned(it);
-        for (; !it->done(); it->step()) {
-          AcDbEntity* entity = nullptr;
-          if (it->getEntity(entity, AcDb::kForRead) != Acad::eOk) continue;
-          MAIN_UndoOnThrow([&] { indexParcel(*m_index, entity); }, [&] { entity->close(); });
-          entity->close();
-        }
-      },
-      [&] { model->close(); });
-  model->close();
+  vendra::Opened<AcDbBlockTableRecord> model;
+  {
+    vendra::Opened<AcDbBlockTable> blocks;
+    if (!db || db->getBlockTable(blocks.p, AcDb::kForRead) != Acad::eOk) return;
+    if (blocks->getAt(L"*Model_Space", model.p, AcDb::kForRead) != Acad::eOk) return;
+  }
+  AcDbBlockTableRecordIterator* it = nullptr;
+  if (model->newIterator(it, true, true) != Acad::eOk) return;
+  const std::unique_ptr<AcDbBlockTableRecordIterator> owned(it);
+  for (; !it->done(); it->step()) {
+    vendra::Opened<AcDbEntity> entity;
+    if (it->getEntity(entity.p, AcDb::kForRead) != Acad::eOk) continue;
+    indexParcel(*m_index, entity.p);
+  }
 }
 
 void CFindPtDlg::FreeParcelIndex() { m_index.reset(); }
@@ -238,10 +232,14 @@ void CFindPtDlg::ShowMatch() {
     // The host's resources while the editor has the screen; the previous
     // source comes back on every path, a skipped match included.
     CResourceSourceGuard resources(acedGetAcadResourceInstance());
-    AcDbPoint* point = nullptr;
-    if (acdbOpenObject(point, m_matches[static_cast<size_t>(m_nCurrent)], AcDb::kForRead) == Acad::eOk) {
-      const AcGePoint3d at = point->position();
-      point->close();
+    AcGePoint3d at;
+    bool opened = false;
+    {
+      vendra::Opened<AcDbPoint> point;
+      opened = acdbOpenObject(point.p, m_matches[static_cast<size_t>(m_nCurrent)], AcDb::kForRead) == Acad::eOk;
+      if (opened) at = point->position();
+    }
+    if (opened) {
       resbuf screen;
       double aspect = 1.0;
       if (acedGetVar(L"screensize", &screen) == RTNORM && screen.resval.rpoint[0] > 0 && screen.resval.rpoint[1] > 0)

@@ -8,6 +8,7 @@
 #include <shapefil.h>
 #include "GuardedDialog.h"
 #include "ImpDVDDlg2011.h"
+#include "owners.h"
 #include "vendra.h"
 
 namespace vendra {
@@ -61,30 +62,6 @@ struct XData {
 struct ProgressMeter {
   ProgressMeter(const ACHAR* label, int count) { acedSetStatusBarProgressMeter(label, 0, count); }
   ~ProgressMeter() { acedRestoreStatusBar(); }
-};
-
-// An object opened from the database, closed however the scope ends.
-template <class T>
-struct Opened {
-  T* p = nullptr;
-  Opened() = default;
-  Opened(const Opened&) = delete;
-  Opened& operator=(const Opened&) = delete;
-  ~Opened() {
-    if (p) p->close();
-  }
-  T* operator->() const { return p; }
-};
-
-// A new object until the database takes it: deleted when it never gets there.
-template <class T>
-struct NewObject {
-  T* p;
-  explicit NewObject(T* object) : p(object) {}
-  NewObject(const NewObject&) = delete;
-  NewObject& operator=(const NewObject&) = delete;
-  ~NewObject() { delete p; }
-  T* operator->() const { return p; }
 };
 
 // The drawing refused a step of the import (not for lack of memory): what it

@@ -103,7 +103,8 @@ protected:
     const Run again = Import([] {}, [] {}, at + ", the import after it");
     EXPECT_EQ(again.drawing, complete) << at << ", the import after it: " << narrow(again.printed);
     if (again.drawing != complete)
-      for (const auto& e : simhost::events(mark)) std::printf("%ls: %ls\n", simhost::eventKindName(e.kind), e.text.c_str());
+      for (const auto& e : simhost::events(mark))
+        std::printf("%ls: %ls\n", simhost::eventKindName(e.kind), e.text.c_str());
   }
 
   fs::path aalst;
@@ -140,8 +141,8 @@ TEST_F(VendraMemory, EveryAllocationOfTheProcessFailingOnceOrFromThereOn) {
       simhost::closeDrawing(drawing);
       if (!failed || HasFailure()) break;
     }
-    std::printf("ImpDVD2011, the allocation %s: %ld allocation points tried\n", once ? "failing alone" : "and all later ones failing",
-                n > points ? points : n);
+    std::printf("ImpDVD2011, the allocation %s: %ld allocation points tried\n",
+                once ? "failing alone" : "and all later ones failing", n > points ? points : n);
     if (HasFailure()) return;
   }
 }
