@@ -132,11 +132,11 @@ AcDbObjectId ensureRecord(Acad::ErrorStatus (AcDbDatabase::*get)(TableT*&, AcDb:
   if (!db) throw Refused{L"the drawing"};
   {
     Opened<TableT> table;
-    if ((db->*get)(table.p, AcDb::kForRead) != Acad::eOk) throw Refused{CString(L"the table of ") + what};
+    if ((db->*get)(table.p, AcDb::kForRead) != Acad::eOk) throw Refused{CString(what) + L" table"};
     if (table->getAt(name, id) == Acad::eOk) return id;
   }
   Opened<TableT> table;
-  if ((db->*get)(table.p, AcDb::kForWrite) != Acad::eOk) throw Refused{CString(L"the table of ") + what};
+  if ((db->*get)(table.p, AcDb::kForWrite) != Acad::eOk) throw Refused{CString(what) + L" table"};
   NewObject<RecordT> record(new RecordT);
   if (record->setName(name) != Acad::eOk || table->add(id, record.p) != Acad::eOk)
     throw Refused{CString(what) + L" " + name};
@@ -294,8 +294,7 @@ FileResult importFile(const CString& folder, const CString& shpPath, const CStri
 // the import early (what it made stays, as the message box says).
 bool importFiles(const CString& folder, const CString& filter, const CString& municipality,
                  const CMapStringToString& divisions, ImportRun& run) {
-  ensureRecord<AcDbRegAppTable, AcDbRegAppTableRecord>(&AcDbDatabase::getRegAppTable, kApp,
-                                                       L"the registered application");
+  ensureRecord<AcDbRegAppTable, AcDbRegAppTableRecord>(&AcDbDatabase::getRegAppTable, kApp, L"the application");
 
   CFileFind finder;
   bool more = finder.FindFile(folder + CString(kPathSeparator, 1) + L"*.shp");

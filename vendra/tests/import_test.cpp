@@ -1,5 +1,6 @@
 // The VADIZE import: layers, entities, xdata, the division and section
 // filter, failures, and the imported drawing saved as a drawing file.
+#include <functional>
 #include <limits>
 #include <map>
 #include <set>
@@ -460,4 +461,59 @@ TEST_F(ImportTest, LayerMapSkipCodesAndParcelNumberItemsFollowTheFileName) {
     EXPECT_EQ(byId[key], want) << f.file;
   }
   EXPECT_EQ(drawn().size(), expected);
+}
+
+// What the import needs held open by someone else: the import adds nothing,
+// its message box says what the drawing refused, and it does not say
+// " Import finished!". Once that is given back, the next import imports.
+TEST_F(ImportTest, ARefusedTableOrModelSpaceEndsTheImportWithItsMessage) {
+  struct Case {
+    const char* name;
+    std::function<AcDbObject*(AcDbDatabase*)> hold;
+    std::wstring message;
+  } cases[] = {
+      {"layer table",
+       [](AcDbDatabase* db) {
+         AcDbLayerTable* t = nullptr;
+         EXPECT_EQ(db->getLayerTable(t, AcDb::kForWrite), Acad::eOk);
+         return static_cast<AcDbObject*>(t);
+       },
+       L"The drawing refused the layer table, import canceled!"},
+      {"application table",
+       [](AcDbDatabase* db) {
+         AcDbRegAppTable* t = nullptr;
+         EXPECT_EQ(db->getRegAppTable(t, AcDb::kForWrite), Acad::eOk);
+         return static_cast<AcDbObject*>(t);
+       },
+       L"The drawing refused the application table, import canceled!"},
+      {"model space",
+       [](AcDbDatabase* db) {
+         AcDbBlockTable* blocks = nullptr;
+         AcDbBlockTableRecord* model = nullptr;
+         EXPECT_EQ(db->getBlockTable(blocks, AcDb::kForRead), Acad::eOk);
+         EXPECT_EQ(blocks->getAt(L"*Model_Space", model, AcDb::kForWrite), Acad::eOk);
+         blocks->close();
+         return static_cast<AcDbObject*>(model);
+       },
+       L"The drawing refused its model space, import canceled!"},
+  };
+  const std::map<std::wstring, int> whole = {{L"0 POINT", 1},
+                                             {L"VADIZE-kadastrale_percelen POLYLINE", 4},
+                                             {L"VADIZE-perceelnummer_punt POINT", 3},
+                                             {L"Wegen POLYLINE", 1}};
+  for (const Case& c : cases) {
+    ASSERT_NE(simhost::newDrawing(), 0);
+    ASSERT_EQ(simhost::evalLisp(L"(progn (entmake '((0 . \"POINT\") (10 1.0 2.0 0.0))) T)"), L"T");
+    AcDbObject* held = c.hold(acdbHostApplicationServices()->workingDatabase());
+    ASSERT_NE(held, nullptr) << c.name;
+    const size_t mark = simhost::eventCount();
+    importAll(aalst);
+    EXPECT_EQ(simhost::printedText(mark), L"") << c.name;
+    EXPECT_EQ(census(), (std::map<std::wstring, int>{{L"0 POINT", 1}})) << c.name;
+    ASSERT_FALSE(messageTexts().empty()) << c.name;
+    EXPECT_EQ(messageTexts().back(), c.message) << c.name;
+    held->close();
+    importAll(aalst);
+    EXPECT_EQ(census(), whole) << c.name;
+  }
 }
