@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 #include <shapefil.h>
 #include "GuardedDialog.h"
@@ -83,24 +84,35 @@ public:
   }
   void add(AcDbObjectId id) noexcept { m_ids.push_back(id); } // after reserveOne
   size_t count() const { return m_ids.size(); }
-  // Erases them, the last made first; answers how many could not be erased.
+  // Erases them, the last made first; answers how many still stand.
   size_t takeBack() noexcept {
     size_t left = 0;
     for (auto it = m_ids.rbegin(); it != m_ids.rend(); ++it) {
       ads_name name;
-      bool erased = false;
+      if (acdbGetAdsName(name, *it) != Acad::eOk) continue; // gone already
       try {
-        erased = acdbGetAdsName(name, *it) == Acad::eOk && acdbEntDel(name) == RTNORM;
+        if (acdbEntDel(name) == RTNORM) continue;
       } catch (...) {
-        // The host cannot tell whether it erased the entity: counted as left.
+        // The host failed after or before erasing it: the drawing tells which.
       }
-      if (!erased) ++left;
+      if (stands(name)) ++left;
     }
     m_ids.clear();
     return left;
   }
 
 private:
+  // Whether the entity is in the drawing and not erased: a walk over the
+  // drawing's entities, which allocates nothing.
+  static bool stands(const ads_name name) noexcept {
+    ads_name at;
+    if (acdbEntNext(nullptr, at) != RTNORM) return false;
+    do {
+      if (at[0] == name[0] && at[1] == name[1]) return true;
+    } while (acdbEntNext(at, at) == RTNORM);
+    return false;
+  }
+
   std::vector<AcDbObjectId> m_ids;
 };
 
@@ -317,10 +329,24 @@ bool importFiles(const CString& folder, const CString& filter, const CString& mu
   return true;
 }
 
-// The message after a failure whose take-back left entities in the drawing.
+// The lines for a failure whose take-back left entities in the drawing, in
+// place of the barrier's, which would promise the drawing as it was. Called
+// from the handler of the failure.
 void reportLeftEntities(size_t left) noexcept {
+  bool memory = false;
   try {
-    acutPrintf(L"\nError: %d entities of the failed import could not be taken back.\n", static_cast<int>(left));
+    throw;
+  } catch (const std::bad_alloc&) {
+    memory = true;
+  } catch (const std::length_error&) {
+    memory = true;
+  } catch (...) {
+    memory = false;
+  }
+  try {
+    if (memory) acutPrintf(L"\nError: not enough memory for ImpDVD2011; its changes could not all be taken back.\n");
+    else acutPrintf(L"\nError: unexpected failure in ImpDVD2011; its changes could not all be taken back.\n");
+    acutPrintf(L"%d entities of the import stay in the drawing.\n", static_cast<int>(left));
   } catch (...) {
     // Nothing more can be said.
   }
@@ -355,12 +381,17 @@ void importMunicipality() {
     acutPrintf(L"\n Import finished!");
   } catch (const Refused& refused) {
     const size_t left = run.made.takeBack();
-    if (left) reportLeftEntities(left);
-    hostMessage(L"The drawing refused " + refused.what + L", import canceled!");
+    CString text = L"The drawing refused " + refused.what + L", import canceled!";
+    if (left) {
+      CString stay;
+      stay.Format(L" %d entities of the import stay in the drawing.", static_cast<int>(left));
+      text += stay;
+    }
+    hostMessage(text);
   } catch (...) {
     const size_t left = run.made.takeBack();
-    if (left) reportLeftEntities(left);
-    throw;
+    if (!left) throw; // the barrier's line: the drawing is as it was
+    reportLeftEntities(left);
   }
 }
 

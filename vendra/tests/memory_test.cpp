@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "simhost/drawing.h"
 #include "testing/failing_allocator.h"
 #include "vendra_fixture.h"
 
@@ -149,7 +150,8 @@ TEST_F(VendraMemory, EveryAllocationOfTheProcessFailingOnceOrFromThereOn) {
 
 // The host's own allocation calls (result buffers and strings) throwing from
 // the n-th on, for every n until the import runs through: the Windows form of
-// the sweep above.
+// the sweep above. Also with a host whose erasures throw after doing their
+// work: the take-back finds the entities gone and says the plain line.
 TEST_F(VendraMemory, TheHostThrowingFromItsAllocationCalls) {
   int drawing = Prepare();
   before = drawingText();
@@ -157,23 +159,32 @@ TEST_F(VendraMemory, TheHostThrowingFromItsAllocationCalls) {
   complete = clean.drawing;
   ASSERT_NE(complete, before);
   simhost::closeDrawing(drawing);
-  long n = 1;
-  for (; n < 10000; ++n) {
-    const std::string at = "host allocation call " + std::to_string(n);
-    drawing = Prepare();
-    long refused = 0;
-    const Run run = Import([&] { simhost::throwFromAllocationsFrom(n); },
-                           [&] {
-                             refused = simhost::refusedAllocations();
-                             simhost::throwFromAllocationsFrom(0);
-                           },
-                           at);
-    const bool failed = refused > 0;
-    Check(run, failed, true, at);
-    simhost::closeDrawing(drawing);
-    if (!failed || HasFailure()) break;
+  for (const bool erasuresThrow : {false, true}) {
+    long n = 1;
+    for (; n < 10000; ++n) {
+      const std::string at =
+          std::string(erasuresThrow ? "erasures throwing, " : "") + "host allocation call " + std::to_string(n);
+      drawing = Prepare();
+      long refused = 0;
+      const Run run = Import(
+          [&] {
+            simhost::throwFromAllocationsFrom(n);
+            if (erasuresThrow) simhost::failAfterErasing(1000);
+          },
+          [&] {
+            refused = simhost::refusedAllocations();
+            simhost::throwFromAllocationsFrom(0);
+            simhost::clearDatabaseFaults();
+          },
+          at);
+      const bool failed = refused > 0;
+      Check(run, failed, true, at);
+      EXPECT_EQ(run.printed.find(L"could not all be taken back"), std::wstring::npos) << at;
+      simhost::closeDrawing(drawing);
+      if (!failed || HasFailure()) break;
+    }
+    EXPECT_GT(n, 1);
   }
-  EXPECT_GT(n, 1);
 }
 
 } // namespace
