@@ -517,3 +517,18 @@ TEST_F(ImportTest, ARefusedTableOrModelSpaceEndsTheImportWithItsMessage) {
     EXPECT_EQ(census(), whole) << c.name;
   }
 }
+
+// An import whose every entity the drawing refuses adds nothing and says so,
+// not " Import finished!".
+TEST_F(ImportTest, AnImportWhoseEveryEntityIsRefusedSaysSo) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  vendra_sample::writeText(root / "plugin" / "NISCODE.TXT", "41002;RING\r\n");
+  const fs::path folder = root / "Ring41002";
+  ASSERT_TRUE(vendra_sample::writeShapefile(folder, "RingCaPa", SHPT_POLYGON, {{"SHEET", 'C', 10, 0}},
+                                            {{{{{0, 0}, {nan, 1}, {1, 1}}}, {"41002A0001"}}}));
+  const size_t mark = simhost::eventCount();
+  importAll(folder);
+  EXPECT_EQ(simhost::printedText(mark), L"");
+  EXPECT_TRUE(drawn().empty());
+  EXPECT_EQ(messageTexts(), std::vector<std::wstring>{L"The drawing refused every entity, nothing imported!"});
+}

@@ -60,8 +60,9 @@ protected:
   // Runs `call` with each allocation of the process failing alone and with
   // every later one, for every allocation it makes; `prepare()` before and
   // `check(failed, at)` after each run. Answers the allocation points.
-  long EveryAllocationFails(const std::function<void()>& call, const std::function<void(bool, const std::string&)>& check,
-                            const std::function<void()>& prepare = [] {}) {
+  long EveryAllocationFails(
+      const std::function<void()>& call, const std::function<void(bool, const std::string&)>& check,
+      const std::function<void()>& prepare = [] {}) {
     prepare();
     failing_allocator::countOnly();
     call();
@@ -203,19 +204,22 @@ TEST_F(PlatformMemory, ALayerAndAnEntityGoInWholeOrNotAtAll) {
       // Checked below.
     }
   };
-  const long points = EveryAllocationFails(steps, [&](bool, const std::string& at) {
-    EXPECT_EQ(simhost::counters().openObjects, 0) << at;
-    EXPECT_EQ(simhost::entities(simhost::activeDatabase()).size(), before + (appended ? 1 : 0)) << at;
-    // The same steps again, without a shortage.
-    const size_t now = simhost::entities(simhost::activeDatabase()).size();
-    steps();
-    EXPECT_TRUE(appended) << at;
-    EXPECT_EQ(simhost::entities(simhost::activeDatabase()).size(), now + 1) << at;
-  }, [&] {
-    // A new layer each run; what the drawing holds before it.
-    name = L"L" + std::to_wstring(++tried);
-    before = simhost::entities(simhost::activeDatabase()).size();
-  });
+  const long points = EveryAllocationFails(
+      steps,
+      [&](bool, const std::string& at) {
+        EXPECT_EQ(simhost::counters().openObjects, 0) << at;
+        EXPECT_EQ(simhost::entities(simhost::activeDatabase()).size(), before + (appended ? 1 : 0)) << at;
+        // The same steps again, without a shortage.
+        const size_t now = simhost::entities(simhost::activeDatabase()).size();
+        steps();
+        EXPECT_TRUE(appended) << at;
+        EXPECT_EQ(simhost::entities(simhost::activeDatabase()).size(), now + 1) << at;
+      },
+      [&] {
+        // A new layer each run; what the drawing holds before it.
+        name = L"L" + std::to_wstring(++tried);
+        before = simhost::entities(simhost::activeDatabase()).size();
+      });
   EXPECT_GT(points, 0);
 }
 
