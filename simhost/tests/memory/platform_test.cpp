@@ -142,22 +142,22 @@ TEST_F(PlatformMemory, GiveBacksCompleteWithNoMemoryAtAll) {
 TEST_F(PlatformMemory, AddingAMonitorCompletesOrLeavesItUnregistered) {
   Monitor monitor;
   AcEdInputPointManager* manager = acDocManager->curDocument()->inputPointManager();
+  bool threw = false;
   const long points = EveryAllocationFails(
       [&] {
+        threw = false;
         try {
           manager->addPointMonitor(&monitor);
         } catch (const std::bad_alloc&) {
-          // Checked below.
+          threw = true;
         }
       },
       [&](bool, const std::string& at) {
-        // Registered or not, never half: removing it answers which.
-        const int count = simhost::pointMonitorCount(drawing);
-        EXPECT_EQ(manager->removePointMonitor(&monitor), count == 1 ? Acad::eOk : Acad::eKeyNotFound) << at;
-        EXPECT_EQ(simhost::pointMonitorCount(drawing), 0) << at;
-        ASSERT_EQ(manager->addPointMonitor(&monitor), Acad::eOk) << at;
-        ASSERT_EQ(manager->removePointMonitor(&monitor), Acad::eOk) << at;
-      });
+        // A caller told of the failure lets its monitor go: it must not stay registered.
+        EXPECT_EQ(simhost::pointMonitorCount(drawing), threw ? 0 : 1) << at;
+        ASSERT_EQ(manager->removePointMonitor(&monitor), threw ? Acad::eKeyNotFound : Acad::eOk) << at;
+      },
+      [&] { manager->removePointMonitor(&monitor); });
   EXPECT_GT(points, 0);
 }
 
