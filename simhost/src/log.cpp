@@ -135,7 +135,29 @@ EventStore& eventStore() {
   static EventStore store;
   return store;
 }
+
+// The test hook failLogFrom.
+struct LogFault {
+  long from = 0;
+  long lines = 0;
+  long failed = 0;
+  size_t reserved = 0; // lines whose room a call made: spared
+};
+LogFault& logFault() {
+  static LogFault f;
+  return f;
+}
+// Throws when the hook says this line runs out.
+void lineFault() {
+  LogFault& f = logFault();
+  if (f.from <= 0 || ++f.lines < f.from) return;
+  ++f.failed;
+  throw std::bad_alloc();
+}
 } // namespace
+
+void failLogFrom(long n) { logFault() = {n, 0, 0, 0}; }
+long failedLogLines() { return logFault().failed; }
 
 const wchar_t* eventKindName(EventKind kind) {
   switch (kind) {
@@ -161,10 +183,18 @@ const wchar_t* eventKindName(EventKind kind) {
   return L"other";
 }
 
-void logEvent(EventKind kind, const std::wstring& text) { eventStore().add(kind, text); }
+void logEvent(EventKind kind, const std::wstring& text) {
+  if (logFault().reserved > 0) --logFault().reserved;
+  else lineFault();
+  eventStore().add(kind, text);
+}
 
 namespace detail {
-void reserveEvents(size_t events, size_t characters) { eventStore().reserve(events, characters * sizeof(wchar_t)); }
+void reserveEvents(size_t events, size_t characters) {
+  lineFault();
+  eventStore().reserve(events, characters * sizeof(wchar_t));
+  if (logFault().from > 0) logFault().reserved += events;
+}
 } // namespace detail
 
 std::vector<Event> events(size_t from) {

@@ -189,4 +189,46 @@ TEST_F(TooltipBarrier, TtonAndTtoffWhileAnyAllocationOfTheProcessFails) {
   }
 }
 
+// TTOFF and TTON with the host's log failing from its n-th line on (the line of
+// the monitor's removal among them), for every n until they run through: the
+// form of the sweep above that runs under Windows too.
+TEST(TooltipLog, TtonAndTtoffWhileTheHostsLogFails) {
+  simhost::resetSession(true);
+  ASSERT_NE(simhost::loadApplication(simhost::pluginBesideExecutable(L"tooltip"), simhost::Form::Brx), 0);
+  const int drawing = simhost::currentDrawing();
+  struct Case {
+    const wchar_t* command;
+    int monitorsBefore;
+  };
+  for (const Case c : {Case{L"TTOFF", 1}, Case{L"TTON", 0}}) {
+    long n = 1;
+    for (; n < 10000; ++n) {
+      ASSERT_TRUE(simhost::runCommand(c.monitorsBefore ? L"TTON" : L"TTOFF"));
+      ASSERT_EQ(simhost::pointMonitorCount(drawing), c.monitorsBefore);
+      const std::string at = narrow(c.command) + ", log line " + std::to_string(n);
+      const int escaped = simhost::escapedExceptions();
+      const simhost::Counters held = simhost::counters();
+      simhost::failLogFrom(n);
+      try {
+        simhost::runCommand(c.command);
+      } catch (const std::bad_alloc&) {
+        // The host's own start or end of the command: checked all the same.
+      }
+      const long failed = simhost::failedLogLines();
+      simhost::failLogFrom(0);
+      EXPECT_EQ(simhost::escapedExceptions(), escaped) << at;
+      EXPECT_EQ(simhost::counters(), held) << at;
+      EXPECT_LE(simhost::pointMonitorCount(drawing), 1) << at;
+      ASSERT_TRUE(simhost::runCommand(L"TTOFF")) << at;
+      EXPECT_EQ(simhost::pointMonitorCount(drawing), 0) << at;
+      ASSERT_TRUE(simhost::runCommand(L"TTON")) << at;
+      EXPECT_EQ(simhost::pointMonitorCount(drawing), 1) << at;
+      if (failed == 0 || ::testing::Test::HasFailure()) break;
+    }
+    std::printf("%ls, the host's log failing from the n-th line on: %ld points tried\n", c.command, n - 1);
+    EXPECT_GT(n, 1);
+  }
+  simhost::resetSession(true);
+}
+
 } // namespace

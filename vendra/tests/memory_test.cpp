@@ -148,42 +148,48 @@ TEST_F(VendraMemory, EveryAllocationOfTheProcessFailingOnceOrFromThereOn) {
   }
 }
 
-// The host's own allocation calls (result buffers and strings) throwing from
-// the n-th on, for every n until the import runs through: the Windows form of
-// the sweep above. Also with a host whose erasures throw after doing their
-// work: the take-back finds the entities gone and says the plain line.
-TEST_F(VendraMemory, TheHostThrowingFromItsAllocationCalls) {
+// The host throwing from inside its calls, from the n-th chance on, for every n
+// until the import runs through: the Windows form of the sweep above. Its own
+// allocation calls (result buffers and strings), also with erasures that throw
+// after doing their work (the take-back finds the entities gone and says the
+// plain line), and the lines of its log (the status bar's among them; nothing
+// can be said then).
+TEST_F(VendraMemory, TheHostThrowingFromInsideItsCalls) {
   int drawing = Prepare();
   before = drawingText();
   Run clean = Import([] {}, [] {}, "clean");
   complete = clean.drawing;
   ASSERT_NE(complete, before);
   simhost::closeDrawing(drawing);
-  for (const bool erasuresThrow : {false, true}) {
+  enum Fault { AllocationCalls, AllocationCallsAndErasures, LogLines };
+  for (const Fault fault : {AllocationCalls, AllocationCallsAndErasures, LogLines}) {
+    const char* const names[] = {"host allocation call ", "erasures throwing, host allocation call ", "log line "};
     long n = 1;
-    for (; n < 10000; ++n) {
-      const std::string at =
-          std::string(erasuresThrow ? "erasures throwing, " : "") + "host allocation call " + std::to_string(n);
+    for (; n < 100000; ++n) {
+      const std::string at = names[fault] + std::to_string(n);
       drawing = Prepare();
-      long refused = 0;
+      long failures = 0;
       const Run run = Import(
           [&] {
-            simhost::throwFromAllocationsFrom(n);
-            if (erasuresThrow) simhost::failAfterErasing(1000);
+            if (fault == LogLines) simhost::failLogFrom(n);
+            else simhost::throwFromAllocationsFrom(n);
+            if (fault == AllocationCallsAndErasures) simhost::failAfterErasing(1000);
           },
           [&] {
-            refused = simhost::refusedAllocations();
+            failures = fault == LogLines ? simhost::failedLogLines() : simhost::refusedAllocations();
+            simhost::failLogFrom(0);
             simhost::throwFromAllocationsFrom(0);
             simhost::clearDatabaseFaults();
           },
           at);
-      const bool failed = refused > 0;
-      Check(run, failed, true, at);
+      Check(run, failures > 0, fault != LogLines, at);
       EXPECT_EQ(run.printed.find(L"could not all be taken back"), std::wstring::npos) << at;
       simhost::closeDrawing(drawing);
-      if (!failed || HasFailure()) break;
+      if (failures == 0 || HasFailure()) break;
     }
+    std::printf("ImpDVD2011, %sfailing from the n-th on: %ld points tried\n", names[fault], n - 1);
     EXPECT_GT(n, 1);
+    if (HasFailure()) return;
   }
 }
 

@@ -129,6 +129,12 @@ SIMHOST_API void refuseAllocationsFrom(long n);
 SIMHOST_API void throwFromAllocationsFrom(long n);
 SIMHOST_API long allocationCalls();
 SIMHOST_API long refusedAllocations();
+// From the n-th line of the host's log on (n >= 1; 0: off), making a line
+// throws std::bad_alloc out of the host's call, as when memory runs out while
+// the line's text is made. A line whose room a call made beforehand is spared.
+// Answers how many lines failed since it was set.
+SIMHOST_API void failLogFrom(long n);
+SIMHOST_API long failedLogLines();
 
 // ---- host variables ---------------------------------------------------------------------
 // Gives a string host variable a value, read-only ones included (ACADVER, as a host

@@ -291,5 +291,6 @@ void resetDrawingSide() {
   setOpenSetLimit(128);
   clearSelectionFaults();
   clearDatabaseFaults();
+  failLogFrom(0);
 }
 } // namespace simhost::detail
