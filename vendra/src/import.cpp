@@ -179,11 +179,13 @@ bool appendToModelSpace(NewObject<AcDbEntity>& entity, MadeEntities& made) {
 }
 
 // An entity of the record onto its layer with its xdata, into model space.
-// Answers false when the drawing refused the entity itself.
+// Answers false when the drawing refused the entity or its layer: such an
+// entity is left out rather than put on another layer. Xdata the drawing
+// refuses (too long, for one) is left off and the entity still goes in.
 bool placeEntity(AcDbEntity* created, AcDbObjectId layer, const resbuf* xdata, MadeEntities& made) {
   NewObject<AcDbEntity> entity(created);
-  if (entity->setLayer(layer, true, false) != Acad::eOk) throw Refused{L"the layer of an entity"};
-  if (entity->setXData(xdata) != Acad::eOk) throw Refused{L"the xdata of an entity"};
+  if (entity->setLayer(layer, true, false) != Acad::eOk) return false;
+  (void)entity->setXData(xdata);
   return appendToModelSpace(entity, made);
 }
 

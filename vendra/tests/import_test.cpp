@@ -532,3 +532,30 @@ TEST_F(ImportTest, AnImportWhoseEveryEntityIsRefusedSaysSo) {
   EXPECT_TRUE(drawn().empty());
   EXPECT_EQ(messageTexts(), std::vector<std::wstring>{L"The drawing refused every entity, nothing imported!"});
 }
+
+// Xdata the drawing refuses (here longer than an entity may carry) is left off:
+// the entity still goes in on its layer, and the import goes on.
+TEST_F(ImportTest, AnEntityWhoseXdataIsRefusedGoesInWithoutIt) {
+  vendra_sample::writeText(root / "plugin" / "NISCODE.TXT", "41002;LONG\r\n");
+  const fs::path folder = root / "Long41002";
+  std::vector<FieldSpec> fields = {{"SHEET", 'C', 10, 0}};
+  std::vector<std::string> names; // the field specs point into it
+  for (int f = 0; f < 80; ++f) names.push_back("F" + std::to_string(f));
+  for (const std::string& name : names) fields.push_back({name.c_str(), 'C', 250, 0});
+  std::vector<std::string> longValues = {"41002A0001"}, shortValues = {"41002A0002"};
+  for (size_t f = 0; f < names.size(); ++f) {
+    longValues.push_back(std::string(250, 'x'));
+    shortValues.push_back(f == 0 ? "y" : "");
+  }
+  ASSERT_TRUE(vendra_sample::writeShapefile(folder, "LongPunt", SHPT_POINT, fields,
+                                            {{{{{1, 2}}}, longValues}, {{{{3, 4}}}, shortValues}}));
+  const size_t mark = simhost::eventCount();
+  importAll(folder);
+  EXPECT_EQ(simhost::printedText(mark), L"\n Import finished!");
+  EXPECT_TRUE(messageTexts().empty());
+  const auto all = drawn();
+  ASSERT_EQ(all.size(), 2u);
+  for (const auto& e : all) EXPECT_EQ(e.layer, L"LongPunt");
+  EXPECT_EQ(xdataText(all[0].name), L"");
+  EXPECT_EQ(xdataText(all[1].name).substr(0, 12), L"1000 F0|1000");
+}
