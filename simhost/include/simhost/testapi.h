@@ -129,6 +129,9 @@ SIMHOST_API void refuseAllocationsFrom(long n);
 SIMHOST_API void throwFromAllocationsFrom(long n);
 SIMHOST_API long allocationCalls();
 SIMHOST_API long refusedAllocations();
+// Bytes a drawing file is read in at a time (0: the usual 1 MB); small ones
+// make lines and pairs fall across the reader's chunks.
+SIMHOST_API void setFileChunkSize(size_t bytes);
 
 // ---- host variables ---------------------------------------------------------------------
 // Gives a string host variable a value, read-only ones included (ACADVER, as a host
