@@ -7,8 +7,8 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 #if !defined(_WIN32)
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -300,11 +300,10 @@ TEST_F(Dxf, LargeFilesWithSectionsInAnyOrderAreRead) {
   EXPECT_TRUE(again == text) << "saved again in the usual order, the same file";
 }
 
-#if !defined(_WIN32)
-// A file that cannot go back (a pipe, a FIFO, a shell's process substitution) is
-// read as a file on disk is, its sections in any order, whatever the size of
-// the parts it is read in; one that cannot be read is refused as such.
-TEST_F(Dxf, StreamsThatCannotSeekAreReadAsFiles) {
+// A file is read as its text is, whatever the size of the parts it is read in,
+// its sections in any order; so is one that cannot go back (a pipe, a FIFO, a
+// shell's process substitution). One that cannot be read is refused as such.
+TEST_F(Dxf, FilesAndStreamsThatCannotSeekAreReadAsTheirText) {
   opened.push_back(simhost::newDrawing());
   everyType();
   const std::wstring original = dump();
@@ -316,9 +315,14 @@ TEST_F(Dxf, StreamsThatCannotSeekAreReadAsFiles) {
   ASSERT_TRUE(tables < entities && entities < objects && objects != std::string::npos);
   const std::string moved = text.substr(0, tables) + text.substr(entities, objects - entities) +
                             text.substr(tables, entities - tables) + text.substr(objects);
-  const fs::path file = dir / "moved.dxf", fifo = dir / "moved.fifo";
+  const fs::path file = dir / "moved.dxf";
   std::ofstream(file, std::ios::binary) << moved;
+  std::vector<const char*> ways = {"file"};
+#if !defined(_WIN32)
+  const fs::path fifo = dir / "moved.fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ways.push_back("pipe");
+  ways.push_back("fifo");
   // Writes the text into `fd` from a thread of its own, as another program would, and closes it.
   auto writer = [&](int fd) {
     return std::thread([fd, &moved] {
@@ -330,11 +334,13 @@ TEST_F(Dxf, StreamsThatCannotSeekAreReadAsFiles) {
       if (fd >= 0) close(fd);
     });
   };
+#endif
   for (const size_t chunk : {size_t{0}, size_t{7}, size_t{4096}}) {
     simhost::setFileChunkSize(chunk);
-    for (const char* how : {"file", "pipe", "fifo"}) {
-      std::thread feeding;
+    for (const char* how : ways) {
       fs::path path = file;
+#if !defined(_WIN32)
+      std::thread feeding;
       int fds[2] = {-1, -1};
       if (std::string(how) == "pipe") {
         ASSERT_EQ(pipe(fds), 0);
@@ -344,10 +350,13 @@ TEST_F(Dxf, StreamsThatCannotSeekAreReadAsFiles) {
         path = fifo;
         feeding = std::thread([&] { writer(open(fifo.c_str(), O_WRONLY)).join(); });
       }
+#endif
       std::wstring error;
       const int d = simhost::openDrawingFile(path.wstring(), &error);
+#if !defined(_WIN32)
       if (feeding.joinable()) feeding.join();
       if (fds[0] >= 0) close(fds[0]);
+#endif
       ASSERT_NE(d, 0) << how << ", chunk " << chunk << ": " << std::string(error.begin(), error.end());
       opened.push_back(d);
       EXPECT_TRUE(dump() == original) << how << ", chunk " << chunk;
@@ -357,6 +366,7 @@ TEST_F(Dxf, StreamsThatCannotSeekAreReadAsFiles) {
     }
   }
   simhost::setFileChunkSize(0);
+#if !defined(_WIN32)
   // A folder opens as a stream but gives no bytes: a read that fails, not a malformed file.
   const size_t mark = simhost::eventCount();
   std::wstring error;
@@ -365,8 +375,10 @@ TEST_F(Dxf, StreamsThatCannotSeekAreReadAsFiles) {
   const auto logged = simhost::events(mark);
   ASSERT_FALSE(logged.empty());
   EXPECT_EQ(logged.back().text, L"drawing file " + dir.filename().wstring() + L" could not be read");
+#endif
 }
 
+#if !defined(_WIN32)
 TEST_F(Dxf, ReadsWhatTheIndependentWriterWrites) {
   const fs::path file = dir / "ezdxf.dxf";
   std::string out;
