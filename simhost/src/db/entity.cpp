@@ -786,14 +786,18 @@ static const EntityList* blockListOf(Drawing& d, const Entity* main) {
     const Block* block = d.blocks[b].get();
     return block && main->order < block->entities.size() && block->entities[main->order].get() == main;
   };
+  auto found = [&](size_t b, uint64_t steps) {
+    detail::countPlaceSteps(steps);
+    d.walkBlock = b;
+    return &d.blocks[b]->entities;
+  };
   if (d.walkBlock < d.blocks.size() && holds(d.walkBlock)) return &d.blocks[d.walkBlock]->entities;
   for (size_t b = 0; b < d.blocks.size(); ++b)
-    if (holds(b) || (d.blocks[b] && placeIn(d.blocks[b]->entities, main) != kNowhere)) {
-      detail::countPlaceSteps(b + 1);
-      d.walkBlock = b;
-      return &d.blocks[b]->entities;
-    }
-  detail::countPlaceSteps(d.blocks.size());
+    if (holds(b)) return found(b, b + 1);
+  // A block whose list has changed around the entity since.
+  for (size_t b = 0; b < d.blocks.size(); ++b)
+    if (d.blocks[b] && placeIn(d.blocks[b]->entities, main) != kNowhere) return found(b, d.blocks.size() + b + 1);
+  detail::countPlaceSteps(2 * d.blocks.size());
   return nullptr;
 }
 
