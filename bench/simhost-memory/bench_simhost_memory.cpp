@@ -10,13 +10,20 @@
 // - LWPOLYLINEs grown from 2 vertices one vertex per acdbEntMod, every polyline
 //   once a round, against the same polylines made with their last vertex count;
 // - a list of lists of reals echoed through a plug-in's result (simhost_probe's
-//   probe_echo): 15 reals a list (held as cells) against 16 and 17 (held packed).
+//   probe_echo): 15 reals a list (held as cells) against 16 and 17 (held packed);
+// - a chain of C result buffers made and freed, round after round in one process:
+//   the first round against the next ones, with their page faults;
+// - LISP `command` with K and 4K points as its arguments;
+// - a walk with acdbEntNext through a drawing of W POINTs, for each W.
 //
-//   bench_simhost_memory [--cap-gb G] [--polylines P] [--vertices V] [--lists L] [POINTS...]
+//   bench_simhost_memory [--cap-gb G] [--polylines P] [--vertices V] [--lists L]
+//                        [--chain C] [--command K] [--walk W]... [POINTS...]
 //
-// POINTS defaults to 1e5 and 1e6, P to 20000, V to 38, L to 6000. The children's
-// address space is capped at G gigabytes (default 6), so that a runaway case ends
-// with its row marked instead of taking a shared machine down.
+// POINTS defaults to 1e5 and 1e6, P to 20000, V to 38, L to 6000, C to 2e6, K to
+// 40000, W to 1e5 and 1e6. The children's address space is capped at G gigabytes
+// (default 6), so that a runaway case ends with its row marked instead of taking a
+// shared machine down; a walk is stopped after two minutes.
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -28,6 +35,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#endif
+
 #include "simhost/dxf.h"
 #include "simhost/testapi.h"
 
@@ -38,6 +49,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Minor page faults of this process so far (0 where the system does not say).
+long MinorFaults() {
+#if defined(__linux__)
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt;
+#else
+  return 0;
+#endif
+}
 
 double ResidentMb() { return bench::StatusKilobytes("VmRSS") / 1024.0; }
 double PeakMb() { return bench::StatusKilobytes("VmHWM") / 1024.0; }
@@ -54,6 +76,7 @@ struct Step {
   double peakMb = 0;
   double leftMb = 0; // after closing the drawing (drawing rows)
   long count = 0;    // entities or list items, for checking
+  long faults = 0;   // minor page faults during the step (saves)
 };
 
 // Runs `measure` in a child of its own with its address space capped: its
@@ -135,9 +158,12 @@ void RegisterApps() {
 
 // ---- rows ---------------------------------------------------------------------------
 
-// Made, then saved, in one child.
+// Made, then saved, in one child; opened, then saved, in another.
 struct Made {
   Step make, save;
+};
+struct Opened {
+  Step open, save;
 };
 
 Made MakeAndSave(long points, const std::string& file) {
@@ -157,10 +183,12 @@ Made MakeAndSave(long points, const std::string& file) {
   s.count = made;
   const double beforeSave = ResidentMb();
   ResetPeak();
+  const long faults = MinorFaults();
   const auto saving = Clock::now();
   std::wstring error;
   const bool saved = simhost::saveDrawingFile(0, std::wstring(file.begin(), file.end()), &error);
   m.save.seconds = saved ? Since(saving) : -1;
+  m.save.faults = MinorFaults() - faults;
   m.save.peakMb = PeakMb() - beforeSave;
   m.save.heldMb = ResidentMb() - beforeSave;
   simhost::closeDrawing(simhost::currentDrawing());
@@ -168,9 +196,10 @@ Made MakeAndSave(long points, const std::string& file) {
   return m;
 }
 
-Step Open(const std::string& file) {
+Opened Open(const std::string& file) {
   simhost::resetSession(false);
-  Step s;
+  Opened o;
+  Step& s = o.open;
   const double base = ResidentMb();
   ResetPeak();
   const auto start = Clock::now();
@@ -182,10 +211,22 @@ Step Open(const std::string& file) {
   if (doc) {
     const std::wstring n = simhost::evalLisp(L"(sslength (ssget \"X\"))");
     s.count = std::wcstol(n.c_str(), nullptr, 10);
+    const std::string again = file + ".again.dxf";
+    const double beforeSave = ResidentMb();
+    ResetPeak();
+    const long faults = MinorFaults();
+    const auto saving = Clock::now();
+    const bool saved = simhost::saveDrawingFile(doc, std::wstring(again.begin(), again.end()), &error);
+    o.save.seconds = saved ? Since(saving) : -1;
+    o.save.faults = MinorFaults() - faults;
+    o.save.peakMb = PeakMb() - beforeSave;
+    o.save.heldMb = ResidentMb() - beforeSave;
+    std::error_code ec;
+    std::filesystem::remove(again, ec);
     simhost::closeDrawing(doc);
   }
   s.leftMb = ResidentMb() - base;
-  return s;
+  return o;
 }
 
 // `polylines` LWPOLYLINEs of `vertices` vertices, made so or grown to it from 2.
@@ -247,6 +288,91 @@ Step Echo(long lists, int reals) {
   return s;
 }
 
+// A chain of `items` result buffers made and freed, `rounds` times in one process.
+struct Rounds {
+  double first = -1, warmMean = 0, warmWorst = 0; // seconds
+  long firstFaults = 0, warmFaults = 0;           // minor page faults, the warm ones a round
+};
+constexpr int kRounds = 6;
+
+Rounds ChainRounds(long items) {
+  simhost::resetSession();
+  Rounds r;
+  double warm = 0;
+  long faults = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    const long faultsBefore = MinorFaults();
+    const auto start = Clock::now();
+    resbuf* head = nullptr;
+    resbuf** tail = &head;
+    for (long k = 0; k < items; ++k) {
+      *tail = acutNewRb(RTREAL);
+      (*tail)->resval.rreal = static_cast<double>(k);
+      tail = &(*tail)->rbnext;
+    }
+    acutRelRb(head);
+    const double seconds = Since(start);
+    if (round == 0) {
+      r.first = seconds;
+      r.firstFaults = MinorFaults() - faultsBefore;
+      continue;
+    }
+    warm += seconds;
+    faults += MinorFaults() - faultsBefore;
+    if (seconds > r.warmWorst) r.warmWorst = seconds;
+  }
+  r.warmMean = warm / (kRounds - 1);
+  r.warmFaults = faults / (kRounds - 1);
+  return r;
+}
+
+// LISP `command` with `points` points between its name and "".
+Step Command(long points) {
+  simhost::resetSession();
+  std::wstring text = L"(command \"_.PLINE\"";
+  for (long k = 0; k < points; ++k)
+    text += L" '(" + std::to_wstring(k % 1000) + L".5 " + std::to_wstring(k / 1000) + L".25)";
+  text += L" \"\")";
+  Step s;
+  const double base = ResidentMb();
+  ResetPeak();
+  const auto start = Clock::now();
+  simhost::evalLisp(text);
+  s.seconds = Since(start);
+  s.heldMb = ResidentMb() - base;
+  s.peakMb = PeakMb() - base;
+  s.count = points;
+  return s;
+}
+
+// A walk with acdbEntNext through a drawing of `points` POINTs.
+Step Walk(long points) {
+  simhost::resetSession();
+  Step s;
+  for (long k = 0; k < points; ++k) {
+    const ads_point p = {static_cast<double>(k % 1000), static_cast<double>(k / 1000), 0.0};
+    resbuf* list = acutBuildList(RTDXF0, L"POINT", 10, p, 0);
+    const bool made = acdbEntMake(list) == RTNORM;
+    acutRelRb(list);
+    if (!made) return s;
+  }
+  const double base = ResidentMb();
+  ResetPeak();
+  const auto start = Clock::now();
+  ads_name e, next;
+  long walked = 0;
+  for (bool more = acdbEntNext(nullptr, e) == RTNORM; more; ++walked) {
+    more = acdbEntNext(e, next) == RTNORM;
+    e[0] = next[0];
+    e[1] = next[1];
+  }
+  s.seconds = Since(start);
+  s.heldMb = ResidentMb() - base;
+  s.peakMb = PeakMb() - base;
+  s.count = walked;
+  return s;
+}
+
 void PrintStep(const char* what, long n, const Step& s, const char* extra = "") {
   if (s.seconds < 0) {
     std::printf("  %-34s %9ld %10s   (no result: out of memory or refused)\n", what, n, "-");
@@ -261,17 +387,22 @@ double Ratio(double a, double b) { return b > 0 ? a / b : 0; }
 
 int main(int argc, char** argv) {
   double capGb = 6;
-  long polylines = 20000, lists = 6000;
+  long polylines = 20000, lists = 6000, chain = 2000000, command = 40000;
   int vertices = 38;
-  std::vector<long> sizes;
+  std::vector<long> sizes, walks;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--cap-gb") == 0 && i + 1 < argc) capGb = std::atof(argv[++i]);
     else if (std::strcmp(argv[i], "--polylines") == 0 && i + 1 < argc) polylines = std::atol(argv[++i]);
     else if (std::strcmp(argv[i], "--vertices") == 0 && i + 1 < argc) vertices = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "--lists") == 0 && i + 1 < argc) lists = std::atol(argv[++i]);
+    else if (std::strcmp(argv[i], "--chain") == 0 && i + 1 < argc) chain = static_cast<long>(std::atof(argv[++i]));
+    else if (std::strcmp(argv[i], "--command") == 0 && i + 1 < argc) command = static_cast<long>(std::atof(argv[++i]));
+    else if (std::strcmp(argv[i], "--walk") == 0 && i + 1 < argc)
+      walks.push_back(static_cast<long>(std::atof(argv[++i])));
     else sizes.push_back(static_cast<long>(std::atof(argv[i])));
   }
   if (sizes.empty()) sizes = {100000, 1000000};
+  if (walks.empty()) walks = {100000, 1000000};
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "bench_simhost_memory";
   std::filesystem::create_directories(dir);
 
@@ -284,14 +415,17 @@ int main(int argc, char** argv) {
     const Made made = Isolated<Made>(capGb, [&] { return MakeAndSave(n, file); });
     std::error_code ec;
     const double fileMb = static_cast<double>(std::filesystem::file_size(file, ec)) / (1024.0 * 1024.0);
-    const Step opened = Isolated<Step>(capGb, [&] { return Open(file); });
+    const Opened reopened = Isolated<Opened>(capGb, [&] { return Open(file); });
+    const Step& opened = reopened.open;
     char extra[160];
     std::snprintf(extra, sizeof extra, "(%ld entities; %.1f MB left after closing)", made.make.count, made.make.leftMb);
     PrintStep("make", n, made.make, extra);
-    std::snprintf(extra, sizeof extra, "(a file of %.1f MB)", ec ? 0.0 : fileMb);
+    std::snprintf(extra, sizeof extra, "(a file of %.1f MB; %ld page faults)", ec ? 0.0 : fileMb, made.save.faults);
     PrintStep("save", n, made.save, extra);
     std::snprintf(extra, sizeof extra, "(%ld entities; %.1f MB left after closing)", opened.count, opened.leftMb);
     PrintStep("open", n, opened, extra);
+    std::snprintf(extra, sizeof extra, "(%ld page faults)", reopened.save.faults);
+    PrintStep("save after the open", n, reopened.save, extra);
     std::printf(
         "  %-34s %9ld   opened/made held %.2f (target 1.2), open peak/held %.2f (target 2), open/save "
         "time %.2f (target 2)\n",
@@ -320,5 +454,35 @@ int main(int argc, char** argv) {
   }
   std::printf("  %-34s %9ld   16/15 time %.2f, held %.2f (target 2)\n", "ratio", lists,
               Ratio(byLength[1].seconds, byLength[0].seconds), Ratio(byLength[1].heldMb, byLength[0].heldMb));
+
+  std::printf("\na chain of result buffers made and freed, %d rounds in one process\n", kRounds);
+  const Rounds rounds = Isolated<Rounds>(capGb, [&] { return ChainRounds(chain); });
+  if (rounds.first < 0) {
+    std::printf("  %-34s %9ld   (no result)\n", "items", chain);
+  } else {
+    std::printf(
+        "  %-34s %9ld   first %.3f s (%ld page faults), the next ones %.3f s on average, at worst %.3f s "
+        "(%ld page faults a round)\n",
+        "items", chain, rounds.first, rounds.firstFaults, rounds.warmMean, rounds.warmWorst, rounds.warmFaults);
+  }
+
+  std::printf("\nLISP command with N points as its arguments\n");
+  std::printf("  %-34s %9s %10s %10s %10s\n", "arguments", "points", "seconds", "held MB", "peak MB");
+  const Step fewer = Isolated<Step>(capGb, [&] { return Command(command); });
+  const Step more = Isolated<Step>(capGb, [&] { return Command(4 * command); });
+  PrintStep("points", command, fewer);
+  PrintStep("points", 4 * command, more);
+  std::printf("  %-34s %9ld   time %.2f (linear: 4)\n", "ratio", 4 * command, Ratio(more.seconds, fewer.seconds));
+
+  std::printf("\na walk with acdbEntNext through a drawing of N POINTs\n");
+  std::printf("  %-34s %9s %10s %10s\n", "walk", "N", "seconds", "ns each");
+  for (long n : walks) {
+    std::string end;
+    const Step s = bench::InChild<Step>([&] { return Walk(n); }, capGb, 120, &end).value_or(Step{});
+    if (s.seconds < 0) std::printf("  %-34s %9ld %10s   (%s)\n", "entities walked", n, "-", end.c_str());
+    else
+      std::printf("  %-34s %9ld %10.3f %10.1f%s\n", "entities walked", s.count, s.seconds,
+                  1e9 * s.seconds / std::max(1L, s.count), s.count == n ? "" : "  (not every entity)");
+  }
   return 0;
 }

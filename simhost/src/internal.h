@@ -1,6 +1,7 @@
 #pragma once
 // Internal helpers shared by the parts of simhost.
 #include <cstdarg>
+#include <cstdint>
 #include <exception>
 #include <string>
 #include "simhost/testapi.h"
@@ -16,6 +17,12 @@ Counters countersDelta(const Counters& before, const Counters& after);
 enum class ValueKind { None, Real, Point, Short, Long, String, Name, Unknown };
 ValueKind valueKind(int code);
 
+// Links of chains and entities of lists passed over to find a place: the end of
+// a chain to append to, the entity after another in a walk. Tests read it to
+// show that such work takes steps in proportion to what it goes through.
+SIMHOST_API uint64_t placeSteps();
+void countPlaceSteps(uint64_t steps);
+
 // A counted item with every field zeroed.
 resbuf* newItem(int code);
 // A counted item holding a host-owned copy of `text`; nothing is left counted
@@ -30,15 +37,22 @@ public:
   OwnedChain(const OwnedChain&) = delete;
   OwnedChain& operator=(const OwnedChain&) = delete;
   resbuf* get() const { return head_; }
-  // Where the next item goes: after the last one.
-  resbuf** tail() {
-    resbuf** at = &head_;
-    while (*at) at = &(*at)->rbnext;
-    return at;
+  // Puts `item` (a chain of one item or more) after the last item. The last
+  // one is kept, so that a chain built an item at a time takes steps in
+  // proportion to its length: only the chain the scope took at its start and
+  // the items of a chain appended are walked, once.
+  void append(resbuf* item) {
+    resbuf** at = last_ ? &last_->rbnext : &head_;
+    uint64_t walked = 0;
+    for (; *at; at = &(*at)->rbnext) ++walked;
+    *at = item;
+    for (last_ = item; last_->rbnext; last_ = last_->rbnext) ++walked;
+    if (walked) countPlaceSteps(walked);
   }
 
 private:
   resbuf* head_;
+  resbuf* last_ = nullptr;
 };
 // Deep copy of a chain (strings duplicated); null for null.
 resbuf* copyChain(const resbuf* rb);

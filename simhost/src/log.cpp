@@ -253,6 +253,12 @@ Counters& liveCounters() {
   return c;
 }
 
+namespace {
+uint64_t g_placeSteps = 0;
+}
+uint64_t placeSteps() { return g_placeSteps; }
+void countPlaceSteps(uint64_t steps) { g_placeSteps += steps; }
+
 Counters countersDelta(const Counters& before, const Counters& after) {
   Counters d;
   d.resbufs = after.resbufs - before.resbufs;

@@ -1,5 +1,8 @@
 // Slabs of blocks, by size class, over regions taken from the system (pool.h).
 #include "pool.h"
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -34,6 +37,26 @@ constexpr size_t kRegion = kSlab * kSlabsPerRegion;
 constexpr size_t kHead = (sizeof(Slab) + 15) / 16 * 16;
 
 size_t emptyRegions = 0; // regions none of whose slabs is in use
+
+// Empty regions wait for what comes next as long as they are no more than the
+// regions in use at the most of late: work that makes and frees much storage in
+// turn finds its regions again, while what stayed empty across a while goes
+// back. "Of late" is the current window and the one before it, a window
+// lasting as many changes of regions (one comes into use, one empties) as twice
+// the regions held, and no fewer than kShortestWindow.
+constexpr size_t kShortestWindow = 64;
+size_t peakNow = 0, peakBefore = 0; // regions in use at the most in those windows
+size_t changes = 0;                 // in the current window
+
+size_t regionsInUse() { return pools.figures.regions - emptyRegions; }
+
+void regionChanged() {
+  peakNow = std::max(peakNow, regionsInUse());
+  if (++changes < std::max(kShortestWindow, 2 * pools.figures.regions)) return;
+  peakBefore = peakNow;
+  peakNow = regionsInUse();
+  changes = 0;
+}
 
 char* bodyOf(Slab* s) { return reinterpret_cast<char*>(s) + kHead; }
 
@@ -88,7 +111,10 @@ Slab* openSlab(uint32_t size) {
   if (!pools.stock) addRegion();
   Slab* s = pools.stock;
   remove(pools.stock, s);
-  if (s->region->used++ == 0) --emptyRegions;
+  if (s->region->used++ == 0) {
+    --emptyRegions;
+    regionChanged();
+  }
   ++pools.figures.slabsInUse;
   s->size = size;
   s->free = nullptr;
@@ -97,6 +123,16 @@ Slab* openSlab(uint32_t size) {
   push(pools.open[size / 16], s);
   return s;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Reports a block given back that is not out, as the sanitizer reports a heap
+// block freed twice, and ends the process.
+[[noreturn]] void givenBackTwice(void* p) {
+  std::fprintf(stderr, "simhost pool: block %p given back twice (or never handed out)\n", p);
+  __asan_report_error(__builtin_return_address(0), __builtin_frame_address(0), __builtin_frame_address(0), p, 1, 1);
+  std::abort();
+}
+#endif
 
 } // namespace
 
@@ -120,6 +156,10 @@ void give(void* p, size_t size) noexcept {
     return;
   }
   Slab* s = slabOf(p);
+#if defined(__SANITIZE_ADDRESS__)
+  // A block out is addressable, one given back (or never handed out) poisoned.
+  if (__asan_address_is_poisoned(p)) givenBackTwice(p);
+#endif
   const bool wasFull = !s->listed;
   POOL_UNPOISON(p, sizeof(Free));
   Free* f = static_cast<Free*>(p);
@@ -135,8 +175,11 @@ void give(void* p, size_t size) noexcept {
     POOL_POISON(bodyOf(s), kSlab - kHead);
     push(pools.stock, s);
     --pools.figures.slabsInUse;
-    // Empty regions wait for what comes next, but not most of them.
-    if (--s->region->used == 0 && ++emptyRegions > 1 && 2 * emptyRegions > pools.figures.regions) dropRegion(s->region);
+    if (--s->region->used == 0) {
+      ++emptyRegions;
+      regionChanged();
+      if (emptyRegions > 1 && emptyRegions > std::max(peakNow, peakBefore)) dropRegion(s->region);
+    }
   } else if (wasFull) {
     push(pools.open[s->size / 16], s);
   }
@@ -155,6 +198,9 @@ void returnFreeMemory() {
     }
     r = next;
   }
+  // What closed went back: what is in use now is the measure from here on.
+  peakNow = peakBefore = regionsInUse();
+  changes = 0;
 #if defined(__GLIBC__)
   malloc_trim(0);
 #endif

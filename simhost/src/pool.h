@@ -6,14 +6,16 @@
 // costs its size and no more. A slab whose blocks have all come back goes to a
 // stock from which every class takes its next slab, so that storage freed in
 // one class serves any other. Slabs come in regions of 1 MB; a region none of
-// whose slabs is in use waits for what comes next, unless most regions are such,
-// and when a drawing has closed all but one go back to the system
-// (returnFreeMemory). Larger blocks come from the heap.
+// whose slabs is in use waits for what comes next as long as such regions are
+// no more than the regions in use at the most of late (pool.cpp), and when a
+// drawing has closed all but one go back to the system (returnFreeMemory).
+// Larger blocks come from the heap.
 //
 // Under the address sanitizer the objects of one size (takeBlock) come from the
 // heap instead, so that misuse of a value or a result buffer is caught at once;
 // the packed groups (takeSized) still come from slabs, their free blocks and
-// unused room poisoned.
+// unused room poisoned, and a block given back that is not out (given back
+// twice) is reported as the sanitizer reports a double free.
 #include <cstddef>
 #include <cstdint>
 #include <new>

@@ -7,6 +7,12 @@
 #include <random>
 #include <sstream>
 #include <string>
+#if !defined(_WIN32)
+#include <thread>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 #include "simhost/drawing.h"
 #include "simhost/dxf.h"
 #include "simhost/testapi.h"
@@ -292,6 +298,84 @@ TEST_F(Dxf, LargeFilesWithSectionsInAnyOrderAreRead) {
   std::string again;
   simhost::drawingText(loaded, again);
   EXPECT_TRUE(again == text) << "saved again in the usual order, the same file";
+}
+
+// A file is read as its text is, whatever the size of the parts it is read in,
+// its sections in any order; so is one that cannot go back (a pipe, a FIFO, a
+// shell's process substitution). One that cannot be read is refused as such.
+TEST_F(Dxf, FilesAndStreamsThatCannotSeekAreReadAsTheirText) {
+  opened.push_back(simhost::newDrawing());
+  everyType();
+  const std::wstring original = dump();
+  std::string text;
+  ASSERT_TRUE(simhost::drawingText(0, text));
+  // The ENTITIES section first: its groups are read before the tables they need.
+  const size_t tables = text.find("0\r\nSECTION\r\n2\r\nTABLES"), entities = text.find("0\r\nSECTION\r\n2\r\nENTITIES");
+  const size_t objects = text.find("0\r\nSECTION\r\n2\r\nOBJECTS");
+  ASSERT_TRUE(tables < entities && entities < objects && objects != std::string::npos);
+  const std::string moved = text.substr(0, tables) + text.substr(entities, objects - entities) +
+                            text.substr(tables, entities - tables) + text.substr(objects);
+  const fs::path file = dir / "moved.dxf";
+  std::ofstream(file, std::ios::binary) << moved;
+  std::vector<const char*> ways = {"file"};
+#if !defined(_WIN32)
+  const fs::path fifo = dir / "moved.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ways.push_back("pipe");
+  ways.push_back("fifo");
+  // Writes the text into `fd` from a thread of its own, as another program would, and closes it.
+  auto writer = [&](int fd) {
+    return std::thread([fd, &moved] {
+      for (size_t at = 0; fd >= 0 && at < moved.size();) {
+        const ssize_t n = write(fd, moved.data() + at, moved.size() - at);
+        if (n <= 0) break;
+        at += static_cast<size_t>(n);
+      }
+      if (fd >= 0) close(fd);
+    });
+  };
+#endif
+  for (const size_t chunk : {size_t{0}, size_t{7}, size_t{4096}}) {
+    simhost::setFileChunkSize(chunk);
+    for (const char* how : ways) {
+      fs::path path = file;
+#if !defined(_WIN32)
+      std::thread feeding;
+      int fds[2] = {-1, -1};
+      if (std::string(how) == "pipe") {
+        ASSERT_EQ(pipe(fds), 0);
+        path = "/dev/fd/" + std::to_string(fds[0]);
+        feeding = writer(fds[1]);
+      } else if (std::string(how) == "fifo") {
+        path = fifo;
+        feeding = std::thread([&] { writer(open(fifo.c_str(), O_WRONLY)).join(); });
+      }
+#endif
+      std::wstring error;
+      const int d = simhost::openDrawingFile(path.wstring(), &error);
+#if !defined(_WIN32)
+      if (feeding.joinable()) feeding.join();
+      if (fds[0] >= 0) close(fds[0]);
+#endif
+      ASSERT_NE(d, 0) << how << ", chunk " << chunk << ": " << std::string(error.begin(), error.end());
+      opened.push_back(d);
+      EXPECT_TRUE(dump() == original) << how << ", chunk " << chunk;
+      std::string again;
+      simhost::drawingText(d, again);
+      EXPECT_TRUE(again == text) << how << ", chunk " << chunk;
+    }
+  }
+  simhost::setFileChunkSize(0);
+#if !defined(_WIN32)
+  // A folder opens as a stream but gives no bytes: a read that fails, not a malformed file.
+  const size_t mark = simhost::eventCount();
+  std::wstring error;
+  EXPECT_EQ(simhost::openDrawingFile(dir.wstring(), &error), 0);
+  EXPECT_EQ(error, L"the file could not be read");
+  const auto logged = simhost::events(mark);
+  ASSERT_FALSE(logged.empty());
+  EXPECT_EQ(logged.back().text, L"drawing file " + dir.filename().wstring() + L" could not be read");
+#endif
 }
 
 #if !defined(_WIN32)

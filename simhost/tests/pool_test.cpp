@@ -55,6 +55,66 @@ TEST(Pool, BlocksKeepTheirBytesWhateverTheirSizes) {
   EXPECT_LE(poolFigures().regions, before.regions + 1) << "one empty region is kept, the others given back";
 }
 
+// Blocks of `size` bytes, `count` of them taken at once.
+std::vector<void*> takeMany(size_t count, size_t size) {
+  std::vector<void*> out(count);
+  for (void*& p : out) p = takeSized(size);
+  return out;
+}
+void giveAll(std::vector<void*>& blocks, size_t size) {
+  for (void* p : blocks) giveSized(p, size);
+  blocks.clear();
+}
+
+// Storage made and freed in turn keeps its regions from one round to the next,
+// instead of giving them back to the system and faulting them in again; what
+// stays empty while less is used goes back in time, and all of it (but one
+// region) when a drawing closes.
+TEST(Pool, EmptiedRegionsServeTheNextRoundsWhileTheyAreUsed) {
+  constexpr size_t kSize = 48, kBig = 160000, kSmall = 8000; // about 8 regions, and half of one
+  simhost::detail::returnFreeMemory();
+  const auto base = poolFigures();
+  std::vector<void*> blocks = takeMany(kBig, kSize);
+  const size_t full = poolFigures().regions;
+  ASSERT_GE(full, base.regions + 6);
+  for (int round = 0; round < 3; ++round) {
+    giveAll(blocks, kSize);
+    EXPECT_EQ(poolFigures().regions, full) << "round " << round << ": the emptied regions wait for the next round";
+    blocks = takeMany(kBig, kSize);
+    EXPECT_EQ(poolFigures().regions, full) << "round " << round << ": and serve it";
+  }
+  giveAll(blocks, kSize);
+  // Small rounds for a while: the regions the large ones used go back.
+  for (int round = 0; round < 400; ++round) {
+    blocks = takeMany(kSmall, kSize);
+    giveAll(blocks, kSize);
+  }
+  EXPECT_LE(poolFigures().regions, base.regions + 3) << "of " << full;
+  blocks = takeMany(kBig, kSize);
+  giveAll(blocks, kSize);
+  simhost::detail::returnFreeMemory();
+  EXPECT_LE(poolFigures().regions, base.regions + 1) << "one empty region is kept, the others given back";
+}
+
+// Under the address sanitizer a block given back twice is reported and ends the
+// process, as a heap block freed twice does; else it would be handed out twice.
+TEST(PoolDeathTest, ABlockGivenBackTwiceIsReported) {
+#if defined(__SANITIZE_ADDRESS__)
+  void* a = takeSized(64);
+  void* b = takeSized(64);
+  EXPECT_DEATH(
+      {
+        giveSized(a, 64);
+        giveSized(a, 64);
+      },
+      "given back twice");
+  giveSized(a, 64);
+  giveSized(b, 64);
+#else
+  GTEST_SKIP() << "checked in the sanitizer build";
+#endif
+}
+
 // An LWPOLYLINE of `vertices` vertices, made in the current drawing.
 void makePolyline(int k, int vertices) {
   resbuf* list = acutBuildList(RTDXF0, L"LWPOLYLINE", 90, vertices, 0);

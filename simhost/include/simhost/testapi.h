@@ -71,6 +71,9 @@ SIMHOST_API bool closeDrawing(int drawing);                 // message 4 first
 SIMHOST_API int currentDrawing();
 SIMHOST_API bool setCurrentDrawing(int drawing);
 SIMHOST_API std::vector<int> openDrawings();
+// Bytes a drawing file is read in at a time (0: the usual 1 MB); small ones
+// make lines and pairs fall across the reader's chunks.
+SIMHOST_API void setFileChunkSize(size_t bytes);
 
 // ---- plug-ins ------------------------------------------------------------------
 enum class Form { Auto, Arx, Brx }; // Auto: BRX when the library exports odrxCreateModuleObject

@@ -80,10 +80,7 @@ public:
   using List = std::vector<std::unique_ptr<Entity>>;
   bool empty() const { return !list_ || list_->empty(); }
   size_t size() const { return list_ ? list_->size() : 0; }
-  void push_back(std::unique_ptr<Entity> e) {
-    if (!list_) list_ = std::make_unique<List>();
-    list_->push_back(std::move(e));
-  }
+  void push_back(std::unique_ptr<Entity> e); // after Entity
   std::unique_ptr<Entity>& operator[](size_t k) { return (*list_)[k]; }
   const std::unique_ptr<Entity>& operator[](size_t k) const { return (*list_)[k]; }
   void pop_back() { list_->pop_back(); }
@@ -116,7 +113,7 @@ struct Entity {
   bool raw = false;           // a type read from a file and kept as stored
   bool blockOwner = false;    // inside a block definition
   bool spatialQueued = false; // a change waits for the spatial index
-  uint32_t order = 0;         // position in the drawing's list of main entities
+  uint32_t order = 0;         // position in its list: the drawing's main entities, its block's, its owner's subs
   Text linetype = L"BYLAYER";
   PackedItems data; // the type's groups after the head, in reply order
   PackedXData xdata;
@@ -127,6 +124,12 @@ struct Entity {
   static void* operator new(size_t) { return detail::takeBlock<sizeof(Entity)>(); }
   static void operator delete(void* p) noexcept { detail::giveBlock<sizeof(Entity)>(p); }
 };
+
+inline void SubEntities::push_back(std::unique_ptr<Entity> e) {
+  if (!list_) list_ = std::make_unique<List>();
+  e->order = static_cast<uint32_t>(list_->size());
+  list_->push_back(std::move(e));
+}
 
 struct Layer {
   std::wstring name;
@@ -334,6 +337,7 @@ struct Drawing {
   db::NamedTable<NamedView> views;
   db::NamedTable<std::unique_ptr<Block>> blocks;
   std::unique_ptr<Block> pendingBlock; // BLOCK made, ENDBLK not yet
+  size_t walkBlock = 0;                // the block acdbEntNext last stepped in
   db::Pending pending;
   uint64_t handseed = 1;
   std::wstring clayer = L"0";

@@ -1115,8 +1115,14 @@ int openDrawingFile(const std::wstring& path, std::wstring* error) {
     if (error) *error = L"cannot open " + path;
     return 0;
   }
-  Lines lines(in);
-  return openDrawing(lines, fileName(path), error);
+  try {
+    Lines lines(in);
+    return openDrawing(lines, fileName(path), error);
+  } catch (const ReadError&) {
+    if (error) *error = L"the file could not be read";
+    logEvent(EventKind::Fail, L"drawing file " + fileName(path) + L" could not be read");
+    return 0;
+  }
 }
 
 bool drawingText(int drawing, std::string& text, std::wstring* error) {

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <utility>
 #include "db/numbers.h"
+#include "simhost/testapi.h"
 
 namespace simhost::db {
 
 namespace {
 
 constexpr size_t kChunk = 1 << 20; // bytes read from a file at a time
+size_t g_chunk = kChunk;           // unless a test sets another (setFileChunkSize)
 
 FileError fileError(size_t line, const std::wstring& what) {
   return FileError{L"line " + std::to_wstring(line) + L": " + what};
@@ -42,19 +44,31 @@ void fail(size_t line, const std::wstring& what) { throw fileError(line, what); 
 
 // ---- lines ------------------------------------------------------------------------------
 
+Lines::Lines(std::istream& in) : in_(&in) {
+  // A pipe or a terminal answers no position.
+  base_ = in.tellg();
+  keep_ = base_ < 0;
+  if (keep_) base_ = 0;
+  in.clear(in.rdstate() & ~std::ios::failbit);
+}
+
 bool Lines::more() {
   if (!in_ || ended_) return false;
-  // Keep the bytes not yet read, then read a chunk after them.
-  chunk_.erase(0, at_);
-  start_ += at_;
-  scanned_ -= std::min(scanned_, at_);
-  at_ = 0;
-  const size_t kept = chunk_.size();
-  chunk_.resize(kept + kChunk);
-  in_->read(chunk_.data() + kept, static_cast<std::streamsize>(kChunk));
+  // Keep the bytes not yet read (all of them when the stream cannot seek), then
+  // read a chunk after them.
+  if (!keep_) {
+    chunk_.erase(0, at_);
+    start_ += at_;
+    scanned_ -= std::min(scanned_, at_);
+    at_ = 0;
+  }
+  const size_t kept = chunk_.size(), chunk = g_chunk;
+  chunk_.resize(kept + chunk);
+  in_->read(chunk_.data() + kept, static_cast<std::streamsize>(chunk));
   const size_t got = static_cast<size_t>(in_->gcount());
   chunk_.resize(kept + got);
-  if (got < kChunk) ended_ = true;
+  if (in_->bad() || (got < chunk && !in_->eof())) throw ReadError{};
+  if (got < chunk) ended_ = true;
   text_ = chunk_;
   return got > 0;
 }
@@ -89,13 +103,19 @@ void Lines::seek(size_t offset, size_t lineBefore) {
     at_ = scanned_ = offset;
     return;
   }
+  if (keep_) {
+    // Every byte read so far is at hand, and the first pass read them all.
+    if (offset > chunk_.size()) throw ReadError{};
+    at_ = scanned_ = offset;
+    return;
+  }
   chunk_.clear();
   text_ = chunk_;
   start_ = offset;
   at_ = scanned_ = 0;
   ended_ = false;
   in_->clear();
-  in_->seekg(static_cast<std::streamoff>(offset));
+  if (!in_->seekg(base_ + static_cast<std::streamoff>(offset))) throw ReadError{};
 }
 
 bool Lines::nulWithin(size_t n) {
@@ -218,3 +238,5 @@ bool Records::next(Record& rec) {
 }
 
 } // namespace simhost::db
+
+void simhost::setFileChunkSize(size_t bytes) { db::g_chunk = bytes ? bytes : db::kChunk; }

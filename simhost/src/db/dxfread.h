@@ -2,7 +2,9 @@
 // The groups of an ASCII drawing file, read as they are needed: its lines from
 // text in memory or from the file a chunk at a time, a first pass that checks
 // every pair and finds the sections, and the groups and records of one section.
-// Nothing of the file is held but the chunk at hand and the record being read.
+// Nothing of the file is held but the chunk at hand and the record being read,
+// unless the file is a stream that cannot go back (a pipe): then what was read
+// stays for the sections to be read again.
 #include <cstddef>
 #include <istream>
 #include <span>
@@ -17,12 +19,14 @@ struct FileError {
   std::wstring text;
 };
 [[noreturn]] void fail(size_t line, const std::wstring& what);
+// A file that could not be read, or not moved in: no fault of its text.
+struct ReadError {};
 
 // The lines of a file.
 class Lines {
 public:
   explicit Lines(std::string_view text) : text_(text) {}
-  explicit Lines(std::istream& in) : in_(&in) {}
+  explicit Lines(std::istream& in);
   // The next line without its "\n" and one "\r" before that; false past the
   // last. The view holds until the next call.
   bool next(std::string_view& line);
@@ -30,18 +34,20 @@ public:
   bool atEnd();
   size_t line() const { return line_; }          // the number of the line last read
   size_t offset() const { return start_ + at_; } // where the next line begins
-  void seek(size_t offset, size_t lineBefore);   // to a line begun at `offset`
+  void seek(size_t offset, size_t lineBefore);   // to a line begun at `offset`; throws ReadError
   // Whether one of the first `n` bytes is NUL.
   bool nulWithin(size_t n);
 
 private:
-  bool more(); // reads on from the file; false at its end
+  bool more(); // reads on from the file; false at its end; throws ReadError
   std::istream* in_ = nullptr;
-  std::string chunk_;     // bytes of the file from start_
-  std::string_view text_; // the bytes at hand: the whole text, or chunk_
-  size_t start_ = 0;      // offset of text_[0]
-  size_t at_ = 0;         // of the next line in text_
-  size_t scanned_ = 0;    // text_ holds no line end from at_ up to here
+  std::streamoff base_ = 0; // where the file began in the stream
+  bool keep_ = false;       // the stream cannot seek: chunk_ keeps all it read
+  std::string chunk_;       // bytes of the file from start_
+  std::string_view text_;   // the bytes at hand: the whole text, or chunk_
+  size_t start_ = 0;        // offset of text_[0]
+  size_t at_ = 0;           // of the next line in text_
+  size_t scanned_ = 0;      // text_ holds no line end from at_ up to here
   size_t line_ = 0;
   bool ended_ = false; // the file has no more bytes than chunk_
 };

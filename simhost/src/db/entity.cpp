@@ -400,6 +400,7 @@ Entity* commitTo(Drawing& d, Block* block, std::unique_ptr<Entity>&& e) {
   if (block) {
     e->blockOwner = 1;
     for (auto& sub : e->subs) sub->blockOwner = 1;
+    e->order = static_cast<uint32_t>(list.size());
     list.push_back(std::move(e));
     return list.back().get();
   }
@@ -762,31 +763,63 @@ static void refusal(const wchar_t* call, const std::wstring& why) {
   logEvent(EventKind::Other, std::wstring(call) + L" refused: " + why);
 }
 
+using EntityList = std::vector<std::unique_ptr<Entity>>;
+constexpr size_t kNowhere = static_cast<size_t>(-1);
+
+// Where `e` is in `list`: its order, unless the list has changed around it since,
+// and then found by a search; kNowhere when it is not there.
+static size_t placeIn(const EntityList& list, const Entity* e) {
+  if (e->order < list.size() && list[e->order].get() == e) return e->order;
+  for (size_t k = 0; k < list.size(); ++k)
+    if (list[k].get() == e) {
+      detail::countPlaceSteps(k + 1);
+      return k;
+    }
+  detail::countPlaceSteps(list.size());
+  return kNowhere;
+}
+
+// The entities of the block definition that holds `main`: the block of the last
+// step first, as a walk stays in one.
+static const EntityList* blockListOf(Drawing& d, const Entity* main) {
+  auto holds = [&](size_t b) {
+    const Block* block = d.blocks[b].get();
+    return block && main->order < block->entities.size() && block->entities[main->order].get() == main;
+  };
+  auto found = [&](size_t b, uint64_t steps) {
+    detail::countPlaceSteps(steps);
+    d.walkBlock = b;
+    return &d.blocks[b]->entities;
+  };
+  if (d.walkBlock < d.blocks.size() && holds(d.walkBlock)) return &d.blocks[d.walkBlock]->entities;
+  for (size_t b = 0; b < d.blocks.size(); ++b)
+    if (holds(b)) return found(b, b + 1);
+  // A block whose list has changed around the entity since.
+  for (size_t b = 0; b < d.blocks.size(); ++b)
+    if (d.blocks[b] && placeIn(d.blocks[b]->entities, main) != kNowhere) return found(b, d.blocks.size() + b + 1);
+  detail::countPlaceSteps(2 * d.blocks.size());
+  return nullptr;
+}
+
 // The entity after `e` in the walk of acdbEntNext, or null.
 static Entity* stepAfter(Drawing& d, Entity* e) {
   Entity* main = e->owner ? e->owner : e;
   if (!e->owner && !e->subs.empty() && !e->erased) return e->subs.front().get();
   if (e->owner) {
-    auto& subs = e->owner->subs;
-    for (size_t k = 0; k + 1 < subs.size(); ++k)
-      if (subs[k].get() == e) return subs[k + 1].get();
+    const EntityList& subs = e->owner->subs.list();
+    const size_t k = placeIn(subs, e);
+    if (k != kNowhere && k + 1 < subs.size()) return subs[k + 1].get();
   }
   // Inside a block definition the walk stays in the block.
-  const std::vector<std::unique_ptr<Entity>>* list = &d.entities;
-  if (main->blockOwner) {
-    list = nullptr;
-    for (auto& b : d.blocks) {
-      if (!b) continue;
-      for (auto& m : b->entities)
-        if (m.get() == main) list = &b->entities;
+  const EntityList* list = main->blockOwner ? blockListOf(d, main) : &d.entities;
+  const size_t at = list ? placeIn(*list, main) : kNowhere;
+  if (at == kNowhere) return nullptr;
+  for (size_t k = at + 1; k < list->size(); ++k)
+    if (!(*list)[k]->erased) {
+      detail::countPlaceSteps(k - at - 1);
+      return (*list)[k].get();
     }
-    if (!list) return nullptr;
-  }
-  bool found = false;
-  for (auto& m : *list) {
-    if (found && !m->erased) return m.get();
-    if (m.get() == main) found = true;
-  }
+  detail::countPlaceSteps(list->size() - at - 1);
   return nullptr;
 }
 

@@ -50,7 +50,7 @@ const bool g_defined = [] {
     detail::OwnedChain apps;
     for (const V& app : listItems(a[1])) {
       if (!app || app->kind != Kind::Str) throw LispError(L"bad argument type: stringp " + show(app));
-      *apps.tail() = detail::newStringItem(RTSTR, app->s);
+      apps.append(detail::newStringItem(RTSTR, app->s));
     }
     return replyList(acdbEntGetX(ent->name, apps.get()));
   });

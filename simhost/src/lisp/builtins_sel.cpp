@@ -68,13 +68,12 @@ V ssget(const std::vector<V>& a) {
     argCount(a, 2, 3);
     if (!isProperList(a[1])) throw LispError(L"bad argument type: ssget \"_F\" needs a point list");
     detail::OwnedChain fence;
-    resbuf** tail = fence.tail();
     for (const V& p : listItems(a[1])) {
       ads_point pt;
       if (!pointOf(p, pt)) throw LispError(L"bad argument type: point " + show(p));
-      *tail = detail::newItem(RT3DPOINT);
-      for (int k = 0; k < 3; ++k) (*tail)->resval.rpoint[k] = pt[k];
-      tail = &(*tail)->rbnext;
+      resbuf* item = detail::newItem(RT3DPOINT);
+      for (int k = 0; k < 3; ++k) item->resval.rpoint[k] = pt[k];
+      fence.append(item);
     }
     const detail::OwnedChain filter(a.size() > 2 ? filterChain(a[2]) : nullptr);
     rc = ssGet(mode.c_str(), fence.get(), nullptr, filter.get(), ss, true);
@@ -150,7 +149,7 @@ const bool g_defined = [] {
     for (const V& v : a) {
       resbuf* item = commandItem(v);
       if (!item) throw LispError(L"bad argument type: command " + show(v));
-      *list.tail() = item;
+      list.append(item);
     }
     const int rc = acedCmd(list.get());
     if (rc != RTNORM) throw LispError(L"command refused: " + show(a.empty() ? V() : a[0]));
