@@ -345,6 +345,7 @@ const wchar_t* LoadFile(HWND edit, const wchar_t* fileName, IncludedForm* includ
     included->unicode = decoded.unicode;
   } else {
     SetDocUnicode(decoded.unicode ? 1 : 0);
+    g_document.bigEndian = decoded.unicode && decoded.order == zururuv::ByteOrder::big ? 1 : 0;
   }
   // A text that the edit control cannot wrap in reasonable time goes into a control that does not
   // wrap; else putting it in would leave the editor unresponsive, for hours with a line of megabytes.
@@ -463,12 +464,13 @@ const wchar_t* SaveText(HWND edit, const wchar_t* fileName, int* savedUnicode) {
     std::u16string text;
     if (!ReadWindowText(edit, text)) return kNoMemory;
     const bool unix = g_document.unix != 0;
+    const zururuv::ByteOrder order = g_document.bigEndian ? zururuv::ByteOrder::big : zururuv::ByteOrder::little;
     zururuv::EncodeResult encoded =
-        zururuv::EncodeTextFile(text, g_document.unicode != 0, unix, bytes, g_saveAnsiEncoder);
+        zururuv::EncodeTextFile(text, g_document.unicode != 0, unix, bytes, g_saveAnsiEncoder, order);
     if (encoded == zururuv::EncodeResult::substituted) {
       switch (AskBeforeReplacingCharacters(fileName)) {
       case IDYES:
-        encoded = zururuv::EncodeTextFile(text, true, unix, bytes);
+        encoded = zururuv::EncodeTextFile(text, true, unix, bytes, zururuv::EncodeSystemAnsi, order);
         if (savedUnicode) *savedUnicode = 1;
         break;
       case IDNO: encoded = zururuv::EncodeResult::ok; break;

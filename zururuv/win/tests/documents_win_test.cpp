@@ -179,6 +179,8 @@ TEST_F(Documents, SaveWritesTheSelectedFormAndRoundTripsKeepTheBytes) {
       "lf\nonly\n"s,
       "\xFF\xFE"
       "u\0\n\0"s,
+      "\xFE\xFF\0a\0\r\0\n\x4E\x00"s, // big-endian stays big-endian
+      "\xFE\xFF\0u\0\n"s,
       "mixed\r\nand\nlone\r"s,
       "one\ntwo\rstill two\n"s, // a UNIX file with a CR that ends no line
       "\xFF\xFE"
