@@ -1,5 +1,6 @@
 // Word wrap's bound on text that enters the edit control while it wraps: a paste (by keys, the
-// menu or the control's own menu), Include from File, an extended clipboard, a text tool's result.
+// menu or the control's own menu), Include from File, an extended clipboard, a text tool's result,
+// the word editing commands (a deletion can join lines), the date and time, Replace and Replace All.
 // When the control's text after the insertion would take it too long to wrap, word wrap is switched
 // off first, with the message that says so, and the text goes in without it.
 #pragma once
