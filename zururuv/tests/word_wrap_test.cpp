@@ -101,9 +101,10 @@ TEST(WordWrapLoad, PiecesCountAsTheTextTheyMakeTogether) {
 }
 
 // The bound against what the edit control took to wrap texts of lines of one length, letters
-// without blanks or words, in bench_zururuv_wrap (its table in bench/README.md, best of 3 under
-// Xvfb, 640 pixels wide). The rule must accept only texts that wrapped within a few seconds and
-// refuse none that wrapped faster than one it accepts.
+// without blanks or words: seconds from bench_zururuv_wrap on 2026-12-16 at 01:40 UTC (best of 3
+// under Xvfb, 640 pixels wide, load average 5 to 9; bench/README.md shows a later sitting). The
+// rule must accept only texts that wrapped within a few seconds and refuse none that wrapped
+// faster than one it accepts.
 TEST(WordWrapLoad, TheBoundSeparatesWhatWrapsInSecondsFromWhatDoesNot) {
   struct Measured {
     std::size_t length, lines;

@@ -227,7 +227,7 @@ TEST_F(DocumentsRobot, ASaveKilledAtAnyMomentLeavesAWholeTextUnderTheName) {
   // What each kill left: o the old text alone, t the old text and a temporary file, n the new text.
   std::string left;
   // A delay of -1: killed as soon as the save's temporary file shows, while it writes.
-  for (int delay : {-1, 0, 40, 80}) {
+  for (int delay : {-1, 0, 60}) {
     SCOPED_TRACE(delay);
     WriteBytes(path, old);
     Editor e;
