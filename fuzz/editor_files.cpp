@@ -11,11 +11,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DecodedTextFile file;
   if (!DecodeTextFile(bytes, file)) return 0;
   std::string saved;
-  if (EncodeTextFile(file.text, file.unicode, false, saved) != EncodeResult::ok) return 0;
+  if (EncodeTextFile(file.text, file.unicode, false, saved, EncodeSystemAnsi, file.order) != EncodeResult::ok) return 0;
   if (file.unicode) {
     DecodedTextFile again;
     if (!DecodeTextFile(saved, again)) return 0;
     if (again.text != file.text) fuzzsupport::fail("a unicode text does not load back as it was saved");
+    if (again.order != file.order) fuzzsupport::fail("a unicode text does not keep its byte order");
   }
   std::string unix;
   EncodeTextFile(file.text, file.unicode, true, unix);

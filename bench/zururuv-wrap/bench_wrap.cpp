@@ -288,8 +288,7 @@ int wmain(int argc, wchar_t** argv) {
   g_main = CreateWindowExW(0, L"WrapBench", L"wrap bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, width + 40, 500,
                            nullptr, nullptr, wc.hInstance, nullptr);
   Pump();
-  std::printf("work/bound: the rule's work (each line beyond %zu characters counts length^2 - %zu^2) over its bound\n",
-              zururuv::kShortLine, zururuv::kShortLine);
+  std::printf("work/bound: the rule's estimate of the work (zururuv/text/word_wrap.h) over its bound\n");
   if (forms & 1) ControlTable(cases, false, width, rounds);
   if (forms & 2) ControlTable(cases, true, width, rounds);
   return 0;

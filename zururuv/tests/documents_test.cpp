@@ -50,11 +50,10 @@ const FileCase kFiles[] = {
      "\xFF\xFE"
      "a\0\r\0\n\0b\0"s,
      u"a\r\nb", true, false, 4, false, ""},
-    {"big-endian, saved little-endian", 0, "\xFE\xFF\0A\0\n"s, u"A\n", true, false, 2, true,
-     "\xFF\xFE"
-     "A\0\n\0"s},
-    {"big-endian beyond Latin-1", 0, "\xFE\xFF\x4E\x00\x20\xAC"s, u"\u4E00\u20AC", true, false, 2, false,
-     "\xFF\xFE\x00\x4E\xAC\x20"s},
+    {"big-endian stays big-endian", 0, "\xFE\xFF\0A\0\n"s, u"A\n", true, false, 2, true, ""},
+    {"big-endian beyond Latin-1", 0, "\xFE\xFF\x4E\x00\x20\xAC\xD8\x3D\xDE\x00"s, u"\u4E00\u20AC\U0001F600", true,
+     false, 4, false, ""},
+    {"big-endian mark alone", 0, "\xFE\xFF"s, u"", true, false, 0, false, ""},
     {"odd length: the last byte is one more unit", 0,
      "\xFF\xFE"
      "A\0B"s,
@@ -67,9 +66,7 @@ const FileCase kFiles[] = {
      u"A", true, false, 1, false,
      "\xFF\xFE"
      "A\0"s},
-    {"odd big-endian", 0, "\xFE\xFF\0A\x42"s, u"AB", true, false, 1, false,
-     "\xFF\xFE"
-     "A\0B\0"s},
+    {"odd big-endian", 0, "\xFE\xFF\0A\x42"s, u"AB", true, false, 1, false, "\xFE\xFF\0A\0B"s},
     {"zero unit", 0,
      "\xFF\xFE\0\0"
      "A\0"s,
@@ -122,7 +119,9 @@ TEST(DocumentFiles, DecodeAndSaveAgainKeepTheBytes) {
       ASSERT_TRUE(ConvertFromUnix(d.text, held));
     }
     std::string saved;
-    ASSERT_EQ(zururuv::EncodeTextFile(held, d.unicode, zururuv::HasUnixLineEnds(d), saved), zururuv::EncodeResult::ok);
+    ASSERT_EQ(zururuv::EncodeTextFile(held, d.unicode, zururuv::HasUnixLineEnds(d), saved, zururuv::EncodeSystemAnsi,
+                                      d.order),
+              zururuv::EncodeResult::ok);
     EXPECT_EQ(Hex(saved), Hex(c.saved.empty() ? c.bytes : c.saved));
   }
   EXPECT_GE(run, 15);

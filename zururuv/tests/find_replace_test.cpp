@@ -27,14 +27,17 @@ public:
     start_ = start;
     end_ = end;
   }
-  void ReplaceSelection(std::u16string_view text) override {
+  bool ReplaceSelection(std::u16string_view text) override {
+    if (refuse_) return false;
     text_.replace(start_, end_ - start_, text);
     start_ = end_ = start_ + text.size();
+    return true;
   }
   std::u16string text_;
   std::size_t start_, end_;
   int reads_ = 0;
   bool failRead_ = false;
+  bool refuse_ = false; // the replacement is refused
 };
 
 using Selection = std::pair<std::size_t, std::size_t>;
@@ -103,5 +106,48 @@ TEST(FindReplace, ReplaceAndReplaceAll) {
     EXPECT_EQ(message ? std::u16string(message) : u"", c.message ? std::u16string(c.message) : u"") << c.what;
     EXPECT_EQ(edit.text_, c.after) << c.what;
     EXPECT_EQ(Selection(edit.start_, edit.end_), c.selectedAfter) << c.what;
+  }
+}
+
+// A refused replacement ends Replace All at once, with the text as it was.
+TEST(FindReplace, ARefusedReplacementStopsReplaceAll) {
+  FakeEdit edit(u"a-a-a", 0, 0);
+  edit.refuse_ = true;
+  const FindOptions options{u"a", u"bb", false};
+  EXPECT_EQ(ReplaceAllInEdit(edit, options), kNotReplaced);
+  EXPECT_EQ(edit.text_, u"a-a-a");
+  EXPECT_EQ(edit.reads_, 1);
+}
+
+// The load of the text that Replace All leaves, measured without making that text: it must be the
+// load of the text the replacements make.
+TEST(FindReplace, WrapLoadAfterReplaceAllIsThatOfTheReplacedText) {
+  const std::u16string longLine(700, u'x');
+  struct Case {
+    const char* what;
+    std::u16string text;
+    std::size_t from;
+    std::u16string find, replacement;
+    bool matchCase;
+  } cases[] = {
+      {"each x by a longer text", u"x-x-x\r\nx", 0, u"x", std::u16string(400, u'y'), true},
+      {"from the selection start on", u"x-x-x\r\nx", 3, u"x", std::u16string(400, u'y'), true},
+      {"line ends joined", longLine + u"\r\n" + longLine + u"\r\n" + longLine, 0, u"\r\n", u" ", true},
+      {"line ends made, a CR at the end of the replacement", longLine + u"ab" + longLine, 0, u"B", u"\r", false},
+      {"the LF of a CR LF replaced", u"a\r\n" + longLine + u"\r\n" + longLine, 0, u"\n", longLine, true},
+      {"case folded, not overlapping", u"aAaA" + longLine, 0, u"aa", longLine, false},
+      {"match case", u"aAaA" + longLine, 0, u"aa", longLine, true},
+      {"an empty find text", longLine, 0, u"", longLine, true},
+      {"nothing found", longLine, 0, u"z", longLine, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeEdit edit(c.text, c.from, c.from);
+    const FindOptions options{c.find, c.replacement, c.matchCase};
+    ReplaceAllInEdit(edit, options);
+    const zururuv::WrapLoad expected = zururuv::MeasureWrapLoad(edit.text_);
+    const zururuv::WrapLoad measured = WrapLoadAfterReplaceAll(c.text, c.from, options);
+    EXPECT_EQ(measured.work, expected.work);
+    EXPECT_EQ(measured.longestLine, expected.longestLine);
   }
 }

@@ -7,26 +7,55 @@
 
 namespace {
 
-constexpr std::uint64_t kShort = zururuv::kShortLine;
-constexpr std::uint64_t Cost(std::uint64_t length) { return length * length - kShort * kShort; }
+using zururuv::LineWrapWork;
 
-TEST(WordWrapLoad, LinesEndAtLineFeedsAndLongLinesCountBeyondTheShortLength) {
+// A line of words of 1 to 8 letters, each followed by a blank, as the wrap benchmark makes them.
+std::u16string Words(std::size_t length) {
+  std::u16string line;
+  for (std::size_t word = 1; line.size() < length; word = word % 8 + 1) {
+    for (std::size_t i = 0; i < word && line.size() < length; ++i) line += static_cast<char16_t>(u'a' + i);
+    if (line.size() < length) line += u' ';
+  }
+  return line;
+}
+
+TEST(WordWrapLoad, ALineCountsItsCharactersAndBeyondTheShortLengthItsLayout) {
+  EXPECT_EQ(LineWrapWork(0, 0), 0u);
+  EXPECT_EQ(LineWrapWork(80, 80), 80 * zururuv::kPerCharacter); // fits a displayed line
+  // 1000^2 * (1 + 1000/5000) * (1 + 1000/60000) = 1,220,000, and 2 * 400 per character.
+  EXPECT_EQ(LineWrapWork(1000, 1000), 1220000u + 800000u);
+  // Blanks everywhere: (1 + 1000/20000) / 3 of the layout; in part.
+  EXPECT_NEAR(static_cast<double>(LineWrapWork(1000, 0)), 427000 + 800000, 1);
+  EXPECT_NEAR(static_cast<double>(LineWrapWork(1000, 400)), (1220000 * 400 + 427000 * 600) / 1000 + 800000, 1);
+  // From 40,000 characters on, blanks spare nothing.
+  EXPECT_EQ(LineWrapWork(40000, 0), LineWrapWork(40000, 40000));
+  // 60000^2 * 2 * 2.
+  EXPECT_EQ(LineWrapWork(60000, 60000), 14400000000u + 48000000u);
+  EXPECT_EQ(LineWrapWork(std::uint64_t{1} << 40, 0), UINT64_MAX);
+}
+
+TEST(WordWrapLoad, LinesEndAtLineFeedsAndRunsWithoutBlanksCountInFull) {
+  const std::u16string run(100, u'x'); // longer than a displayed line
+  const std::u16string words = Words(300);
   struct Case {
+    const char* what;
     std::u16string text;
     std::uint64_t work;
     std::size_t longest;
   } cases[] = {
-      {u"", 0, 0},
-      {std::u16string(500, u'a'), 0, 500}, // short lines are not counted
-      {std::u16string(501, u'a'), Cost(501), 501},
-      {std::u16string(600, u'a') + u"\r\n" + std::u16string(700, u'b'), Cost(600) + Cost(700), 700},
-      {std::u16string(600, u'a') + u"\n" + std::u16string(600, u'b') + u"\n", 2 * Cost(600), 600}, // an LF alone
-      {std::u16string(300, u'a') + u"\r" + std::u16string(300, u'b'), Cost(601), 601}, // a CR alone ends no line
-      {std::u16string(600, u'a') + u"\r", Cost(601), 601},                             // ... nor ends the text
-      {u"\n\n", 0, 0},
+      {"empty", u"", 0, 0},
+      {"short lines", u"ab\r\ncd", LineWrapWork(2, 2) * 2, 2},
+      {"CR LF and LF alone end lines", run + u"\r\n" + run + u"\n" + run, 3 * LineWrapWork(100, 100), 100},
+      {"a CR alone ends no line", run + u"\r" + run, LineWrapWork(201, 201), 201},
+      {"nor ends the text", run + u"\r", LineWrapWork(101, 101), 101},
+      {"empty lines", u"\n\n", 0, 0},
+      {"words", words + u"\r\n", LineWrapWork(300, 0), 300},
+      {"runs of 100 between words", words + u" " + run + u"\t" + run, LineWrapWork(502, 200), 502},
+      {"a run of 80 breaks", words + u" " + std::u16string(80, u'x'), LineWrapWork(381, 0), 381},
+      {"a run ends at the line end", run + u"\r\n" + words, LineWrapWork(100, 100) + LineWrapWork(300, 0), 300},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.longest);
+    SCOPED_TRACE(c.what);
     const zururuv::WrapLoad load = zururuv::MeasureWrapLoad(c.text);
     EXPECT_EQ(load.work, c.work);
     EXPECT_EQ(load.longestLine, c.longest);
@@ -36,8 +65,9 @@ TEST(WordWrapLoad, LinesEndAtLineFeedsAndLongLinesCountBeyondTheShortLength) {
 // A text whose line ends of every kind fall at many places: long lines around the short length,
 // CR LF, an LF alone, a CR alone, an empty line.
 std::u16string MixedText() {
-  return std::u16string(520, u'a') + u"\r\n" + std::u16string(300, u'b') + u"\r" + std::u16string(250, u'c') +
-         u"\n\r\n" + std::u16string(499, u'd') + u"\r\n\n" + std::u16string(700, u'e') + u"\r";
+  return std::u16string(90, u'a') + u"\r\n" + std::u16string(50, u'b') + u"\r" + std::u16string(40, u'c') + u"\n\r\n" +
+         std::u16string(79, u'd') + u" " + std::u16string(85, u'd') + u"\r\n\n" + Words(200) + u"\t" +
+         std::u16string(120, u'e') + u"\r";
 }
 
 bool SameLoad(const zururuv::WrapLoad& a, const zururuv::WrapLoad& b) {
@@ -70,20 +100,50 @@ TEST(WordWrapLoad, PiecesCountAsTheTextTheyMakeTogether) {
   }
 }
 
-TEST(WordWrapLoad, OneVeryLongLineOrManyLongLinesAreRefusedAndShortLinesOfAnyNumberWrap) {
-  const auto lines = [](std::size_t count, std::size_t length) {
-    std::u16string text;
-    for (std::size_t i = 0; i < count; ++i) text.append(length, u'x').append(u"\r\n");
-    return zururuv::TooSlowToWrap(zururuv::MeasureWrapLoad(text));
+// The bound against what the edit control took to wrap texts of lines of one length, letters
+// without blanks or words: seconds from bench_zururuv_wrap on 2026-12-16 at 01:40 UTC (best of 3
+// under Xvfb, 640 pixels wide, load average 5 to 9; bench/README.md shows a later sitting). The
+// rule must accept only texts that wrapped within a few seconds and refuse none that wrapped
+// faster than one it accepts.
+TEST(WordWrapLoad, TheBoundSeparatesWhatWrapsInSecondsFromWhatDoesNot) {
+  struct Measured {
+    std::size_t length, lines;
+    bool words;
+    double seconds;
+  } measured[] = {
+      {60, 65000, false, 2.214},  {101, 12000, false, 1.323}, {101, 40000, false, 4.390}, {300, 3000, false, 1.503},
+      {300, 13000, false, 7.136}, {500, 8000, false, 6.844},  {1000, 500, false, 1.817},  {1000, 2400, false, 5.678},
+      {2000, 120, false, 0.872},  {2000, 500, false, 3.569},  {5000, 15, false, 1.529},   {5000, 60, false, 6.953},
+      {10000, 4, false, 2.401},   {10000, 15, false, 14.434}, {20000, 1, false, 2.811},   {20000, 3, false, 9.697},
+      {30000, 1, false, 7.070},   {40000, 1, false, 13.122},  {60000, 1, false, 29.518},  {60, 65000, true, 2.797},
+      {101, 12000, true, 1.930},  {101, 40000, true, 7.590},  {300, 3000, true, 1.503},   {300, 13000, true, 7.116},
+      {500, 8000, true, 6.926},   {1000, 500, true, 0.893},   {1000, 2400, true, 4.664},  {2000, 120, true, 0.695},
+      {2000, 500, true, 2.459},   {5000, 15, true, 0.335},    {5000, 60, true, 1.278},    {10000, 4, true, 0.331},
+      {10000, 15, true, 1.397},   {20000, 1, true, 0.979},    {20000, 3, true, 3.832},    {30000, 1, true, 2.995},
+      {40000, 1, true, 6.744},    {60000, 1, true, 6.592},
   };
-  struct Case {
-    std::size_t count, length;
-    bool refused;
-  } cases[] = {
-      {1, 30000, false},   {1, 30001, true},    {1, 5000000, true},  {1199, 1000, false}, {1200, 1000, true},
-      {40000, 101, false}, {200000, 80, false}, {40000, 500, false}, {10, 9000, false},   {11, 9500, true},
-  };
-  for (const Case& c : cases) EXPECT_EQ(lines(c.count, c.length), c.refused) << c.count << " lines of " << c.length;
+  double slowestAccepted = 0, fastestRefused = 1e9;
+  for (const Measured& m : measured) {
+    const std::u16string line = m.words ? Words(m.length) : std::u16string(m.length, u'x');
+    zururuv::WrapLoadCounter counter;
+    for (std::size_t i = 0; i < m.lines; ++i) {
+      if (i) counter.Add(u"\r\n");
+      counter.Add(line);
+    }
+    const bool refused = zururuv::TooSlowToWrap(counter.Finish());
+    if (refused) {
+      fastestRefused = std::min(fastestRefused, m.seconds);
+    } else {
+      slowestAccepted = std::max(slowestAccepted, m.seconds);
+      EXPECT_LE(m.seconds, 4.0) << m.lines << " lines of " << m.length << (m.words ? " (words)" : "");
+    }
+  }
+  EXPECT_LT(slowestAccepted, fastestRefused);
+}
+
+TEST(WordWrapLoad, AVeryLongLineIsRefusedWhateverItHolds) {
+  for (const std::u16string& line : {std::u16string(5000000, u'x'), Words(5000000)})
+    EXPECT_TRUE(zururuv::TooSlowToWrap(zururuv::MeasureWrapLoad(line)));
 }
 
 TEST(WordWrapLoad, MessageNamesTheLongestLine) {

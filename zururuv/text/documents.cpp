@@ -52,6 +52,7 @@ bool DecodeUtf16(std::string_view bytes, DecodedTextFile& out) {
   if (odd == 0) text.resize(units);
   out.expectedLength = (bytes.size() - 2) / 2;
   out.unicode = true;
+  out.order = bigEndian ? ByteOrder::big : ByteOrder::little;
   return true;
 }
 
@@ -223,7 +224,7 @@ bool RefusesNoBestFit(unsigned codePage) {
 }
 
 EncodeResult EncodeTextFile(std::u16string_view text, bool unicode, bool unix, std::string& bytes,
-                            AnsiEncoder encodeAnsi) {
+                            AnsiEncoder encodeAnsi, ByteOrder order) {
   try {
     std::u16string copy(text);
     if (unix) {
@@ -240,10 +241,12 @@ EncodeResult EncodeTextFile(std::u16string_view text, bool unicode, bool unix, s
     }
     bytes.clear();
     bytes.reserve(2 + 2 * copy.size());
-    bytes.append("\xFF\xFE", 2);
+    const bool big = order == ByteOrder::big;
+    bytes.append(big ? "\xFE\xFF" : "\xFF\xFE", 2);
     for (const char16_t c : copy) {
-      bytes.push_back(static_cast<char>(c & 0xFF));
-      bytes.push_back(static_cast<char>(c >> 8));
+      const char low = static_cast<char>(c & 0xFF), high = static_cast<char>(c >> 8);
+      bytes.push_back(big ? high : low);
+      bytes.push_back(big ? low : high);
     }
   } catch (const std::bad_alloc&) {
     return EncodeResult::noMemory;

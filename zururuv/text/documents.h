@@ -60,12 +60,16 @@ EncodeResult EncodeInCodePage(unsigned codePage, std::u16string_view text, std::
                               WideToMultiByteCall convert);
 #endif
 
+// The order of the two bytes of a UTF-16 unit in a file: FF FE marks little-endian, FE FF big-endian.
+enum class ByteOrder { little, big };
+
 // What loading makes of a file's bytes.
 struct DecodedTextFile {
-  std::u16string text;              // what goes into the edit control
-  bool unicode = false;             // the file began with FF FE or FE FF
-  bool binary = false;              // a zero byte or unit was replaced by a blank
-  std::uint64_t expectedLength = 0; // characters the edit control is to hold afterwards
+  std::u16string text;                 // what goes into the edit control
+  bool unicode = false;                // the file began with FF FE or FE FF
+  ByteOrder order = ByteOrder::little; // of a unicode file: big after FE FF
+  bool binary = false;                 // a zero byte or unit was replaced by a blank
+  std::uint64_t expectedLength = 0;    // characters the edit control is to hold afterwards
   std::uint64_t lineFeeds = 0;
   std::uint64_t crLfPairs = 0;
 };
@@ -77,10 +81,11 @@ inline bool HasUnixLineEnds(const DecodedTextFile& f) { return f.lineFeeds > 0 &
 // low byte of one more unit. False when memory is short (out is then unspecified).
 bool DecodeTextFile(std::string_view bytes, DecodedTextFile& out, AnsiDecoder decodeAnsi = DecodeSystemAnsi);
 
-// The bytes of a file for the text: FF FE and UTF-16 little-endian when unicode, else the ANSI
-// code page; with unix every CR LF is written as LF (a CR that ends no line stays).
+// The bytes of a file for the text: when unicode, its mark and UTF-16 in the byte order (FF FE and
+// little-endian, or FE FF and big-endian), else the ANSI code page; with unix every CR LF is
+// written as LF (a CR that ends no line stays).
 EncodeResult EncodeTextFile(std::u16string_view text, bool unicode, bool unix, std::string& bytes,
-                            AnsiEncoder encodeAnsi = EncodeSystemAnsi);
+                            AnsiEncoder encodeAnsi = EncodeSystemAnsi, ByteOrder order = ByteOrder::little);
 
 // A name that starts with a double quote is cut to the text up to the next quote (or the end).
 std::u16string_view StripQuotedName(std::u16string_view name);

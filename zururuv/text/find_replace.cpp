@@ -28,8 +28,7 @@ const char16_t* SearchEditText(SearchTarget& target, const FindOptions& options,
 
 const char16_t* ReplaceNextInEdit(SearchTarget& target, const FindOptions& options, bool fromSelectionStart) {
   if (const char16_t* message = SearchEditText(target, options, fromSelectionStart)) return message;
-  target.ReplaceSelection(options.replacement);
-  return nullptr;
+  return target.ReplaceSelection(options.replacement) ? nullptr : kNotReplaced;
 }
 
 const char16_t* ReplaceAllInEdit(SearchTarget& target, const FindOptions& options) {
@@ -37,4 +36,17 @@ const char16_t* ReplaceAllInEdit(SearchTarget& target, const FindOptions& option
   while (ReplaceNextInEdit(target, options, false) == nullptr) {
   }
   return nullptr;
+}
+
+zururuv::WrapLoad WrapLoadAfterReplaceAll(std::u16string_view text, std::size_t from, const FindOptions& options) {
+  zururuv::WrapLoadCounter counter;
+  std::size_t kept = 0; // the text before this position is counted
+  for (std::size_t at = FindForward(text, from, options.find, options.matchCase); at != std::u16string_view::npos;
+       at = FindForward(text, kept, options.find, options.matchCase)) {
+    counter.Add(text.substr(kept, at - kept));
+    counter.Add(options.replacement);
+    kept = at + options.find.size();
+  }
+  counter.Add(text.substr(kept));
+  return counter.Finish();
 }

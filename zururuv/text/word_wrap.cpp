@@ -4,22 +4,47 @@
 
 namespace zururuv {
 
+std::uint64_t LineWrapWork(std::uint64_t length, std::uint64_t unbroken) {
+  if (length <= kShortLine) return kPerCharacter * length;
+  // Beyond a million characters a line is far beyond the bound; the count stays within 64 bits.
+  if (length > (std::uint64_t{1} << 20)) return UINT64_MAX;
+  unbroken = std::min(unbroken, length);
+  const double l = static_cast<double>(length);
+  const double mid = static_cast<double>(std::min(length, kMidLine)) / static_cast<double>(kMidLine);
+  const double layout = l * l * (1.0 + mid) * (1.0 + l / static_cast<double>(kLongLine));
+  const double blank = std::min(1.0, (1.0 + l / static_cast<double>(kBlankLine)) / static_cast<double>(kBlankShare));
+  const double share = (static_cast<double>(unbroken) + static_cast<double>(length - unbroken) * blank) / l;
+  return static_cast<std::uint64_t>(layout * share) + 2 * kPerCharacter * length;
+}
+
+void WrapLoadCounter::EndRun() {
+  if (run_ > kShortLine) unbroken_ += run_;
+  run_ = 0;
+}
+
 void WrapLoadCounter::EndLine(std::uint64_t length) {
-  constexpr std::uint64_t kShort = kShortLine;
-  if (length > kShort) load_.work += length * length - kShort * kShort;
+  EndRun();
+  const std::uint64_t work = LineWrapWork(length, unbroken_);
+  load_.work = work > UINT64_MAX - load_.work ? UINT64_MAX : load_.work + work;
   if (length > load_.longestLine) load_.longestLine = static_cast<std::size_t>(length);
+  unbroken_ = 0;
 }
 
 void WrapLoadCounter::Add(std::u16string_view piece) {
-  std::size_t start = 0;
-  for (std::size_t end = piece.find(u'\n'); end != std::u16string_view::npos; end = piece.find(u'\n', start)) {
-    const bool crBefore = end > 0 ? piece[end - 1] == u'\r' : afterCr_;
-    EndLine(line_ + (end - start) - (crBefore ? 1 : 0));
-    line_ = 0;
-    start = end + 1;
+  for (const char16_t c : piece) {
+    if (c == u'\n') {
+      // The CR of a CR LF belongs to neither the line nor its last run.
+      const std::uint64_t cr = afterCr_ ? 1 : 0;
+      run_ -= std::min(run_, cr);
+      EndLine(line_ - cr);
+      line_ = 0;
+    } else {
+      ++line_;
+      if (c == u' ' || c == u'\t') EndRun();
+      else ++run_;
+    }
+    afterCr_ = c == u'\r';
   }
-  line_ += piece.size() - start;
-  if (!piece.empty()) afterCr_ = piece.back() == u'\r';
 }
 
 WrapLoad WrapLoadCounter::Finish() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "text/crc32.h"
 #include "text/documents.h"
 #include "text/shell_text.h"
 #include "text/text_tools.h"
@@ -169,19 +170,59 @@ const wchar_t* SaveTarget(const wchar_t* fileName, std::wstring& target) {
   return target.empty() ? kTargetNotFound : nullptr;
 }
 
-// Names for the files of a save's own beside its target: "~zXXXX.tmp" in the target's folder,
-// where slash is the position of the folder's last separator.
-constexpr std::size_t kNameBesideLength = 10; // ~z0000.tmp
+// The temporary file of a save is "~z" + 8 hex digits that stand for the target's name (its
+// CRC-32, letters A to Z folded) + 4 hex digits that tell the saves apart + ".tmp", in the target's
+// folder; slash is the position of the folder's last separator. The name ties a temporary file
+// left by a save that did not end to the file it was for.
+constexpr std::size_t kNameBesideLength = 18; // ~z0123abcd0000.tmp
+std::wstring TempPrefix(const std::wstring& target, std::size_t slash) {
+  std::u16string name(View(target.c_str() + slash + 1));
+  for (char16_t& c : name)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+  wchar_t prefix[11] = {};
+  swprintf(prefix, 11, L"~z%08x", static_cast<unsigned>(Crc32(name)));
+  return target.substr(0, slash + 1) + prefix;
+}
 std::wstring NextNameBeside(const std::wstring& target, std::size_t slash) {
   static unsigned counter = GetCurrentProcessId() ^ GetTickCount();
-  wchar_t name[kNameBesideLength + 1] = {};
-  swprintf(name, kNameBesideLength + 1, L"~z%04x.tmp", ++counter & 0xFFFF);
-  return target.substr(0, slash + 1) + name;
+  wchar_t number[9] = {};
+  swprintf(number, 9, L"%04x.tmp", ++counter & 0xFFFF);
+  return TempPrefix(target, slash) + number;
+}
+
+bool IsHexDigits(const wchar_t* text, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i)
+    if (!iswxdigit(text[i])) return false;
+  return true;
+}
+
+// Removes what saves of the target left behind: the temporary files of its name that no one has
+// open (a save that is writing one holds it without sharing). Any other file stays.
+void RemoveStaleTemporaries(const std::wstring& target, std::size_t slash) {
+  const std::wstring prefix = TempPrefix(target, slash);
+  const std::wstring folder = target.substr(0, slash + 1);
+  WIN32_FIND_DATAW found = {};
+  HANDLE search = FindFirstFileW((prefix + L"????.tmp").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  const std::size_t named = prefix.size() - folder.size(); // "~z" and the 8 digits of the name
+  do {
+    const std::wstring name = found.cFileName;
+    if (name.size() != kNameBesideLength || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        CompareStringOrdinal(name.c_str(), static_cast<int>(named), prefix.c_str() + folder.size(),
+                             static_cast<int>(named), TRUE) != CSTR_EQUAL ||
+        !IsHexDigits(name.c_str() + named, 4) || name.compare(named + 4, 4, L".tmp") != 0)
+      continue;
+    HANDLE stale = g_saveFileCalls.createFile((folder + name).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                              FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (stale != INVALID_HANDLE_VALUE) CloseHandle(stale);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
 }
 
 // Creates a new, empty file beside the target (same folder, so that it can take the target's
 // place) without sharing; its name goes to tempName. The name is short, and where the path would
-// still reach the length limit it takes the form without one (the target then too).
+// still reach the length limit it takes the form without one (the target then too). The
+// temporary files that earlier saves of the target left go first.
 HANDLE CreateTempBeside(std::wstring& target, std::wstring& tempName) {
   std::size_t slash = target.find_last_of(L"\\/");
   if (slash == std::wstring::npos) return INVALID_HANDLE_VALUE;
@@ -190,6 +231,7 @@ HANDLE CreateTempBeside(std::wstring& target, std::wstring& tempName) {
     if (!IsExtendedPath(target)) return INVALID_HANDLE_VALUE;
     slash = target.find_last_of(L'\\');
   }
+  RemoveStaleTemporaries(target, slash);
   for (int attempt = 0; attempt < 100; ++attempt) {
     tempName = NextNameBeside(target, slash);
     HANDLE file = g_saveFileCalls.createFile(tempName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -199,43 +241,34 @@ HANDLE CreateTempBeside(std::wstring& target, std::wstring& tempName) {
   return INVALID_HANDLE_VALUE;
 }
 
-// A name beside the target that no file has; empty when none is found.
-std::wstring FreeNameBeside(const std::wstring& target) {
-  const std::size_t slash = target.find_last_of(L"\\/");
-  if (slash == std::wstring::npos) return {};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::wstring name = NextNameBeside(target, slash);
-    if (GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND)
-      return name;
-  }
-  return {};
-}
-
-// Whether another file of the target's folder has the target's name in other letter cases, as on
-// a file system that tells them apart (under Wine). Once the target is moved away, its name would
-// lead to that other file.
-bool HasNameTwin(const std::wstring& target) {
-  const std::size_t slash = target.find_last_of(L"\\/");
-  if (slash == std::wstring::npos || slash + 1 >= target.size()) return false;
-  const std::wstring name = target.substr(slash + 1);
-  std::wstring pattern = target;
-  pattern.back() = L'?'; // names of the same length that differ at most in the last character
-  WIN32_FIND_DATAW found = {};
-  HANDLE search = FindFirstFileW(pattern.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return false;
-  int same = 0;
-  do
-    if (CompareStringOrdinal(found.cFileName, -1, name.c_str(), -1, TRUE) == CSTR_EQUAL) ++same;
-  while (FindNextFileW(search, &found));
-  FindClose(search);
-  return same > 1;
-}
-
-// What a save carries over from the old file to the new one itself: the attributes that can be set
-// (the system's replacement carries them on Windows, not everywhere).
+// What a save carries over from the old file to the new one: the attributes that can be set, the
+// time it was created and its access rights (as the system's replacement of a file keeps them).
 constexpr DWORD kCarriedAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE |
                                      FILE_ATTRIBUTE_TEMPORARY;
+
+// The creation time of the old file onto the new one, through its open handle.
+void CarryCreationTime(const std::wstring& old, HANDLE file) {
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  if (GetFileAttributesExW(old.c_str(), GetFileExInfoStandard, &data))
+    SetFileTime(file, &data.ftCreationTime, nullptr, nullptr);
+}
+
+// The access rights (DACL) of the old file onto the new one; what cannot be read or set stays as
+// the new file got it from its folder.
+void CarryAccessRights(const std::wstring& old, const std::wstring& file) {
+  DWORD needed = 0;
+  GetFileSecurityW(old.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+  if (needed == 0) return;
+  std::vector<unsigned char> descriptor;
+  try {
+    descriptor.resize(needed);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  if (GetFileSecurityW(old.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(), needed, &needed))
+    SetFileSecurityW(file.c_str(), DACL_SECURITY_INFORMATION, descriptor.data());
+}
 
 // The file a save is to write, with the attributes of the file there now (INVALID_FILE_ATTRIBUTES:
 // none); a message when it cannot be written.
@@ -259,61 +292,41 @@ std::wstring ShownPath(const std::wstring& path) {
 // A message that names files: it lives until the next one.
 std::wstring g_saveMessage;
 
-// After a failed replacement of the target by the temporary file, by what the failure left on
-// disk: the old file under the backup name (it gets its name back), the old file still in place
-// (the temporary file goes), or the old file gone (the temporary file takes its name). No file is
-// deleted while it holds the only copy of a text; the message says where the texts are.
-const wchar_t* RecoverFailedReplace(const std::wstring& target, const std::wstring& temp, const std::wstring& backup) {
-  if (!backup.empty() && Exists(backup)) {
-    if (g_saveFileCalls.moveFile(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
-      DeleteFileW(temp.c_str());
-      return kCouldNotWrite;
-    }
-    g_saveMessage = L"The old file could not be replaced, nor be given its name back: its text is in " +
-                    ShownPath(backup) + L" and the new text in " + ShownPath(temp) + L".";
-    return g_saveMessage.c_str();
-  }
+// After the temporary file failed to take the target's name: the old file is still there (the
+// temporary file goes), or it has gone meanwhile, and the temporary file keeps the only copy of
+// the text: it stays, and the message says where it is.
+const wchar_t* RecoverFailedRename(const std::wstring& target, const std::wstring& temp) {
   if (Exists(target)) {
     DeleteFileW(temp.c_str());
     return kCouldNotWrite;
   }
-  if (g_saveFileCalls.moveFile(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return nullptr;
   g_saveMessage =
       L"The old file has been removed, and the new text could not take its name: it is in " + ShownPath(temp) + L".";
   return g_saveMessage.c_str();
 }
 
-// Writes the bytes into a new file beside the target, which then takes the target's place: a
-// failed save leaves the old file as it was, or says where its text is. An existing file is
-// replaced by the system's call for it, which keeps what belongs to the file (attributes,
-// security, other streams), and which moves it to a backup name of ours on the way.
+// Writes the bytes into a new file beside the target, which then takes the target's place in one
+// rename over it: at every instant the target's name holds the old text or the new one, whole. A
+// failed save leaves the old file as it was. The new file gets what belongs to the old one first
+// (kCarriedAttributes, creation time, access rights).
 const wchar_t* WriteReplacing(std::wstring target, DWORD attributes, const std::string& bytes) {
   std::wstring tempName;
   HANDLE file = CreateTempBeside(target, tempName);
   if (file == INVALID_HANDLE_VALUE) return kCouldNotWrite;
+  const bool existing = attributes != INVALID_FILE_ATTRIBUTES;
   const bool written = WriteAll(file, bytes);
+  if (written && existing) CarryCreationTime(target, file);
   if (!CloseHandle(file) || !written) {
     DeleteFileW(tempName.c_str());
     return kCouldNotWrite;
   }
-  // A new file, or one whose name would lead to its twin once it is moved away: the temporary
-  // file is renamed over it.
-  const bool existing = attributes != INVALID_FILE_ATTRIBUTES;
-  if (existing && (attributes & kCarriedAttributes))
-    SetFileAttributesW(tempName.c_str(), attributes & kCarriedAttributes);
-  if (!existing || HasNameTwin(target)) {
-    if (g_saveFileCalls.moveFile(tempName.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      return nullptr;
-    DeleteFileW(tempName.c_str());
-    return kCouldNotWrite;
+  if (existing) {
+    CarryAccessRights(target, tempName);
+    if (attributes & kCarriedAttributes) SetFileAttributesW(tempName.c_str(), attributes & kCarriedAttributes);
   }
-  const std::wstring backup = FreeNameBeside(target);
-  if (g_saveFileCalls.replaceFile(target.c_str(), tempName.c_str(), backup.empty() ? nullptr : backup.c_str(),
-                                  REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)) {
-    if (!backup.empty()) DeleteFileW(backup.c_str());
+  if (g_saveFileCalls.moveFile(tempName.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return nullptr;
-  }
-  return RecoverFailedReplace(target, tempName, backup);
+  return RecoverFailedRename(target, tempName);
 }
 
 // Asks before a save in the ANSI code page replaces characters: IDYES (Unicode instead), IDNO
@@ -345,6 +358,7 @@ const wchar_t* LoadFile(HWND edit, const wchar_t* fileName, IncludedForm* includ
     included->unicode = decoded.unicode;
   } else {
     SetDocUnicode(decoded.unicode ? 1 : 0);
+    g_document.bigEndian = decoded.unicode && decoded.order == zururuv::ByteOrder::big ? 1 : 0;
   }
   // A text that the edit control cannot wrap in reasonable time goes into a control that does not
   // wrap; else putting it in would leave the editor unresponsive, for hours with a line of megabytes.
@@ -463,12 +477,13 @@ const wchar_t* SaveText(HWND edit, const wchar_t* fileName, int* savedUnicode) {
     std::u16string text;
     if (!ReadWindowText(edit, text)) return kNoMemory;
     const bool unix = g_document.unix != 0;
+    const zururuv::ByteOrder order = g_document.bigEndian ? zururuv::ByteOrder::big : zururuv::ByteOrder::little;
     zururuv::EncodeResult encoded =
-        zururuv::EncodeTextFile(text, g_document.unicode != 0, unix, bytes, g_saveAnsiEncoder);
+        zururuv::EncodeTextFile(text, g_document.unicode != 0, unix, bytes, g_saveAnsiEncoder, order);
     if (encoded == zururuv::EncodeResult::substituted) {
       switch (AskBeforeReplacingCharacters(fileName)) {
       case IDYES:
-        encoded = zururuv::EncodeTextFile(text, true, unix, bytes);
+        encoded = zururuv::EncodeTextFile(text, true, unix, bytes, zururuv::EncodeSystemAnsi, order);
         if (savedUnicode) *savedUnicode = 1;
         break;
       case IDNO: encoded = zururuv::EncodeResult::ok; break;

@@ -24,8 +24,12 @@ const wchar_t* LoadIncludedFile(HWND edit, const wchar_t* fileName, bool& unixTe
 // Writes the window's text in the form the document's flags select. When the ANSI form would
 // replace characters that the code page lacks, the user is asked first: Unicode instead
 // (savedUnicode then 1), ANSI anyway, or Cancel (ResultCancelled, nothing written). A link is
-// followed: the file it leads to gets the text. The old file is replaced only when the whole
-// text was converted and written, and keeps its attributes. 0 on success, else a message.
+// followed: the file it leads to gets the text. The text is written into a temporary file beside
+// the file ("~z" + 8 hex digits for the file's name + 4 + ".tmp"), which gets the old file's
+// attributes, creation time and access rights and then takes its name in one rename over it: at
+// every instant the name holds the old text or the new one, whole, and a failed save leaves the old
+// file as it was. Temporary files of the same name that earlier saves left (a save that was killed)
+// are removed first. 0 on success, else a message.
 const wchar_t* SaveTextFile(HWND edit, const wchar_t* fileName, int* savedUnicode = nullptr);
 // The conversion to the ANSI code page that saving uses: the system's, unless a test puts another in.
 extern zururuv::AnsiEncoder g_saveAnsiEncoder;
@@ -33,7 +37,6 @@ extern zururuv::AnsiEncoder g_saveAnsiEncoder;
 // Windows that Wine does not (the length limit of paths).
 struct SaveFileCalls {
   decltype(&CreateFileW) createFile = CreateFileW;
-  decltype(&ReplaceFileW) replaceFile = ReplaceFileW;
   decltype(&MoveFileExW) moveFile = MoveFileExW;
 };
 extern SaveFileCalls g_saveFileCalls;

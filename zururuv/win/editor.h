@@ -48,6 +48,7 @@ struct DocumentState {
   int unicode = 0;
   int unix = 0;
   int modified = 0;
+  int bigEndian = 0; // the document's file is UTF-16 big-endian (FE FF): a Unicode save keeps that order
 };
 extern DocumentState g_document;
 

@@ -62,6 +62,7 @@ CommandResult NewDocument() {
   UpdateCaption(g_document.title);
   SetDocModified(0);
   SetDocUnicode(g_settings.unicode);
+  g_document.bigEndian = 0;
   SetDocUnix(g_settings.unix);
   return ResultSuccess;
 }

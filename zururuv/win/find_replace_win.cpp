@@ -9,6 +9,7 @@
 #include "text/find_replace.h"
 #include "text/text_tools.h"
 #include "text_tools_win.h"
+#include "wrap_guard.h"
 
 namespace {
 
@@ -34,9 +35,16 @@ public:
     SendMessageW(edit_, EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(end));
     SendMessageW(edit_, EM_SCROLLCARET, 0, 0);
   }
-  void ReplaceSelection(std::u16string_view text) override {
+  // In the editor's control, the replacement keeps word wrap's bound; the control is a new one
+  // once word wrap has been switched off for it.
+  bool ReplaceSelection(std::u16string_view text) override {
+    if (edit_ == g_shell.editControl) {
+      if (!UnwrapBeforeInserting(text)) return false;
+      edit_ = g_shell.editControl;
+    }
     const std::wstring replacement(text.begin(), text.end());
     SendMessageW(edit_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(replacement.c_str()));
+    return true;
   }
 
 private:
@@ -52,9 +60,24 @@ FindOptions Options() {
 }
 
 // A message from a dialog button is shown at once and the dialog gets the focus back.
-void ShowFromDialog(const char16_t* message) {
-  ShowAppMessage(Wide(message));
+void ShowFromDialog(CommandResult message) {
+  if (message != ResultReported) ShowAppMessage(message);
   if (g_shell.findDialog) SetFocus(g_shell.findDialog);
+}
+
+// The message of a search or replacement as a command's result.
+CommandResult Result(const char16_t* message) { return message == kNotReplaced ? ResultReported : Wide(message); }
+
+// Before Replace All: when the text with every occurrence replaced would take the control too long
+// to wrap, word wrap goes first, so that no replacement has the control wrap a text beyond its
+// bound. False when it could not go ("Out of Memory!" was shown).
+bool UnwrapBeforeReplacingAll(HWND edit) {
+  if (!g_settings.wordwrap || edit != g_shell.editControl) return true;
+  std::u16string text;
+  if (!ReadWindowText(edit, text)) return true; // each replacement is still checked on its own
+  DWORD start = 0, end = 0;
+  SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  return UnwrapForLoad(WrapLoadAfterReplaceAll(text, start, Options()));
 }
 
 } // namespace
@@ -96,7 +119,7 @@ HWND OpenReplaceDialog() {
 CommandResult SearchEditText(HWND edit, int fromSelectionStart) {
   EditTarget target(edit);
   try {
-    return Wide(SearchEditText(target, Options(), fromSelectionStart != 0));
+    return Result(SearchEditText(target, Options(), fromSelectionStart != 0));
   } catch (const std::bad_alloc&) {
     return Wide(kOutOfMemory);
   }
@@ -107,7 +130,7 @@ CommandResult FindNextInEdit(HWND edit) { return SearchEditText(edit, 0); }
 CommandResult ReplaceNextInEdit(HWND edit, int fromSelectionStart) {
   EditTarget target(edit);
   try {
-    return Wide(ReplaceNextInEdit(target, Options(), fromSelectionStart != 0));
+    return Result(ReplaceNextInEdit(target, Options(), fromSelectionStart != 0));
   } catch (const std::bad_alloc&) {
     return Wide(kOutOfMemory);
   }
@@ -125,17 +148,23 @@ LRESULT OnFindReplaceMessage(FINDREPLACEW* record) {
     return 0;
   }
   if (record->Flags & FR_FINDNEXT) {
-    if (CommandResult message = FindNextInEdit(edit)) ShowFromDialog(reinterpret_cast<const char16_t*>(message));
+    if (CommandResult message = FindNextInEdit(edit)) ShowFromDialog(message);
     return 0;
   }
   if (record->Flags & (FR_REPLACE | FR_REPLACEALL)) {
+    const bool all = (record->Flags & FR_REPLACEALL) != 0;
+    if (all && !UnwrapBeforeReplacingAll(edit)) {
+      ShowFromDialog(ResultReported);
+      return 0;
+    }
+    edit = g_shell.editControl; // a new one once word wrap has been switched off
     if (CommandResult message = ReplaceNextInEdit(edit, 1)) {
-      ShowFromDialog(reinterpret_cast<const char16_t*>(message));
+      ShowFromDialog(message);
       return 0;
     }
     // Replace All goes on from the end of the text just inserted until nothing is found.
-    if (record->Flags & FR_REPLACEALL)
-      while (ReplaceNextInEdit(edit, 0) == ResultSuccess) {
+    if (all)
+      while (ReplaceNextInEdit(g_shell.editControl, 0) == ResultSuccess) {
       }
   }
   return 0;

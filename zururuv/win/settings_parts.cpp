@@ -21,6 +21,7 @@ HWND MainWindow() { return g_shell.mainWindow; }
 void ResetSettings() {
   SetDefaultSettings();
   g_document.unicode = g_settings.unicode;
+  g_document.bigEndian = 0;
   g_document.unix = g_settings.unix;
   g_shell.findDialog = nullptr;
   g_shell.recentPopup = nullptr;

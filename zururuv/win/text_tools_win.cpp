@@ -33,9 +33,12 @@ void SetSelection(std::size_t start, std::size_t end) {
   Send(EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(end));
 }
 
-// Replaces the selection of the edit control, undoably.
-void ReplaceSelection(const std::u16string& text) {
+// Replaces the selection of the edit control, undoably, within word wrap's bound (a deletion too
+// can join lines). False when word wrap had to go and could not ("Out of Memory!" was shown).
+bool ReplaceSelection(const std::u16string& text) {
+  if (!UnwrapBeforeInserting(text)) return false;
   Send(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(Wide(text.c_str())));
+  return true;
 }
 
 TextToolOptions OptionsFromSettings() {
@@ -147,9 +150,7 @@ CommandResult RunTextTool(int op, int keepTrailingLineEnd, INT_PTR argument, int
   const std::uint64_t newLength = static_cast<std::uint64_t>(GetWindowTextLengthW(g_shell.editControl)) -
                                   (span.editEnd - span.editStart) + result.size();
   if (newLength > static_cast<std::uint64_t>(Send(EM_GETLIMITTEXT))) return kTextLimitReached;
-  if (!UnwrapBeforeInserting(result)) return ResultReported;
-
-  ReplaceSelection(result);
+  if (!ReplaceSelection(result)) return ResultReported;
   if (reselect) SetSelection(span.editStart, ReselectEnd(span, result.size()));
   return ResultSuccess;
 }
@@ -182,7 +183,7 @@ CommandResult RunEditingOperation(int op) {
 
   try {
     switch (op) {
-    case 10: ReplaceSelection(SmartReturnText(text, line)); return ResultSuccess;
+    case 10: return ReplaceSelection(SmartReturnText(text, line)) ? ResultSuccess : ResultReported;
     case 30: {
       std::size_t from = 0, to = 0;
       SelectWordRange(text, line, pos, us, from, to);
@@ -194,14 +195,12 @@ CommandResult RunEditingOperation(int op) {
       LineSpan next{text.size(), text.size()};
       if (Send(EM_LINEINDEX, static_cast<WPARAM>(lineIndex + 1)) >= 0) next = lineAt(lineIndex + 1);
       SetSelection(start, DeleteWordEnd(text, line, next, pos, us));
-      ReplaceSelection(u"");
-      return ResultSuccess;
+      return ReplaceSelection(u"") ? ResultSuccess : ResultReported;
     }
     case 21: {
       const LineSpan previous = lineIndex > 0 ? lineAt(lineIndex - 1) : LineSpan{};
       SetSelection(BackspaceWordStart(text, line, previous, pos, us), end);
-      ReplaceSelection(u"");
-      return ResultSuccess;
+      return ReplaceSelection(u"") ? ResultSuccess : ResultReported;
     }
     }
   } catch (const std::bad_alloc&) {
@@ -234,8 +233,7 @@ CommandResult InsertDateTime(int form) {
   const int written = GetDateFormatW(LOCALE_USER_DEFAULT, dateFlags, nullptr, nullptr, text.data() + at, dateLength);
   if (written <= 0) return Wide(kOutOfMemory);
   text.resize(static_cast<std::size_t>(at + written - 1));
-  Send(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
-  return ResultSuccess;
+  return ReplaceSelection(std::u16string(Utf16(text.c_str()), text.size())) ? ResultSuccess : ResultReported;
 }
 
 namespace {

@@ -57,8 +57,11 @@ ZURURUV_COMMANDS(IDM_PASTEUNWRAPPED, IDM_PASTEUNWRAPPED, PasteUnwrapped);
 
 bool UnwrapBeforeInserting(std::u16string_view inserted) {
   if (!g_settings.wordwrap || !g_shell.editControl) return true;
-  const zururuv::WrapLoad load = LoadAfterInserting(inserted);
-  if (!zururuv::TooSlowToWrap(load)) return true;
+  return UnwrapForLoad(LoadAfterInserting(inserted));
+}
+
+bool UnwrapForLoad(const zururuv::WrapLoad& load) {
+  if (!g_settings.wordwrap || !g_shell.editControl || !zururuv::TooSlowToWrap(load)) return true;
   if (!ApplyWordWrap(0, 0)) return false;
   ShowAppMessage(Wide(zururuv::FormatWrapMessage(zururuv::kWrapSwitchedOff, load.longestLine).c_str()));
   return true;

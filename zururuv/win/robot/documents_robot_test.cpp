@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -21,6 +22,7 @@ using robot::kMessageText;
 using robot::kSettingsKey;
 
 constexpr int kOpen = 41012;
+constexpr int kSave = 41013;
 constexpr int kSaveAs = 41014;
 constexpr int kRecentNewest = 41109;
 constexpr int kInclude = 43301;
@@ -195,6 +197,61 @@ TEST_F(DocumentsRobot, SavePromptOnCloseCancelNoAndYes) {
     EXPECT_EQ(e.WaitForExit(20000), 0);
     EXPECT_EQ(ReadBytes(path), "text!") << "Yes saves before closing";
   }
+}
+
+// Killed at any moment of a save, the editor leaves the old text or the new one, whole, under the
+// file's name; the temporary files that killed saves left beside it go at its next save.
+TEST_F(DocumentsRobot, ASaveKilledAtAnyMomentLeavesAWholeTextUnderTheName) {
+  const std::wstring folder = folder_ + L"killed\\", path = folder + L"a.txt";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const auto files = [&] {
+    std::wstring names;
+    WIN32_FIND_DATAW found = {};
+    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names += std::wstring(found.cFileName) + L" ";
+    while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+  };
+  const std::string old(2 << 20, 'o'); // within the default text limit of 4 MB
+  // Opens the file, puts an n before its text and saves.
+  const auto save = [&](Editor& e) {
+    ASSERT_TRUE(e.Start(L"\"" + path + L"\""));
+    SendMessageW(e.edit(), EM_SETSEL, 0, 0);
+    e.Type(L"n");
+    ASSERT_TRUE(WaitFor([&] { return e.StatusPart(3) == L"Mod"; }));
+    e.PostCommand(kSave);
+  };
+  // What each kill left: o the old text alone, t the old text and a temporary file, n the new text.
+  std::string left;
+  // A delay of -1: killed as soon as the save's temporary file shows, while it writes.
+  for (int delay : {-1, 0, 60}) {
+    SCOPED_TRACE(delay);
+    WriteBytes(path, old);
+    Editor e;
+    ASSERT_NO_FATAL_FAILURE(save(e));
+    if (delay < 0) robot::Eventually([&] { return files() != L"a.txt "; }, 10000);
+    else Sleep(static_cast<DWORD>(delay));
+    e.Kill();
+    const std::string saved = ReadBytes(path);
+    EXPECT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << files();
+    EXPECT_TRUE(saved == old || saved == "n" + old) << saved.size() << " bytes; " << files();
+    left += saved == old ? (files() == L"a.txt " ? 'o' : 't') : 'n';
+  }
+  std::printf("what the kills left: %s\n", left.c_str());
+  Editor e;
+  ASSERT_NO_FATAL_FAILURE(save(e));
+  // Watched without opening the file: a reader without leave to delete it would keep the save's
+  // rename from replacing it.
+  const auto size = [&] {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    return GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ? data.nFileSizeLow : 0;
+  };
+  EXPECT_TRUE(robot::Eventually([&] { return size() == old.size() + 1 && files() == L"a.txt "; }, 30000))
+      << size() << " bytes; " << files();
+  EXPECT_TRUE(ReadBytes(path) == "n" + old);
 }
 
 TEST_F(DocumentsRobot, AnAnsiSaveAsksBeforeItReplacesCharacters) {

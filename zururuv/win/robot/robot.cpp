@@ -117,6 +117,11 @@ Editor::~Editor() {
 
 bool Editor::Running() const { return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
 
+void Editor::Kill() {
+  TerminateProcess(process_.hProcess, 99);
+  WaitForSingleObject(process_.hProcess, 10000);
+}
+
 long Editor::WaitForExit(DWORD milliseconds) {
   if (WaitForSingleObject(process_.hProcess, milliseconds) != WAIT_OBJECT_0) return -1;
   DWORD code = 0;

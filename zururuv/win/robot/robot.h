@@ -42,6 +42,8 @@ public:
   // Waits for the program to end; returns its exit code or -1 on time-out.
   long WaitForExit(DWORD milliseconds = 15000);
   bool Running() const;
+  // Ends the program at once, as a crash or a kill would, and waits until it has gone.
+  void Kill();
 
 private:
   PROCESS_INFORMATION process_ = {};

@@ -179,6 +179,8 @@ TEST_F(Documents, SaveWritesTheSelectedFormAndRoundTripsKeepTheBytes) {
       "lf\nonly\n"s,
       "\xFF\xFE"
       "u\0\n\0"s,
+      "\xFE\xFF\0a\0\r\0\n\x4E\x00"s, // big-endian stays big-endian
+      "\xFE\xFF\0u\0\n"s,
       "mixed\r\nand\nlone\r"s,
       "one\ntwo\rstill two\n"s, // a UNIX file with a CR that ends no line
       "\xFF\xFE"
@@ -241,73 +243,31 @@ TEST_F(Documents, FailedSaveKeepsTheOldFile) {
             std::wstring(L"Could not write file %s!"));
 }
 
-// Replacements that fail as the system documents it, each leaving the files in another state.
-BOOL WINAPI ReplaceNothing(const wchar_t*, const wchar_t*, const wchar_t*, DWORD, void*, void*) {
-  SetLastError(ERROR_UNABLE_TO_REMOVE_REPLACED);
-  return FALSE;
-}
-// The old file goes to the backup name, or without one to a name of the system's own.
-BOOL WINAPI ReplaceMovingTheOldFileAway(const wchar_t* replaced, const wchar_t*, const wchar_t* backup, DWORD, void*,
-                                        void*) {
-  MoveFileExW(replaced, backup ? backup : (std::wstring(replaced) + L".rf").c_str(), 0);
-  SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
-  return FALSE;
-}
-// The same, and another file then answers to the old file's name (a twin in other letter cases).
-BOOL WINAPI ReplaceMovingTheOldFileAwayForAnother(const wchar_t* replaced, const wchar_t* replacement,
-                                                  const wchar_t* backup, DWORD flags, void*, void*) {
-  ReplaceMovingTheOldFileAway(replaced, replacement, backup, flags, nullptr, nullptr);
-  std::ofstream(replaced, std::ios::binary) << "another";
-  SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
-  return FALSE;
-}
-// The old file is removed and the new one keeps its temporary name (Wine, without a backup name).
-BOOL WINAPI ReplaceRemovingTheOldFile(const wchar_t* replaced, const wchar_t*, const wchar_t*, DWORD, void*, void*) {
-  DeleteFileW(replaced);
-  SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
-  return FALSE;
-}
 BOOL WINAPI MoveNothing(const wchar_t*, const wchar_t*, DWORD) {
   SetLastError(ERROR_ACCESS_DENIED);
   return FALSE;
 }
+// The old file is removed by another before the rename, which then fails.
+BOOL WINAPI MoveAfterTheOldFileWasRemoved(const wchar_t*, const wchar_t* to, DWORD) {
+  DeleteFileW(to);
+  SetLastError(ERROR_ACCESS_DENIED);
+  return FALSE;
+}
 
-TEST_F(Documents, AFailedReplacementLeavesEveryTextOnDiskAndSaysWhere) {
+TEST_F(Documents, AFailedRenameLeavesEveryTextOnDiskAndSaysWhere) {
   const std::wstring folder = folder_ + L"replace\\";
   CreateDirectoryW(folder.c_str(), nullptr);
   const std::wstring failed = L"NIB Zururuv: Could not write file replaced.txt!";
   struct Case {
     const char* name;
-    decltype(&ReplaceFileW) replace;
     decltype(&MoveFileExW) move;
-    LRESULT result;
     const char* saved;               // the bytes under the file's name afterwards; "" when there is none
-    const wchar_t* message;          // shown before `failed`, with <old> and <new> for the other files
+    const wchar_t* message;          // shown before `failed`, with <new> for the file of the new text
     std::vector<std::string> beside; // the bytes of the other files of the folder, sorted
   } cases[] = {
-      {"both kept", ReplaceNothing, MoveFileExW, 3, "old text", nullptr, {}},
-      {"old file at the backup name", ReplaceMovingTheOldFileAway, MoveFileExW, 3, "old text", nullptr, {}},
-      {"old file removed", ReplaceRemovingTheOldFile, MoveFileExW, 0, "new text", nullptr, {}},
-      {"old file at the backup name for good",
-       ReplaceMovingTheOldFileAway,
-       MoveNothing,
-       3,
-       "",
-       L"NIB Zururuv: The old file could not be replaced, nor be given its name back: its text is in <old> and the new "
-       L"text in <new>.",
-       {"new text", "old text"}},
-      {"old file at the backup name, another under its name",
-       ReplaceMovingTheOldFileAwayForAnother,
-       MoveFileExW,
-       3,
-       "another",
-       L"NIB Zururuv: The old file could not be replaced, nor be given its name back: its text is in <old> and the new "
-       L"text in <new>.",
-       {"new text", "old text"}},
-      {"old file removed, new text without its name",
-       ReplaceRemovingTheOldFile,
-       MoveNothing,
-       3,
+      {"the old file kept", MoveNothing, "old text", nullptr, {}},
+      {"the old file removed meanwhile",
+       MoveAfterTheOldFileWasRemoved,
        "",
        L"NIB Zururuv: The old file has been removed, and the new text could not take its name: it is in <new>.",
        {"new text"}},
@@ -317,8 +277,8 @@ TEST_F(Documents, AFailedReplacementLeavesEveryTextOnDiskAndSaysWhere) {
     for (const std::wstring& name : FilesIn(folder)) DeleteFileW((folder + name).c_str());
     g_boxes.clear();
     const std::wstring path = ModifiedDocument(L"replace\\replaced.txt", "old text", L"new text");
-    g_saveFileCalls = {CreateFileW, c.replace, c.move};
-    EXPECT_EQ(Command(IDM_SAVE), c.result);
+    g_saveFileCalls = {CreateFileW, c.move};
+    EXPECT_EQ(Command(IDM_SAVE), 3);
     g_saveFileCalls = {};
     EXPECT_EQ(ReadBytes(path), c.saved);
     std::vector<std::string> beside;
@@ -326,17 +286,99 @@ TEST_F(Documents, AFailedReplacementLeavesEveryTextOnDiskAndSaysWhere) {
     for (const std::wstring& name : FilesIn(folder)) {
       if (name == L"replaced.txt") continue;
       beside.push_back(ReadBytes(folder + name));
-      const std::wstring mark = beside.back() == "old text" ? L"<old>" : L"<new>";
+      const std::wstring mark = L"<new>";
       if (message.find(mark) != std::wstring::npos) message.replace(message.find(mark), mark.size(), folder + name);
     }
-    std::sort(beside.begin(), beside.end());
     EXPECT_EQ(beside, c.beside);
     std::vector<std::wstring> boxes;
     if (c.message) boxes.push_back(message);
-    if (c.result) boxes.push_back(failed);
+    boxes.push_back(failed);
     EXPECT_EQ(Boxes(), boxes);
-    EXPECT_EQ(StatusPart(3), c.result ? L"Mod" : L"");
+    EXPECT_EQ(StatusPart(3), L"Mod");
   }
+}
+
+// What the name of the file being saved held at each instant the save's file calls let a test see:
+// before and after each of them. A save killed at any point leaves one of these states on disk.
+std::wstring g_watched;
+std::vector<std::string> g_seen;
+void See() {
+  g_seen.push_back(GetFileAttributesW(g_watched.c_str()) == INVALID_FILE_ATTRIBUTES ? "<none>" : ReadBytes(g_watched));
+}
+HANDLE WINAPI CreateSeen(const wchar_t* name, DWORD access, DWORD share, SECURITY_ATTRIBUTES* security,
+                         DWORD disposition, DWORD flags, HANDLE templateFile) {
+  See();
+  HANDLE file = CreateFileW(name, access, share, security, disposition, flags, templateFile);
+  See();
+  return file;
+}
+BOOL WINAPI MoveSeen(const wchar_t* from, const wchar_t* to, DWORD flags) {
+  See();
+  const BOOL moved = MoveFileExW(from, to, flags);
+  See();
+  return moved;
+}
+
+// Killed between any two of its steps, a save leaves the old text or the new one under the name.
+TEST_F(Documents, TheNameHoldsAWholeTextAtEveryStepOfASave) {
+  const std::wstring path = ModifiedDocument(L"steps.txt", "old text", L"new text");
+  g_watched = path;
+  g_seen.clear();
+  g_saveFileCalls = {CreateSeen, MoveSeen};
+  EXPECT_EQ(Command(IDM_SAVE), 0);
+  g_saveFileCalls = {};
+  ASSERT_FALSE(g_seen.empty());
+  for (const std::string& seen : g_seen) EXPECT_TRUE(seen == "old text" || seen == "new text") << seen;
+  EXPECT_EQ(g_seen.back(), "new text");
+  EXPECT_TRUE(TempFilesIn(folder_).empty());
+}
+
+// The temporary files that saves of a file left (killed while they wrote) go at its next save; the
+// temporary files of other names, one still open, and other files that look alike stay.
+std::wstring g_tempOfSave; // the temporary file whose rename was seen last
+BOOL WINAPI MoveNoting(const wchar_t* from, const wchar_t* to, DWORD flags) {
+  g_tempOfSave = from;
+  return MoveFileExW(from, to, flags);
+}
+
+TEST_F(Documents, ASaveRemovesTheTemporaryFilesThatEarlierSavesOfItsFileLeft) {
+  const std::wstring folder = folder_ + L"stale\\";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  for (const std::wstring& name : FilesIn(folder)) DeleteFileW((folder + name).c_str());
+  // The form of the temporary files of each name, from a save of it.
+  g_saveFileCalls = {CreateFileW, MoveNoting};
+  std::wstring prefixOf[2];
+  const wchar_t* const names[2] = {L"stale\\a.txt", L"stale\\b.txt"};
+  for (int i = 0; i < 2; ++i) {
+    ModifiedDocument(names[i], "old text", L"new text");
+    ASSERT_EQ(Command(IDM_SAVE), 0);
+    const std::wstring temp = g_tempOfSave.substr(g_tempOfSave.find_last_of(L'\\') + 1);
+    ASSERT_EQ(temp.size(), 18u) << temp;
+    prefixOf[i] = temp.substr(0, 10);
+  }
+  g_saveFileCalls = {};
+  const std::string partial(1 << 20, 'p'); // a save killed while it wrote
+  const std::vector<std::wstring> stale = {prefixOf[0] + L"0001.tmp", prefixOf[0] + L"beef.tmp"};
+  const std::vector<std::wstring> kept = {prefixOf[0] + L"0002.tmp", // open: a save still writing it
+                                          prefixOf[1] + L"0001.tmp", // another file's
+                                          prefixOf[0] + L"00g1.tmp",
+                                          prefixOf[0] + L"0001.tmp.txt",
+                                          L"~z1234.tmp",
+                                          L"~z" + prefixOf[0].substr(2, 8) + L".tmp"};
+  for (const auto& name : stale) File(L"stale\\" + name, partial);
+  for (const auto& name : kept) File(L"stale\\" + name, "kept");
+  HANDLE open = CreateFileW((folder + kept[0]).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(open, INVALID_HANDLE_VALUE);
+  const std::wstring path = ModifiedDocument(names[0], "old text", L"newer text");
+  EXPECT_EQ(Command(IDM_SAVE), 0);
+  CloseHandle(open);
+  EXPECT_EQ(ReadBytes(path), "newer text");
+  std::vector<std::wstring> expected = kept;
+  expected.push_back(L"a.txt");
+  expected.push_back(L"b.txt");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FilesIn(folder), expected);
+  for (const auto& name : kept) EXPECT_EQ(ReadBytes(folder + name), "kept") << std::string(name.begin(), name.end());
 }
 
 // Held open by another without leave to delete it, the file cannot be replaced; the save leaves
@@ -497,14 +539,6 @@ HANDLE WINAPI CreateLikeWindows(const wchar_t* name, DWORD access, DWORD share, 
   }
   return CreateFileW(name, access, share, security, disposition, flags, templateFile);
 }
-BOOL WINAPI ReplaceLikeWindows(const wchar_t* replaced, const wchar_t* replacement, const wchar_t* backup, DWORD flags,
-                               void* exclude, void* reserved) {
-  if (TooLongForWindows(replaced) || TooLongForWindows(replacement)) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return FALSE;
-  }
-  return ReplaceFileW(replaced, replacement, backup, flags, exclude, reserved);
-}
 BOOL WINAPI MoveLikeWindows(const wchar_t* from, const wchar_t* to, DWORD flags) {
   if (TooLongForWindows(from) || TooLongForWindows(to)) {
     SetLastError(ERROR_PATH_NOT_FOUND);
@@ -514,7 +548,7 @@ BOOL WINAPI MoveLikeWindows(const wchar_t* from, const wchar_t* to, DWORD flags)
 }
 
 TEST_F(Documents, AFileNearTheLengthLimitOfPathsSaves) {
-  g_saveFileCalls = {CreateLikeWindows, ReplaceLikeWindows, MoveLikeWindows};
+  g_saveFileCalls = {CreateLikeWindows, MoveLikeWindows};
   // A folder whose files have paths of 259 characters with a name of five.
   std::wstring folder = folder_;
   while (folder.size() < MAX_PATH - 1 - 5 - 1) {

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "test_support.h"
+#include "testing/deadline.h"
+#include "text/word_wrap.h"
+#include "view_settings.h"
 
 namespace {
 
@@ -150,4 +153,84 @@ TEST_F(FindReplace, ReplaceAndReplaceAll) {
   // With nothing to replace, the first not-found is shown.
   Press(kReplaceAllButton);
   EXPECT_EQ(Shown(), kNotFound);
+}
+
+namespace {
+
+std::wstring SwitchedOff(std::size_t longest) {
+  const std::u16string message = zururuv::FormatWrapMessage(zururuv::kWrapSwitchedOff, longest);
+  return std::wstring(message.begin(), message.end());
+}
+
+bool Wraps() { return (GetWindowLongPtrW(g_shell.editControl, GWL_STYLE) & ES_AUTOHSCROLL) == 0; }
+
+} // namespace
+
+// Replacements enter the edit control as pastes do: a text too slow to wrap once they are in has
+// word wrap switched off first, with the rule's message, and then goes in whole.
+TEST_F(FindReplace, ReplaceAllWithWordWrapOnKeepsTheBoundOfWordWrap) {
+  // Each of 100 x of one line becomes 1000 y: one line of 100,100 characters.
+  std::wstring text, replaced;
+  for (int i = 0; i < 100; ++i) {
+    text += L"x-";
+    replaced += std::wstring(1000, L'y') + L"-";
+  }
+  Type(L"", 0, 0);
+  ASSERT_EQ(ApplyWordWrap(1, 0), 1);
+  Type(text, 0, 0);
+  EXPECT_EQ(Command(IDM_REPLACE), 0);
+  ASSERT_NE(Dialog(), nullptr);
+  SetDlgItemTextW(Dialog(), kFindBox, L"x");
+  SetDlgItemTextW(Dialog(), kReplaceBox, std::wstring(1000, L'y').c_str());
+  {
+    const Deadline deadline(60, "Replace All into one line of 100,100 characters with word wrap on");
+    Press(kReplaceAllButton);
+    // A full wrap again, as a change of font makes it.
+    Command(IDM_FIXEDFONT);
+    Command(IDM_FIXEDFONT);
+  }
+  EXPECT_EQ(Shown(), std::vector<std::wstring>{SwitchedOff(replaced.size())});
+  EXPECT_EQ(g_settings.wordwrap, 0);
+  EXPECT_FALSE(Wraps());
+  EXPECT_EQ(test_support::EditText(), replaced);
+  // Word wrap stays off for that text.
+  Command(IDM_WORDWRAP);
+  EXPECT_FALSE(Wraps());
+  g_boxes.clear();
+}
+
+TEST_F(FindReplace, ReplaceWithWordWrapOnKeepsTheBoundOfWordWrap) {
+  // The longest line of letters that word wrap takes beside a line of 1000 characters; its last
+  // letter is an x.
+  const auto takes = [](std::size_t length) {
+    return !zururuv::TooSlowToWrap(
+        zururuv::MeasureWrapLoad(std::u16string(length, u'a') + u"\r\n" + std::u16string(1000, u'y')));
+  };
+  std::size_t longest = 0;
+  for (std::size_t step = std::size_t{1} << 20; step; step /= 2)
+    if (takes(longest + step)) longest += step;
+  ASSERT_GT(longest, 1000u);
+  const std::wstring line(longest - 1, L'a');
+  Type(L"", 0, 0);
+  ASSERT_EQ(ApplyWordWrap(1, 0), 1);
+  Type(line + L"x\r\nx", 0, 0);
+  EXPECT_EQ(Command(IDM_REPLACE), 0);
+  ASSERT_NE(Dialog(), nullptr);
+  SetDlgItemTextW(Dialog(), kFindBox, L"x");
+  SetDlgItemTextW(Dialog(), kReplaceBox, std::wstring(1000, L'y').c_str());
+  // The second line grows within the bound; the first one beyond it.
+  SendMessageW(g_shell.editControl, EM_SETSEL, longest + 2, longest + 2);
+  Press(kReplaceButton);
+  EXPECT_TRUE(Shown().empty());
+  EXPECT_TRUE(Wraps());
+  SendMessageW(g_shell.editControl, EM_SETSEL, 0, 0);
+  Press(kReplaceButton);
+  EXPECT_EQ(Shown(), std::vector<std::wstring>{SwitchedOff(longest + 999)});
+  EXPECT_FALSE(Wraps());
+  const std::wstring ys(1000, L'y');
+  EXPECT_EQ(test_support::EditText(), line + ys + L"\r\n" + ys);
+  EXPECT_EQ(Sel(), (std::pair<DWORD, DWORD>{static_cast<DWORD>(longest + 999), static_cast<DWORD>(longest + 999)}));
+  // The replacement is undoable in the new control too.
+  Command(IDM_UNDO);
+  EXPECT_EQ(test_support::EditText(), line + L"x\r\n" + ys);
 }

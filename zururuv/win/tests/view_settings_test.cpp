@@ -129,7 +129,7 @@ TEST_F(ViewSettings, WordWrapIsRefusedForLinesTheControlCannotWrapInTime) {
 TEST_F(ViewSettings, WordWrapTakesTextOfLinesOfAFewHundredCharacters) {
   ASSERT_TRUE(Start());
   std::wstring text;
-  for (int i = 0; i < 4000; ++i) text.append(400, L'w').append(L"\r\n");
+  for (int i = 0; i < 2000; ++i) text.append(400, L'w').append(L"\r\n");
   SetWindowTextW(g_shell.editControl, text.c_str());
   EXPECT_EQ(Command(IDM_WORDWRAP), 0);
   EXPECT_TRUE(test_support::g_boxes.empty());

@@ -113,4 +113,32 @@ TEST_F(WrapGuard, AToolWhoseResultIsTooSlowToWrapSwitchesWordWrapOffFirst) {
   EXPECT_FALSE(Wraps());
 }
 
+// BkSpace Word at the start of a line joins it to the line before: two lines that word wrap takes
+// become one that it does not.
+TEST_F(WrapGuard, ADeletionThatJoinsLinesTooSlowToWrapSwitchesWordWrapOffFirst) {
+  // The longest lines of which word wrap takes two.
+  const auto takes = [](std::size_t length) {
+    const std::u16string line(length, u'a');
+    return !zururuv::TooSlowToWrap(zururuv::MeasureWrapLoad(line + u"\r\n" + line));
+  };
+  std::size_t length = 0;
+  for (std::size_t step = std::size_t{1} << 20; step; step /= 2)
+    if (takes(length + step)) length += step;
+  ASSERT_TRUE(zururuv::TooSlowToWrap(zururuv::MeasureWrapLoad(std::u16string(2 * length, u'a'))));
+  const std::wstring first(length, L'a'), second(length, L'b');
+  SetWindowTextW(g_shell.editControl, L"");
+  ASSERT_EQ(ApplyWordWrap(1, 0), 1);
+  SetWindowTextW(g_shell.editControl, (first + L"\r\n" + second).c_str());
+  SendMessageW(g_shell.editControl, EM_SETSEL, length + 2, length + 2);
+  g_boxes.clear();
+  {
+    const Deadline deadline(60, "joining two long lines with word wrap on");
+    EXPECT_EQ(Command(IDM_BACKSPACEWORD), 0);
+    Pump();
+  }
+  EXPECT_EQ(Boxes(), std::vector<std::wstring>{SwitchedOff(2 * length)});
+  EXPECT_FALSE(Wraps());
+  EXPECT_EQ(EditText(), first + second);
+}
+
 } // namespace
