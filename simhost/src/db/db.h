@@ -467,7 +467,7 @@ void forgetReplacedRecords() noexcept;
 // While a plug-in's call runs (a LISP function, a command), acdbEntMod keeps
 // the records its changes replace, so that the call's take-back needs no
 // memory; they go when the outermost call ends. Outside a call none are kept.
-class TakeBackWindow {
+class SIMHOST_API TakeBackWindow {
 public:
   TakeBackWindow() noexcept;
   ~TakeBackWindow();

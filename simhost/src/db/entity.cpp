@@ -366,7 +366,9 @@ static void commitNames(Drawing& d, Entity& e) {
 
 void discardPending(Drawing& d, const wchar_t* why) {
   if (!d.pending.header) return;
-  logEvent(EventKind::Other, std::wstring(L"pending ") + d.pending.header->type + L" discarded: " + why);
+  // Giving the entity up never fails: a line that cannot be made is left out.
+  detail::logIfPossible(EventKind::Other,
+                        [&] { return std::wstring(L"pending ") + d.pending.header->type + L" discarded: " + why; });
   d.pending.header.reset();
   detail::liveCounters().pendingComplex = 0;
 }
@@ -1021,9 +1023,11 @@ int acdbEntMake(const resbuf* ent) {
   }
   if (!d) why = L"no drawing";
   else if (!ent) {
-    // The host's way out of a complex entity under construction: a null list drops it.
+    // The host's way out of a complex entity under construction: a null list
+    // drops it, and never fails.
     discardPending(*d, L"acdbEntMake without a list");
-    why = L"no list";
+    detail::logIfPossible(EventKind::Other, [] { return std::wstring(L"acdbEntMake refused: no list"); });
+    return RTERROR;
   } else if (refuse) why = L"refused by a test fault";
   else if (readList(ent, items, why) && makeFromItems(*d, items, why) == RTNORM) return RTNORM;
   refusal(L"acdbEntMake", why);

@@ -425,7 +425,7 @@ namespace {
 // back is given back; a line of the log they cannot make is left out.
 TEST_F(HostCalls, GiveBacksAndDisplayUpdatesCompleteWhenMemoryStaysShort) {
   Names names;
-  const int drawing = NewDrawing(kCalls[0], names);
+  const int drawing = NewDrawing(kCalls[1], names); // with a polyline still being made
   resbuf* chain = acutBuildList(RTSTR, L"a text", RTSHORT, 1, 0);
   ASSERT_NE(chain, nullptr);
   AcDbObjectId id;
@@ -448,6 +448,7 @@ TEST_F(HostCalls, GiveBacksAndDisplayUpdatesCompleteWhenMemoryStaysShort) {
       {"acutRelRb", [&] { return acutRelRb(chain) == RTNORM; }},
       {"acedSSFree", [&] { return acedSSFree(set) == RTNORM; }},
       {"close", [&] { return object->close() == Acad::eOk; }},
+      {"acdbEntMake of no list (drops the pending polyline)", [] { return acdbEntMake(nullptr) == RTERROR; }},
   };
   for (const auto& c : calls) {
     failing_allocator::failFrom(1);
@@ -466,6 +467,7 @@ TEST_F(HostCalls, GiveBacksAndDisplayUpdatesCompleteWhenMemoryStaysShort) {
   given.strings -= 1;
   given.selectionSets -= 1;
   given.openObjects -= 1;
+  given.pendingComplex -= 1;
   EXPECT_EQ(simhost::counters(), given) << narrow(simhost::describeDelta(given, simhost::counters()));
   simhost::closeDrawing(drawing);
 }
