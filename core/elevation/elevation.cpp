@@ -213,15 +213,14 @@ int ChElevPoint(struct resbuf* args) {
 namespace {
 
 // The rest of ChElevStation once the station's points are selected: adds
-// `delta` to each point and its labels, frees the set when it ends normally.
-int ChangeStationPoints(const ads_name points, double delta) {
+// `delta` to each point and its labels. The set is freed by its owner.
+int ChangeStationPoints(MAIN_OwnedSet& points, double delta) {
   ELEV_LABELS labels;
   MAIN_LoadElevLabelTable(labels);
-  const bool made = points[0] != 0 || points[1] != 0;
   int32_t count = 0;
-  if (!made || acedSSLength(points, &count) != RTNORM || count <= 0) {
+  if (!points.held || acedSSLength(points.name, &count) != RTNORM || count <= 0) {
     acutPrintf(L"\nempty station selection set\n");
-    if (made) acedSSFree(points);
+    points.Free();
     acedRetInt(0);
     return RTNORM;
   }
@@ -229,14 +228,13 @@ int ChangeStationPoints(const ads_name points, double delta) {
   return changed.Run([&] {
     for (int32_t i = 0; i < count; ++i) {
       ads_name point;
-      if (acedSSName(points, i, point) != RTNORM) {
+      if (acedSSName(points.name, i, point) != RTNORM) {
         acutPrintf(L"\nError using acedSSName");
-        acedSSFree(points);
         return 0;
       }
       MAIN_AddToElevation(point, delta, labels, &changed); // a failed point does not stop the others
     }
-    acedSSFree(points);
+    points.Free();
     acedRetInt(count);
     return RTNORM;
   });
@@ -253,12 +251,10 @@ int ChElevStation(struct resbuf* args) {
   std::wcsncpy(station, args->resval.rstring, MAIN_NAME_SLOT - 1);
   station[MAIN_NAME_SLOT - 1] = L'\0';
 
-  ads_name points;
-  MAIN_SelectStationPoints(points, station);
-  return MAIN_UndoOnThrow([&] { return ChangeStationPoints(points, delta); },
-                          [&] {
-                            if (points[0] != 0 || points[1] != 0) acedSSFree(points);
-                          });
+  MAIN_OwnedSet points; // freed on every way out
+  MAIN_SelectStationPoints(points.name, station);
+  points.held = points.name[0] != 0 || points.name[1] != 0;
+  return ChangeStationPoints(points, delta);
 }
 
 int ChElevAbsolut(struct resbuf* args) {

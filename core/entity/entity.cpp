@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "entry/barrier.h"
+#include "simhost/classes/dbobjects.h"
 
 namespace {
 
@@ -147,14 +148,12 @@ int MAIN_MadeEntities::Erase(const ads_name entity) {
 }
 
 void MAIN_MadeEntities::KeepIfErased(const ads_name entity) {
-  bool stands = true;
-  try {
-    const MAIN_OwnedResbuf data(acdbEntGet(entity));
-    stands = data.head != nullptr; // the host reads no erased entity
-  } catch (...) {
+  AcDbObjectId id;
+  if (acdbGetObjectId(id, entity) != Acad::eOk) {
+    unknown_ = true;
     return Forget();
   }
-  if (!stands) Keep(entity);
+  if (id.isErased()) Keep(entity);
 }
 
 void MAIN_MadeEntities::Forget() {
@@ -163,23 +162,29 @@ void MAIN_MadeEntities::Forget() {
   count_ = 0;
 }
 
+namespace {
+// Names no entity: what KeepIfErased cannot find out.
+const ads_name kNoEntity = {0, 0};
+} // namespace
+
 void MAIN_KeepErased(const resbuf* command, MAIN_MadeEntities& made) {
   for (const resbuf* rb = command; rb; rb = rb->rbnext) {
     if (rb->restype == RTENAME) {
       made.KeepIfErased(rb->resval.rlname);
     } else if (rb->restype == RTPICKS) {
       int32_t length = 0;
-      if (acedSSLength(rb->resval.rlname, &length) != RTNORM) return made.Forget();
+      if (acedSSLength(rb->resval.rlname, &length) != RTNORM) return made.KeepIfErased(kNoEntity);
       for (int32_t i = 0; i < length; ++i) {
         ads_name entity;
-        if (acedSSName(rb->resval.rlname, i, entity) != RTNORM) return made.Forget();
+        if (acedSSName(rb->resval.rlname, i, entity) != RTNORM) return made.KeepIfErased(kNoEntity);
         made.KeepIfErased(entity);
       }
     }
   }
 }
 
-void MAIN_MadeEntities::TakeBack(size_t from) {
+bool MAIN_MadeEntities::TakeBack(size_t from) {
+  bool complete = !unknown_;
   while (count_ > from) {
     if (blocks_.back().empty()) {
       blocks_.pop_back(); // the block before it is full; the name below makes room in it
@@ -189,8 +194,14 @@ void MAIN_MadeEntities::TakeBack(size_t from) {
     blocks_.back().pop_back();
     --count_;
     const ads_name e = {name[0], name[1]};
-    acdbEntDel(e); // erases what was made, restores what was erased
+    // Erases what was made, restores what was erased; one that fails does not stop the others.
+    try {
+      if (acdbEntDel(e) != RTNORM) complete = false;
+    } catch (...) {
+      complete = false;
+    }
   }
+  return complete;
 }
 
 MAIN_ChangedEntities::~MAIN_ChangedEntities() {
@@ -203,12 +214,19 @@ void MAIN_ChangedEntities::Keep(const resbuf* list) {
   copy.Release();
 }
 
-void MAIN_ChangedEntities::TakeBack() {
+bool MAIN_ChangedEntities::TakeBack() {
+  bool complete = true;
   while (!kept_.empty()) {
     const MAIN_OwnedResbuf list(kept_.back()); // leaves the record before it goes back
     kept_.pop_back();
-    acdbEntMod(list.head);
+    // One the host cannot take back does not stop the others.
+    try {
+      if (acdbEntMod(list.head) != RTNORM) complete = false;
+    } catch (...) {
+      complete = false;
+    }
   }
+  return complete;
 }
 
 const resbuf* MAIN_NextArgument(const resbuf* rb) {

@@ -122,6 +122,19 @@ struct MAIN_OwnedSet {
     if (held) acedSSFree(name);
     held = false;
   }
+  // Takes over a set the call made (none when its name is cleared).
+  void Adopt(const ads_name set) {
+    Free();
+    name[0] = set[0];
+    name[1] = set[1];
+    held = set[0] != 0 || set[1] != 0;
+  }
+  // Hands the set over to `out` (a cleared name when none is held).
+  void Release(ads_name out) {
+    out[0] = held ? name[0] : 0;
+    out[1] = held ? name[1] : 0;
+    held = false;
+  }
 };
 
 // The entities one call makes or erases, so that a call that cannot finish
@@ -134,9 +147,10 @@ struct MAIN_OwnedSet {
 // break included) keeps the work.
 //
 // The record follows what the host did, not what the call asked: an erasure
-// that fails may have erased all the same (KeepIfErased looks), and when that
-// cannot be known the record lets go of everything (Forget), so that the new
-// entities stay: a drawing never loses both the old entities and the new ones.
+// that fails may have erased all the same (KeepIfErased looks, without
+// allocating), and when that cannot be known the record lets go of everything,
+// so that the new entities stay: a drawing never loses both the old entities
+// and the new ones; the take-back then answers that it is not complete.
 //
 // Keeping a name never allocates: there is always room for the next one, and
 // the room after it is made once the name is kept (a failure to make it is an
@@ -157,20 +171,22 @@ public:
   // same (KeepIfErased).
   int Erase(const ads_name entity);
   // After a host call that may have erased `entity` and then failed: keeps it
-  // when the host no longer reads it, so that TakeBack restores it; forgets
-  // everything (the work stays) when even that cannot be found out.
+  // when it is erased, so that TakeBack restores it; forgets everything (the
+  // work stays) when even that cannot be found out. Allocates nothing.
   void KeepIfErased(const ads_name entity);
   // Lets go of every entity kept, undoing nothing.
   void Forget();
   // How many entities are kept: a mark for TakeBack.
   size_t Count() const { return count_; }
-  // Undoes, newest first, every entity kept from position `from` on.
-  void TakeBack(size_t from = 0);
+  // Undoes, newest first, every entity kept from position `from` on. Answers
+  // whether all of the work is undone: false when the host refused to undo an
+  // entity, or when the record had to let go of what it could not find out.
+  bool TakeBack(size_t from = 0);
   // Runs body() and answers what it answers; when it ends by an exception,
   // takes back every entity kept and lets the exception go on.
   template <class Body>
   decltype(auto) Run(Body&& body) {
-    return MAIN_UndoOnThrow(static_cast<Body&&>(body), [this] { TakeBack(); });
+    return MAIN_UndoOnThrow(static_cast<Body&&>(body), [this] { return TakeBack(); });
   }
 
 private:
@@ -178,6 +194,7 @@ private:
   // Blocks of names; the last one always has room for one more.
   std::vector<std::vector<Name>> blocks_;
   size_t count_ = 0;
+  bool unknown_ = false; // let go of work whose state could not be found out
 };
 
 // The entities one call changes (acdbEntMod), so that a call that cannot finish
@@ -196,12 +213,13 @@ public:
   MAIN_ChangedEntities(const MAIN_ChangedEntities&) = delete;
   MAIN_ChangedEntities& operator=(const MAIN_ChangedEntities&) = delete;
   void Keep(const struct resbuf* list);
-  void TakeBack();
+  // Hands every copy back; answers whether the host took each one back.
+  bool TakeBack();
   // Runs body() and answers what it answers; when it ends by an exception,
   // hands every entity kept back and lets the exception go on.
   template <class Body>
   decltype(auto) Run(Body&& body) {
-    return MAIN_UndoOnThrow(static_cast<Body&&>(body), [this] { TakeBack(); });
+    return MAIN_UndoOnThrow(static_cast<Body&&>(body), [this] { return TakeBack(); });
   }
 
 private:

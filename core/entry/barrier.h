@@ -11,17 +11,45 @@
 #include <exception>
 #include <new>
 #include <stdexcept>
+#include <type_traits>
 
 #include "simhost/host.h"
 
+// What a take-back (MAIN_UndoOnThrow) throws when it could not undo all the
+// work of a call that failed: the drawing holds part of the call's changes.
+// `memory` tells whether the call failed for lack of memory.
+struct MAIN_TakeBackIncomplete {
+  bool memory;
+};
+
 // The line printed for a call that ended by an exception: `memory` for an
-// allocation failure, otherwise an unexpected error. Throws nothing.
-inline void MAIN_ReportFailure(const ACHAR* name, bool memory) noexcept {
+// allocation failure, otherwise an unexpected error; `incomplete` when its
+// changes could not all be taken back. Throws nothing.
+inline void MAIN_ReportFailure(const ACHAR* name, bool memory, bool incomplete = false) noexcept {
   try {
-    if (memory) acutPrintf(L"\nError: not enough memory for %ls.\n", name);
+    if (memory && incomplete)
+      acutPrintf(L"\nError: not enough memory for %ls; its changes could not all be taken back.\n", name);
+    else if (memory) acutPrintf(L"\nError: not enough memory for %ls.\n", name);
     else acutPrintf(L"\nError: unexpected failure in %ls.\n", name);
   } catch (...) {
     // Nothing more can be said.
+  }
+}
+
+// Whether the exception being handled is a lack of memory (a std::bad_alloc, a
+// size beyond what can be allocated, or a take-back after one). Call it only
+// inside a handler.
+inline bool MAIN_HandlingMemoryFailure() noexcept {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return true;
+  } catch (const std::length_error&) {
+    return true;
+  } catch (const MAIN_TakeBackIncomplete& incomplete) {
+    return incomplete.memory;
+  } catch (...) {
+    return false;
   }
 }
 
@@ -32,17 +60,17 @@ inline void MAIN_ReportFailure(const ACHAR* name, bool memory) noexcept {
 template <class Body, class Failed>
 bool MAIN_Barrier(const ACHAR* name, Body&& body, Failed&& failed) noexcept {
   bool memory = false;
+  bool incomplete = false;
   try {
     body();
     return true;
-  } catch (const std::bad_alloc&) {
-    memory = true;
-  } catch (const std::length_error&) {
-    memory = true;
+  } catch (const MAIN_TakeBackIncomplete& failure) {
+    memory = failure.memory;
+    incomplete = true;
   } catch (...) {
-    memory = false;
+    memory = MAIN_HandlingMemoryFailure();
   }
-  MAIN_ReportFailure(name, memory);
+  MAIN_ReportFailure(name, memory, incomplete);
   try {
     failed();
   } catch (...) {
@@ -66,11 +94,12 @@ T* MAIN_Allocated(T* answer) {
 }
 
 // Runs body() and answers what it answers. When body() ends by an exception,
-// runs undo() (its own exceptions swallowed: the first one is the one reported)
-// and lets the exception go on; a normal exit, early returns included, runs
-// nothing. The way back for work that must be whole or not at all (faces
-// written before the old ones are erased, a polyline whose vertices are still
-// coming) and for what only the failure gives back.
+// runs undo() and lets the exception go on; a normal exit, early returns
+// included, runs nothing. An undo() that answers false or throws could not take
+// everything back: MAIN_TakeBackIncomplete goes on instead (the first failure
+// decides whether it was memory), and the barrier's line says so. The way back for work that must be whole or not at
+// all (faces written before the old ones are erased, a polyline whose vertices are still coming) and for what only the
+// failure gives back.
 //
 // The exception is caught, not inferred from std::uncaught_exceptions: every
 // module here has a C++ runtime of its own, and one does not count an exception
@@ -81,11 +110,14 @@ decltype(auto) MAIN_UndoOnThrow(Body&& body, Undo&& undo) {
   try {
     return body();
   } catch (...) {
+    bool complete = true;
     try {
-      undo();
+      if constexpr (std::is_same_v<decltype(undo()), bool>) complete = undo();
+      else undo();
     } catch (...) {
-      // Already failing: the first exception is the one reported.
+      complete = false;
     }
-    throw;
+    if (complete) throw;
+    throw MAIN_TakeBackIncomplete{MAIN_HandlingMemoryFailure()};
   }
 }

@@ -1,6 +1,7 @@
 // Face lists, segment lists, the point stack and polygon vertex arrays.
 #include "geometry/facets.h"
 
+#include "entity/entity.h"
 #include "entry/barrier.h"
 
 #include <algorithm>
@@ -228,13 +229,9 @@ int MAIN_ReadFacets(const ads_name ss, FACET_NODE** head, MAIN_FACE_READ* read) 
     read->faces = 0;
     read->others.clear();
   }
-  resbuf* data = nullptr;
-  // Ends a failed read, or one left by an exception: frees the entity data held
-  // and every node allocated here, keeps the caller's. A second run finds
-  // nothing more to free.
+  // Ends a failed read, or one left by an exception: frees every node
+  // allocated here, keeps the caller's. A second run finds nothing more to free.
   auto undo = [&] {
-    if (data) acutRelRb(data);
-    data = nullptr;
     FreeChainUntil(current, first);
     current = first;
     first->next = nullptr;
@@ -251,10 +248,10 @@ int MAIN_ReadFacets(const ads_name ss, FACET_NODE** head, MAIN_FACE_READ* read) 
         for (int32_t i = 0; i < count; ++i) {
           ads_name entity;
           if (acedSSName(ss, i, entity) != RTNORM) return fail(L"\nFout opgetreden bij acedSSName");
-          data = acdbEntGet(entity);
-          if (!data) return fail(L"\nFout opgetreden bij acdbEntGet");
-          if (MAIN_IsFaceData(data)) {
-            CopyCorners(data, current);
+          const MAIN_OwnedResbuf data(acdbEntGet(entity)); // released on every way out
+          if (!data.head) return fail(L"\nFout opgetreden bij acdbEntGet");
+          if (MAIN_IsFaceData(data.head)) {
+            CopyCorners(data.head, current);
             FACET_NODE* node = new FACET_NODE{};
             node->next = current;
             current = node;
@@ -263,8 +260,6 @@ int MAIN_ReadFacets(const ads_name ss, FACET_NODE** head, MAIN_FACE_READ* read) 
             read->others.push_back(i);
           }
           if (acedUsrBrk()) return fail(L"\nUser break");
-          acutRelRb(data);
-          data = nullptr;
         }
 
         *head = current->next;

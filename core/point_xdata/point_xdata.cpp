@@ -54,12 +54,6 @@ const ACHAR* MAIN_LastXdataString(const struct resbuf* list, const ACHAR* app) {
 
 bool MAIN_SetMade(const ads_name set) { return set[0] != 0 || set[1] != 0; }
 
-// Frees a set that was made; clears its name.
-void MAIN_FreeSet(ads_name set) {
-  if (MAIN_SetMade(set)) acedSSFree(set);
-  set[0] = set[1] = 0;
-}
-
 // The number of entities of a set; 0 when it was not made or its length cannot be read.
 int32_t MAIN_SetLength(const ads_name set) {
   int32_t length = 0;
@@ -87,17 +81,21 @@ void MAIN_AddToSet(const ads_name entity, ads_name set) {
   if (MAIN_SetMade(set)) acedSSAdd(entity, set, set);
 }
 
-// Makes `result` a new empty set and runs fill(), which frees `from` (a set the
-// caller selected) and answers. When either ends by an exception, both sets
-// are freed: the caller is left holding neither.
+// Makes `result` a new empty set and runs fill(source), which reads `from` (a
+// set the caller selected, freed here on every way out) and answers. When fill
+// ends by an exception the new set is freed too: the caller holds neither.
 template <class Fill>
-int MAIN_FillNewSet(ads_name from, ads_name result, Fill fill) {
-  return MAIN_UndoOnThrow(
-      [&] {
-        MAIN_NewSet(result);
-        return MAIN_UndoOnThrow(fill, [&] { MAIN_FreeSet(result); });
-      },
-      [&] { MAIN_FreeSet(from); });
+int MAIN_FillNewSet(const ads_name from, ads_name result, Fill fill) {
+  result[0] = result[1] = 0;
+  MAIN_OwnedSet source;
+  source.Adopt(from);
+  MAIN_OwnedSet made;
+  ads_name fresh;
+  MAIN_NewSet(fresh);
+  made.Adopt(fresh);
+  const int status = fill(source.name, made);
+  made.Release(result);
+  return status;
 }
 
 // What a filter says of one entity: into the new set, left out, or a failed
@@ -108,25 +106,20 @@ enum class MAIN_Filtered { Kept, Left, Failed };
 // RTNORM, or 0 once a name or a filter's read fails. An empty `from` prints
 // emptyMessage and leaves `result` empty.
 template <class Filter>
-int MAIN_FilterIntoNewSet(ads_name from, ads_name result, const ACHAR* emptyMessage, Filter filter) {
-  return MAIN_FillNewSet(from, result, [&] {
-    const int32_t count = MAIN_SetLength(from);
+int MAIN_FilterIntoNewSet(const ads_name from, ads_name result, const ACHAR* emptyMessage, Filter filter) {
+  return MAIN_FillNewSet(from, result, [&](const ads_name source, MAIN_OwnedSet& made) {
+    const int32_t count = MAIN_SetLength(source);
     if (count == 0) acutPrintf(L"%ls", emptyMessage);
     for (int32_t i = 0; i < count; ++i) {
       ads_name entity;
-      if (acedSSName(from, i, entity) != RTNORM) {
+      if (acedSSName(source, i, entity) != RTNORM) {
         acutPrintf(L"\nError using acedSSName");
-        MAIN_FreeSet(from);
         return 0;
       }
       const MAIN_Filtered filtered = filter(entity);
-      if (filtered == MAIN_Filtered::Failed) {
-        MAIN_FreeSet(from);
-        return 0;
-      }
-      if (filtered == MAIN_Filtered::Kept) MAIN_AddToSet(entity, result);
+      if (filtered == MAIN_Filtered::Failed) return 0;
+      if (filtered == MAIN_Filtered::Kept && made.held) MAIN_AddToSet(entity, made.name);
     }
-    MAIN_FreeSet(from);
     return RTNORM;
   });
 }
@@ -163,37 +156,30 @@ int MAIN_SelectPointsByBisNr(ads_name result, bool keepWithBisNr) {
 template <class Record, class Fill>
 int ReadRecords(std::vector<Record>& table, const ads_name names, const ACHAR* emptyMessage, const MAIN_NAME* apps,
                 int appCount, Fill fill) {
-  ads_name set = {names[0], names[1]};
-  return MAIN_UndoOnThrow(
-      [&] {
-        const int32_t count = MAIN_SetLength(set);
-        if (count == 0) {
-          acutPrintf(L"%ls", emptyMessage);
-          MAIN_FreeSet(set);
-          return RTNORM;
-        }
-        for (int32_t i = 0; i < count; ++i) {
-          Record record{};
-          if (acedSSName(set, i, record.entity) != RTNORM) {
-            acutPrintf(L"\nError using acedSSName");
-            MAIN_FreeSet(set);
-            return 0;
-          }
-          for (int k = 0; k < appCount; ++k) {
-            const MAIN_OwnedResbuf list(MAIN_EntGetApp(record.entity, apps[k]));
-            if (!list.head) {
-              acutPrintf(L"\nError using acdbEntGetX");
-              MAIN_FreeSet(set);
-              return 0;
-            }
-            fill(record, k, list.head);
-          }
-          table.push_back(record);
-        }
-        MAIN_FreeSet(set);
-        return RTNORM;
-      },
-      [&] { MAIN_FreeSet(set); });
+  MAIN_OwnedSet set; // freed on every way out
+  set.Adopt(names);
+  const int32_t count = MAIN_SetLength(set.name);
+  if (count == 0) {
+    acutPrintf(L"%ls", emptyMessage);
+    return RTNORM;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    Record record{};
+    if (acedSSName(set.name, i, record.entity) != RTNORM) {
+      acutPrintf(L"\nError using acedSSName");
+      return 0;
+    }
+    for (int k = 0; k < appCount; ++k) {
+      const MAIN_OwnedResbuf list(MAIN_EntGetApp(record.entity, apps[k]));
+      if (!list.head) {
+        acutPrintf(L"\nError using acdbEntGetX");
+        return 0;
+      }
+      fill(record, k, list.head);
+    }
+    table.push_back(record);
+  }
+  return RTNORM;
 }
 
 } // namespace
@@ -236,33 +222,29 @@ int MAIN_SelectPointsWithoutBisNr(ads_name result) { return MAIN_SelectPointsByB
 int MAIN_SelectStationPoints(ads_name result, const ACHAR* station) {
   ads_name points;
   MAIN_SelectNumberedPoints(points);
-  return MAIN_FillNewSet(points, result, [&] {
-    const int32_t count = MAIN_SetLength(points);
+  return MAIN_FillNewSet(points, result, [&](const ads_name source, MAIN_OwnedSet& made) {
+    const int32_t count = MAIN_SetLength(source);
     if (count == 0) {
       acutPrintf(L"\nempty selection set\n");
-      MAIN_FreeSet(points);
       return RTNORM;
     }
     // First the points of the station, then those numbered as it.
     for (const ACHAR* app : {L"SARVIK_STN", L"SARVIK_NR"}) {
       for (int32_t i = 0; i < count; ++i) {
         ads_name point;
-        if (acedSSName(points, i, point) != RTNORM) {
+        if (acedSSName(source, i, point) != RTNORM) {
           acutPrintf(L"\nError using acedSSName");
-          MAIN_FreeSet(points);
           return 0;
         }
         const MAIN_OwnedResbuf list(MAIN_EntGetApp(point, app));
         if (!list.head) {
           acutPrintf(L"\nError using acdbEntGetX");
-          MAIN_FreeSet(points);
           return 0;
         }
         const ACHAR* value = MAIN_LastXdataString(list.head, app);
-        if (value && station && std::wcscmp(value, station) == 0) MAIN_AddToSet(point, result);
+        if (value && station && std::wcscmp(value, station) == 0 && made.held) MAIN_AddToSet(point, made.name);
       }
     }
-    MAIN_FreeSet(points);
     return RTNORM;
   });
 }

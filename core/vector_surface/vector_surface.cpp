@@ -87,21 +87,20 @@ int intersect_vector_surface(struct resbuf* args) {
   const ads_point p0 = {p[0], p[1], 0.0}, q10 = {q1[0], q1[1], 0.0};
   MAIN_ZoomToPoints(p0, q10);
 
-  ads_name faces = {0, 0};
-  int selected = RTERROR;
+  MAIN_OwnedSet selection; // freed on every way out
+  ads_name& faces = selection.name;
   {
     const MAIN_OwnedResbuf fence(MAIN_Allocated(acutBuildList(RTPOINT, p, RTPOINT, q1, 0)));
     const MAIN_OwnedResbuf filter(MAIN_Allocated(acutBuildList(RTDXF0, L"3DFACE", 0)));
-    selected = acedSSGet(L"_F", fence.head, nullptr, filter.head, faces);
+    selection.held = acedSSGet(L"_F", fence.head, nullptr, filter.head, faces) == RTNORM;
   }
-  if (selected != RTNORM) {
+  if (!selection.held) {
     acutPrintf(L"ads_ssget cancelled\n");
     return RTNORM;
   }
   int32_t count = 0;
   if (acedSSLength(faces, &count) != RTNORM || count <= 0) {
     acutPrintf(L"empty selection set\n");
-    acedSSFree(faces);
     return RTNORM;
   }
 
@@ -114,20 +113,17 @@ int intersect_vector_surface(struct resbuf* args) {
     ads_name entity;
     if (acedSSName(faces, i, entity) != RTNORM) {
       acutPrintf(L"\nError using ads_ssname");
-      acedSSFree(faces);
       return RTNORM;
     }
-    struct resbuf* list = acdbEntGet(entity);
-    if (!list) {
+    const MAIN_OwnedResbuf list(acdbEntGet(entity));
+    if (!list.head) {
       acutPrintf(L"\nError using ads_entget");
-      acedSSFree(faces);
       return RTNORM;
     }
     double corners[3][3] = {};
-    for (const struct resbuf* item = list; item && item->restype != 13; item = item->rbnext)
+    for (const struct resbuf* item = list.head; item && item->restype != 13; item = item->rbnext)
       if (item->restype >= 10 && item->restype <= 12)
         for (int k = 0; k < 3; ++k) corners[item->restype - 10][k] = item->resval.rpoint[k];
-    acutRelRb(list);
 
     // Edges 10-11, 11-12 and 12-10 against Q2-Q1 in plan.
     ads_point crossing[3];
@@ -156,7 +152,7 @@ int intersect_vector_surface(struct resbuf* args) {
       }
     }
   }
-  acedSSFree(faces);
+  selection.Free();
   if (!found) return RTNORM;
 
   const int colour = fromRising ? 3 : 1;

@@ -80,6 +80,18 @@ private:
   std::exception_ptr first_;
 };
 
+// Logs the line `line()` makes, or leaves it out when it cannot be made (no
+// memory for it). For the calls that give back, release, close or only update
+// the display: they complete and never throw.
+template <class Line>
+void logIfPossible(EventKind kind, const Line& line) noexcept {
+  try {
+    logEvent(kind, line());
+  } catch (...) {
+    // The line is left out; the call itself is done.
+  }
+}
+
 // Room in the event log for `events` more events of `characters` characters in
 // all: logging them then allocates nothing, so a change can be made knowing
 // that the line reporting it will follow.

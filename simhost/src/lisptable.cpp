@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <map>
 #include "classes/classes.h"
+#include "db/db.h"
 #include "session.h"
 #include "simhost/interaction.h"
 #include "simhost/selection.h"
@@ -143,6 +144,7 @@ static V runFrame(std::unique_ptr<Frame> owned, int (*direct)()) {
   beginInteractionCall(); // user-break polls and the runaway guard count per call
   const size_t mark = eventCount();
   const int escapedBefore = escapedExceptions();
+  const db::TakeBackWindow takeBacks; // what the call changes can be taken back without memory
   tables().frames.push_back(std::move(owned));
   try {
     if (!app) {

@@ -47,7 +47,7 @@ static std::wstring appText(void* appId) {
 }
 
 bool AcRxDynamicLinker::unlockApplication(void* appId) const {
-  logEvent(EventKind::Other, L"DynamicLinker unlockApplication " + appText(appId));
+  detail::logIfPossible(EventKind::Other, [appId] { return L"DynamicLinker unlockApplication " + appText(appId); });
   return applicationByPointer(appId) != nullptr;
 }
 

@@ -319,6 +319,31 @@ TEST_P(Barrier, AnErasureTheHostMadeBeforeFailingIsTakenBack) {
   }
 }
 
+// Memory that runs out after the first change and stays short: the change
+// already made is taken back (the host puts back the record it replaced, and the
+// entities the call never changed need nothing), so the drawing is as it was
+// and the line is the plain one.
+TEST_P(Barrier, AChangeIsTakenBackWhenMemoryStaysShort) {
+  for (const wchar_t* function : {L"ChElevPoint", L"ChElevStation", L"ChElevAbsolut", L"hernummer_dw_profiel"}) {
+    const FailureCase* c = nullptr;
+    for (const FailureCase& k : kCases)
+      if (!c && std::wstring(k.function) == function) c = &k;
+    ASSERT_NE(c, nullptr);
+    const int drawing = NewDrawing(*c);
+    const std::string before = entitiesSection();
+    simhost::runOutAfterEntMods(1);
+    std::wstring printed;
+    EXPECT_EQ(call(c->call, &printed), L"nil") << narrow(function);
+    simhost::clearDatabaseFaults();
+    EXPECT_EQ(printed.find(L"could not all be taken back"), std::wstring::npos) << narrow(printed);
+    EXPECT_NE(printed.find(L"\nError: not enough memory for " + std::wstring(function) + L".\n"), std::wstring::npos)
+        << narrow(printed);
+    EXPECT_EQ(firstDifference(before, entitiesSection()), "") << narrow(function);
+    EXPECT_EQ(simhost::lastCall().delta, simhost::Counters{}) << narrow(function);
+    simhost::closeDrawing(drawing);
+  }
+}
+
 // What the barrier says for each kind of exception, and that the failure step runs.
 TEST(BarrierLine, TellsLackOfMemoryFromOtherFailures) {
   simhost::resetSession(true);
@@ -331,6 +356,21 @@ TEST(BarrierLine, TellsLackOfMemoryFromOtherFailures) {
       {[] { throw std::length_error("vector"); }, L"\nError: not enough memory for f.\n"},
       {[] { throw std::runtime_error("other"); }, L"\nError: unexpected failure in f.\n"},
       {[] { throw 7; }, L"\nError: unexpected failure in f.\n"},
+      // A take-back that could not undo everything, answering so or throwing.
+      {[] { MAIN_UndoOnThrow([] { throw std::bad_alloc(); }, [] { return false; }); },
+       L"\nError: not enough memory for f; its changes could not all be taken back.\n"},
+      {[] { MAIN_UndoOnThrow([] { throw std::bad_alloc(); }, [] { throw std::runtime_error("undo"); }); },
+       L"\nError: not enough memory for f; its changes could not all be taken back.\n"},
+      // One inside another: the outer take-back completes, the inner one did not.
+      {[] {
+         MAIN_UndoOnThrow([] { MAIN_UndoOnThrow([] { throw std::length_error("vector"); }, [] { return false; }); },
+                          [] { return true; });
+       },
+       L"\nError: not enough memory for f; its changes could not all be taken back.\n"},
+      {[] { MAIN_UndoOnThrow([] { throw std::bad_alloc(); }, [] { return true; }); },
+       L"\nError: not enough memory for f.\n"},
+      {[] { MAIN_UndoOnThrow([] { throw std::runtime_error("other"); }, [] { return false; }); },
+       L"\nError: unexpected failure in f.\n"},
   };
   for (const auto& c : cases) {
     const size_t mark = simhost::eventCount();

@@ -58,6 +58,10 @@ SIMHOST_API void refuseEntMod(int count);                 // the next `count` ac
 // A host that fails to report work it did: the next `count` erasures (acdbEntDel,
 // or the _ERASE command) do their work, then throw std::bad_alloc.
 SIMHOST_API void failAfterErasing(int count);
+// Memory that runs out and stays short after `count` more changes: every later
+// acdbEntMod that needs memory throws std::bad_alloc (one that puts back the
+// record a change of the same call replaced needs none).
+SIMHOST_API void runOutAfterEntMods(int count);
 SIMHOST_API void clearDatabaseFaults();
 SIMHOST_API long entUpdCount();
 

@@ -68,7 +68,8 @@ Acad::ErrorStatus AcEdCommandStack::removeCmd(const ACHAR* group, const ACHAR* g
   auto& cs = stack().commands;
   for (auto it = cs.begin(); it != cs.end(); ++it)
     if (group && global && db::sameName(it->record.group, group) && db::sameName(it->record.globalName, global)) {
-      logEvent(EventKind::Other, L"removeCmd " + it->record.group + L" " + it->record.globalName);
+      detail::logIfPossible(EventKind::Other,
+                            [&] { return L"removeCmd " + it->record.group + L" " + it->record.globalName; });
       cs.erase(it);
       return Acad::eOk;
     }
@@ -80,7 +81,7 @@ Acad::ErrorStatus AcEdCommandStack::removeGroup(const ACHAR* group) {
   const size_t before = cs.size();
   std::erase_if(cs, [&](const Command& c) { return group && db::sameName(c.record.group, group); });
   if (cs.size() == before) return Acad::eKeyNotFound;
-  logEvent(EventKind::Other, std::wstring(L"removeGroup ") + group);
+  detail::logIfPossible(EventKind::Other, [group] { return std::wstring(L"removeGroup ") + group; });
   return Acad::eOk;
 }
 
@@ -110,6 +111,7 @@ bool runStackCommand(const std::wstring& typed) {
   const Counters before = counters();
   {
     RunningScope scope(app);
+    const db::TakeBackWindow takeBacks; // what the command changes can be taken back without memory
     try {
       c.function();
     } catch (const std::exception& e) {

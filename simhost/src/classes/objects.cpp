@@ -771,6 +771,11 @@ Acad::ErrorStatus acdbGetAdsName(ads_name name, AcDbObjectId id) {
   return Acad::eOk;
 }
 
+bool AcDbObjectId::isErased() const {
+  const Entity* e = entityOf(m_id);
+  return !e || e->erased;
+}
+
 Acad::ErrorStatus acdbGetObjectId(AcDbObjectId& id, const ads_name name) {
   id.setNull();
   const Entity* e = lookupAny(name);

@@ -462,8 +462,21 @@ struct Faults {
   int refuseMake = 0;
   int makeSkip = 0; // acdbEntMake calls let through before the refusals start
   int refuseMod = 0;
-  int failAfterErasing = 0; // erasures that throw once done
+  int failAfterErasing = 0;       // erasures that throw once done
+  int entModsBeforeShortage = -1; // acdbEntMod calls that go through before memory runs out (-1: never)
   long entUpd = 0;
+};
+// Lets go of the records that acdbEntMod kept for take-backs.
+void forgetReplacedRecords() noexcept;
+// While a plug-in's call runs (a LISP function, a command), acdbEntMod keeps
+// the records its changes replace, so that the call's take-back needs no
+// memory; they go when the outermost call ends. Outside a call none are kept.
+class SIMHOST_API TakeBackWindow {
+public:
+  TakeBackWindow() noexcept;
+  ~TakeBackWindow();
+  TakeBackWindow(const TakeBackWindow&) = delete;
+  TakeBackWindow& operator=(const TakeBackWindow&) = delete;
 };
 // Counts one erasure against failAfterErasing; throws std::bad_alloc when it is one of them.
 void erased();

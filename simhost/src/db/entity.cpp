@@ -2,6 +2,8 @@
 // block definitions and table records made through lists.
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
+#include <cwctype>
 #include "db/db.h"
 #include "db/wcmatch.h"
 
@@ -364,7 +366,9 @@ static void commitNames(Drawing& d, Entity& e) {
 
 void discardPending(Drawing& d, const wchar_t* why) {
   if (!d.pending.header) return;
-  logEvent(EventKind::Other, std::wstring(L"pending ") + d.pending.header->type + L" discarded: " + why);
+  // Giving the entity up never fails: a line that cannot be made is left out.
+  detail::logIfPossible(EventKind::Other,
+                        [&] { return std::wstring(L"pending ") + d.pending.header->type + L" discarded: " + why; });
   d.pending.header.reset();
   detail::liveCounters().pendingComplex = 0;
 }
@@ -676,6 +680,198 @@ Items entityList(const Entity& e, const std::vector<std::wstring>* apps) {
   return out;
 }
 
+// ---- the records changes replaced -----------------------------------------------------
+// Each acdbEntMod of a plug-in's call keeps the record it replaced, until the
+// call ends. A list that asks for an entity as it was before its last change
+// (a take-back) then puts that record back in place: no memory is needed, so a
+// take-back completes when memory has run out.
+namespace {
+struct Replaced {
+  int64_t id = 0;
+  Text layer;
+  int color = 256;
+  Text linetype;
+  bool linetypeShown = false; // not BYLAYER: the reply names it
+  bool paper = false;
+  PackedItems data;
+  PackedXData xdata;
+};
+std::vector<Replaced>& replacedRecords() {
+  static auto* kept = new std::vector<Replaced>; // never destroyed: its texts may outlive the text table
+  return *kept;
+}
+
+// The value of a list item equals a stored item of the same code; allocates nothing.
+bool sameValue(const resbuf* rb, const Item& it) {
+  switch (detail::valueKind(it.code)) {
+  case ValueKind::String: return rb->resval.rstring && it.s.str() == rb->resval.rstring;
+  case ValueKind::Point:
+    return rb->resval.rpoint[0] == it.p[0] && rb->resval.rpoint[1] == it.p[1] && rb->resval.rpoint[2] == it.p[2];
+  case ValueKind::Real: return rb->resval.rreal == it.p[0];
+  case ValueKind::Short: return rb->resval.rint == static_cast<short>(it.i);
+  case ValueKind::Long: return rb->resval.rlong == it.i;
+  case ValueKind::Name: return rb->resval.rlname[0] == it.n[0] && rb->resval.rlname[1] == it.n[1];
+  case ValueKind::None:
+  case ValueKind::Unknown: return true;
+  }
+  return false;
+}
+
+int codeOf(const resbuf* rb) { return rb->restype == RTDXF0 ? 0 : rb->restype; }
+
+// Application names compare as sameName does, without allocating.
+bool sameAppName(const std::wstring& stored, const wchar_t* given) {
+  size_t k = 0;
+  for (; k < stored.size() && given[k]; ++k)
+    if (std::towupper(static_cast<wint_t>(stored[k])) != std::towupper(static_cast<wint_t>(given[k]))) return false;
+  return k == stored.size() && !given[k];
+}
+
+bool sameText(const resbuf* rb, int code, const wchar_t* text) {
+  return rb && codeOf(rb) == code && rb->resval.rstring && text && std::wcscmp(rb->resval.rstring, text) == 0;
+}
+
+// Whether a list item gives the handle `handle` (hexadecimal, any case).
+bool sameHandle(const resbuf* rb, uint64_t handle) {
+  if (!rb || codeOf(rb) != 5 || !rb->resval.rstring || !*rb->resval.rstring) return false;
+  uint64_t value = 0;
+  for (const wchar_t* c = rb->resval.rstring; *c; ++c) {
+    int digit = -1;
+    if (*c >= L'0' && *c <= L'9') digit = *c - L'0';
+    else if (*c >= L'A' && *c <= L'F') digit = *c - L'A' + 10;
+    else if (*c >= L'a' && *c <= L'f') digit = *c - L'a' + 10;
+    if (digit < 0 || value >> 60) return false;
+    value = value * 16 + static_cast<uint64_t>(digit);
+  }
+  return value == handle;
+}
+
+// An entity's record as a reply shows it: the entity's own, or one kept.
+struct RecordView {
+  const Text& layer;
+  int color;
+  const Text& linetype;
+  bool linetypeShown;
+  bool paper;
+  const PackedItems& data;
+  const PackedXData& xdata;
+};
+
+// Whether `list` gives the entity `e` with the record `r`: every group of the
+// reply it had, in the reply's order, and xdata sections only as the record
+// holds them. Allocates nothing.
+bool listGivesRecord(const resbuf* rb, const Entity& e, const RecordView& r) {
+  auto item = [&rb](int code) {
+    if (!rb || codeOf(rb) != code) return false;
+    return true;
+  };
+  if (!item(-1) || rb->resval.rlname[0] != e.id) return false;
+  rb = rb->rbnext;
+  if (!sameText(rb, 0, e.type.c_str())) return false;
+  rb = rb->rbnext;
+  if (!sameHandle(rb, e.handle)) return false;
+  rb = rb->rbnext;
+  if (!sameText(rb, 100, L"AcDbEntity")) return false;
+  rb = rb->rbnext;
+  if (r.paper) {
+    if (!item(67) || rb->resval.rint != 1) return false;
+    rb = rb->rbnext;
+  }
+  if (!sameText(rb, 8, r.layer.c_str())) return false;
+  rb = rb->rbnext;
+  if (r.color != 256) {
+    if (!item(62) || rb->resval.rint != r.color) return false;
+    rb = rb->rbnext;
+  }
+  if (r.linetypeShown) {
+    if (!sameText(rb, 6, r.linetype.c_str())) return false;
+    rb = rb->rbnext;
+  }
+  for (PackedItems::Iterator it = r.data.begin(); it != r.data.end(); ++it) {
+    const Item stored = *it;
+    if (!item(stored.code) || !sameValue(rb, stored)) return false;
+    rb = rb->rbnext;
+  }
+  if (!rb) return true;
+  if (rb->restype != -3) return false;
+  // Each section given is the record's section of that application, item for item.
+  for (rb = rb->rbnext; rb;) {
+    if (rb->restype != 1001 || !rb->resval.rstring) return false;
+    const wchar_t* app = rb->resval.rstring;
+    rb = rb->rbnext;
+    bool inApp = false, found = false;
+    for (PackedItems::Iterator it = r.xdata.packed().begin(); it != r.xdata.packed().end(); ++it) {
+      const Item stored = *it;
+      if (stored.code == 1001) {
+        if (inApp) break;
+        inApp = sameAppName(stored.s.str(), app);
+        found = found || inApp;
+        continue;
+      }
+      if (!inApp) continue;
+      if (!rb || rb->restype != stored.code || !sameValue(rb, stored)) return false;
+      rb = rb->rbnext;
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+} // namespace
+
+void forgetReplacedRecords() noexcept { replacedRecords().clear(); }
+
+namespace {
+int& callsRunning() {
+  static int depth = 0;
+  return depth;
+}
+} // namespace
+
+TakeBackWindow::TakeBackWindow() noexcept { ++callsRunning(); }
+TakeBackWindow::~TakeBackWindow() {
+  if (--callsRunning() == 0) forgetReplacedRecords();
+}
+
+// Whether `list` gives its entity as it stands (a change that changes nothing,
+// such as the take-back of a change that never happened). Allocates nothing.
+static bool givesEntityAsItStands(const resbuf* list) noexcept {
+  if (!list || list->restype != -1) return false;
+  const Entity* e = lookup(list->resval.rlname);
+  if (!e || e->erased || e->raw || e->blockOwner) return false;
+  const bool linetypeShown = !sameAppName(e->linetype.str(), L"BYLAYER");
+  return listGivesRecord(list, *e, {e->layer, e->color, e->linetype, linetypeShown, e->paper, e->data, e->xdata});
+}
+
+// Puts back the record the last change of the entity `list` names replaced,
+// when the list gives that record; answers whether it did. Allocates nothing.
+static bool putBackReplaced(const resbuf* list) noexcept {
+  std::vector<Replaced>& kept = replacedRecords();
+  if (!list || list->restype != -1 || kept.empty()) return false;
+  Entity* e = lookup(list->resval.rlname);
+  if (!e || e->erased) return false;
+  auto last = kept.end();
+  for (auto it = kept.end(); it != kept.begin();) {
+    --it;
+    if (it->id == e->id) {
+      last = it;
+      break;
+    }
+  }
+  if (last == kept.end()) return false;
+  const Replaced& r = *last;
+  if (!listGivesRecord(list, *e, {r.layer, r.color, r.linetype, r.linetypeShown, r.paper, r.data, r.xdata}))
+    return false;
+  std::swap(e->layer, last->layer);
+  e->color = last->color;
+  std::swap(e->linetype, last->linetype);
+  if (!e->owner) e->paper = last->paper;
+  std::swap(e->data, last->data);
+  std::swap(e->xdata, last->xdata);
+  kept.erase(last); // what it held, the changed record, goes
+  spatialTouched(*e);
+  return true;
+}
+
 // Modification: the given groups replace the stored ones (repeated groups as a
 // sequence); xdata sections replace per application.
 static int modify(Drawing& d, Entity& e, const Items& given, std::wstring& why) {
@@ -744,11 +940,27 @@ static int modify(Drawing& d, Entity& e, const Items& given, std::wstring& why) 
     tmp.data = std::move(next);
   }
   if (e.type == L"SEQEND") tmp.data = e.data;
+  // The record replaced is kept until the call ends (room for it made first).
+  std::vector<Replaced>& kept = replacedRecords();
+  const bool keep = callsRunning() > 0;
+  if (keep && kept.size() == kept.capacity()) kept.reserve(2 * kept.size() + 4);
+  const bool linetypeShown = keep && !sameName(e.linetype, L"BYLAYER");
   // The layer and linetype the entity names exist afterwards: made first, and
   // dropped again should that fail part-way. Nothing after them fails.
   const TableMark mark(d);
   tmp.layer = ensureLayer(d, tmp.layer).name;
   if (!sameName(tmp.linetype, L"BYLAYER")) tmp.linetype = ensureLinetype(d, tmp.linetype).name;
+  if (keep) {
+    Replaced& old = kept.emplace_back(); // within the room made above
+    old.id = e.id;
+    old.layer = std::move(e.layer);
+    old.color = e.color;
+    old.linetype = std::move(e.linetype);
+    old.linetypeShown = linetypeShown;
+    old.paper = e.paper;
+    old.data = std::move(e.data);
+    old.xdata = std::move(e.xdata);
+  }
   e.layer = std::move(tmp.layer);
   e.color = tmp.color;
   e.linetype = std::move(tmp.linetype);
@@ -844,9 +1056,11 @@ int acdbEntMake(const resbuf* ent) {
   }
   if (!d) why = L"no drawing";
   else if (!ent) {
-    // The host's way out of a complex entity under construction: a null list drops it.
+    // The host's way out of a complex entity under construction: a null list
+    // drops it, and never fails.
     discardPending(*d, L"acdbEntMake without a list");
-    why = L"no list";
+    detail::logIfPossible(EventKind::Other, [] { return std::wstring(L"acdbEntMake refused: no list"); });
+    return RTERROR;
   } else if (refuse) why = L"refused by a test fault";
   else if (readList(ent, items, why) && makeFromItems(*d, items, why) == RTNORM) return RTNORM;
   refusal(L"acdbEntMake", why);
@@ -862,7 +1076,14 @@ int acdbEntMod(const resbuf* ent) {
   else if (faults().refuseMod > 0) {
     --faults().refuseMod;
     why = L"refused by a test fault";
+  } else if (putBackReplaced(ent)) {
+    return RTNORM; // a take-back: the record its last change replaced
+  } else if (givesEntityAsItStands(ent)) {
+    return RTNORM; // nothing to change
+  } else if (faults().entModsBeforeShortage == 0) {
+    throw std::bad_alloc(); // a test's memory that stays short
   } else if (readList(ent, items, why)) {
+    if (faults().entModsBeforeShortage > 0) --faults().entModsBeforeShortage;
     const Item* nameItem = nullptr;
     for (const Item& it : items)
       if (it.code == -1) {
@@ -950,7 +1171,8 @@ int acdbEntDel(const ads_name ent) {
 int acdbEntUpd(const ads_name ent) {
   ++faults().entUpd;
   Entity* e = lookup(ent);
-  logEvent(EventKind::Other, L"acdbEntUpd " + (e ? hexHandle(e->handle) : std::wstring(L"(unknown)")));
+  detail::logIfPossible(EventKind::Other,
+                        [e] { return L"acdbEntUpd " + (e ? hexHandle(e->handle) : std::wstring(L"(unknown)")); });
   return e ? RTNORM : RTERROR;
 }
 

@@ -216,15 +216,27 @@ int acedGrDraw(const ads_point from, const ads_point to, int color, int hl) {
   }
   v.color = color;
   v.highlight = hl;
-  state().vectors[detail::currentDocument()].push_back(v);
-  logEvent(EventKind::GrDraw, pointText(from) + L" " + pointText(to) + L" colour " + std::to_wstring(color) +
-                                  L" highlight " + std::to_wstring(hl));
+  // Only the display changes: a vector that cannot be held is not drawn, and nothing is thrown.
+  try {
+    state().vectors[detail::currentDocument()].push_back(v);
+  } catch (...) {
+    return RTERROR;
+  }
+  detail::logIfPossible(EventKind::GrDraw, [&] {
+    return pointText(from) + L" " + pointText(to) + L" colour " + std::to_wstring(color) + L" highlight " +
+           std::to_wstring(hl);
+  });
   return RTNORM;
 }
 
 int acedRedraw(const ads_name ent, int mode) {
-  logEvent(EventKind::Redraw, L"mode " + std::to_wstring(mode) + (ent ? L" entity" : L""));
-  if (!ent || (ent[0] == 0 && ent[1] == 0)) state().vectors[detail::currentDocument()].clear();
+  detail::logIfPossible(EventKind::Redraw, [&] { return L"mode " + std::to_wstring(mode) + (ent ? L" entity" : L""); });
+  if (!ent || (ent[0] == 0 && ent[1] == 0)) {
+    // Clears the vectors of a document that has some (looking up allocates nothing).
+    auto& vectors = state().vectors;
+    const auto drawn = vectors.find(detail::currentDocument());
+    if (drawn != vectors.end()) drawn->second.clear();
+  }
   return RTNORM;
 }
 
@@ -241,11 +253,7 @@ int acedSetStatusBarProgressMeter(const ACHAR* label, int minPos, int maxPos) {
 }
 
 int acedSetStatusBarProgressMeterPos(int pos) noexcept {
-  try {
-    logEvent(EventKind::Progress, L"position " + std::to_wstring(pos));
-  } catch (...) {
-    // Out of memory: the display is updated all the same, without its line.
-  }
+  detail::logIfPossible(EventKind::Progress, [pos] { return L"position " + std::to_wstring(pos); });
   return 0;
 }
 

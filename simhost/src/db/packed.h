@@ -65,6 +65,8 @@ public:
   std::vector<XApp> sections() const;
   bool empty() const { return items_.empty(); }
   size_t bytes() const { return items_.bytes(); }
+  // The sections as one list, each opened by its 1001 item: read without allocating.
+  const PackedItems& packed() const { return items_; }
 
   // Walks the sections in order.
   class SIMHOST_API Iterator {

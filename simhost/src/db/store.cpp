@@ -434,13 +434,16 @@ void refuseEntMakeAfter(int skip, int count) {
 }
 void refuseEntMod(int count) { faults().refuseMod = count; }
 void failAfterErasing(int count) { faults().failAfterErasing = count; }
+void runOutAfterEntMods(int count) { faults().entModsBeforeShortage = count; }
 void clearDatabaseFaults() {
+  forgetReplacedRecords();
   faults().entGetFails = 0;
   faults().entGetSkip = 0;
   faults().refuseMake = 0;
   faults().makeSkip = 0;
   faults().refuseMod = 0;
   faults().failAfterErasing = 0;
+  faults().entModsBeforeShortage = -1;
 }
 long entUpdCount() { return faults().entUpd; }
 

@@ -183,6 +183,9 @@ bool incomplete(const simhost::LispOutcome& r) {
 }
 
 void repl() {
+  // The program's own strings are made before the loop: nothing in the loop but
+  // the input itself needs memory outside the loop's handlers.
+  const std::wstring origin = L"input";
   std::string line;
   std::wstring pending;
   // A line that cannot be held is an error of its expression, not the end of the input.
@@ -204,11 +207,11 @@ void repl() {
       }
       continue;
     }
-    runSource(pending, L"input");
+    runSource(pending, origin);
     pending = std::wstring();
   }
   std::cin.exceptions(std::ios::goodbit);
-  if (!pending.empty()) runSource(pending, L"input");
+  if (!pending.empty()) runSource(pending, origin);
 }
 
 int usage(const std::wstring& why) {
@@ -338,16 +341,25 @@ int run(const std::vector<std::wstring>& args) {
     if (sources.empty()) {
       repl();
     } else {
+      const std::wstring expression = L"-e";
       for (const auto& [isExpr, text] : sources) {
-        std::wstring source;
-        if (isExpr) {
-          source = text;
-        } else if (!readFile(text, source)) {
-          err(L"simhost: cannot read " + text + L"\n");
-          status = 1;
-          break;
+        std::wstring read;
+        if (!isExpr) {
+          bool readable = false;
+          try {
+            readable = readFile(text, read);
+          } catch (const std::exception& e) {
+            report("error: ", e);
+            status = 1;
+            break;
+          }
+          if (!readable) {
+            err(L"simhost: cannot read " + text + L"\n");
+            status = 1;
+            break;
+          }
         }
-        if (!runSource(source, isExpr ? L"-e" : text)) {
+        if (!runSource(isExpr ? text : read, isExpr ? expression : text)) {
           status = 1;
           break;
         }

@@ -22,6 +22,7 @@
 #include "simhost/classes/dbobjects.h"
 #include "simhost/dxf.h"
 #include "simhost/selection.h"
+#include "db/db.h"
 #include "internal.h"
 #include "simhost/testapi.h"
 #include "testing/failing_allocator.h"
@@ -413,6 +414,100 @@ TEST_F(HostCalls, ASaveThatRunsOutLeavesTheOldFileWhole) {
   }
   std::printf("%ld allocation points tried\n", n - 1);
   std::filesystem::remove(file);
+}
+
+} // namespace
+
+namespace {
+
+// The calls that give back, release, close or only update the display, made
+// with every allocation failing: each completes and none throws. What they give
+// back is given back; a line of the log they cannot make is left out.
+TEST_F(HostCalls, GiveBacksAndDisplayUpdatesCompleteWhenMemoryStaysShort) {
+  Names names;
+  const int drawing = NewDrawing(kCalls[1], names); // with a polyline still being made
+  resbuf* chain = acutBuildList(RTSTR, L"a text", RTSHORT, 1, 0);
+  ASSERT_NE(chain, nullptr);
+  AcDbObjectId id;
+  ASSERT_EQ(acdbGetObjectId(id, names.line), Acad::eOk);
+  AcDbObject* object = nullptr;
+  ASSERT_EQ(acdbOpenObject(object, id, AcDb::kForRead), Acad::eOk);
+  ads_name set;
+  ASSERT_EQ(acedSSGet(L"X", nullptr, nullptr, nullptr, set), RTNORM);
+  const simhost::Counters held = simhost::counters();
+  const ads_point from = {0, 0, 0}, to = {1, 1, 0};
+  const struct {
+    const char* name;
+    std::function<bool()> call; // whether it answered as it should
+  } calls[] = {
+      {"acdbEntUpd", [&] { return acdbEntUpd(names.line) == RTNORM; }},
+      {"acedRedraw of everything", [] { return acedRedraw(nullptr, 1) == RTNORM; }},
+      {"acedRedraw of an entity", [&] { return acedRedraw(names.line, 3) == RTNORM; }},
+      {"acedGrDraw", [&] { return acedGrDraw(from, to, 1, 0) == RTERROR; }}, // no room for the vector: not drawn
+      {"acedSetStatusBarProgressMeterPos", [] { return acedSetStatusBarProgressMeterPos(3) == 0; }},
+      {"acutRelRb", [&] { return acutRelRb(chain) == RTNORM; }},
+      {"acedSSFree", [&] { return acedSSFree(set) == RTNORM; }},
+      {"close", [&] { return object->close() == Acad::eOk; }},
+      {"acdbEntMake of no list (drops the pending polyline)", [] { return acdbEntMake(nullptr) == RTERROR; }},
+  };
+  for (const auto& c : calls) {
+    failing_allocator::failFrom(1);
+    bool answered = false, threw = false;
+    try {
+      answered = c.call();
+    } catch (...) {
+      threw = true;
+    }
+    failing_allocator::off();
+    EXPECT_FALSE(threw) << c.name;
+    EXPECT_TRUE(answered || threw) << c.name;
+  }
+  simhost::Counters given = held;
+  given.resbufs -= 2;
+  given.strings -= 1;
+  given.selectionSets -= 1;
+  given.openObjects -= 1;
+  given.pendingComplex -= 1;
+  EXPECT_EQ(simhost::counters(), given) << narrow(simhost::describeDelta(given, simhost::counters()));
+  simhost::closeDrawing(drawing);
+}
+
+} // namespace
+
+namespace {
+
+// A change taken back when memory has run out: the host puts back the record
+// the change replaced, and a list that gives the entity as it stands changes
+// nothing; neither needs memory.
+TEST_F(HostCalls, ATakeBackNeedsNoMemory) {
+  Names names;
+  const int drawing = NewDrawing(kCalls[0], names);
+  const simhost::db::TakeBackWindow insideACall; // as while a plug-in's call runs
+  const std::string before = savedDrawing();
+  const simhost::detail::OwnedChain old(acdbEntGet(names.line));
+  const simhost::detail::OwnedChain change(
+      acutBuildList(-1, names.line, RTDXF0, L"LINE", 8, L"L2", 62, 3, 11, kAt[5], 0));
+  ASSERT_EQ(acdbEntMod(change.get()), RTNORM);
+  const std::string changed = savedDrawing();
+  ASSERT_NE(changed, before);
+  const simhost::detail::OwnedChain now(acdbEntGet(names.line));
+  const simhost::Counters held = simhost::counters();
+  int same = 0, back = 0;
+  bool threw = false;
+  failing_allocator::failFrom(1);
+  try {
+    same = acdbEntMod(now.get());
+    back = acdbEntMod(old.get());
+  } catch (...) {
+    threw = true;
+  }
+  failing_allocator::off();
+  EXPECT_FALSE(threw);
+  EXPECT_EQ(same, RTNORM);
+  EXPECT_EQ(back, RTNORM);
+  EXPECT_EQ(simhost::counters(), held);
+  EXPECT_TRUE(savedDrawing() == before) << "the line is not as it was";
+  simhost::closeDrawing(drawing);
 }
 
 } // namespace

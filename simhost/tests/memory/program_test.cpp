@@ -22,6 +22,7 @@ namespace {
 struct Outcome {
   int status = 0;
   std::string out, err;
+  long inputRead = 0; // bytes of standard input read
 };
 
 std::string contents(FILE* f) {
@@ -58,6 +59,7 @@ Outcome runCaptured(const std::vector<std::wstring>& args, const std::string& in
   failing_allocator::off();
   std::fflush(stdout);
   std::fflush(stderr);
+  run.inputRead = static_cast<long>(lseek(fileno(in), 0, SEEK_CUR));
   dup2(savedIn, 0);
   dup2(savedOut, 1);
   dup2(savedErr, 2);
@@ -110,14 +112,27 @@ protected:
   }
 };
 
-TEST_F(ProgramMemory, ABatchRunEndsWithTheErrorOfTheExpressionThatRanOut) {
+// Arms the allocator for the n-th allocation alone, or from it on (memory that stays short).
+void failAt(long n, bool lasting) {
+  if (lasting) failing_allocator::failFrom(n);
+  else failing_allocator::failOnly(n);
+}
+
+class ProgramMemoryModes : public ProgramMemory, public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(Shortage, ProgramMemoryModes, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "FromTheNthOn" : "TheNthAlone";
+                         });
+
+TEST_P(ProgramMemoryModes, ABatchRunEndsWithTheErrorOfTheExpressionThatRanOut) {
+  const bool lasting = GetParam();
   const std::vector<std::wstring> args = {L"-e", L"(setq x (list 1 2.5 \"a\"))", L"-e", L"(princ \"hi\")"};
   long points = 0;
   const Outcome normal = Normal(args, "", points);
   ASSERT_EQ(normal.out, "(1 2.5 \"a\")\nhi\"hi\"\n");
   long lispErrors = 0;
   for (long n = 1; n <= points; ++n) {
-    const Outcome run = runCaptured(args, "", [n] { failing_allocator::failOnly(n); });
+    const Outcome run = runCaptured(args, "", [n, lasting] { failAt(n, lasting); });
     const std::string at = "allocation " + std::to_string(n) + " of " + std::to_string(points) + ": status " +
                            std::to_string(run.status) + "\n" + run.out + "\n" + run.err;
     EXPECT_TRUE(failing_allocator::failed()) << at;
@@ -138,10 +153,12 @@ TEST_F(ProgramMemory, ABatchRunEndsWithTheErrorOfTheExpressionThatRanOut) {
     if (HasFailure()) return;
   }
   EXPECT_GT(lispErrors, 0) << "no shortage fell inside an expression";
-  std::printf("%ld allocation points tried, %ld of them inside an expression\n", points, lispErrors);
+  std::printf("%ld allocation points tried (%s), %ld of them inside an expression\n", points,
+              lasting ? "from the n-th on" : "the n-th alone", lispErrors);
 }
 
-TEST_F(ProgramMemory, TheReadEvalPrintLoopGoesOnAfterAnExpressionThatRanOut) {
+TEST_P(ProgramMemoryModes, TheReadEvalPrintLoopGoesOnAfterAnExpressionThatRanOut) {
+  const bool lasting = GetParam();
   const std::string input = "(setq x (list 1 2.5 \"a\"))\n(princ \"hi\")\n";
   long points = 0;
   const Outcome normal = Normal({}, input, points);
@@ -149,15 +166,20 @@ TEST_F(ProgramMemory, TheReadEvalPrintLoopGoesOnAfterAnExpressionThatRanOut) {
   ASSERT_EQ(expected, (std::vector<std::string>{"(1 2.5 \"a\")", "hi\"hi\""}));
   long goneOn = 0;
   for (long n = 1; n <= points; ++n) {
-    const Outcome run = runCaptured({}, input, [n] { failing_allocator::failOnly(n); });
+    const Outcome run = runCaptured({}, input, [n, lasting] { failAt(n, lasting); });
     const std::string at = "allocation " + std::to_string(n) + " of " + std::to_string(points) + ": status " +
-                           std::to_string(run.status) + "\n" + run.out + "\n" + run.err;
+                           std::to_string(run.status) + ", input read " + std::to_string(run.inputRead) + "\n" +
+                           run.out + "\n" + run.err;
     EXPECT_TRUE(failing_allocator::failed()) << at;
     if (run.status != 0) {
-      // The program itself, before or after the loop.
+      // The program itself, before the loop: the loop never ends on a shortage,
+      // so the input is either read to its end or not at all.
       EXPECT_EQ(run.status, 1) << at;
       EXPECT_NE(run.err.find(kMemory), std::string::npos) << at;
+      EXPECT_EQ(run.inputRead, 0) << at << ": the loop ended part way";
+      EXPECT_EQ(run.out, "") << at;
     } else {
+      EXPECT_EQ(run.inputRead, static_cast<long>(input.size())) << at << ": the loop ended part way";
       // Each expression gives its value, or its error and the loop goes on.
       const std::vector<std::string> got = lines(run.out);
       EXPECT_EQ(got.size(), expected.size()) << at;
@@ -167,8 +189,10 @@ TEST_F(ProgramMemory, TheReadEvalPrintLoopGoesOnAfterAnExpressionThatRanOut) {
     }
     if (HasFailure()) return;
   }
-  EXPECT_GT(goneOn, 0) << "no shortage in the first expression was followed by the second";
-  std::printf("%ld allocation points tried\n", points);
+  if (!lasting) {
+    EXPECT_GT(goneOn, 0) << "no shortage in the first expression was followed by the second";
+  }
+  std::printf("%ld allocation points tried (%s)\n", points, lasting ? "from the n-th on" : "the n-th alone");
 }
 
 } // namespace

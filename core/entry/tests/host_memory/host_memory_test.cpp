@@ -14,6 +14,7 @@
 // Linux only: under Windows every module has its own allocator, which a test
 // program cannot replace.
 #include <cstdio>
+#include <new>
 #include <string>
 #include "simhost/interaction.h"
 #include "simhost/selection.h"
@@ -44,13 +45,43 @@ const std::wstring kDrawing =
 // A window around everything the drawing holds or any call makes.
 const wchar_t* const kWindow = L"(ssget \"C\" '(-100.0 -100.0) '(100.0 100.0))";
 
+// The barrier's words for a call whose changes could not all be taken back.
+const wchar_t* const kNotAllTakenBack = L"; its changes could not all be taken back.";
+
 // What RunArmed answers when an exception left the host.
 const wchar_t* const kEscaped = L"(an exception left the host)";
 
 struct WritingCall {
   const wchar_t* function;
   const wchar_t* call;
+  const wchar_t* setup = L""; // more of the drawing, for this call alone
+  bool writes = true;         // a call that only reads leaves the drawing as it was
 };
+
+// The survey point p1 (number 101, elevation 12.3) and its elevation label.
+const wchar_t* const kElevationLabel =
+    LR"((progn
+  (regapp "SARVIK_POINTHANDLE") (regapp "SARVIK_LABEL")
+  (setq p1 (ssname (ssget "X" '((0 . "POINT"))) 0))
+  (entmake (list '(0 . "TEXT") '(8 . "0") '(10 4.0 4.0 0.0) '(40 . 1.0) '(1 . "12.3")
+                 (list -3 (list "SARVIK_POINTHANDLE" (cons 1000 (cdr (assoc 5 (entget p1)))))
+                       '("SARVIK_LABEL" (1000 . "SARVIK_ELEV")))))
+  T))";
+
+// Cross profiles 7 and 8 of "P": their points, drawings and markers.
+const wchar_t* const kCrossProfiles =
+    LR"((progn
+  (regapp "TIMBRIX_DWARSPROFIEL") (regapp "TIMBRIX_DP")
+  (entmake '((0 . "BLOCK") (2 . "DW_POINT") (10 0.0 0.0 0.0) (70 . 2)))
+  (entmake '((0 . "ATTDEF") (10 0.0 0.0 0.0) (40 . 0.5) (1 . "") (3 . "NAAM") (2 . "NAAM") (70 . 0)))
+  (entmake '((0 . "ATTDEF") (10 0.0 -1.0 0.0) (40 . 0.5) (1 . "") (3 . "NR") (2 . "NR") (70 . 0)))
+  (entmake '((0 . "ENDBLK")))
+  (command "_INSERT" "DW_POINT" '(20.0 0.0 0.0) 1.0 1.0 0.0 "P" "7")
+  (command "_INSERT" "DW_POINT" '(21.0 0.0 0.0) 1.0 1.0 0.0 "P" "8")
+  (entmake '((0 . "LINE") (10 20.0 1.0 0.0) (11 21.0 1.0 0.0) (-3 ("TIMBRIX_DWARSPROFIEL" (1000 . "P") (1070 . 7)))))
+  (entmake '((0 . "LINE") (10 21.0 1.0 0.0) (11 22.0 1.0 0.0) (-3 ("TIMBRIX_DWARSPROFIEL" (1000 . "P") (1070 . 8)))))
+  (entmake '((0 . "TEXT") (10 20.0 5.0 0.0) (40 . 1.0) (1 . "7") (-3 ("TIMBRIX_DP" (1000 . "P") (1070 . 7)))))
+  T))";
 
 const WritingCall kClipFacetten = {
     L"clip_facetten",
@@ -69,6 +100,12 @@ const WritingCall kVolVlakModel = {
     L"vol_vlak_model",
     L"(vol_vlak_model 0 faces 1 1.0 2.0 nil '((0.0 0.0 0.0) (10.0 0.0 0.0) (10.0 10.0 0.0) (0.0 10.0 0.0)))"};
 const WritingCall kAdsfunc = {L"adsfunc", L"(adsfunc 100.0 2 \"T\" pts '((1.0 1.0 1.0) (9.0 8.0 3.0)) nil)"};
+const WritingCall kChElevPoint = {L"ChElevPoint", L"(ChElevPoint p1 0.5)", kElevationLabel};
+const WritingCall kChElevStation = {L"ChElevStation", L"(ChElevStation \"ST1\" 0.5)", kElevationLabel};
+const WritingCall kChElevAbsolut = {L"ChElevAbsolut", L"(ChElevAbsolut (ssadd p1) 100.0)", kElevationLabel};
+const WritingCall kHernummer = {L"hernummer_dw_profiel", L"(hernummer_dw_profiel \"P\" 7 2)", kCrossProfiles};
+const WritingCall kIntersectVectorSurface = {L"intersect_vector_surface",
+                                             L"(intersect_vector_surface '(2.0 5.0 20.0) 1 0.0 10.0 30.0)"};
 
 class HostMemory : public MainPlugin {
 protected:
@@ -83,9 +120,12 @@ protected:
   }
 
   // A fresh current drawing with the fixture, and the window selection when asked.
-  int NewDrawing(bool window) {
+  int NewDrawing(const WritingCall& c, bool window) {
     const int drawing = simhost::newDrawing();
     EXPECT_EQ(eval(kDrawing), L"T");
+    if (*c.setup) {
+      EXPECT_EQ(eval(c.setup), L"T");
+    }
     if (window) {
       EXPECT_EQ(eval(L"(setq win " + std::wstring(kWindow) + L") T"), L"T");
     }
@@ -113,6 +153,10 @@ protected:
     arm();
     try {
       value = simhost::evalLisp(source);
+    } catch (const std::bad_alloc&) {
+      // Memory stays short: LISP cannot even make its error's text (the
+      // program's loop reports it as "; error: not enough memory").
+      value = L"(LISP: not enough memory)";
     } catch (...) {
       // Reported by the caller.
     }
@@ -121,17 +165,19 @@ protected:
     return value;
   }
 
-  // Runs `c` with every allocation of the process failing in turn; answers how
+  // Runs `c` with every allocation of the process failing in turn (`lasting`:
+  // that one and every later one, as when memory stays short); answers how
   // many allocation points were tried.
-  long EveryAllocationFails(const WritingCall& c, bool window) {
-    const std::string name = narrow(c.call) + (window ? " after a window selection" : "");
+  long EveryAllocationFails(const WritingCall& c, bool window, bool lasting) {
+    const std::string name =
+        narrow(c.call) + (window ? " after a window selection" : "") + (lasting ? ", failing from there on" : "");
     // The call run through, counting (after a first run, which may set up for
     // good what later runs find).
-    int drawing = NewDrawing(window);
+    int drawing = NewDrawing(c, window);
     eval(c.call);
     simhost::clearAnswers();
     simhost::closeDrawing(drawing);
-    drawing = NewDrawing(window);
+    drawing = NewDrawing(c, window);
     const std::string before = entitiesSection();
     const simhost::Counters counters = simhost::counters();
     std::wstring printed;
@@ -140,21 +186,31 @@ protected:
     simhost::clearAnswers();
     const std::string complete = entitiesSection();
     EXPECT_EQ(printed.find(L"not enough memory"), std::wstring::npos) << name << ": " << narrow(printed);
-    EXPECT_NE(complete, before) << name << " writes nothing: the case shows nothing";
+    if (c.writes) {
+      EXPECT_NE(complete, before) << name << " writes nothing: the case shows nothing";
+    } else {
+      EXPECT_EQ(complete, before) << name << " only reads";
+    }
     EXPECT_EQ(simhost::counters(), counters) << name;
     simhost::closeDrawing(drawing);
     if (HasFailure()) return 0;
 
     const std::wstring memory = L"not enough memory";
+    partial = 0;
     for (long n = 1; n <= points; ++n) {
-      drawing = NewDrawing(window);
+      drawing = NewDrawing(c, window);
       // Saved as in the run above: the first save gives the drawing's file handles.
       EXPECT_EQ(entitiesSection(), before) << name;
       const int escaped = simhost::escapedExceptions();
       const simhost::Counters held = simhost::counters();
       const std::string at = name + ", allocation " + std::to_string(n) + " of " + std::to_string(points);
       const std::wstring value = RunArmed(
-          c.call, [n] { failing_allocator::failOnly(n); }, printed);
+          c.call,
+          [n, lasting] {
+            if (lasting) failing_allocator::failFrom(n);
+            else failing_allocator::failOnly(n);
+          },
+          printed);
       simhost::clearAnswers();
       EXPECT_NE(value, kEscaped) << at;
       const bool failed = failing_allocator::failed();
@@ -165,6 +221,11 @@ protected:
       if (!failed) {
         // Fewer allocations than counted: the call must have run through.
         EXPECT_EQ(firstDifference(complete, after), "") << at << ": no allocation failed";
+      } else if (printed.find(kNotAllTakenBack) != std::wstring::npos) {
+        // Every take-back here can complete: the line would be a false alarm,
+        // or a part of the call left behind.
+        ++partial;
+        ADD_FAILURE() << at << ": changes not all taken back; left: " << firstDifference(before, after);
       } else if (after == before) {
         EXPECT_TRUE(printed.find(memory) != std::wstring::npos || value.find(memory) != std::wstring::npos)
             << at << ": nothing written, and no word of memory: " << narrow(printed) << narrow(value);
@@ -181,13 +242,17 @@ protected:
   }
 
   void Sweep(const WritingCall& c) {
-    for (const bool window : {false, true}) {
-      const long points = EveryAllocationFails(c, window);
-      std::printf("%ls%s (%s): %ld allocation points tried\n", c.function, window ? " after a window selection" : "",
-                  GetParam() == simhost::Form::Brx ? "brx" : "arx", points);
-      if (HasFailure()) return;
-    }
+    for (const bool window : {false, true})
+      for (const bool lasting : {false, true}) {
+        const long points = EveryAllocationFails(c, window, lasting);
+        std::printf("%ls%s, %s (%s): %ld allocation points tried, %ld said not all taken back\n", c.function,
+                    window ? " after a window selection" : "", lasting ? "failing from n on" : "failing once",
+                    GetParam() == simhost::Form::Brx ? "brx" : "arx", points, partial);
+        if (HasFailure()) return;
+      }
   }
+
+  long partial = 0; // failed calls that said their changes could not all be taken back
 };
 MAIN_PLUGIN_FORMS(HostMemory);
 
@@ -200,5 +265,10 @@ TEST_P(HostMemory, hoogtelijnen) { Sweep(kHoogtelijnen); }
 TEST_P(HostMemory, elevation_map) { Sweep(kElevationMap); }
 TEST_P(HostMemory, vol_vlak_model) { Sweep(kVolVlakModel); }
 TEST_P(HostMemory, adsfunc) { Sweep(kAdsfunc); }
+TEST_P(HostMemory, ChElevPoint) { Sweep(kChElevPoint); }
+TEST_P(HostMemory, ChElevStation) { Sweep(kChElevStation); }
+TEST_P(HostMemory, ChElevAbsolut) { Sweep(kChElevAbsolut); }
+TEST_P(HostMemory, hernummer_dw_profiel) { Sweep(kHernummer); }
+TEST_P(HostMemory, intersect_vector_surface) { Sweep(kIntersectVectorSurface); }
 
 } // namespace

@@ -59,6 +59,8 @@ public:
   static const AcDbObjectId kNull;
   bool isNull() const { return m_id == 0; }
   void setNull() { m_id = 0; }
+  // Whether the object is erased (also for an id that names none). Allocates nothing.
+  bool isErased() const;
   bool operator==(const AcDbObjectId& o) const { return m_id == o.m_id; }
   bool operator!=(const AcDbObjectId& o) const { return m_id != o.m_id; }
   bool operator<(const AcDbObjectId& o) const { return m_id < o.m_id; }
