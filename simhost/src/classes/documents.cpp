@@ -119,11 +119,9 @@ Acad::ErrorStatus AcEdInputPointManager::removePointMonitor(AcEdInputPointMonito
   std::vector<Registration>& list = found->second;
   auto it = std::find_if(list.begin(), list.end(), [&](const Registration& r) { return r.monitor == monitor; });
   if (it == list.end()) return Acad::eKeyNotFound;
-  try {
-    logEvent(EventKind::Other, L"removePointMonitor drawing " + std::to_wstring(m_drawing) + L" " + appText(it->app));
-  } catch (...) {
-    // Out of memory: the monitor goes all the same, without its line.
-  }
+  detail::logIfPossible(EventKind::Other, [&] {
+    return L"removePointMonitor drawing " + std::to_wstring(m_drawing) + L" " + appText(it->app);
+  });
   list.erase(it);
   if (list.empty()) docState().monitors.erase(found);
   return Acad::eOk;

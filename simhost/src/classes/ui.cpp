@@ -160,11 +160,7 @@ bool simNextDialogAction(SimDialogAction* a) {
 }
 
 void simLogDialog(const ACHAR* text) noexcept {
-  try {
-    logEvent(EventKind::Dialog, text ? text : L"");
-  } catch (...) {
-    // Out of memory: the line is left out.
-  }
+  detail::logIfPossible(EventKind::Dialog, [text] { return std::wstring(text ? text : L""); });
 }
 
 void simDialogRun(bool begins) noexcept {
@@ -174,11 +170,8 @@ void simDialogRun(bool begins) noexcept {
     return;
   }
   const Counters now = counters();
-  try {
-    if (!(now == baseline)) logEvent(EventKind::Leftover, L"dialog left " + describeDelta(baseline, now));
-  } catch (...) {
-    // Out of memory: the line is left out.
-  }
+  if (!(now == baseline))
+    detail::logIfPossible(EventKind::Leftover, [&] { return L"dialog left " + describeDelta(baseline, now); });
 }
 
 // ---- the folder browser ------------------------------------------------------------------------------------

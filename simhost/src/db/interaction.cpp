@@ -259,11 +259,7 @@ int acedSetStatusBarProgressMeterPos(int pos) noexcept {
 
 void acedRestoreStatusBar() noexcept {
   detail::liveCounters().progressMeters = 0;
-  try {
-    logEvent(EventKind::Progress, L"restore");
-  } catch (...) {
-    // Out of memory: the status bar is restored all the same, without its line.
-  }
+  detail::logIfPossible(EventKind::Progress, [] { return std::wstring(L"restore"); });
 }
 
 int acedGetCfg(const ACHAR* sym, ACHAR* val, int len) {
