@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 #include "program/program.h"
+#include "simhost/classes/mfc.h"
 #include "simhost/commands.h"
 #include "simhost/dxf.h"
 #include "simhost/interaction.h"
@@ -25,74 +26,14 @@
 
 namespace {
 
-std::string toUtf8(const std::wstring& w) {
-  std::string out;
-  for (size_t i = 0; i < w.size(); ++i) {
-    unsigned long c = static_cast<unsigned long>(w[i]);
-    if (sizeof(wchar_t) == 2 && c >= 0xD800 && c < 0xDC00 && i + 1 < w.size()) {
-      const unsigned long lo = static_cast<unsigned long>(w[i + 1]);
-      if (lo >= 0xDC00 && lo < 0xE000) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
-        ++i;
-      }
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
-// UTF-8 to wide text; a byte that does not start a valid sequence is taken as Latin-1.
-std::wstring fromUtf8(const std::string& s) {
-  std::wstring out;
-  size_t i = 0;
-  while (i < s.size()) {
-    const unsigned char b = static_cast<unsigned char>(s[i]);
-    size_t n = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 99;
-    unsigned long c = n == 0 ? b : n == 1 ? (b & 0x1F) : n == 2 ? (b & 0x0F) : (b & 0x07);
-    bool ok = n != 99;
-    for (size_t k = 1; ok && k <= n; ++k) {
-      if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) ok = false;
-      else c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    }
-    if (!ok) {
-      out += static_cast<wchar_t>(b);
-      ++i;
-      continue;
-    }
-    if (sizeof(wchar_t) == 2 && c >= 0x10000) {
-      c -= 0x10000;
-      out += static_cast<wchar_t>(0xD800 + (c >> 10));
-      out += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
-    } else {
-      out += static_cast<wchar_t>(c);
-    }
-    i += n + 1;
-  }
-  return out;
-}
-
 void out(const std::wstring& w) {
-  const std::string s = toUtf8(w);
+  const std::string s = simUtf8FromWide(w);
   std::fwrite(s.data(), 1, s.size(), stdout);
   std::fflush(stdout);
 }
 
 void err(const std::wstring& w) {
-  const std::string s = toUtf8(w);
+  const std::string s = simUtf8FromWide(w);
   std::fwrite(s.data(), 1, s.size(), stderr);
   std::fflush(stderr);
 }
@@ -109,7 +50,7 @@ std::vector<std::wstring> simhost::programArguments(int argc, char** argv) {
   for (int i = 1; w && i < n; ++i) args.emplace_back(w[i]);
   if (w) LocalFree(w);
 #else
-  for (int i = 1; i < argc; ++i) args.push_back(fromUtf8(argv[i]));
+  for (int i = 1; i < argc; ++i) args.push_back(simWideFromUtf8(argv[i]));
 #endif
   return args;
 }
@@ -120,14 +61,14 @@ bool readFile(const std::wstring& path, std::wstring& text) {
 #if defined(_WIN32)
   std::ifstream in(path.c_str(), std::ios::binary);
 #else
-  std::ifstream in(toUtf8(path), std::ios::binary);
+  std::ifstream in(simUtf8FromWide(path), std::ios::binary);
 #endif
   if (!in) return false;
   std::ostringstream s;
   s << in.rdbuf();
   std::string bytes = s.str();
   if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
-  text = fromUtf8(bytes);
+  text = simWideFromUtf8(bytes);
   return true;
 }
 
@@ -193,7 +134,7 @@ void repl() {
   for (;;) {
     try {
       if (!std::getline(std::cin, line)) break;
-      pending += fromUtf8(line) + L"\n";
+      pending += simWideFromUtf8(line) + L"\n";
       // Check the input reads completely before evaluating any of it.
       const simhost::LispOutcome probe = simhost::runLisp(L"(quote (" + pending + L"\n))", nullptr);
       if (incomplete(probe)) continue;
@@ -226,10 +167,10 @@ void writeLog(const std::wstring& path) {
 #if defined(_WIN32)
   std::ofstream f(path.c_str(), std::ios::binary);
 #else
-  std::ofstream f(toUtf8(path), std::ios::binary);
+  std::ofstream f(simUtf8FromWide(path), std::ios::binary);
 #endif
   for (const auto& e : simhost::events())
-    f << toUtf8(std::wstring(simhost::eventKindName(e.kind)) + L"\t" + e.text) << "\n";
+    f << simUtf8FromWide(std::wstring(simhost::eventKindName(e.kind)) + L"\t" + e.text) << "\n";
 }
 
 } // namespace
@@ -377,7 +318,7 @@ int run(const std::vector<std::wstring>& args) {
     try {
       saved = simhost::saveDrawingFile(0, savePath, &why);
     } catch (const std::exception& e) {
-      why = fromUtf8(failureOf(e));
+      why = simWideFromUtf8(failureOf(e));
     }
     if (!saved) {
       err(L"simhost: cannot save " + savePath + L": " + why + L"\n");

@@ -36,6 +36,10 @@ enum SimOwnerKind { kOwnerHostMainWindow = 0, kOwnerDialog = 1, kOwnerFramework 
 enum SimCaptionKind { kCaptionSystemDefault = 0, kCaptionApplicationName = 1, kCaptionGiven = 2 };
 // Records a message box and answers the scripted button (IDOK by default).
 SIMHOST_API int simMessageBox(int ownerKind, int captionKind, const ACHAR* caption, const ACHAR* text, unsigned type);
+// Wide text to UTF-8 and back (a Linux file name's bytes, the program's
+// streams); a byte that does not start a valid sequence stands for itself.
+SIMHOST_API std::string simUtf8FromWide(const std::wstring& text);
+SIMHOST_API std::wstring simWideFromUtf8(const std::string& bytes);
 // Host wide-format text (%s and %ls a wide string) into `out`; answers the
 // length the whole text needs (without the terminator).
 SIMHOST_API size_t simFormatV(ACHAR* out, size_t outLen, const ACHAR* format, va_list ap);
@@ -488,7 +492,7 @@ private:
 #else
     // Plain strings only: the path class of the library can leave itself
     // broken when an allocation fails inside it.
-    std::string folder = Utf8(m_folder.empty() ? std::wstring(L".") : m_folder);
+    std::string folder = simUtf8FromWide(m_folder.empty() ? std::wstring(L".") : m_folder);
     if (folder.back() != '/') folder += '/';
     DIR* dir = opendir(folder.c_str());
     if (!dir) return;
@@ -500,7 +504,7 @@ private:
     while (const dirent* entry = readdir(dir)) {
       const std::string bytes = entry->d_name;
       if (bytes == "." || bytes == "..") continue;
-      const std::wstring name = FromUtf8(bytes);
+      const std::wstring name = simWideFromUtf8(bytes);
       if (!WildcardMatch(name.c_str(), mask.c_str())) continue;
       path = folder + bytes;
       struct stat status;
@@ -508,53 +512,6 @@ private:
     }
 #endif
   }
-#if !defined(_WIN32)
-  // File names on Linux are UTF-8 bytes; a byte that is not UTF-8 stands for itself.
-  static std::string Utf8(const std::wstring& text) {
-    std::string out;
-    for (const wchar_t w : text) {
-      const unsigned long c = static_cast<unsigned long>(w);
-      if (c < 0x80) {
-        out += static_cast<char>(c);
-      } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-      } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-      } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-      }
-    }
-    return out;
-  }
-  static std::wstring FromUtf8(const std::string& bytes) {
-    std::wstring out;
-    for (size_t i = 0; i < bytes.size();) {
-      const unsigned char b = static_cast<unsigned char>(bytes[i]);
-      const size_t length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-      unsigned long c = length == 1 ? b : length == 2 ? (b & 0x1F) : length == 3 ? (b & 0x0F) : (b & 0x07);
-      bool valid = length > 0 && i + length <= bytes.size();
-      for (size_t k = 1; valid && k < length; ++k) {
-        const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
-        valid = (next >> 6) == 2;
-        c = (c << 6) | (next & 0x3F);
-      }
-      if (!valid) {
-        out += static_cast<wchar_t>(b);
-        ++i;
-        continue;
-      }
-      out += static_cast<wchar_t>(c);
-      i += length;
-    }
-    return out;
-  }
-#endif
   std::wstring m_folder;
   std::vector<Found> m_found;
   size_t m_next = 0, m_current = 0;
