@@ -134,6 +134,19 @@ TEST_F(TooltipBarrier, TheMonitorLeavesNothingOpenWhenAnyAllocationFails) {
   simhost::deleteRegistryKey(simreg::CurrentUser, TOOLTIP_SETTINGS_KEY);
 }
 
+// After a TTOFF or TTON that ran out: no exception left the plug-in, nothing
+// is left open, at most the one monitor stands, and both commands work again.
+void expectNothingLeftAndBothCommandsWork(int drawing, int escaped, const simhost::Counters& held,
+                                          const std::string& at) {
+  EXPECT_EQ(simhost::escapedExceptions(), escaped) << at;
+  EXPECT_EQ(simhost::counters(), held) << at;
+  EXPECT_LE(simhost::pointMonitorCount(drawing), 1) << at;
+  ASSERT_TRUE(simhost::runCommand(L"TTOFF")) << at;
+  EXPECT_EQ(simhost::pointMonitorCount(drawing), 0) << at;
+  ASSERT_TRUE(simhost::runCommand(L"TTON")) << at;
+  EXPECT_EQ(simhost::pointMonitorCount(drawing), 1) << at;
+}
+
 // TTOFF and TTON while any allocation of the process fails (the host's own
 // work included: its log of the monitor's removal), alone or with every later
 // one: no abort, no exception out of the plug-in, nothing left open, at most
@@ -172,14 +185,7 @@ TEST_F(TooltipBarrier, TtonAndTtoffWhileAnyAllocationOfTheProcessFails) {
         }
         failing_allocator::off();
         const bool failed = failing_allocator::failed();
-        EXPECT_EQ(simhost::escapedExceptions(), escaped) << at;
-        EXPECT_EQ(simhost::counters(), held) << at;
-        EXPECT_LE(simhost::pointMonitorCount(drawing), 1) << at;
-        // Both commands work again.
-        ASSERT_TRUE(simhost::runCommand(L"TTOFF")) << at;
-        EXPECT_EQ(simhost::pointMonitorCount(drawing), 0) << at;
-        ASSERT_TRUE(simhost::runCommand(L"TTON")) << at;
-        EXPECT_EQ(simhost::pointMonitorCount(drawing), 1) << at;
+        expectNothingLeftAndBothCommandsWork(drawing, escaped, held, at);
         if (!failed || HasFailure()) break;
       }
       std::printf("%ls, the allocation %s: %ld allocation points tried\n", c.command,
@@ -216,13 +222,7 @@ TEST(TooltipLog, TtonAndTtoffWhileTheHostsLogFails) {
       }
       const long failed = simhost::failedLogLines();
       simhost::failLogFrom(0);
-      EXPECT_EQ(simhost::escapedExceptions(), escaped) << at;
-      EXPECT_EQ(simhost::counters(), held) << at;
-      EXPECT_LE(simhost::pointMonitorCount(drawing), 1) << at;
-      ASSERT_TRUE(simhost::runCommand(L"TTOFF")) << at;
-      EXPECT_EQ(simhost::pointMonitorCount(drawing), 0) << at;
-      ASSERT_TRUE(simhost::runCommand(L"TTON")) << at;
-      EXPECT_EQ(simhost::pointMonitorCount(drawing), 1) << at;
+      expectNothingLeftAndBothCommandsWork(drawing, escaped, held, at);
       if (failed == 0 || ::testing::Test::HasFailure()) break;
     }
     std::printf("%ls, the host's log failing from the n-th line on: %ld points tried\n", c.command, n - 1);
