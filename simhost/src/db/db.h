@@ -114,6 +114,7 @@ struct Entity {
   bool blockOwner = false;    // inside a block definition
   bool spatialQueued = false; // a change waits for the spatial index
   uint32_t order = 0;         // position in its list: the drawing's main entities, its block's, its owner's subs
+  uint32_t replacedAt = 0;    // 1 + where the record its last change replaced is kept (entity.cpp), or 0
   Text linetype = L"BYLAYER";
   PackedItems data; // the type's groups after the head, in reply order
   PackedXData xdata;

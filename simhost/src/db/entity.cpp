@@ -688,6 +688,7 @@ Items entityList(const Entity& e, const std::vector<std::wstring>* apps) {
 namespace {
 struct Replaced {
   int64_t id = 0;
+  uint32_t previous = 0; // the entity's replacedAt before this change
   Text layer;
   int color = 256;
   Text linetype;
@@ -849,25 +850,22 @@ static bool putBackReplaced(const resbuf* list) noexcept {
   if (!list || list->restype != -1 || kept.empty()) return false;
   Entity* e = lookup(list->resval.rlname);
   if (!e || e->erased) return false;
-  auto last = kept.end();
-  for (auto it = kept.end(); it != kept.begin();) {
-    --it;
-    if (it->id == e->id) {
-      last = it;
-      break;
-    }
-  }
-  if (last == kept.end()) return false;
-  const Replaced& r = *last;
-  if (!listGivesRecord(list, *e, {r.layer, r.color, r.linetype, r.linetypeShown, r.paper, r.data, r.xdata}))
+  // The entity names where its last record is kept; a place left from an
+  // earlier call holds another entity's record, or one already put back.
+  const uint32_t at = e->replacedAt;
+  if (at == 0 || at > kept.size() || kept[at - 1].id != e->id) return false;
+  Replaced& last = kept[at - 1];
+  if (!listGivesRecord(list, *e,
+                       {last.layer, last.color, last.linetype, last.linetypeShown, last.paper, last.data, last.xdata}))
     return false;
-  std::swap(e->layer, last->layer);
-  e->color = last->color;
-  std::swap(e->linetype, last->linetype);
-  if (!e->owner) e->paper = last->paper;
-  std::swap(e->data, last->data);
-  std::swap(e->xdata, last->xdata);
-  kept.erase(last); // what it held, the changed record, goes
+  std::swap(e->layer, last.layer);
+  e->color = last.color;
+  std::swap(e->linetype, last.linetype);
+  if (!e->owner) e->paper = last.paper;
+  std::swap(e->data, last.data);
+  std::swap(e->xdata, last.xdata);
+  e->replacedAt = last.previous;
+  last = Replaced{}; // what it held, the changed record, goes
   spatialTouched(*e);
   return true;
 }
@@ -953,6 +951,8 @@ static int modify(Drawing& d, Entity& e, const Items& given, std::wstring& why) 
   if (keep) {
     Replaced& old = kept.emplace_back(); // within the room made above
     old.id = e.id;
+    old.previous = e.replacedAt;
+    e.replacedAt = static_cast<uint32_t>(kept.size());
     old.layer = std::move(e.layer);
     old.color = e.color;
     old.linetype = std::move(e.linetype);
